@@ -1,0 +1,367 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/error.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool badComponent(std::string_view c) {
+  for (char ch : c)
+    if (static_cast<unsigned char>(ch) < 32 || ch == ':' || ch == '*' || ch == '?' || ch == '"' ||
+        ch == '<' || ch == '>' || ch == '|')
+      return true;
+  return false;
+}
+
+int codeForErrno(int e) {
+  switch (e) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return errc::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return errc::kPermissionDenied;
+    case ENOENT:
+    case ENOTDIR:
+      return errc::kPathNotFound;
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR:
+      return errc::kPathFileAccessError;
+    case ENAMETOOLONG:
+      return errc::kBadFileName;
+    default:
+      return errc::kDeviceIoError;
+  }
+}
+
+[[noreturn]] void failErrno(const fs::path& p) {
+  int e = errno;
+  throw MachineError(codeForErrno(e), p.string());
+}
+
+bool isDir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+bool pathExists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec)) || fs::exists(p, ec);
+}
+
+// The name of `dir`'s entry that matches `name` case-insensitively (exact spelling first), or "".
+std::string findEntry(const fs::path& dir, const std::string& name) {
+  if (pathExists(dir / name)) return name;
+  std::string wanted = upper(name);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (upper(entry) == wanted) return entry;
+  }
+  return {};
+}
+
+// DOS-style match of one name part: '*' any run, '?' any one character (or none at the end).
+bool matchPart(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (std::size_t i = 0; i <= name.size(); ++i)
+      if (matchPart(pattern.substr(1), name.substr(i))) return true;
+    return false;
+  }
+  if (pattern[0] == '?') {
+    if (name.empty()) return matchPart(pattern.substr(1), name);
+    return matchPart(pattern.substr(1), name.substr(1));
+  }
+  return !name.empty() && pattern[0] == name[0] && matchPart(pattern.substr(1), name.substr(1));
+}
+
+bool matchName(std::string_view pattern, std::string_view name) {
+  auto split = [](std::string_view s) {
+    std::size_t dot = s.find('.');
+    if (dot == std::string_view::npos) return std::pair{s, std::string_view{}};
+    return std::pair{s.substr(0, dot), s.substr(dot + 1)};
+  };
+  auto [pb, pe] = split(pattern);
+  auto [nb, ne] = split(name);
+  if (pattern.find('.') == std::string_view::npos) return matchPart(pb, nb) && ne.empty();
+  return matchPart(pb, nb) && matchPart(pe, ne);
+}
+
+}  // namespace
+
+FileSystem::FileSystem(std::map<char, fs::path> drives, fs::path workingDirectory)
+    : drives_(std::move(drives)), workingDirectory_(std::move(workingDirectory)) {}
+
+std::map<char, fs::path> FileSystem::parseDrives(std::string_view text) {
+  std::map<char, fs::path> drives;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(';', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view pair = text.substr(start, end - start);
+    std::size_t eq = pair.find('=');
+    if (eq == 1 && std::isalpha(static_cast<unsigned char>(pair[0])) && pair.size() > 2)
+      drives[upper(pair.substr(0, 1))[0]] = fs::path(std::string(pair.substr(2)));
+    start = end + 1;
+  }
+  return drives;
+}
+
+std::map<char, fs::path> FileSystem::drivesFromEnvironment() {
+  const char* value = std::getenv("KELTRA_DRIVES");
+  return parseDrives(value && *value ? value : "C=.");
+}
+
+void FileSystem::setDrive(char letter, fs::path directory) {
+  letter = upper(std::string_view(&letter, 1))[0];
+  drives_[letter] = std::move(directory);
+  currentDirectory_.erase(letter);
+}
+
+fs::path FileSystem::driveDirectory(char letter) const {
+  auto it = drives_.find(upper(std::string_view(&letter, 1))[0]);
+  return it == drives_.end() ? fs::path{} : it->second;
+}
+
+bool FileSystem::validShortName(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  auto ok = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; };
+  for (char c : base)
+    if (!ok(c)) return false;
+  for (char c : ext)
+    if (!ok(c)) return false;
+  return true;
+}
+
+void FileSystem::fault(FileOperation op, const fs::path& p) {
+  if (faultHook_) faultHook_(op, p);
+}
+
+FileSystem::Resolved FileSystem::resolve(std::string_view path) {
+  fs::path base = workingDirectory_;
+  std::vector<std::string> components;
+  std::string_view rest = path;
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+    char letter = upper(path.substr(0, 1))[0];
+    auto drive = drives_.find(letter);
+    if (drive == drives_.end()) throw MachineError(errc::kDeviceUnavailable, std::string(path));
+    base = drive->second;
+    if (!isDir(base)) throw MachineError(errc::kDiskNotReady, base.string());
+    rest = path.substr(2);
+    if (rest.empty() || !isSeparator(rest[0])) components = currentDirectory_[letter];
+  }
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
+    std::string part(rest.substr(start, end - start));
+    if (!part.empty()) parts.push_back(part);
+    start = end + 1;
+  }
+  for (const std::string& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!components.empty()) components.pop_back();
+      continue;
+    }
+    if (badComponent(part)) throw MachineError(errc::kBadFileName, std::string(path));
+    components.push_back(part);
+  }
+  Resolved r{base, {}};
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    std::string found = findEntry(r.parent, components[i]);
+    bool last = i + 1 == components.size();
+    if (last) {
+      r.leaf = found.empty() ? components[i] : found;
+    } else {
+      if (found.empty() || !isDir(r.parent / found))
+        throw MachineError(errc::kPathNotFound, std::string(path));
+      r.parent /= found;
+    }
+  }
+  return r;
+}
+
+fs::path FileSystem::hostPath(std::string_view path) {
+  Resolved r = resolve(path);
+  return r.leaf.empty() ? r.parent : r.parent / r.leaf;
+}
+
+void FileSystem::probeFile(std::string_view path) {
+  Resolved r = resolve(path);
+  fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
+  fault(FileOperation::kRead, full);
+  if (r.leaf.empty() || isDir(full)) throw MachineError(errc::kPathFileAccessError, full.string());
+  if (!pathExists(full)) throw MachineError(errc::kFileNotFound, full.string());
+  if (::access(full.c_str(), R_OK) != 0) failErrno(full);
+}
+
+std::string FileSystem::readFile(std::string_view path) {
+  Resolved r = resolve(path);
+  fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
+  fault(FileOperation::kRead, full);
+  if (r.leaf.empty() || isDir(full)) throw MachineError(errc::kPathFileAccessError, full.string());
+  if (!pathExists(full)) throw MachineError(errc::kFileNotFound, full.string());
+  int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) failErrno(full);
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      errno = e;
+      failErrno(full);
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return contents;
+}
+
+void FileSystem::writeFile(std::string_view path, std::string_view contents) {
+  Resolved r = resolve(path);
+  if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
+  fs::path full = r.parent / r.leaf;
+  fault(FileOperation::kWrite, full);
+  if (isDir(full)) throw MachineError(errc::kPathFileAccessError, full.string());
+  // A hidden name in the same directory: never listed, and the rename is atomic.
+  fs::path temp = r.parent / ("." + r.leaf + ".tmp" + std::to_string(::getpid()));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) failErrno(full);
+  auto abandon = [&] {
+    int e = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    errno = e;
+    failErrno(full);
+  };
+  const char* data = contents.data();
+  std::size_t left = contents.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      abandon();
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) abandon();
+  if (::close(fd) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    errno = e;
+    failErrno(full);
+  }
+  if (::rename(temp.c_str(), full.c_str()) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    errno = e;
+    failErrno(full);
+  }
+}
+
+void FileSystem::makeDirectory(std::string_view path) {
+  Resolved r = resolve(path);
+  if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
+  fs::path full = r.parent / r.leaf;
+  fault(FileOperation::kMakeDirectory, full);
+  if (pathExists(full)) throw MachineError(errc::kPathFileAccessError, full.string());
+  if (::mkdir(full.c_str(), 0755) != 0) failErrno(full);
+}
+
+void FileSystem::removeDirectory(std::string_view path) {
+  Resolved r = resolve(path);
+  if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
+  fs::path full = r.parent / r.leaf;
+  fault(FileOperation::kRemoveDirectory, full);
+  if (!isDir(full)) throw MachineError(errc::kPathNotFound, full.string());
+  if (::rmdir(full.c_str()) != 0) failErrno(full);
+}
+
+void FileSystem::changeDirectory(std::string_view path) {
+  Resolved r = resolve(path);
+  fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
+  fault(FileOperation::kChangeDirectory, full);
+  if (!isDir(full)) throw MachineError(errc::kPathNotFound, full.string());
+  if (path.size() < 2 || path[1] != ':') return;  // the working directory has no current directory
+  char letter = upper(path.substr(0, 1))[0];
+  // Keep the components as they exist on the disk, relative to the drive's directory.
+  std::vector<std::string> components;
+  fs::path relative = fs::relative(full, drives_[letter]);
+  for (const fs::path& part : relative)
+    if (part != ".") components.push_back(part.string());
+  currentDirectory_[letter] = components;
+}
+
+std::vector<DirectoryEntry> FileSystem::list(std::string_view pattern) {
+  std::size_t cut = pattern.size();
+  while (cut > 0 && !isSeparator(pattern[cut - 1]) && pattern[cut - 1] != ':') --cut;
+  std::string directory(pattern.substr(0, cut));
+  std::string wanted = upper(pattern.substr(cut));
+  if (wanted.empty()) wanted = "*.*";
+  std::vector<DirectoryEntry> entries;
+  fs::path dir;
+  try {
+    dir = hostPath(directory.empty() ? "." : directory);
+  } catch (const MachineError&) {
+    return entries;  // the search finds nothing; callers have checked drive and directory
+  }
+  fault(FileOperation::kList, dir);
+  if (!isDir(dir)) return entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    std::string shortName = upper(name);
+    if (!validShortName(shortName) || !matchName(wanted, shortName)) continue;
+    DirectoryEntry entry{name, 0};
+    std::error_code statError;
+    if (it->is_directory(statError)) {
+      entry.attributes = attr::kDirectory;
+    } else {
+      entry.attributes = attr::kArchive;
+    }
+    if (::access(it->path().c_str(), W_OK) != 0) entry.attributes |= attr::kReadOnly;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+}  // namespace platform

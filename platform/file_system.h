@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+/// Attribute bits of a directory entry, as the directory search reports them.
+namespace attr {
+constexpr std::uint8_t kReadOnly = 1;
+constexpr std::uint8_t kDirectory = 16;
+constexpr std::uint8_t kArchive = 32;
+}  // namespace attr
+
+struct DirectoryEntry {
+  std::string name;  // as it stands on the disk
+  std::uint8_t attributes = 0;
+};
+
+enum class FileOperation { kRead, kWrite, kMakeDirectory, kRemoveDirectory, kChangeDirectory, kList };
+
+/// Drives by letter over host directories. Paths are in the programs' own form, `X:\DIR\NAME.EXT`
+/// (absolute), `X:NAME` (relative to the drive's current directory) or `NAME` (relative to the
+/// host working directory). Each component is matched case-insensitively against what exists; new
+/// names are created as given. A component never climbs above its drive's directory. Failures throw
+/// MachineError with the programs' codes: 68 no such drive, 71 drive directory missing, 76 a
+/// directory on the path missing, 53 file missing, 75 directory exists / access error, 70 write
+/// refused, 61 disk full, 64 bad name, 57 other I/O failure.
+class FileSystem {
+ public:
+  using FaultHook = std::function<void(FileOperation, const std::filesystem::path&)>;
+
+  FileSystem(std::map<char, std::filesystem::path> drives, std::filesystem::path workingDirectory);
+  /// Drives from `KELTRA_DRIVES` ("A=/media/floppy;C=/home/me/surveys"; default "C=.").
+  static std::map<char, std::filesystem::path> drivesFromEnvironment();
+  static std::map<char, std::filesystem::path> parseDrives(std::string_view text);
+
+  /// Maps (or remaps) a drive letter; its current directory becomes the root.
+  void setDrive(char letter, std::filesystem::path directory);
+  /// Host directory of a drive letter (empty when the letter is not mapped).
+  std::filesystem::path driveDirectory(char letter) const;
+
+  /// Reads a whole file.
+  std::string readFile(std::string_view path);
+  /// Learns whether a file can be opened for reading, with readFile's errors, without reading it.
+  void probeFile(std::string_view path);
+  /// Writes a whole file: to a temporary name in the same directory, then renamed over the old one,
+  /// so a failed write leaves the earlier file intact.
+  void writeFile(std::string_view path, std::string_view contents);
+  void makeDirectory(std::string_view path);
+  void removeDirectory(std::string_view path);
+  /// Makes `path` the current directory of its drive.
+  void changeDirectory(std::string_view path);
+  /// The entries of a directory that match a pattern such as `A:\NORTHVAL\*.FLD` (wildcards `*` and
+  /// `?`, case-insensitive), in the directory's order. Hidden (dot) files and names that are not
+  /// valid 8.3 names once upper-cased are left out. A missing directory gives an empty list.
+  std::vector<DirectoryEntry> list(std::string_view pattern);
+
+  /// Host path a program path stands for (the last component need not exist).
+  std::filesystem::path hostPath(std::string_view path);
+
+  /// Tests inject faults here: called before each operation with its host path; may throw.
+  void setFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
+
+  static bool validShortName(std::string_view name);
+
+ private:
+  struct Resolved {
+    std::filesystem::path parent;  // existing directory
+    std::string leaf;              // last component as it exists, or as given
+  };
+  Resolved resolve(std::string_view path);
+  void fault(FileOperation op, const std::filesystem::path& p);
+
+  std::map<char, std::filesystem::path> drives_;
+  std::map<char, std::vector<std::string>> currentDirectory_;
+  std::filesystem::path workingDirectory_;
+  FaultHook faultHook_;
+};
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: first the normal build (which the tmux tests drive as
+# build/bin/keltra and build/bin/mordax), then the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELTRA_SANITIZE=ON >/dev/null
+cmake --build build-san -j "$jobs"
+ctest --test-dir build-san --output-on-failure -j "$jobs"

@@ -1,0 +1,74 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform/scripted/scripted_machine.h"
+
+namespace platform {
+namespace {
+
+TEST(Console, PrintWrapsAndLineEndScrollsAtTheBottom) {
+  ScriptedMachine m;
+  Console& c = m.console();
+  c.setColours(kWhite, kBlue);
+  c.clear();
+  c.locate(1, 79);
+  c.print("abc");
+  EXPECT_EQ(m.text(1, 79, 2), "ab");
+  EXPECT_EQ(m.text(2, 1, 1), "c");
+  c.locate(25, 1);
+  c.printLine("bottom");
+  EXPECT_EQ(m.text(24, 1, 6), "bottom");
+  EXPECT_EQ(c.row(), 25);
+  EXPECT_EQ(m.text(1, 1, 1), "c");  // row 2 moved up to row 1
+}
+
+TEST(Console, FillingColumn80OfRow25DoesNotScroll) {
+  ScriptedMachine m;
+  Console& c = m.console();
+  c.locate(1, 1);
+  c.print("top");
+  c.locate(25, 1);
+  c.print(std::string(80, 'x'));
+  EXPECT_EQ(m.text(1, 1, 3), "top");
+  EXPECT_EQ(m.row(25), std::string(80, 'x'));
+}
+
+TEST(Console, ReadLineEchoesEditsAndStopsAtTheRowEnd) {
+  ScriptedMachine m;
+  Console& c = m.console();
+  m.keys("12x").key(key::kBackspace).key(key::kUp).line("5");
+  EXPECT_EQ(c.readLine(10, 52), "125");
+  EXPECT_EQ(m.text(10, 52, 4), "125 ");
+  m.line(std::string(10, '9'));
+  EXPECT_EQ(c.readLine(3, 75), "999999");
+  EXPECT_GE(m.beeps(), 4);
+}
+
+TEST(Console, MissingGraphicsModeIsIllegalFunctionCall) {
+  ScriptedMachine m;
+  m.setDisplay("C");
+  try {
+    m.console().setMode(DisplayMode::kEga);
+    FAIL() << "EGA switch should fail on a CGA display";
+  } catch (const MachineError& e) {
+    EXPECT_EQ(e.code(), errc::kIllegalFunctionCall);
+  }
+  m.console().setMode(DisplayMode::kCga);
+  EXPECT_EQ(m.screen().framebuffer().height(), 200);
+}
+
+TEST(Console, ExhaustedScriptNamesTheScreen) {
+  ScriptedMachine m;
+  m.console().setScreenName("MainMenu");
+  try {
+    m.console().waitKey();
+    FAIL();
+  } catch (const ScriptExhausted& e) {
+    EXPECT_NE(std::string(e.what()).find("MainMenu"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace platform
