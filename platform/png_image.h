@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace platform {
+
+/// A picture of the screen, three bytes (red, green, blue) per pixel, rows from the top.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+/// What the screen shows as a picture: in a graphics mode the framebuffer in the mode's palette
+/// (16 PC colours for E, black and white for M and C); in text mode the 25 x 80 cells drawn with
+/// the 8 x 14 font on a 640 x 350 picture in the PC palette.
+RgbImage RenderScreen(const Screen& screen);
+
+/// The picture encoded as a PNG file's bytes.
+std::string EncodePng(const RgbImage& image);
+
+/// Writes RenderScreen(screen) as a PNG file. Throws MachineError 61 when the disk is full, 70 when
+/// writing is refused and 57 on any other failure.
+void WritePng(const Screen& screen, const std::filesystem::path& path);
+
+}  // namespace platform
