@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kelsub {
+
+/// Points a sounding holds, and layers a model holds (one layer per digitized point).
+inline constexpr int kMaxPoints = 45;
+
+/// Values of points 1..45; element 0 is never used, so point i is element i.
+using PointArray = std::array<float, kMaxPoints + 1>;
+
+/// The current sounding: one instance for the whole run, filled by keyboard entry or loading,
+/// changed in place by editing, conversion and digitizing. The unit of length is not here: it is
+/// the program state's `units`.
+struct Sounding {
+  std::string title;            // survey area, a blank, the sounding number
+  std::string soundingNumber;   // letters and digits only; empty for "no number"
+  std::string kind;             // "FLD" or "DGT"; also the extension of its file
+  std::string fileName;         // name in the survey-area directory, with extension
+  std::int16_t pointCount = 0;  // 0..45; after digitizing, the number of digitized points
+  std::int16_t resistivityCount = 0;  // resistivities typed so far
+  PointArray spacings{};              // electrode spacing a, in the sounding's unit
+  PointArray resistivities{};         // apparent resistivity, ohm-m
+  PointArray digitizedSpacings{};     // 1/8 decade apart, element 1 the smallest
+  PointArray digitizedResistivities{};
+  std::string convertedToMetres;      // "Y", "N", or empty before the question
+};
+
+/// The result of an interpretation: one instance, overwritten by each interpretation.
+struct LayeredModel {
+  std::int16_t layerCount = 0;     // equals the interpreted curve's point count
+  PointArray layerDepths{};        // depth to the bottom of layer i; the last is 99999
+  PointArray layerResistivities{}; // ohm-m
+};
+
+/// Depth written for the unbounded bottom layer.
+inline constexpr float kBottomLayerDepth = 99999.0f;
+
+}  // namespace kelsub
