@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelsub/console_routines.h"
 #include "platform/error.h"
 #include "platform/framebuffer.h"
 
 namespace kelsub {
 
 namespace {
-
-// The common logarithm as the console routines define it (natural logarithm over 2.3025849).
-float Log10(float x) {
-  if (!(x > 0)) throw platform::MachineError(platform::errc::kIllegalFunctionCall, "log of x <= 0");
-  return std::log(x) / 2.3025849f;
-}
 
 float PowerOfTen(float exponent) { return std::pow(10.0f, exponent); }
 

@@ -6,17 +6,14 @@
 
 #include "kelsub/number_text.h"
 #include "platform/console.h"
+#include "kelsub/console_routines.h"
 #include "platform/error.h"
 
 namespace keltra {
 
-namespace {
+using kelsub::Log10;
 
-// The common logarithm as the console routines define it (natural logarithm over 2.3025849).
-float Log10(float x) {
-  if (!(x > 0)) throw platform::MachineError(platform::errc::kIllegalFunctionCall, "log of x <= 0");
-  return std::log(x) / 2.3025849f;
-}
+namespace {
 
 void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
   console.locate(row, column);
@@ -157,6 +154,30 @@ void PlotInterpretation(platform::Console& console, PlotState& plot,
   PrintAt(console, 3, 26, "DIGITIZED");
   PrintAt(console, 3, 43, "CALCULATED");
   LabelPlot(console, plot, title, units);
+}
+
+void PlotFieldCurve(Keltra& k) {
+  k.state.displayProbe = true;
+  bool failed = false;
+  try {
+    PlotFieldCurve(k.console(), k.plot, k.sounding, k.state.displayType, k.state.units, failed);
+  } catch (...) {
+    k.state.displayProbe = false;
+    throw;
+  }
+  k.state.displayProbe = false;
+  if (failed) k.state.modeTestFailed = true;
+}
+
+void PlotInterpretation(Keltra& k) {
+  PlotInterpretation(k.console(), k.plot,
+                     {k.sounding.digitizedSpacings, k.interpretation.digitizedCopy,
+                      k.interpretation.calculatedCurve, k.model},
+                     k.sounding.title, k.state.displayType, k.state.units);
+}
+
+void LabelPlotTitles(Keltra& k) {
+  LabelPlotTitles(k.console(), k.plot, k.sounding.title, k.state.units);
 }
 
 }  // namespace keltra

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string_view>
 
-#include "kelsub/plot_grid.h"
 #include "kelsub/sounding.h"
+#include "keltra/plot_state.h"
+#include "keltra/program.h"
 
 namespace platform {
 class Console;
@@ -18,18 +17,6 @@ namespace keltra {
 // curve, calculated curve and the layered model's staircase). A plot draws and returns at once,
 // leaving the graphics screen showing; its caller asks its questions on row 1 and later returns
 // to text with TextScreen.
-
-/// What the last plot left behind: its decades and the logarithms of its points, kept until the
-/// next plot.
-struct PlotState {
-  kelsub::XDecades xDecades{};
-  kelsub::YDecades yDecades{};
-  kelsub::PointArray plotX{};
-  kelsub::PointArray plotY{};
-  std::array<bool, kelsub::kMaxPoints + 1> plotted{};  // the point has a place on the log axes
-  std::int16_t pointCount = 0;                         // points 1..pointCount of plotX, plotY
-  std::int16_t interpretationPlot = 0;                 // 1 while the interpretation plot is drawn
-};
 
 /// Radius of a point's circle in decades of the x axis.
 inline constexpr float kCircleRadius = 0.03f;
@@ -77,5 +64,15 @@ struct InterpretationPlotData {
 void PlotInterpretation(platform::Console& console, PlotState& plot,
                         const InterpretationPlotData& data, std::string_view title,
                         std::string_view displayType, std::string_view units);
+
+// The plots as the screens call them, on the program's records.
+
+/// The field-curve plot of the current sounding, with `displayProbe` set while it is drawn: a
+/// graphics mode that cannot be set leaves `modeTestFailed` set and the plot goes on.
+void PlotFieldCurve(Keltra& keltra);
+/// The interpretation plot of the current interpretation and model.
+void PlotInterpretation(Keltra& keltra);
+/// Rewrites the titles of the plot showing (after its unit may have changed).
+void LabelPlotTitles(Keltra& keltra);
 
 }  // namespace keltra
