@@ -77,7 +77,7 @@ TEST_F(Digitize, YesSavesTheDigitizedCurveAsDgt) {
   EXPECT_EQ(file.substr(0, 26), "NORTH VALLEY 12B\r\nMETERS\r\n");
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 12);
   // The last point is the last field point, through the logarithms and back in single precision.
-  EXPECT_EQ(file.substr(file.size() - 28, 18), "\r\n 16           160") << file;
+  EXPECT_EQ(file.substr(file.size() - 28, 20), "\r\n 16            160") << file;
   EXPECT_EQ(run.machine.text(1, 1, 66),
             "NORTH VALLEY 12B saved as:  NORT12B.DGT  Press Any Key To Continue");
   EXPECT_EQ(run.machine.keysLeft(), 0u);
