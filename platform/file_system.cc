@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -35,7 +36,9 @@ bool badComponent(std::string_view c) {
   return false;
 }
 
-int codeForErrno(int e) {
+}  // namespace
+
+int FileSystem::codeForErrno(int e) {
   switch (e) {
     case ENOSPC:
 #ifdef EDQUOT
@@ -60,9 +63,11 @@ int codeForErrno(int e) {
   }
 }
 
+namespace {
+
 [[noreturn]] void failErrno(const fs::path& p) {
   int e = errno;
-  throw MachineError(codeForErrno(e), p.string());
+  throw MachineError(FileSystem::codeForErrno(e), p.string());
 }
 
 bool isDir(const fs::path& p) {
@@ -126,6 +131,9 @@ std::map<char, fs::path> FileSystem::parseDrives(std::string_view text) {
     std::size_t end = text.find(';', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view pair = text.substr(start, end - start);
+    // Blanks round a pair are a slip of typing, not part of the letter or the directory.
+    while (!pair.empty() && std::isspace(static_cast<unsigned char>(pair.front()))) pair.remove_prefix(1);
+    while (!pair.empty() && std::isspace(static_cast<unsigned char>(pair.back()))) pair.remove_suffix(1);
     std::size_t eq = pair.find('=');
     if (eq == 1 && std::isalpha(static_cast<unsigned char>(pair[0])) && pair.size() > 2)
       drives[upper(pair.substr(0, 1))[0]] = fs::path(std::string(pair.substr(2)));
@@ -170,6 +178,7 @@ void FileSystem::fault(FileOperation op, const fs::path& p) {
 
 FileSystem::Resolved FileSystem::resolve(std::string_view path) {
   fs::path base = workingDirectory_;
+  char driveLetter = 0;
   std::vector<std::string> components;
   std::string_view rest = path;
   if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
@@ -177,7 +186,9 @@ FileSystem::Resolved FileSystem::resolve(std::string_view path) {
     auto drive = drives_.find(letter);
     if (drive == drives_.end()) throw MachineError(errc::kDeviceUnavailable, std::string(path));
     base = drive->second;
-    if (!isDir(base)) throw MachineError(errc::kDiskNotReady, base.string());
+    if (!isDir(base) || ::access(base.c_str(), R_OK | X_OK) != 0)
+      throw MachineError(errc::kDiskNotReady, base.string());
+    driveLetter = letter;
     rest = path.substr(2);
     if (rest.empty() || !isSeparator(rest[0])) components = currentDirectory_[letter];
   }
@@ -199,12 +210,13 @@ FileSystem::Resolved FileSystem::resolve(std::string_view path) {
     if (badComponent(part)) throw MachineError(errc::kBadFileName, std::string(path));
     components.push_back(part);
   }
-  Resolved r{base, {}};
+  Resolved r{base, {}, driveLetter, {}};
   for (std::size_t i = 0; i < components.size(); ++i) {
     std::string found = findEntry(r.parent, components[i]);
     bool last = i + 1 == components.size();
+    r.components.push_back(found.empty() ? components[i] : found);
     if (last) {
-      r.leaf = found.empty() ? components[i] : found;
+      r.leaf = r.components.back();
     } else {
       if (found.empty() || !isDir(r.parent / found))
         throw MachineError(errc::kPathNotFound, std::string(path));
@@ -258,10 +270,10 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
   Resolved r = resolve(path);
   if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
   fs::path full = r.parent / r.leaf;
-  fault(FileOperation::kWrite, full);
   if (isDir(full)) throw MachineError(errc::kPathFileAccessError, full.string());
-  // A hidden name in the same directory: never listed, and the rename is atomic.
-  fs::path temp = r.parent / ("." + r.leaf + ".tmp" + std::to_string(::getpid()));
+  // A short hidden name in the same directory: never listed, never too long, and the rename is
+  // atomic.
+  fs::path temp = r.parent / (".keltra-" + std::to_string(::getpid()) + ".tmp");
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) failErrno(full);
   auto abandon = [&] {
@@ -281,6 +293,13 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
     }
     data += n;
     left -= static_cast<std::size_t>(n);
+  }
+  try {
+    fault(FileOperation::kWrite, full);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
   }
   if (::fsync(fd) != 0 && errno != EINVAL) abandon();
   if (::close(fd) != 0) {
@@ -320,14 +339,10 @@ void FileSystem::changeDirectory(std::string_view path) {
   fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
   fault(FileOperation::kChangeDirectory, full);
   if (!isDir(full)) throw MachineError(errc::kPathNotFound, full.string());
-  if (path.size() < 2 || path[1] != ':') return;  // the working directory has no current directory
-  char letter = upper(path.substr(0, 1))[0];
-  // Keep the components as they exist on the disk, relative to the drive's directory.
-  std::vector<std::string> components;
-  fs::path relative = fs::relative(full, drives_[letter]);
-  for (const fs::path& part : relative)
-    if (part != ".") components.push_back(part.string());
-  currentDirectory_[letter] = components;
+  if (r.drive == 0) return;  // the working directory has no current directory
+  // The components as they exist on the disk: later paths then resolve without a search, and a
+  // linked directory cannot turn into a way out of the drive.
+  currentDirectory_[r.drive] = r.components;
 }
 
 std::vector<DirectoryEntry> FileSystem::list(std::string_view pattern) {

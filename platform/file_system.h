@@ -64,15 +64,21 @@ class FileSystem {
   /// Host path a program path stands for (the last component need not exist).
   std::filesystem::path hostPath(std::string_view path);
 
-  /// Tests inject faults here: called before each operation with its host path; may throw.
+  /// Tests inject faults here: called with the operation's host path before it acts (a write:
+  /// after its data went to the temporary file, before that replaces the old one, so a fault shows
+  /// what a failure half-way leaves behind); may throw.
   void setFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
 
   static bool validShortName(std::string_view name);
+  /// The code a host failure (an errno value) is reported with.
+  static int codeForErrno(int error);
 
  private:
   struct Resolved {
     std::filesystem::path parent;  // existing directory
     std::string leaf;              // last component as it exists, or as given
+    char drive = 0;                // the drive letter, 0 for a path on the working directory
+    std::vector<std::string> components;  // below the drive's directory, as they exist
   };
   Resolved resolve(std::string_view path);
   void fault(FileOperation op, const std::filesystem::path& p);

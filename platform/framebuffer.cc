@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/font.h"
+
 namespace platform {
 
 void Framebuffer::setSize(int width, int height) {
@@ -70,30 +72,45 @@ void Framebuffer::line(double x1, double y1, double x2, double y2, std::uint8_t 
   }
 }
 
-}  // namespace platform
-
-namespace platform {
-
 void Framebuffer::circle(double x, double y, double radius, std::uint8_t colour) {
-  // Pixels are taller than wide on these screens: 4:3 picture over width x height pixels.
+  // The picture is 4:3 whatever the pixel count, so a pixel is (4 / width) : (3 / height) and a
+  // round circle is that much fewer pixels high than wide: 0.73 on the 350-line screens, 0.42 on
+  // the 200-line screen.
   double aspect = (4.0 / 3.0) * height_ / width_;
   int cx = toPixelX(x);
   int cy = toPixelY(y);
-  double rx = std::fabs(toPixelX(x + radius) - cx);
+  double rx = wr_ == wl_ ? 0.0 : std::fabs(radius / (wr_ - wl_) * (vx2_ - vx1_));
   double ry = rx * aspect;
-  int steps = std::max(16, static_cast<int>(rx * 8));
-  for (int i = 0; i < steps; ++i) {
-    double a = 2.0 * M_PI * i / steps;
-    plotClipped(cx + static_cast<int>(std::lround(rx * std::cos(a))),
-                cy - static_cast<int>(std::lround(ry * std::sin(a))), colour);
+  if (rx < 0.5) {
+    plotClipped(cx, cy, colour);
+    return;
+  }
+  // Walking both axes leaves no gaps in the outline, however flat the ellipse.
+  int nx = static_cast<int>(std::floor(rx));
+  for (int dx = -nx; dx <= nx; ++dx) {
+    double f = 1.0 - (dx / rx) * (dx / rx);
+    int dy = static_cast<int>(std::lround(ry * std::sqrt(std::max(0.0, f))));
+    plotClipped(cx + dx, cy + dy, colour);
+    plotClipped(cx + dx, cy - dy, colour);
+  }
+  int ny = static_cast<int>(std::floor(ry));
+  for (int dy = -ny; dy <= ny; ++dy) {
+    double f = ry > 0 ? 1.0 - (dy / ry) * (dy / ry) : 1.0;
+    int dx = static_cast<int>(std::lround(rx * std::sqrt(std::max(0.0, f))));
+    plotClipped(cx + dx, cy + dy, colour);
+    plotClipped(cx - dx, cy + dy, colour);
   }
 }
 
-void Framebuffer::drawCell(int row, int column, char, std::uint8_t, std::uint8_t bg) {
+void Framebuffer::drawCell(int row, int column, char ch, std::uint8_t fg, std::uint8_t bg) {
+  if (row < 1 || column < 1 || column * 8 > width_) return;
   int h = cellHeight();
-  for (int py = (row - 1) * h; py < row * h && py < height_; ++py)
-    for (int px = (column - 1) * 8; px < column * 8 && px < width_; ++px)
-      pixels_[static_cast<std::size_t>(py) * width_ + px] = bg;
+  if (row * h > height_) return;
+  for (int gy = 0; gy < h; ++gy) {
+    std::uint8_t bits = GlyphRow(ch, gy, h);
+    std::size_t at = static_cast<std::size_t>((row - 1) * h + gy) * width_ + (column - 1) * 8;
+    for (int gx = 0; gx < 8; ++gx) pixels_[at + gx] = (bits & (0x80 >> gx)) ? fg : bg;
+  }
 }
 
 void Framebuffer::scrollTextRows(std::uint8_t bg) {

@@ -1,0 +1,135 @@
+#include "kelsub/console_routines.h"
+
+#include <cmath>
+
+#include "kelsub/number_text.h"
+#include "platform/error.h"
+#include "platform/screen.h"
+
+namespace kelsub {
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr char kEnter = 13;
+
+void SelectNormal(platform::Console& console) {
+  console.setColours(kNormalForeground, kNormalBackground);
+}
+
+}  // namespace
+
+void TextScreen(platform::Console& console) {
+  console.setMode(platform::DisplayMode::kText);
+  SelectNormal(console);
+  console.clear();
+  console.locate(1, 1);
+}
+
+void PrintHighlighted(platform::Console& console, std::string_view text) {
+  console.setColours(kHighlightForeground, kHighlightBackground);
+  console.print(text);
+  SelectNormal(console);
+}
+
+void PrintCentred(platform::Console& console, std::int16_t row, std::string_view text) {
+  float centre = (80.0f - static_cast<float>(text.size())) / 2.0f;
+  int column = RoundToInteger(centre);
+  console.locate(row, column < 1 ? 1 : column);
+  PrintHighlighted(console, text);
+}
+
+void ClearRow(platform::Console& console, std::int16_t row) {
+  console.locate(row, 1);
+  console.print(std::string(79, ' '));
+}
+
+void ClearLowerRows(platform::Console& console) {
+  SelectNormal(console);
+  for (std::int16_t row = 21; row <= 25; ++row) ClearRow(console, row);
+}
+
+void PressAnyKey(platform::Console& console) {
+  console.locate(25, 1);
+  console.print(std::string(78, ' '));
+  PrintCentred(console, 25, " Press Any Key to Continue ");
+  console.waitKey();
+}
+
+std::string ReadLetterKey(platform::Console& console) {
+  for (;;) {
+    std::string key = console.waitKey();
+    if (key.size() == 1 && (key[0] == kEsc || key[0] == kEnter)) return key;
+    if (key.size() == 1) {
+      char c = key[0];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c >= 'A' && c <= 'Z') return std::string(1, c);
+    }
+    console.beep();
+  }
+}
+
+std::int16_t ChooseNumber(platform::Console& console, std::int16_t count) {
+  for (;;) {
+    console.locate(25, 26);
+    PrintHighlighted(console, " Please Press Appropriate Number ");
+    std::string key = console.waitKey();
+    // The numeric value of a key text: its digit, or 0 for any other key.
+    int value = key.size() == 1 && key[0] >= '0' && key[0] <= '9' ? key[0] - '0' : 0;
+    if (value >= 1 && value <= count) return static_cast<std::int16_t>(value);
+    console.beep();
+  }
+}
+
+std::string AskYesNo(platform::Console& console) {
+  for (;;) {
+    std::string key = ReadLetterKey(console);
+    if (key == "Y" || key == "N" || key == std::string(1, kEsc)) return key;
+    console.beep();
+  }
+}
+
+std::string KeepLettersDigits(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) kept += c;
+  }
+  return kept;
+}
+
+float Log10(float x) {
+  // Written so that a NaN fails too.
+  if (!(x > 0.0f)) throw platform::MachineError(platform::errc::kIllegalFunctionCall, "logarithm of a value that is not positive");
+  const float ln10 = 2.3025849f;
+  float ln = std::log(x);
+  return ln / ln10;
+}
+
+float MetresToFeet(float metres) {
+  float feet = metres / 0.3048f;
+  return feet > 99999.0f ? 99999.0f : feet;
+}
+
+float GeometricMean(float a, float b) {
+  float exponent = (Log10(a) + Log10(b)) / 2.0f;
+  return std::pow(10.0f, exponent);
+}
+
+void Delay(platform::Clock& clock, float seconds) {
+  constexpr double kDay = 86400.0;
+  // The time waited is summed reading by reading, so a wait across midnight (when the clock starts
+  // again at 0) still ends after the given time.
+  double waited = 0;
+  double previous = clock.secondsSinceMidnight();
+  while (waited < seconds) {
+    clock.sleep(seconds - waited);
+    double now = clock.secondsSinceMidnight();
+    double step = now - previous;
+    if (step < 0) step += kDay;
+    waited += step;
+    previous = now;
+  }
+}
+
+}  // namespace kelsub

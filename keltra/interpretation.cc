@@ -1,0 +1,208 @@
+#include "keltra/interpretation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/error.h"
+
+namespace keltra {
+
+namespace {
+
+constexpr float kStartRms = 100000000.0f;
+constexpr float kFirstShift = 0.7f;
+constexpr float kShiftStep = 0.9f;
+constexpr int kShiftTrials = 10;
+constexpr float kFirstPassTarget = 2.0f;
+constexpr float kSmoothedPassTarget = 1.0f;
+constexpr float kLeastImprovement = 5.0f;  // percent of the new misfit
+
+[[noreturn]] void DivisionByZero(const char* where) {
+  throw platform::MachineError(platform::errc::kDivisionByZero, where);
+}
+
+// Appends a "###.###" print-template field: rounded to 3 decimals, right-aligned in 3 positions
+// before the point; a value too wide is printed whole after "%"; a value that rounds to zero
+// carries no sign.
+void AppendField(ProgressLine& line, float value) {
+  char number[48];
+  if (std::isnan(value)) {
+    std::snprintf(number, sizeof number, "NAN");
+  } else if (std::isinf(value)) {
+    std::snprintf(number, sizeof number, "%s", value < 0 ? "-INF" : "INF");
+  } else {
+    std::snprintf(number, sizeof number, "%.3f", static_cast<double>(value));
+  }
+  const char* text = number;
+  if (text[0] == '-' && std::strspn(text, "-0.") == std::strlen(text)) ++text;
+  const char* point = std::strchr(text, '.');
+  const int width = point ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
+  char* out = line.text + line.length;
+  const int room = static_cast<int>(sizeof line.text) - line.length;
+  const int written = width > 3 ? std::snprintf(out, static_cast<std::size_t>(room), "%%%s", text)
+                                : std::snprintf(out, static_cast<std::size_t>(room), "%*s%s",
+                                                3 - width, "", text);
+  line.length += std::clamp(written, 0, room - 1);
+}
+
+void AppendText(ProgressLine& line, const char* text) {
+  const int room = static_cast<int>(sizeof line.text) - line.length;
+  const int written = std::snprintf(line.text + line.length, static_cast<std::size_t>(room), "%s", text);
+  line.length += std::clamp(written, 0, room - 1);
+}
+
+// A pass's screen: cleared in the normal colours, its title centred and highlighted on row 3,
+// progress lines from row 5.
+void PassHeading(platform::Console& console, std::string_view title) {
+  console.setColours(platform::kWhite, platform::kBlue);
+  console.clear();
+  // Centred with halves to the even column, as every title is.
+  const float column = std::nearbyint((80.0f - static_cast<float>(title.size())) / 2.0f);
+  console.locate(3, static_cast<int>(column));
+  console.setColours(platform::kBlack, platform::kWhite);
+  console.print(title);
+  console.setColours(platform::kWhite, platform::kBlue);
+  console.locate(5, 1);
+}
+
+float Model(Interpretation& run, const WennerFilter& filter, const kelsub::Sounding& sounding) {
+  run.rms = ForwardModel(filter, run.tables, run.layerCount, run.thicknesses, run.layerRho,
+                         run.options.lastLayerRho, sounding.digitizedResistivities, run.calculated);
+  return run.rms;
+}
+
+// The depth-shift search: factors 0.7, 0.63, ... while each trial improves the fit.
+void SearchShift(Interpretation& run, const kelsub::Sounding& sounding, const WennerFilter& filter,
+                 platform::Console& console) {
+  run.options.shiftFactor = kFirstShift;
+  run.bestShift = kFirstShift;  // no trial beating the start keeps the first factor
+  for (int trial = 1; trial <= kShiftTrials; ++trial) {
+    BuildDepths(run);
+    const float rms = Model(run, filter, sounding);
+    if (!(rms < run.bestRms)) break;
+    run.bestShift = run.options.shiftFactor;
+    run.bestRms = rms;
+    console.printLine(ShiftLine(run.bestShift, run.bestRms).view());
+    run.options.shiftFactor *= kShiftStep;
+  }
+  run.options.shiftFactor = run.bestShift;
+}
+
+// One pass: the search (when the factor is free), the starting model, and the resistivity
+// iteration until one of its ways out.
+PassEnd RunPass(Interpretation& run, kelsub::Sounding& sounding, kelsub::LayeredModel& model,
+                const WennerFilter& filter, platform::Console& console) {
+  const int n = run.layerCount;
+  if (run.options.layersPerCycle == 0.0f) DivisionByZero("layers per cycle");
+  run.stepRatio = std::pow(10.0f, 1.0f / run.options.layersPerCycle);
+  run.bestRms = kStartRms;
+  for (int i = 1; i <= n; ++i) run.layerRho[i] = sounding.digitizedResistivities[i];
+  if (run.options.shiftFactor == 0.0f) SearchShift(run, sounding, filter, console);
+
+  BuildDepths(run);
+  run.bestRms = Model(run, filter, sounding);
+  KeepBestModel(run, model);
+
+  for (;;) {
+    // Each layer is corrected by the observed-to-calculated ratio at the point of its number.
+    for (int i = 1; i <= n; ++i) {
+      if (run.calculated[i] == 0.0f) DivisionByZero("calculated value");
+      run.layerRho[i] = sounding.digitizedResistivities[i] * run.layerRho[i] / run.calculated[i];
+    }
+    const float rms = Model(run, filter, sounding);
+    console.printLine(RmsLine(rms).view());
+    if (rms > run.bestRms) return PassEnd::kRmsRose;
+    KeepBestModel(run, model);
+    // A perfect fit (rms 0) gives an infinite improvement here, not a fault: it goes on to the
+    // target below.
+    if (run.bestRms * 100.0f / rms - 100.0f < kLeastImprovement) return PassEnd::kSmallImprovement;
+    run.bestRms = rms;
+    if (run.bestRms < run.rmsTarget) return PassEnd::kTargetReached;
+    if (run.iterationCount > run.iterationCap) return PassEnd::kIterationCap;
+    ++run.iterationCount;
+  }
+}
+
+bool Finishes(PassEnd end) { return end == PassEnd::kTargetReached || end == PassEnd::kIterationCap; }
+
+}  // namespace
+
+ProgressLine ShiftLine(float shift, float rms) {
+  ProgressLine line;
+  AppendText(line, "Shift = ");
+  AppendField(line, shift);
+  AppendText(line, "  RMS% = ");
+  AppendField(line, rms);
+  return line;
+}
+
+ProgressLine RmsLine(float rms) {
+  ProgressLine line;
+  AppendText(line, " RMS% = ");
+  AppendField(line, rms);
+  return line;
+}
+
+void StartInterpretation(Interpretation& run, const kelsub::Sounding& sounding,
+                         const WennerFilter& filter) {
+  run.smoothedPass = false;
+  run.rmsTarget = kFirstPassTarget;
+  run.layerCount = std::min<std::int16_t>(sounding.pointCount, kelsub::kMaxPoints);
+  // For a field sounding the digitizing has just put the smallest digitized spacing here.
+  run.firstSpacing = sounding.digitizedSpacings[1];
+  for (int i = 1; i <= run.layerCount; ++i) run.digitizedCopy[i] = sounding.digitizedResistivities[i];
+  SetUpAbscissae(filter, run.firstSpacing, std::max(run.layerCount, std::int16_t{0}) + kExtraSamples,
+                 run.tables);
+}
+
+void ResetOptions(Interpretation& run) {
+  run.options = InterpretationOptions{};
+  run.iterationCount = 1;
+  run.iterationCap = 60;
+  run.rmsTarget = kFirstPassTarget;
+  run.smoothedPass = false;
+  run.firstPassEnd = PassEnd::kNotRun;
+  run.smoothedPassEnd = PassEnd::kNotRun;
+}
+
+void InterpretCurve(Interpretation& run, kelsub::Sounding& sounding, kelsub::LayeredModel& model,
+                    const WennerFilter& filter, platform::Console& console) {
+  PassHeading(console, " AUTOMATIC INTERPRETATION WORKING ");
+  run.smoothedPass = false;
+  run.firstPassEnd = RunPass(run, sounding, model, filter, console);
+  run.smoothedPassEnd = PassEnd::kNotRun;
+  if (Finishes(run.firstPassEnd)) return;
+
+  PassHeading(console, " INTERPRETING SMOOTHED CURVE ..... ");
+  for (int i = 1; i <= run.layerCount; ++i) sounding.digitizedResistivities[i] = run.calculatedCurve[i];
+  run.smoothedPass = true;
+  run.rmsTarget = kSmoothedPassTarget;
+  run.smoothedPassEnd = RunPass(run, sounding, model, filter, console);
+}
+
+void BuildDepths(Interpretation& run) {
+  const int n = run.layerCount;
+  if (n < 1) return;
+  run.depths[1] = run.firstSpacing * run.options.shiftFactor;
+  run.thicknesses[1] = run.depths[1];
+  for (int i = 2; i <= n; ++i) {
+    run.depths[i] = run.depths[i - 1] * run.stepRatio;
+    run.thicknesses[i] = run.depths[i] - run.depths[i - 1];
+  }
+  run.depths[n] = kelsub::kBottomLayerDepth;  // the bottom layer is unbounded
+}
+
+void KeepBestModel(Interpretation& run, kelsub::LayeredModel& model) {
+  const int n = run.layerCount;
+  model.layerCount = run.layerCount;
+  for (int i = 1; i <= n; ++i) {
+    run.calculatedCurve[i] = run.calculated[i];
+    model.layerResistivities[i] = run.layerRho[i];
+    model.layerDepths[i] = run.depths[i];
+  }
+}
+
+}  // namespace keltra

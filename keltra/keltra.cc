@@ -1,0 +1,106 @@
+#include "keltra/keltra.h"
+
+#include <array>
+#include <memory>
+
+#include "kelsub/console_routines.h"
+#include "keltra/error_handler.h"
+#include "keltra/menus.h"
+#include "keltra/wenn.h"
+
+namespace keltra {
+
+namespace {
+
+using kelsub::PrintCentred;
+
+struct TitleLine {
+  std::int16_t row;
+  const char* text;
+};
+
+constexpr std::array<TitleLine, 7> kTitle{{
+    {6, " AUTOMATIC INTERPRETATION OF WENNER RESISTIVITY SOUNDINGS "},
+    {10, " Apparent resistivity curves typed in or loaded from disk, "},
+    {12, " digitized at eight points per decade and interpreted "},
+    {14, " as a horizontally layered earth by linear filtering. "},
+    {16, " Plots of the field and calculated curves, "},
+    {18, " layered-model files and printed listings. "},
+    {20, " Written for the survey office's field crews "},
+}};
+
+}  // namespace
+
+int Run(platform::Machine& machine) {
+  // The program object lives for the whole run; its records are too big to keep on the stack.
+  auto keltra = std::make_unique<Keltra>(machine);
+  RunScreens(*keltra, kStartUp);
+  return 0;
+}
+
+Step StartUp(Keltra& keltra) {
+  // The error handler is in force from here on: RunScreens hands it every failure.
+  InitWennerFilter(keltra.filter);
+  platform::Console& console = keltra.console();
+  kelsub::TextScreen(console);
+  console.showCursor(false);
+  for (const TitleLine& line : kTitle) PrintCentred(console, line.row, line.text);
+  PrintCentred(console, 22, " Version 1.5 ");
+  kelsub::PressAnyKey(console);
+  return kDisplayCheck;
+}
+
+std::optional<Step> DetectDisplay(Keltra& keltra) {
+  struct Mode {
+    platform::DisplayMode mode;
+    const char* letter;
+  };
+  constexpr std::array<Mode, 3> kModes{{{platform::DisplayMode::kEga, "E"},
+                                        {platform::DisplayMode::kMono, "M"},
+                                        {platform::DisplayMode::kCga, "C"}}};
+  ProgramState& state = keltra.state;
+  for (const Mode& mode : kModes) {
+    state.modeTestFailed = false;
+    if (std::optional<Step> resume =
+            Probe(keltra, [&] { keltra.console().setMode(mode.mode); }))
+      return resume;
+    if (!state.modeTestFailed) {
+      state.displayType = mode.letter;
+      return std::nullopt;
+    }
+  }
+  state.modeTestFailed = false;
+  state.displayType = "N";
+  return std::nullopt;
+}
+
+Step DisplayCheck(Keltra& keltra) {
+  platform::Console& console = keltra.console();
+  ProgramState& state = keltra.state;
+  state.displayProbe = true;
+  std::optional<Step> resume = DetectDisplay(keltra);
+  state.displayProbe = false;
+  if (resume) return *resume;
+  kelsub::TextScreen(console);
+
+  if (state.displayType == "N") {
+    console.clear();
+    console.beep();
+    PrintCentred(console, 10, " SORRY, PROPER GRAPHICS INTERFACE NOT AVAILABLE ... ");
+    PrintCentred(console, 12, " CAN'T USE THIS PROGRAM !. ");
+    kelsub::PressAnyKey(console);
+    console.clear();
+    return kEndOfRun;
+  }
+
+  console.clear();
+  PrintCentred(console, 10, " PLEASE WAIT ..... ");
+  PrintCentred(console, 12, " LOADING " + state.displayType + "GA GRAPHICS PRINTER DRIVER. ");
+  console.flush();
+  // The commands install the resident screen-dump driver; their outcome is not looked at.
+  if (state.displayType == "E") keltra.machine.shell.run("EGADUMPL");
+  if (state.displayType == "C") keltra.machine.shell.run("GRAPHICS");
+  return kDiskDriveMenu;
+}
+
+}  // namespace keltra

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "keltra/loading_state.h"
+#include "keltra/wenn.h"
+#include "platform/machine.h"
+
+namespace keltra {
+
+/// What lives from screen to screen for the whole run.
+struct ProgramState {
+  std::string drive;          // "A:"; empty after Esc in the DiskDriveMenu (nothing saved or loaded)
+  std::string surveyArea;     // as typed, upper-cased, blanks kept
+  std::string directoryName;  // first 8 letters and digits of surveyArea; empty when none typed
+  std::string displayType;    // "E", "M", "C" or "N", from DetectDisplay
+  std::string units;          // "FEET", "METERS", or empty before it is asked
+  bool typedIn = false;         // the current sounding was typed or edited at the keyboard
+  bool loadedFromDisk = false;  // the current sounding was loaded from a file
+
+  // Markers the error handler reads. A screen sets one just before a risky step.
+  bool displayProbe = false;      // around a switch to a graphics mode that may be missing
+  bool modeTestFailed = false;    // set by the handler when that switch failed
+  std::string driveProbe;         // "CHKDRIVE" during the drive probe
+  std::string directoryTest;      // "dir" (survey-area check) or "LOD" (loading check); the handler empties it
+  bool fileExistenceTest = false; // while a file is opened only to learn whether it exists
+};
+
+/// The program object: the machine and every record of the run. Every screen receives it.
+struct Keltra {
+  explicit Keltra(platform::Machine& machine) : machine(machine) {}
+
+  platform::Console& console() { return machine.console; }
+  platform::FileSystem& files() { return machine.files; }
+
+  platform::Machine& machine;
+  ProgramState state;
+  WennerFilter filter;
+  LoadingState loading;
+};
+
+/// A screen draws, asks, and names the screen that comes next. It never calls another screen to
+/// come back to it: the loop in RunScreens enters the next one, so the stack never grows.
+struct Step {
+  using Screen = Step (*)(Keltra&);
+  Screen screen = nullptr;  // null: the run ends
+  const char* name = "";    // shown in diagnostics (a test whose key script runs out names it)
+
+  bool ends() const { return screen == nullptr; }
+};
+
+/// The step that ends the run.
+inline constexpr Step kEndOfRun{};
+
+/// Runs screens from `first` until one returns kEndOfRun. A MachineError thrown by a screen goes to
+/// the ErrorHandler, which names the screen to resume at. ScriptExhausted is never caught.
+void RunScreens(Keltra& keltra, Step first);
+
+}  // namespace keltra

@@ -1,0 +1,86 @@
+#include "kelsub/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "platform/error.h"
+
+namespace kelsub {
+namespace {
+
+int ErrorCode(auto&& operation) {
+  try {
+    operation();
+  } catch (const platform::MachineError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+TEST(Convolve, WeightsARunOfInputsPerOutput) {
+  const std::array<float, 6> input{0, 1, 2, 3, 4, 5};
+  const std::array<float, 3> coefficients{0, 1, 2};
+  std::array<float, 5> output{};
+  Convolve(input, output, 4, coefficients, 2);
+  EXPECT_EQ(output, (std::array<float, 5>{0, 5, 8, 11, 14}));
+  EXPECT_THROW(Convolve(input, output, 5, coefficients, 2), std::out_of_range);
+}
+
+TEST(ResistivityTransform, TwoLayersFollowTheClosedForm) {
+  const std::array<float, 4> x{0, 1, 10, 100};
+  const std::array<float, 3> h{0, 5, 0};
+  const std::array<float, 3> rho{0, 10, 100};
+  std::array<float, 4> t{};
+  ResistivityTransform(2, x, h, rho, t, 3);
+  // T = rho1 (1 - k exp(-2h/x)) / (1 + k exp(-2h/x)), k = (rho1 - rho2) / (rho1 + rho2).
+  const double k = (10.0 - 100.0) / 110.0;
+  for (int b = 2; b <= 3; ++b) {
+    const double q = k * std::exp(-2.0 * 5.0 / x[b]);
+    EXPECT_NEAR(t[b], 10.0 * (1 - q) / (1 + q), 1e-4 * t[b]) << b;
+  }
+  // At x = 1, 2h/x = 10 is not above 10: the second layer still counts, though faintly.
+  EXPECT_GT(t[1], 10.0f);
+}
+
+TEST(ResistivityTransform, DeepLayerHidesWhatLiesBelow) {
+  const std::array<float, 3> x{0, 1, 1000};
+  const std::array<float, 4> h{0, 1, 6, 0};  // 2 x 6 / 1 = 12: layer 3 unseen at x = 1
+  const std::array<float, 4> rho{0, 20, 50, 1e6f};
+  std::array<float, 3> t{};
+  ResistivityTransform(3, x, h, rho, t, 2);
+  std::array<float, 3> twoLayers{};
+  const std::array<float, 3> rho2{0, 20, 50};
+  ResistivityTransform(2, x, h, rho2, twoLayers, 2);
+  EXPECT_EQ(t[1], twoLayers[1]);
+  EXPECT_NE(t[2], twoLayers[2]);  // at a large abscissa the bottom is seen
+  ResistivityTransform(1, x, h, rho, t, 2);
+  EXPECT_EQ(t[1], 20.0f);
+  EXPECT_EQ(t[2], 20.0f);
+}
+
+TEST(ResistivityTransform, ZeroAbscissaOrZeroDivisorIsDivisionByZero) {
+  const std::array<float, 2> zero{0, 0};
+  const std::array<float, 3> h{0, 1, 0};
+  const std::array<float, 3> rho{0, 10, 20};
+  std::array<float, 2> t{};
+  EXPECT_EQ(ErrorCode([&] { ResistivityTransform(2, zero, h, rho, t, 1); }),
+            platform::errc::kDivisionByZero);
+  const std::array<float, 2> x{0, 1};
+  const std::array<float, 3> opposite{0, -20, 20};
+  EXPECT_EQ(ErrorCode([&] { ResistivityTransform(2, x, h, opposite, t, 1); }),
+            platform::errc::kDivisionByZero);
+}
+
+TEST(RmsPercent, RelativeToTheObservedValues) {
+  const std::array<float, 3> observed{0, 100, 50};
+  const std::array<float, 3> calculated{0, 110, 45};  // +10 % and -10 %
+  EXPECT_NEAR(RmsPercent(observed, calculated, 2), 10.0f, 1e-4f);
+  const std::array<float, 3> withZero{0, 100, 0};
+  EXPECT_EQ(ErrorCode([&] { RmsPercent(withZero, calculated, 2); }), platform::errc::kDivisionByZero);
+  EXPECT_EQ(ErrorCode([&] { RmsPercent(observed, calculated, 0); }), platform::errc::kDivisionByZero);
+}
+
+}  // namespace
+}  // namespace kelsub

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "keltra/program.h"
+#include "platform/scripted/scripted_machine.h"
+
+namespace keltra {
+
+/// KELTRA's program object on a scripted machine, for driving screens from a test.
+struct KeltraRun {
+  platform::ScriptedMachine machine;
+  Keltra keltra{machine.machine()};
+
+  /// Runs the screen loop from `first` until the key script runs out, and returns the name of the
+  /// screen that was waiting then; "" when the run ended before that.
+  std::string runFrom(Step first);
+  ProgramState& state() { return keltra.state; }
+};
+
+}  // namespace keltra
