@@ -14,6 +14,9 @@ Step CurveReview(Keltra& k);
 /// Reviews the plot already on the screen (entered after a loaded sounding was confirmed).
 Step CurveReviewWithoutPlot(Keltra& k);
 
+inline constexpr Step kCurveReview{CurveReview, "CurveReview"};
+inline constexpr Step kCurveReviewWithoutPlot{CurveReviewWithoutPlot, "CurveReview"};
+
 /// Writes the sounding's points with its title and unit to the file of its own kind, after the
 /// offer to change its number. Returns false when the operator pressed Esc there (the caller goes
 /// to the MainMenu).

@@ -68,7 +68,7 @@ Step EntryNumberPrompt(Keltra& k, std::string_view operation) {
     c.setColours(platform::kWhite, platform::kBlue);
     if (line.empty()) {
       ShowEntryTable(k);
-      return EditMenu;
+      return kEditMenu;
     }
     const int entry = EntryNumber(line);
     if (entry == 0) {
@@ -149,17 +149,16 @@ void NoSuchNumber(Console& c) {
 Step EditMenu(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  c.setScreenName("EditMenu");
   for (;;) {
     k.state.typedIn = true;
     ShowEditMenu(c);
     for (;;) {
       const std::string key = kelsub::ReadLetterKey(c);
-      if (key == "E") return EditEntryPrompt;
-      if (key == "D") return DeleteEntryPrompt;
-      if (key == "I") return InsertPrompt;
-      if (key == "A") return AppendMenu;
-      if (key == platform::key::kEsc) return MainMenu;
+      if (key == "E") return kEditEntryPrompt;
+      if (key == "D") return kDeleteEntryPrompt;
+      if (key == "I") return kInsertPrompt;
+      if (key == "A") return kAppendMenu;
+      if (key == platform::key::kEsc) return kMainMenu;
       if (key == "C") break;
       c.beep();
     }
@@ -177,24 +176,21 @@ Step EditMenu(Keltra& k) {
         s.digitizedResistivities[i] = s.resistivities[i];
       }
     }
-    return CurveReview;
+    return kCurveReview;
   }
 }
 
 Step EditEntryPrompt(Keltra& k) {
-  k.machine.console.setScreenName("EditEntryPrompt");
   return EntryNumberPrompt(k, " EDIT ");
 }
 
 Step DeleteEntryPrompt(Keltra& k) {
-  k.machine.console.setScreenName("DeleteEntryPrompt");
   return EntryNumberPrompt(k, " DELETE ");
 }
 
 Step InsertPrompt(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  c.setScreenName("InsertPrompt");
   for (;;) {
     kelsub::ClearLowerRows(c);
     c.locate(21, 6);
@@ -205,7 +201,7 @@ Step InsertPrompt(Keltra& k) {
     PrintCyan(c, " & press <ENTER>  ");
     PrintAt(c, 22, 22, "IF NO CHANGE ...... press <ENTER>  ");
     const std::string line = c.readLine(21, 75);
-    if (line.empty()) return EditMenu;
+    if (line.empty()) return kEditMenu;
     const int entry = EntryNumber(line);
     if (entry == 0) {
       c.beep();
@@ -228,7 +224,7 @@ Step InsertPrompt(Keltra& k) {
                                         : " TYPE VALUE OF APP.RHO TO BE INSERTED ");
     c.print(spacing ? "    " : " ");
     float value = 0;
-    if (ReadNewValue(c, 23, c.column(), value) == ValueAnswer::kEmpty) return EditMenu;
+    if (ReadNewValue(c, 23, c.column(), value) == ValueAnswer::kEmpty) return kEditMenu;
     if (spacing) {
       InsertAt(s.spacings, s.pointCount, entry, value);
     } else {
@@ -241,7 +237,6 @@ Step InsertPrompt(Keltra& k) {
 Step AppendMenu(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  c.setScreenName("AppendMenu");
   for (;;) {
     kelsub::ClearLowerRows(c);
     PrintAt(c, 21, 8, " Press ");
@@ -254,7 +249,7 @@ Step AppendMenu(Keltra& k) {
     kelsub::PrintHighlighted(c, " APP.RHO ");
     PrintAt(c, 23, 22, " If NO CHANGE  ......  Press <ENTER> ");
     const std::string key = kelsub::ReadLetterKey(c);
-    if (key == platform::key::kEnter) return EditMenu;
+    if (key == platform::key::kEnter) return kEditMenu;
     const bool spacing = key == "A";
     if ((!spacing && key != "R") || (spacing ? s.pointCount : s.resistivityCount) >= kMaxPoints) {
       c.beep();
@@ -268,7 +263,7 @@ Step AppendMenu(Keltra& k) {
     c.print("  ");
     float value = 0;
     // A resistivity must be greater than 0 as well: a 0 would fail every plot and interpretation.
-    if (ReadNewValue(c, 22, c.column(), value) == ValueAnswer::kEmpty) return EditMenu;
+    if (ReadNewValue(c, 22, c.column(), value) == ValueAnswer::kEmpty) return kEditMenu;
     if (spacing) {
       s.spacings[++s.pointCount] = value;
     } else {

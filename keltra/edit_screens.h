@@ -20,6 +20,12 @@ Step InsertPrompt(Keltra& k);
 /// A appends a spacing, R a resistivity, Enter goes back; a full list refuses with a beep.
 Step AppendMenu(Keltra& k);
 
+inline constexpr Step kEditMenu{EditMenu, "EditMenu"};
+inline constexpr Step kEditEntryPrompt{EditEntryPrompt, "EditEntryPrompt"};
+inline constexpr Step kDeleteEntryPrompt{DeleteEntryPrompt, "DeleteEntryPrompt"};
+inline constexpr Step kInsertPrompt{InsertPrompt, "InsertPrompt"};
+inline constexpr Step kAppendMenu{AppendMenu, "AppendMenu"};
+
 /// Beeps and shows " THERE IS NO SUCH NUMBER!. " on row 24 until a key.
 void NoSuchNumber(platform::Console& console);
 

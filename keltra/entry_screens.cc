@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "kelsub/console_routines.h"
@@ -12,7 +13,7 @@
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
 #include "keltra/menus.h"
-#include "platform/error.h"
+#include "keltra/error_handler.h"
 
 namespace keltra {
 
@@ -106,7 +107,7 @@ void PrintInverseAt(Console& c, int row, int column, std::string_view text) {
 /// Ends an entry: the table of all entries, then the EditMenu.
 Step ToEditMenu(Keltra& k) {
   ShowEntryTable(k);
-  return EditMenu;
+  return kEditMenu;
 }
 
 }  // namespace
@@ -121,7 +122,6 @@ void CountMismatchWarning(Console& c) {
 
 Step UnitsQuestion(Keltra& k) {
   Console& c = k.machine.console;
-  c.setScreenName("UnitsQuestion");
   for (;;) {
     c.clear();
     kelsub::PrintCentred(c, 12, " Electrode spacings: in Feet or Meters ? (F/M) ");
@@ -129,7 +129,7 @@ Step UnitsQuestion(Keltra& k) {
     if (key == "F" || key == "M") {
       c.print(key);
       k.state.units = key == "F" ? "FEET" : "METERS";
-      return SoundingNumberPrompt;
+      return kSoundingNumberPrompt;
     }
     c.beep();
   }
@@ -138,7 +138,6 @@ Step UnitsQuestion(Keltra& k) {
 Step SoundingNumberPrompt(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  c.setScreenName("SoundingNumberPrompt");
   kelsub::TextScreen(c);
   if (s.convertedToMetres == "Y") {
     s.convertedToMetres = "N";
@@ -155,7 +154,7 @@ Step SoundingNumberPrompt(Keltra& k) {
   PrintAt(c, 18, 16, " * To return to MAIN MENU press <ENTER>.");
   PrintAt(c, 12, 48, " ");
   const std::string line = c.readLine(12, 49);
-  if (line.empty()) return MainMenu;
+  if (line.empty()) return kMainMenu;
   if (IsEndMark(line)) {
     s.soundingNumber.clear();
   } else {
@@ -166,13 +165,12 @@ Step SoundingNumberPrompt(Keltra& k) {
   // precede the number, so a number given before saving takes its place); it never keeps the
   // previous sounding's title.
   s.title = k.state.surveyArea + " " + s.soundingNumber;
-  return DataEntryMenu;
+  return kDataEntryMenu;
 }
 
 Step DataEntryMenu(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  c.setScreenName("DataEntryMenu");
   kelsub::TextScreen(c);
   kelsub::PrintCentred(c, 4, " DATA ENTRY MENU ");
   s.kind.clear();
@@ -185,24 +183,19 @@ Step DataEntryMenu(Keltra& k) {
   PrintAt(c, 15, 15, "3. Return to ");
   kelsub::PrintHighlighted(c, " MAIN MENU. ");
   const int choice = kelsub::ChooseNumber(c, 3);
-  if (choice == 3) return MainMenu;
+  if (choice == 3) return kMainMenu;
   s.kind = choice == 1 ? "FLD" : "DGT";
-  const Step entry = choice == 1 ? Step(FieldEntryScreen) : Step(DigitizedEntryScreen);
+  const Step entry = choice == 1 ? kFieldEntryScreen : kDigitizedEntryScreen;
   if (k.state.directoryName.empty()) return entry;
 
   s.fileName = kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, s.kind);
   PrintAt(c, 23, 16, "Please wait ...");
   // Only a missing file is the expected answer; any other failure goes to the error handler.
+  const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
   k.state.fileExistenceTest = true;
-  try {
-    k.machine.files.probeFile(kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName));
-  } catch (const platform::MachineError& e) {
-    if (e.code() != platform::errc::kFileNotFound) throw;
-    k.state.fileExistenceTest = false;
-  }
-  // The marker is not left set: a later missing file must still be reported as missing.
+  if (std::optional<Step> resume = Probe(k, [&] { k.files().probeFile(path); })) return *resume;
   const bool exists = k.state.fileExistenceTest;
-  k.state.fileExistenceTest = false;
+  k.state.fileExistenceTest = false;  // the test is over, whatever it found
   if (!exists) return entry;
 
   c.beep();
@@ -214,14 +207,13 @@ Step DataEntryMenu(Keltra& k) {
   PrintAt(c, 14, 12, "Do you wish to replace it ? (Y/N/<Esc>)");
   const std::string answer = kelsub::AskYesNo(c);
   if (answer == "Y") return entry;
-  if (answer == "N") return SoundingNumberPrompt;
-  return MainMenu;
+  if (answer == "N") return kSoundingNumberPrompt;
+  return kMainMenu;
 }
 
 Step FieldEntryScreen(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  c.setScreenName("FieldEntryScreen");
   c.setColours(platform::kWhite, platform::kBlue);
   c.clear();
   PrintInverseAt(c, 21, 22, " ENTER ALL DATA NOW ........ EDIT LATER! ");
@@ -240,7 +232,7 @@ Step FieldEntryScreen(Keltra& k) {
     kelsub::PrintHighlighted(c, " (a) ");
   };
   const int points = EnterValues(c, spacings);
-  if (points < 0) return DataEntryMenu;
+  if (points < 0) return kDataEntryMenu;
   s.pointCount = static_cast<std::int16_t>(points);
 
   kelsub::ClearLowerRows(c);
@@ -259,7 +251,7 @@ Step FieldEntryScreen(Keltra& k) {
     kelsub::PrintHighlighted(c, " APP.RHO ");
   };
   const int count = EnterValues(c, resistivities);
-  if (count < 0) return DataEntryMenu;
+  if (count < 0) return kDataEntryMenu;
   s.resistivityCount = static_cast<std::int16_t>(count);
   if (s.resistivityCount != s.pointCount) CountMismatchWarning(c);
   return ToEditMenu(k);
@@ -268,7 +260,6 @@ Step FieldEntryScreen(Keltra& k) {
 Step DigitizedEntryScreen(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  c.setScreenName("DigitizedEntryScreen");
   s.kind = "DGT";
   c.clear();
   PrintAt(c, 12, 12, " PLEASE TYPE SMALLEST DIGITIZED (a) <ENTER> ");
@@ -276,7 +267,7 @@ Step DigitizedEntryScreen(Keltra& k) {
   kelsub::PrintHighlighted(c, " TO RETURN TO MENU PRESS <ENTER> ");
   for (;;) {
     const std::string line = c.readLine(12, 60);
-    if (line.empty()) return DataEntryMenu;
+    if (line.empty()) return kDataEntryMenu;
     const float smallest = TypedValue(line);
     // A spacing must be positive: 0 and negative values are refused alike.
     if (smallest > 0) {
@@ -319,7 +310,7 @@ Step DigitizedEntryScreen(Keltra& k) {
   const int count = EnterValues(c, list);
   if (count < 0) {
     c.setColours(platform::kWhite, platform::kBlue);
-    return DataEntryMenu;
+    return kDataEntryMenu;
   }
   s.pointCount = s.resistivityCount = static_cast<std::int16_t>(count);
   for (int i = 1; i <= count; ++i) {

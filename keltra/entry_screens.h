@@ -3,13 +3,13 @@
 // Keyboard entry of a sounding: the unit, the sounding number, the kind, and the lists of values
 // typed one per line in column groups of 15.
 
+#include "keltra/keyboard_entry.h"
 #include "keltra/program.h"
 
 namespace keltra {
 
-/// " Electrode spacings: in Feet or Meters ? (F/M) ": sets `units`; ends at the
-/// SoundingNumberPrompt.
-Step UnitsQuestion(Keltra& k);
+// UnitsQuestion (keyboard_entry.h): " Electrode spacings: in Feet or Meters ? (F/M) " sets
+// `units` and ends at the SoundingNumberPrompt.
 
 /// Asks the sounding number (0: none; Enter: the MainMenu) and builds the title from the survey
 /// area and the number. A previous sounding converted to metres is turned back into feet first, so
@@ -29,6 +29,11 @@ Step DigitizedEntryScreen(Keltra& k);
 
 /// Beeps and shows " Number of (a) is NOT EQUAL to number of APP.RHO!! " on row 24 until a key.
 void CountMismatchWarning(platform::Console& console);
+
+inline constexpr Step kSoundingNumberPrompt{SoundingNumberPrompt, "SoundingNumberPrompt"};
+inline constexpr Step kDataEntryMenu{DataEntryMenu, "DataEntryMenu"};
+inline constexpr Step kFieldEntryScreen{FieldEntryScreen, "FieldEntryScreen"};
+inline constexpr Step kDigitizedEntryScreen{DigitizedEntryScreen, "DigitizedEntryScreen"};
 
 /// Ratio of neighbouring digitized spacings: 10 to the power 0.125, 8 points a decade.
 inline constexpr float kDigitizedStep = 1.333521f;

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "kelsub/sounding.h"
+#include "keltra/interpretation.h"
 #include "keltra/loading_state.h"
 #include "keltra/wenn.h"
 #include "platform/machine.h"
@@ -37,6 +39,9 @@ struct Keltra {
   platform::Machine& machine;
   ProgramState state;
   WennerFilter filter;
+  kelsub::Sounding sounding;     // the current sounding
+  kelsub::LayeredModel model;    // the result of the last interpretation
+  Interpretation interpretation;
   LoadingState loading;
 };
 
