@@ -156,7 +156,8 @@ LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::st
   LayeredModelFileHeader header;
   header.title = reader.text();
   header.unit = reader.text();
-  const int n = HeldToPoints(RoundToInteger(reader.number()));
+  header.layerCountInFile = RoundToInteger(reader.number());
+  const int n = HeldToPoints(header.layerCountInFile);
   LayeredModel read = model;
   for (int i = 1; i <= n; ++i) {
     read.layerDepths[i] = reader.number();

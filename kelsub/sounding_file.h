@@ -63,6 +63,7 @@ void WriteLayeredModelFile(platform::FileSystem& files, std::string_view path,
 struct LayeredModelFileHeader {
   std::string title;
   std::string unit;
+  std::int16_t layerCountInFile = 0;  // the count line as written, before it is held to 0..45
 };
 
 /// Reads a layered-model file into `model`: title, unit, the layer count, then that many pairs. A

@@ -6,6 +6,7 @@
 #include "kelsub/sounding.h"
 #include "keltra/interpretation.h"
 #include "keltra/loading_state.h"
+#include "keltra/plot_state.h"
 #include "keltra/wenn.h"
 #include "platform/machine.h"
 
@@ -43,6 +44,10 @@ struct Keltra {
   kelsub::LayeredModel model;    // the result of the last interpretation
   Interpretation interpretation;
   LoadingState loading;
+  kelsub::Sounding sounding;
+  kelsub::LayeredModel model;
+  Interpretation interpretation;
+  PlotState plot;
 };
 
 /// A screen draws, asks, and names the screen that comes next. It never calls another screen to
