@@ -40,9 +40,6 @@ struct Keltra {
   platform::Machine& machine;
   ProgramState state;
   WennerFilter filter;
-  kelsub::Sounding sounding;     // the current sounding
-  kelsub::LayeredModel model;    // the result of the last interpretation
-  Interpretation interpretation;
   LoadingState loading;
   kelsub::Sounding sounding;
   kelsub::LayeredModel model;
