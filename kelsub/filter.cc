@@ -1,5 +1,7 @@
 #include "kelsub/filter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -41,26 +43,42 @@ void ResistivityTransform(int layerCount, std::span<const float> abscissae,
   RequireRoom(transformValues, sampleCount, "ResistivityTransform values");
   RequireRoom(layerRho, layerCount < 1 ? 1 : layerCount, "ResistivityTransform resistivities");
   RequireRoom(thicknesses, layerCount - 1, "ResistivityTransform thicknesses");
-  for (int b = 1; b <= sampleCount; ++b) {
-    if (abscissae[b] == 0.0f) DivisionByZero("ResistivityTransform abscissa");
-    float w = 1.0f;  // the normalised transform of the bottom half-space
-    const float u = -2.0f / abscissae[b];
-    for (int c = layerCount; c >= 2; --c) {
-      const float t = w * layerRho[c];  // the transform at the top of layer c
-      const float e = thicknesses[c - 1] * u;
-      if (e < -10.0f) {
-        w = 1.0f;  // layer c lies too deep to be seen at this abscissa
-        continue;
-      }
-      const float above = layerRho[c - 1];
-      const float sum = above + t;
-      if (sum == 0.0f) DivisionByZero("ResistivityTransform");
-      const float f = (above - t) * std::exp(e) / sum;
-      const float onePlusF = 1.0f + f;
-      if (onePlusF == 0.0f) DivisionByZero("ResistivityTransform");
-      w = (1.0f - f) / onePlusF;
+  // The abscissae are independent of one another, so the recurrence runs layer by layer over a
+  // block of them, in three sweeps: the exponents, the exponentials, then the new w. Each
+  // abscissa sees the same operations in the same order as one by one, but the sweeps without a
+  // call in them run several abscissae at once. transformValues holds w until the last step.
+  constexpr int kBlock = 80;
+  std::array<float, kBlock> u, e, g;
+  for (int first = 1; first <= sampleCount; first += kBlock) {
+    const int count = std::min(sampleCount - first + 1, kBlock);
+    float* w = &transformValues[static_cast<std::size_t>(first)];
+    for (int j = 0; j < count; ++j) {
+      const float x = abscissae[static_cast<std::size_t>(first + j)];
+      if (x == 0.0f) DivisionByZero("ResistivityTransform abscissa");
+      u[j] = -2.0f / x;
+      w[j] = 1.0f;  // the normalised transform of the bottom half-space
     }
-    transformValues[b] = layerRho[1] * w;
+    for (int c = layerCount; c >= 2; --c) {
+      const float below = layerRho[c];
+      const float above = layerRho[c - 1];
+      const float h = thicknesses[c - 1];
+      for (int j = 0; j < count; ++j) e[j] = h * u[j];
+      // Layer c lies too deep to be seen where e < -10; its exponential is not needed there.
+      for (int j = 0; j < count; ++j) g[j] = e[j] < -10.0f ? 0.0f : std::exp(e[j]);
+      bool zeroDivisor = false;
+      for (int j = 0; j < count; ++j) {
+        const float t = w[j] * below;  // the transform at the top of layer c
+        const float sum = above + t;
+        const float f = (above - t) * g[j] / sum;
+        const float onePlusF = 1.0f + f;
+        const float next = (1.0f - f) / onePlusF;
+        const bool hidden = e[j] < -10.0f;
+        zeroDivisor |= (!hidden) & ((sum == 0.0f) | (onePlusF == 0.0f));
+        w[j] = hidden ? 1.0f : next;
+      }
+      if (zeroDivisor) DivisionByZero("ResistivityTransform");
+    }
+    for (int j = 0; j < count; ++j) w[j] = layerRho[1] * w[j];
   }
 }
 
