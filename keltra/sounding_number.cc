@@ -1,7 +1,10 @@
 #include "keltra/sounding_number.h"
 
+#include <string>
+
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/entry_text.h"
 
 namespace keltra {
 
@@ -13,19 +16,17 @@ std::string RetitledSounding(std::string_view title, std::string_view number) {
 
 bool ModifySoundingNumber(Keltra& k) {
   if (!k.state.typedIn) return true;
-  platform::Console& c = k.console();
+  platform::Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
   for (;;) {
     kelsub::ClearRow(c, 1);
-    c.locate(1, 10);
-    c.print("Modify sounding number = " + s.soundingNumber + " ? (Y/N/<Esc>)");
+    PrintAt(c, 1, 10, "Modify sounding number = " + s.soundingNumber + " ? (Y/N/<Esc>)");
     const std::string answer = kelsub::AskYesNo(c);
     if (answer == platform::key::kEsc) return false;
     if (answer == "N") return true;
     kelsub::ClearRow(c, 1);
     const std::string prompt = "Enter NEW sounding number (4 char. max) ";
-    c.locate(1, 10);
-    c.print(prompt);
+    PrintAt(c, 1, 10, prompt);
     const std::string number =
         kelsub::KeepLettersDigits(c.readLine(1, 10 + static_cast<int>(prompt.size())));
     if (number.empty()) {

@@ -2,9 +2,6 @@
 
 // The change of sounding number offered before a typed sounding or its digitized curve is saved.
 
-#include <string>
-#include <string_view>
-
 #include "keltra/program.h"
 
 namespace keltra {

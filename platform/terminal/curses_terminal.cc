@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstring>
+#include <langinfo.h>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -63,6 +65,17 @@ std::string queryTerminal() {
   return reply;
 }
 
+// Without a UTF-8 locale the terminal gets ASCII: braille by how many dots are lit, other
+// characters as '?'.
+wchar_t asciiFor(char32_t ch) {
+  if (ch < 127) return static_cast<wchar_t>(ch);
+  if (ch >= 0x2800 && ch <= 0x28FF) {
+    int dots = __builtin_popcount(static_cast<unsigned>(ch - 0x2800));
+    return dots == 0 ? L' ' : dots <= 2 ? L'.' : dots <= 5 ? L'+' : L'#';
+  }
+  return L'?';
+}
+
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -87,6 +100,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   // Only the character type follows the user's locale (for UTF-8 output); numbers keep the
   // machine's own decimal point.
   std::setlocale(LC_CTYPE, "");
+  t->unicode_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
   t->curses_ = ::newterm(nullptr, stdout, stdin);
   if (t->curses_ == nullptr) {
     error = "the terminal type \"" + environment("TERM") + "\" is not known";
@@ -236,7 +250,7 @@ void CursesTerminal::presentCells(const Screen& screen, const CellFrame& frame) 
       attr_t attributes = A_NORMAL;
       if (colours_ > 0 && colours_ < 16 && (c.fg & 8)) attributes |= A_BOLD;
       if (colours_ == 0 && (c.bg == kWhite || c.bg == kBrightWhite)) attributes |= A_REVERSE;
-      wchar_t text[2] = {static_cast<wchar_t>(c.ch), L'\0'};
+      wchar_t text[2] = {unicode_ ? static_cast<wchar_t>(c.ch) : asciiFor(c.ch), L'\0'};
       cchar_t cell;
       ::setcchar(&cell, text, attributes, static_cast<short>(pairFor(c.fg, c.bg)), nullptr);
       mvwadd_wch(stdscr, row, column, &cell);  // the bottom-right cell reports ERR, yet shows

@@ -56,6 +56,7 @@ class CursesTerminal : public Keyboard, public Presenter {
   bool open_ = false;
   GraphicsOutput graphics_ = GraphicsOutput::kCells;
   int colours_ = 8;
+  bool unicode_ = true;
   std::map<int, int> pairs_;
   int nextPair_ = 1;
   CellFrame shown_{};

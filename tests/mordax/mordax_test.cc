@@ -314,6 +314,35 @@ TEST(Mordax, MoreThanThirtySixResultsGoOnAFurtherScreen) {
   EXPECT_EQ(Trimmed(second.m.text(21, 40, 22)), "");
 }
 
+TEST(Mordax, MoreThanAHundredDepthsAreCutWithANote) {
+  auto setUp = [](MordaxRun& run) {
+    // 45 layers swinging between 0.5 and 9000: every preset on every segment.
+    std::vector<float> depths, rhos;
+    for (int i = 1; i <= 45; ++i) {
+      depths.push_back(i == 45 ? 99999.0f : static_cast<float>(i));
+      rhos.push_back(i % 2 ? 0.5f : 9000.0f);
+    }
+    run.Model("NORT1.LYR", depths, rhos);
+    run.Start("Y").keys("\r");
+  };
+  MordaxRun first;
+  setUp(first);
+  ASSERT_FALSE(first.RunToEnd());
+  EXPECT_EQ(Trimmed(first.m.row(24)), "");
+  // The third screen holds results 73 to 100, then the note.
+  MordaxRun last;
+  setUp(last);
+  last.m.keys("  ");
+  ASSERT_FALSE(last.RunToEnd());
+  EXPECT_NE(Trimmed(last.m.text(15, 40, 22)), "");   // the 100th: 28th on the screen
+  EXPECT_EQ(Trimmed(last.m.text(16, 40, 22)), "");
+  EXPECT_EQ(last.m.text(24, 21, 38), " ONLY THE FIRST 100 DEPTHS ARE LISTED ");
+  const auto& lines = last.m.printer().lines();
+  ASSERT_EQ(lines.size(), 9u + 100u + 3u);
+  EXPECT_EQ(lines[109], " ONLY THE FIRST 100 DEPTHS ARE LISTED ");
+  EXPECT_EQ(lines[111].substr(0, 16), "   LAST DEPTH = ");
+}
+
 TEST(Mordax, PrinterOutputHasBothLastDepthLines) {
   MordaxRun run;
   run.Model("NORT1.LYR", {2, 10, 99999}, {10, 100, 1000});
