@@ -29,7 +29,10 @@ class ItemReader {
     while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
     std::size_t start = pos_;
     while (pos_ < text_.size() && !isLineEnd(text_[pos_])) ++pos_;
-    std::string item(text_.substr(start, pos_ - start));
+    // Trailing blanks of a hand-edited line would shift every heading the text goes into.
+    std::size_t end = pos_;
+    while (end > start && isBlank(text_[end - 1])) --end;
+    std::string item(text_.substr(start, end - start));
     skipLineEnd();
     return item;
   }
@@ -156,7 +159,8 @@ LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::st
   LayeredModelFileHeader header;
   header.title = reader.text();
   header.unit = reader.text();
-  const int n = HeldToPoints(RoundToInteger(reader.number()));
+  header.layerCountInFile = RoundToInteger(reader.number());
+  const int n = HeldToPoints(header.layerCountInFile);
   LayeredModel read = model;
   for (int i = 1; i <= n; ++i) {
     read.layerDepths[i] = reader.number();

@@ -30,7 +30,7 @@ std::string SoundingPath(std::string_view drive, std::string_view directoryName,
 // when the first with its blanks takes 14 characters.
 //
 // Reading goes item by item: a text item (title, unit) skips leading blanks and runs to the end
-// of its line; a number item skips blanks and line ends and runs to the next blank, comma or line
+// of its line, trailing blanks dropped; a number item skips blanks and line ends and runs to the next blank, comma or line
 // end. A title may therefore hold commas: it is written as held and read back whole. Readers
 // accept CR LF and LF. Writers go through FileSystem::writeFile, which replaces the file only
 // once the new one is complete. File errors throw platform::MachineError.
@@ -63,6 +63,7 @@ void WriteLayeredModelFile(platform::FileSystem& files, std::string_view path,
 struct LayeredModelFileHeader {
   std::string title;
   std::string unit;
+  std::int16_t layerCountInFile = 0;  // the count line as written, before it is held to 0..45
 };
 
 /// Reads a layered-model file into `model`: title, unit, the layer count, then that many pairs. A

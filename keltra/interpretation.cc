@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kelsub/console_routines.h"
 #include "platform/console.h"
 #include "platform/error.h"
 
@@ -57,14 +58,9 @@ void AppendText(ProgressLine& line, const char* text) {
 // A pass's screen: cleared in the normal colours, its title centred and highlighted on row 3,
 // progress lines from row 5.
 void PassHeading(platform::Console& console, std::string_view title) {
-  console.setColours(platform::kWhite, platform::kBlue);
+  console.setColours(kelsub::kNormalForeground, kelsub::kNormalBackground);
   console.clear();
-  // Centred with halves to the even column, as every title is.
-  const float column = std::nearbyint((80.0f - static_cast<float>(title.size())) / 2.0f);
-  console.locate(3, static_cast<int>(column));
-  console.setColours(platform::kBlack, platform::kWhite);
-  console.print(title);
-  console.setColours(platform::kWhite, platform::kBlue);
+  kelsub::PrintCentred(console, 3, title);
   console.locate(5, 1);
 }
 

@@ -1,1 +1,4 @@
-int main() { return 0; }
+#include "keltra/keltra.h"
+#include "platform/terminal/terminal.h"
+
+int main() { return platform::RunInTerminal(keltra::Run); }

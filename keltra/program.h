@@ -3,7 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "kelsub/sounding.h"
+#include "keltra/interpretation.h"
 #include "keltra/loading_state.h"
+#include "keltra/plot_state.h"
 #include "keltra/wenn.h"
 #include "platform/machine.h"
 
@@ -38,6 +41,10 @@ struct Keltra {
   ProgramState state;
   WennerFilter filter;
   LoadingState loading;
+  kelsub::Sounding sounding;
+  kelsub::LayeredModel model;
+  Interpretation interpretation;
+  PlotState plot;
 };
 
 /// A screen draws, asks, and names the screen that comes next. It never calls another screen to

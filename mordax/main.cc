@@ -1,1 +1,4 @@
-int main() { return 0; }
+#include "mordax/mordax.h"
+#include "platform/terminal/terminal.h"
+
+int main() { return platform::RunInTerminal(mordax::Run); }

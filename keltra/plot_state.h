@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "kelsub/plot_grid.h"
+#include "kelsub/sounding.h"
+
+namespace keltra {
+
+/// What the last plot left behind: its decades and the logarithms of its points, kept until the
+/// next plot.
+struct PlotState {
+  kelsub::XDecades xDecades{};
+  kelsub::YDecades yDecades{};
+  kelsub::PointArray plotX{};
+  kelsub::PointArray plotY{};
+  std::array<bool, kelsub::kMaxPoints + 1> plotted{};  // the point has a place on the log axes
+  std::int16_t pointCount = 0;                         // points 1..pointCount of plotX, plotY
+  std::int16_t interpretationPlot = 0;                 // 1 while the interpretation plot is drawn
+};
+
+}  // namespace keltra

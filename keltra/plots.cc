@@ -1,0 +1,183 @@
+#include "keltra/plots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "kelsub/number_text.h"
+#include "platform/console.h"
+#include "kelsub/console_routines.h"
+#include "platform/error.h"
+
+namespace keltra {
+
+using kelsub::Log10;
+
+namespace {
+
+void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
+  console.locate(row, column);
+  console.print(text);
+}
+
+int Length(const std::string& text) { return static_cast<int>(text.size()); }
+
+}  // namespace
+
+void OpenPlotScreen(platform::Console& console, std::string_view displayType) {
+  console.clear();
+  if (displayType == "C") {
+    console.setMode(platform::DisplayMode::kCga);
+    console.screen().framebuffer().setViewport(200, 45, 630, 170);
+    return;
+  }
+  console.setMode(displayType == "E" ? platform::DisplayMode::kEga : platform::DisplayMode::kMono);
+  console.screen().framebuffer().setViewport(200, 45, 630, 300);
+}
+
+void DrawPointCircles(platform::Framebuffer& fb, const PlotState& plot) {
+  for (int i = 1; i <= plot.pointCount; ++i)
+    if (plot.plotted[i]) fb.circle(plot.plotX[i], plot.plotY[i], kCircleRadius, fb.foreground());
+}
+
+void LabelPlot(platform::Console& console, const PlotState& plot, std::string_view title,
+               std::string_view units) {
+  PrintAt(console, 3, 79 - static_cast<int>(title.size()), title);
+  // Each number ends in one blank, so the digit before it falls in column 23.
+  const int yRows[] = {22, 16, 10, 4};
+  for (int k = 4; k >= 1; --k) {
+    std::string text = kelsub::FormatNumber(plot.yDecades[k]);
+    PrintAt(console, yRows[k - 1], 24 - (Length(text) - 1), text);
+  }
+  const int xColumns[] = {24, 37, 50, 63};
+  for (int k = 1; k <= 4; ++k)
+    PrintAt(console, 23, xColumns[k - 1], kelsub::FormatNumber(plot.xDecades[k]));
+  int last = 78 - static_cast<int>(std::floor(Log10(plot.xDecades[5])));
+  PrintAt(console, 23, last, kelsub::FormatNumber(plot.xDecades[5]));
+  LabelPlotTitles(console, plot, title, units);
+}
+
+void LabelPlotTitles(platform::Console& console, const PlotState& plot, std::string_view title,
+                     std::string_view units) {
+  PrintAt(console, 3, 79 - static_cast<int>(title.size()), title);
+  std::string xTitle = "ELECTRODE SPACING (a)";
+  if (plot.interpretationPlot == 1) xTitle += ", OR DEPTH,";
+  xTitle += " IN ";
+  xTitle += units;
+  PrintAt(console, 25, 35, xTitle);
+  const std::string_view resistivity = "RESISTIVITY", ohmMetres = "OHM|M";
+  for (std::size_t i = 0; i < resistivity.size(); ++i)
+    PrintAt(console, 5 + static_cast<int>(i), 17, resistivity.substr(i, 1));
+  for (std::size_t i = 0; i < ohmMetres.size(); ++i)
+    PrintAt(console, 18 + static_cast<int>(i), 17, ohmMetres.substr(i, 1));
+}
+
+void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::Sounding& sounding,
+                    std::string_view displayType, std::string_view units, bool& modeTestFailed) {
+  try {
+    OpenPlotScreen(console, displayType);
+  } catch (const platform::MachineError& e) {
+    if (e.code() != platform::errc::kIllegalFunctionCall) throw;
+    modeTestFailed = true;  // the plot goes on, on whatever screen there is
+  }
+  platform::Framebuffer& fb = console.screen().framebuffer();
+  const int n = std::clamp<int>(sounding.pointCount, 0, kelsub::kMaxPoints);
+  const kelsub::PointArray& a = sounding.spacings;
+  const kelsub::PointArray& rho = sounding.resistivities;
+  kelsub::ChooseAxisDecades(plot.xDecades, plot.yDecades, a, rho, n);
+  kelsub::DrawLogGrid(fb, plot.xDecades, plot.yDecades);
+
+  plot.pointCount = static_cast<std::int16_t>(n);
+  plot.plotted.fill(false);
+  for (int i = 1; i <= n; ++i) {
+    if (!(a[i] > 0 && rho[i] > 0)) continue;  // no place on log axes: left out, the plot goes on
+    plot.plotX[i] = Log10(a[i]);
+    plot.plotY[i] = Log10(rho[i]);
+    plot.plotted[i] = true;
+    // A spacing that does not increase starts a new segment of the curve.
+    if (i > 1 && plot.plotted[i - 1] && a[i - 1] < a[i])
+      fb.line(plot.plotX[i - 1], plot.plotY[i - 1], plot.plotX[i], plot.plotY[i], fb.foreground());
+  }
+  DrawPointCircles(fb, plot);
+
+  PrintAt(console, 2, 28, "o--o--o");
+  PrintAt(console, 3, 26, sounding.kind == "DGT" ? "DIGITIZED CURVE" : "FIELD CURVE");
+  LabelPlot(console, plot, sounding.title, units);
+}
+
+void PlotInterpretation(platform::Console& console, PlotState& plot,
+                        const InterpretationPlotData& data, std::string_view title,
+                        std::string_view displayType, std::string_view units) {
+  // The flag selects the longer x-axis title; it must not outlive the plot, even a failed one.
+  struct Flag {
+    std::int16_t& flag;
+    explicit Flag(std::int16_t& f) : flag(f) { flag = 1; }
+    ~Flag() { flag = 0; }
+  } drawing(plot.interpretationPlot);
+  OpenPlotScreen(console, displayType);
+  platform::Framebuffer& fb = console.screen().framebuffer();
+  const std::uint8_t ink = fb.foreground();
+  const int m = std::clamp<int>(data.model.layerCount, 0, kelsub::kMaxPoints);
+  kelsub::ChooseAxisDecades(plot.xDecades, plot.yDecades, data.digitizedSpacings,
+                            data.calculatedCurve, m);
+  kelsub::DrawLogGrid(fb, plot.xDecades, plot.yDecades);
+
+  plot.pointCount = static_cast<std::int16_t>(m);
+  plot.plotted.fill(false);
+  for (int i = 1; i <= m; ++i) {
+    plot.plotX[i] = Log10(data.digitizedSpacings[i]);
+    plot.plotY[i] = Log10(data.calculatedCurve[i]);
+    plot.plotted[i] = true;
+    if (i > 1) fb.line(plot.plotX[i - 1], plot.plotY[i - 1], plot.plotX[i], plot.plotY[i], ink);
+  }
+  for (int i = 1; i <= m; ++i)
+    fb.circle(plot.plotX[i], Log10(data.digitizedCopy[i]), kCircleRadius, ink);
+
+  if (m >= 1) {
+    const kelsub::PointArray& d = data.model.layerDepths;
+    const kelsub::PointArray& rho = data.model.layerResistivities;
+    float x = Log10(d[1] / 10.0f), y = Log10(rho[1]);
+    auto lineTo = [&](float nx, float ny) {
+      fb.line(x, y, nx, ny, ink);
+      x = nx;
+      y = ny;
+    };
+    lineTo(Log10(d[1]), y);
+    for (int k = 2; k <= m; ++k) {
+      lineTo(Log10(d[k - 1]), Log10(rho[k]));
+      lineTo(Log10(d[k]), Log10(rho[k]));
+    }
+  }
+
+  PrintAt(console, 2, 28, "o  o  o");
+  PrintAt(console, 2, 43, " ---------");
+  PrintAt(console, 3, 26, "DIGITIZED");
+  PrintAt(console, 3, 43, "CALCULATED");
+  LabelPlot(console, plot, title, units);
+}
+
+void PlotFieldCurve(Keltra& k) {
+  k.state.displayProbe = true;
+  bool failed = false;
+  try {
+    PlotFieldCurve(k.console(), k.plot, k.sounding, k.state.displayType, k.state.units, failed);
+  } catch (...) {
+    k.state.displayProbe = false;
+    throw;
+  }
+  k.state.displayProbe = false;
+  if (failed) k.state.modeTestFailed = true;
+}
+
+void PlotInterpretation(Keltra& k) {
+  PlotInterpretation(k.console(), k.plot,
+                     {k.sounding.digitizedSpacings, k.interpretation.digitizedCopy,
+                      k.interpretation.calculatedCurve, k.model},
+                     k.sounding.title, k.state.displayType, k.state.units);
+}
+
+void LabelPlotTitles(Keltra& k) {
+  LabelPlotTitles(k.console(), k.plot, k.sounding.title, k.state.units);
+}
+
+}  // namespace keltra

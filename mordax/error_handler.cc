@@ -1,0 +1,73 @@
+#include "mordax/error_handler.h"
+
+#include <string>
+
+#include "kelsub/console_routines.h"
+#include "kelsub/number_text.h"
+#include "platform/error.h"
+
+namespace mordax {
+
+namespace {
+
+bool IsPrinterError(int code) {
+  return code == platform::errc::kDeviceTimeout || code == platform::errc::kDeviceFault ||
+         code == platform::errc::kOutOfPaper;
+}
+
+}  // namespace
+
+Resume MordaxErrorHandler(Mordax& mordax, int code) {
+  MordaxState& state = mordax.state;
+  platform::Console& console = mordax.machine.console;
+  state.lastError = -1;
+  if (IsPrinterError(code)) {
+    kelsub::TextScreen(console);
+    kelsub::PrintCentred(console, 12, " PRINTER OFF, OFFLINE OR OUT OF PAPER. ");
+    kelsub::PrintCentred(console, 14, " PLEASE FIX ");
+    kelsub::PressAnyKey(console);
+    return Resume::kRetry;
+  }
+  switch (code) {
+    case platform::errc::kDiskNotReady: {
+      console.beep();
+      kelsub::PrintCentred(console, 16,
+                           "    DRIVE " + state.driveLetter + " not ready or door open    ");
+      for (;;) {
+        kelsub::PrintCentred(console, 17, "press R to retry or S to select another drive");
+        std::string key = console.waitKey();
+        char answer = key.empty() ? '\0' : key[0];
+        if (answer >= 'a' && answer <= 'z') answer = static_cast<char>(answer - 'a' + 'A');
+        if (answer == 'R') {
+          kelsub::ClearRow(console, 16);
+          kelsub::ClearRow(console, 17);
+          return Resume::kRetry;
+        }
+        if (answer == 'S') return Resume::kSelectDrive;
+      }
+    }
+    case platform::errc::kPathNotFound:
+    case platform::errc::kFileNotFound:
+      state.lastError = static_cast<std::int16_t>(code);
+      return Resume::kContinue;
+    default:
+      console.printLine("ERROR NUMBER " + kelsub::FormatNumber(static_cast<float>(code)));
+      return Resume::kEnd;
+  }
+}
+
+bool PrintWithRetry(Mordax& mordax, std::string_view line) {
+  bool handled = false;
+  for (;;) {
+    try {
+      mordax.machine.printer.printLine(line);
+      return handled;
+    } catch (const platform::MachineError& e) {
+      if (!IsPrinterError(e.code())) throw;
+      MordaxErrorHandler(mordax, e.code());  // always a retry, after a key
+      handled = true;
+    }
+  }
+}
+
+}  // namespace mordax

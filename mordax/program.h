@@ -1,0 +1,61 @@
+#pragma once
+
+// The MORDAX program object: its state for the whole run, and the screen type.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "kelsub/drct.h"
+#include "kelsub/sounding.h"
+#include "mordax/contour_depths.h"
+#include "platform/machine.h"
+
+namespace mordax {
+
+/// The directory list holds the drive root's sub-directories, then "CHANGE DRIVE".
+constexpr int kDirectoryListSize = 90;
+/// The sounding list holds the data directory's LYR files, then "CHANGE DRIVE" and "DONE".
+constexpr int kSoundingListSize = 200;
+
+inline constexpr char kChangeDrive[] = "CHANGE DRIVE";
+inline constexpr char kDone[] = "DONE";
+
+struct MordaxState {
+  float printerOutput = 0;      // -1: every table is printed as well; 0: screen only
+  std::int16_t lastError = 0;   // -1 once the handler ran; 76 or 53 when it recorded them
+  std::string driveLetter;      // the key typed at the drive question
+  std::string dataDirectory;    // the chosen sub-directory of the drive's root, cleaned
+  std::array<std::string, kDirectoryListSize + 1> directoryList{};
+  std::int16_t directoryCount = 0;
+  std::array<std::string, kSoundingListSize + 1> soundingList{};
+  std::int16_t soundingCount = 0;
+  std::int16_t refresh = -1;    // -1: the sounding list is built before it is shown
+  std::int16_t highlight = 1;   // where the sounding list opens: the entry picked last
+  std::string choice;           // the entry picked from the sounding list
+
+  // The model read from the chosen file.
+  std::string title;
+  std::string unit;
+  kelsub::LayeredModel model;
+
+  ContourValues contours;
+  ResistivityCurve curve;
+  ContourDepths found;
+  kelsub::PickerState picker;
+  int exitCode = 0;  // what the run returns: 1 after an end by an error
+};
+
+/// What every screen receives.
+struct Mordax {
+  platform::Machine& machine;
+  MordaxState state;
+};
+
+/// A screen shows itself and returns the next one; a null screen ends the run.
+struct Step {
+  Step (*next)(Mordax&) = nullptr;
+};
+using Screen = Step (*)(Mordax&);
+
+}  // namespace mordax

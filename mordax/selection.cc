@@ -1,0 +1,131 @@
+#include <string>
+
+#include "kelsub/console_routines.h"
+#include "kelsub/drct.h"
+#include "mordax/error_handler.h"
+#include "mordax/screens.h"
+#include "platform/error.h"
+
+namespace mordax {
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// A letter for the drive question. Esc and Enter name no drive: refused like any other wrong key.
+std::string ReadDriveLetter(platform::Console& console) {
+  for (;;) {
+    std::string key = kelsub::ReadLetterKey(console);
+    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return key;
+    console.beep();
+  }
+}
+
+// Shows a message on row 12 and waits for a key when a listing was cut off at its list.
+void ReportCutOff(platform::Console& console, bool cutOff, const std::string& message) {
+  if (!cutOff) return;
+  kelsub::PrintCentred(console, 12, message);
+  kelsub::PressAnyKey(console);
+}
+
+}  // namespace
+
+Step SelectDrive(Mordax& mordax) {
+  MordaxState& state = mordax.state;
+  platform::Console& console = mordax.machine.console;
+  console.setScreenName("SelectDrive");
+  kelsub::TextScreen(console);
+  console.locate(10, 10);
+  console.print("type letter of DISK DRIVE ");
+  kelsub::PrintHighlighted(console, " (A,B,C...etc) ");
+  console.print(" ");
+  state.driveLetter = ReadDriveLetter(console);
+  console.printLine(state.driveLetter);
+
+  // Making the drive's root the current directory only checks that the drive exists. A code
+  // recorded by an earlier step must not count as this drive's.
+  state.lastError = 0;
+  for (;;) {
+    try {
+      mordax.machine.files.changeDirectory(state.driveLetter + ":\\");
+      break;
+    } catch (const platform::MachineError& e) {
+      // A letter that names no drive at all is a path that is not found.
+      int code = e.code() == platform::errc::kDeviceUnavailable ? platform::errc::kPathNotFound
+                                                                  : e.code();
+      Resume resume = MordaxErrorHandler(mordax, code);
+      if (resume == Resume::kRetry) continue;
+      if (resume == Resume::kSelectDrive) return {SelectDrive};
+      if (resume == Resume::kEnd) {
+        state.exitCode = 1;
+        kelsub::PressAnyKey(console);
+        return {};
+      }
+      break;
+    }
+  }
+  if (state.lastError > 0) {
+    console.beep();
+    kelsub::PrintCentred(console, 15, "DRIVE " + state.driveLetter + " not found");
+    kelsub::PressAnyKey(console);
+    state.lastError = -1;
+    return {SelectDrive};
+  }
+
+  kelsub::TextScreen(console);
+  kelsub::PrintCentred(console, 1, "  SELECT THE DATA SUB-DIRECTORY  ");
+  bool cutOff = false;
+  state.directoryCount = kelsub::ListFiles(mordax.machine.files, state.directoryList,
+                                           kDirectoryListSize - 1, state.driveLetter + ":\\*.*",
+                                           kelsub::kDirectoriesOnly, &cutOff);
+  ReportCutOff(console, cutOff,
+               " ONLY THE FIRST " + std::to_string(kDirectoryListSize - 1) +
+                   " SUB-DIRECTORIES ARE LISTED ");
+  state.directoryList[static_cast<std::size_t>(++state.directoryCount)] = kChangeDrive;
+  std::int16_t position = 1;
+  console.setScreenName("SelectDataDirectory");
+  std::string picked = kelsub::SelectFromList(console, state.picker, state.directoryList,
+                                              state.directoryCount, position);
+  if (picked == kChangeDrive) return {SelectDrive};
+  state.dataDirectory = kelsub::CleanFileName(picked);
+  state.refresh = -1;
+  return {SelectSounding};
+}
+
+Step SelectSounding(Mordax& mordax) {
+  MordaxState& state = mordax.state;
+  platform::Console& console = mordax.machine.console;
+  console.setScreenName("SelectSounding");
+  if (state.refresh == -1) {
+    bool cutOff = false;
+    std::string pattern = state.driveLetter + ":\\" + Trimmed(state.dataDirectory) + "\\*.lyr";
+    state.soundingCount = kelsub::ListFiles(mordax.machine.files, state.soundingList,
+                                            kSoundingListSize - 2, pattern, kelsub::kAllEntries,
+                                            &cutOff);
+    kelsub::SortNames(state.soundingList, state.soundingCount);
+    if (cutOff) {
+      kelsub::TextScreen(console);
+      ReportCutOff(console, cutOff,
+                   " ONLY THE FIRST " + std::to_string(kSoundingListSize - 2) +
+                       " FILES ARE LISTED ");
+    }
+    state.soundingList[static_cast<std::size_t>(++state.soundingCount)] = kChangeDrive;
+    state.soundingList[static_cast<std::size_t>(++state.soundingCount)] = kDone;
+    state.highlight = 1;
+  }
+  kelsub::TextScreen(console);
+  kelsub::PrintCentred(console, 1, "  SELECT A SOUNDING  ");
+  state.choice = kelsub::SelectFromList(console, state.picker, state.soundingList,
+                                        state.soundingCount, state.highlight);
+  state.refresh = 0;
+  if (state.choice == kDone) return {Finish};
+  if (state.choice == kChangeDrive) return {SelectDrive};
+  return {ContourDepthsOfSounding};
+}
+
+}  // namespace mordax

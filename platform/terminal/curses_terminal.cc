@@ -1,0 +1,328 @@
+#define NCURSES_WIDECHAR 1
+#include "platform/terminal/curses_terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/palette.h"
+#include "platform/png_image.h"
+#include "platform/screen.h"
+#include "platform/terminal/key_map.h"
+#include "platform/terminal/terminal_restore.h"
+
+namespace platform {
+
+namespace {
+
+// The PC colour order (black, blue, green, cyan, red, ...) in the curses order.
+constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+std::string capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// Sends the graphics query and collects the answer. Every terminal answers the device-attributes
+// part, which comes last, so the wait normally ends at once; one that answers nothing costs the
+// time-out once, at start.
+std::string queryTerminal() {
+  termios saved{};
+  if (::tcgetattr(STDIN_FILENO, &saved) != 0) return {};
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  std::string query = GraphicsQuery();
+  std::string reply;
+  if (::write(STDOUT_FILENO, query.data(), query.size()) == static_cast<ssize_t>(query.size())) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!GraphicsReplyComplete(reply) && reply.size() < 4096) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd in{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&in, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[256];
+      ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) reply.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return reply;
+}
+
+// Without a UTF-8 locale the terminal gets ASCII: braille by how many dots are lit, other
+// characters as '?'.
+wchar_t asciiFor(char32_t ch) {
+  if (ch < 127) return static_cast<wchar_t>(ch);
+  if (ch >= 0x2800 && ch <= 0x28FF) {
+    int dots = __builtin_popcount(static_cast<unsigned>(ch - 0x2800));
+    return dots == 0 ? L' ' : dots <= 2 ? L'.' : dots <= 5 ? L'+' : L'#';
+  }
+  return L'?';
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    error = "this program runs in a terminal (standard input and output must be one)";
+    return nullptr;
+  }
+  std::unique_ptr<CursesTerminal> t(new CursesTerminal);
+  ::tcgetattr(STDIN_FILENO, &t->saved_);
+  std::string setting = environment("KELTRA_GRAPHICS");
+  bool inTmux = !environment("TMUX").empty();
+  std::string reply;
+  if (setting != "cells" && (setting == "pixels" || !inTmux)) reply = queryTerminal();
+  t->graphics_ = ChooseGraphicsOutput(setting, reply, inTmux);
+
+  InstallRestoreHandlers();
+  // Only the character type follows the user's locale (for UTF-8 output); numbers keep the
+  // machine's own decimal point.
+  std::setlocale(LC_CTYPE, "");
+  t->unicode_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  t->curses_ = ::newterm(nullptr, stdout, stdin);
+  if (t->curses_ == nullptr) {
+    error = "the terminal type \"" + environment("TERM") + "\" is not known";
+    return nullptr;
+  }
+  t->open_ = true;
+  std::string reset = capability("sgr0") + capability("cnorm");
+  if (t->graphics_ == GraphicsOutput::kKitty) reset += KittyDelete();
+  reset += capability("rmkx") + capability("rmcup");
+  ArmTerminalRestore(STDIN_FILENO, t->saved_, reset);
+
+  ::cbreak();  // Ctrl-C stays a signal, which ends the program with the terminal restored
+  ::noecho();
+  ::nonl();
+  ::keypad(stdscr, TRUE);
+  ::intrflush(stdscr, FALSE);
+  ::set_escdelay(25);  // a lone Esc answers at once
+  if (::has_colors()) {
+    ::start_color();
+    t->colours_ = COLORS;
+  } else {
+    t->colours_ = 0;
+  }
+  return t;
+}
+
+CursesTerminal::~CursesTerminal() { close(); }
+
+void CursesTerminal::close() {
+  if (!open_) return;
+  open_ = false;
+  if (pictureShown_ && graphics_ == GraphicsOutput::kKitty) writeRaw(KittyDelete());
+  ::endwin();
+  ::delscreen(curses_);
+  curses_ = nullptr;
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+  DisarmTerminalRestore();
+}
+
+void CursesTerminal::writeRaw(const std::string& bytes) {
+  std::fflush(stdout);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+short CursesTerminal::cursesColour(std::uint8_t pc) const {
+  pc &= 15;
+  if (colours_ >= 256) {
+    // The 6 x 6 x 6 cube holds the PC shades exactly enough, whatever the user's own 16 colours.
+    auto level = [](std::uint8_t v) { return v == 0 ? 0 : v <= 0x55 ? 1 : v <= 0xAA ? 3 : 5; };
+    const Rgb& c = kPcPalette[pc];
+    return static_cast<short>(16 + 36 * level(c.r) + 6 * level(c.g) + level(c.b));
+  }
+  if (colours_ >= 16) return static_cast<short>(kAnsi[pc & 7] + (pc >= 8 ? 8 : 0));
+  return kAnsi[pc & 7];
+}
+
+int CursesTerminal::pairFor(std::uint8_t fg, std::uint8_t bg) {
+  if (colours_ <= 0) return 0;
+  short f = cursesColour(fg), b = cursesColour(bg);
+  int key = f * 256 + b;
+  auto it = pairs_.find(key);
+  if (it != pairs_.end()) return it->second;
+  if (nextPair_ >= COLOR_PAIRS) return 0;  // more colour pairs than the terminal has
+  ::init_pair(static_cast<short>(nextPair_), f, b);
+  pairs_[key] = nextPair_;
+  return nextPair_++;
+}
+
+bool CursesTerminal::tooSmall() const {
+  int h = 0, w = 0;
+  getmaxyx(stdscr, h, w);
+  return h < kRows || w < kColumns;
+}
+
+void CursesTerminal::showTooSmall() {
+  if (smallShown_) return;
+  smallShown_ = true;
+  shownValid_ = false;
+  pictureShown_ = false;
+  int h = 0, w = 0;
+  getmaxyx(stdscr, h, w);
+  wattrset(stdscr, A_NORMAL);
+  ::werase(stdscr);
+  std::string lines[] = {"This program needs a terminal", "of at least 80 columns and 25 rows;",
+                         "this one has " + std::to_string(w) + " x " + std::to_string(h) + ".",
+                         "Please make it larger."};
+  int row = 0;
+  for (const std::string& line : lines)
+    if (row < h) mvwaddnstr(stdscr, row++, 0, line.c_str(), w);
+  ::curs_set(0);
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+}
+
+void CursesTerminal::redrawAll() {
+  shownValid_ = false;
+  smallShown_ = false;
+  if (pictureShown_ && graphics_ == GraphicsOutput::kKitty) writeRaw(KittyDelete());
+  pictureShown_ = false;
+  ::clearok(curscr, TRUE);
+  lastGeneration_ = ~0ull;
+  if (last_) present(*last_);
+}
+
+void CursesTerminal::present(const Screen& screen) {
+  last_ = &screen;
+  if (tooSmall()) {
+    showTooSmall();
+    return;
+  }
+  if (smallShown_) {
+    smallShown_ = false;
+    ::werase(stdscr);
+    ::clearok(curscr, TRUE);
+    shownValid_ = false;
+  }
+  int cursor = screen.cursorVisible() ? screen.cursorRow() * 100 + screen.cursorColumn() : -1;
+  if (shownValid_ && screen.generation() == lastGeneration_ && cursor == lastCursor_) return;
+  lastCursor_ = cursor;
+  if (screen.graphics() && graphics_ != GraphicsOutput::kCells) {
+    presentPixels(screen);
+  } else {
+    if (pictureShown_) {
+      // Leaving a picture: everything is drawn again so that none of it stays behind.
+      if (graphics_ == GraphicsOutput::kKitty) writeRaw(KittyDelete());
+      pictureShown_ = false;
+      ::clearok(curscr, TRUE);
+      shownValid_ = false;
+    }
+    presentCells(screen, ComposeCells(screen));
+  }
+  lastGeneration_ = screen.generation();
+}
+
+void CursesTerminal::presentCells(const Screen& screen, const CellFrame& frame) {
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      std::size_t i = static_cast<std::size_t>(row * kColumns + column);
+      const TerminalCell& c = frame[i];
+      if (shownValid_ && shown_[i] == c) continue;
+      attr_t attributes = A_NORMAL;
+      if (colours_ > 0 && colours_ < 16 && (c.fg & 8)) attributes |= A_BOLD;
+      if (colours_ == 0 && (c.bg == kWhite || c.bg == kBrightWhite)) attributes |= A_REVERSE;
+      wchar_t text[2] = {unicode_ ? static_cast<wchar_t>(c.ch) : asciiFor(c.ch), L'\0'};
+      cchar_t cell;
+      ::setcchar(&cell, text, attributes, static_cast<short>(pairFor(c.fg, c.bg)), nullptr);
+      mvwadd_wch(stdscr, row, column, &cell);  // the bottom-right cell reports ERR, yet shows
+    }
+  shown_ = frame;
+  shownValid_ = true;
+  if (screen.cursorVisible()) {
+    int column = std::min(std::max(screen.cursorColumn(), 1), kColumns);
+    int row = std::min(std::max(screen.cursorRow(), 1), kRows);
+    ::wmove(stdscr, row - 1, column - 1);
+    ::curs_set(1);
+  } else {
+    ::curs_set(0);
+  }
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+}
+
+void CursesTerminal::presentPixels(const Screen& screen) {
+  CellFrame blank;
+  blank.fill(TerminalCell{U' ', kBlack, kBlack});
+  presentCells(screen, blank);
+  if (pictureShown_ && screen.generation() == lastGeneration_) return;
+  std::string picture;
+  if (graphics_ == GraphicsOutput::kKitty) {
+    picture = EncodeKitty(EncodePng(RenderScreen(screen)), kColumns, kRows);
+  } else {
+    winsize size{};
+    int width = 640, height = screen.framebuffer().height() == 200 ? 400 : 350;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
+        size.ws_ypixel > 0 && size.ws_row > 0) {
+      width = kColumns * (size.ws_xpixel / size.ws_col);
+      // A picture reaching the last row would scroll the screen when the cursor passes it.
+      int rows = size.ws_row > kRows ? kRows : kRows - 1;
+      height = rows * (size.ws_ypixel / size.ws_row);
+    }
+    picture = EncodeSixel(ScaleFramebuffer(screen, width, height));
+  }
+  int y = 0, x = 0;
+  getyx(curscr, y, x);
+  writeRaw("\x1b[1;1H" + picture + "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) +
+           "H");
+  pictureShown_ = true;
+}
+
+void CursesTerminal::beep() { ::beep(); }
+
+std::string CursesTerminal::readKey(bool block) {
+  for (;;) {
+    ::wtimeout(stdscr, block ? -1 : 0);
+    wint_t ch = 0;
+    errno = 0;
+    int got = ::wget_wch(stdscr, &ch);
+    if (got == ERR) {
+      if (!block) return {};
+      if (errno == EINTR) continue;
+      // A blocking read that fails otherwise has lost its terminal; waiting on would spin.
+      throw std::runtime_error("the terminal has gone away");
+    }
+    bool keyCode = got == KEY_CODE_YES;
+    if (keyCode && ch == KEY_RESIZE) {
+      redrawAll();
+      continue;
+    }
+    if (tooSmall()) continue;  // keys typed under the message are dropped
+    std::string text = KeyTextFor(static_cast<int>(ch), keyCode);
+    if (!text.empty()) return text;
+  }
+}
+
+std::string CursesTerminal::poll() { return readKey(false); }
+
+std::string CursesTerminal::wait() { return readKey(true); }
+
+}  // namespace platform

@@ -1,0 +1,159 @@
+#include "platform/terminal/pixel_graphics.h"
+
+#include <array>
+
+#include "platform/palette.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kKittyId[] = "31";
+
+bool sixelInAttributes(std::string_view reply) {
+  // Device attributes: ESC [ ? p1 ; p2 ; ... c; parameter 4 is sixel graphics.
+  std::size_t start = reply.find("\x1b[?");
+  if (start == std::string_view::npos) return false;
+  std::size_t end = reply.find('c', start);
+  if (end == std::string_view::npos) return false;
+  std::string_view params = reply.substr(start + 3, end - start - 3);
+  std::size_t pos = 0;
+  while (pos <= params.size()) {
+    std::size_t semi = params.find(';', pos);
+    if (semi == std::string_view::npos) semi = params.size();
+    if (params.substr(pos, semi - pos) == "4") return true;
+    pos = semi + 1;
+  }
+  return false;
+}
+
+void appendRun(std::string& out, char ch, int run) {
+  if (run <= 0) return;
+  if (run > 3) {
+    out += '!';
+    out += std::to_string(run);
+    out += ch;
+  } else {
+    out.append(static_cast<std::size_t>(run), ch);
+  }
+}
+
+}  // namespace
+
+std::string GraphicsQuery() {
+  return std::string("\x1b_Gi=") + kKittyId + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+}
+
+bool GraphicsReplyComplete(std::string_view reply) {
+  std::size_t start = reply.find("\x1b[?");
+  return start != std::string_view::npos && reply.find('c', start) != std::string_view::npos;
+}
+
+GraphicsOutput ChooseGraphicsOutput(std::string_view setting, std::string_view reply, bool inTmux) {
+  if (setting == "cells") return GraphicsOutput::kCells;
+  bool kitty = reply.find(std::string("\x1b_Gi=") + kKittyId + ";OK") != std::string_view::npos;
+  bool sixel = sixelInAttributes(reply);
+  if (setting == "pixels") return kitty ? GraphicsOutput::kKitty : GraphicsOutput::kSixel;
+  if (inTmux) return GraphicsOutput::kCells;
+  if (kitty) return GraphicsOutput::kKitty;
+  if (sixel) return GraphicsOutput::kSixel;
+  return GraphicsOutput::kCells;
+}
+
+IndexImage ScaleFramebuffer(const Screen& screen, int width, int height) {
+  const Framebuffer& fb = screen.framebuffer();
+  bool twoColour = screen.mode() == DisplayMode::kMono || screen.mode() == DisplayMode::kCga;
+  IndexImage image{width, height, {}};
+  if (width <= 0 || height <= 0 || fb.width() <= 0 || fb.height() <= 0) return {};
+  image.index.resize(static_cast<std::size_t>(width) * height);
+  std::vector<int> sourceX(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) sourceX[static_cast<std::size_t>(x)] = x * fb.width() / width;
+  std::size_t i = 0;
+  for (int y = 0; y < height; ++y) {
+    int sy = y * fb.height() / height;
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t c = fb.pixel(sourceX[static_cast<std::size_t>(x)], sy);
+      image.index[i++] = twoColour ? (c == 0 ? kBlack : kBrightWhite) : (c & 15);
+    }
+  }
+  return image;
+}
+
+std::string EncodeSixel(const IndexImage& image) {
+  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(image.width) + ";" +
+                    std::to_string(image.height);
+  for (int c = 0; c < 16; ++c) {
+    const Rgb& rgb = kPcPalette[static_cast<std::size_t>(c)];
+    out += "#" + std::to_string(c) + ";2;" + std::to_string(rgb.r * 100 / 255) + ";" +
+           std::to_string(rgb.g * 100 / 255) + ";" + std::to_string(rgb.b * 100 / 255);
+  }
+  std::vector<std::array<std::uint8_t, 16>> bits(static_cast<std::size_t>(image.width));
+  for (int y0 = 0; y0 < image.height; y0 += 6) {
+    std::array<bool, 16> used{};
+    for (auto& b : bits) b.fill(0);
+    for (int dy = 0; dy < 6 && y0 + dy < image.height; ++dy) {
+      const std::uint8_t* row = &image.index[static_cast<std::size_t>(y0 + dy) * image.width];
+      for (int x = 0; x < image.width; ++x) {
+        bits[static_cast<std::size_t>(x)][row[x]] |= static_cast<std::uint8_t>(1 << dy);
+        used[row[x]] = true;
+      }
+    }
+    bool first = true;
+    for (int c = 0; c < 16; ++c) {
+      if (!used[static_cast<std::size_t>(c)]) continue;
+      if (!first) out += '$';
+      first = false;
+      out += "#" + std::to_string(c);
+      char runChar = 0;
+      int run = 0;
+      for (int x = 0; x < image.width; ++x) {
+        char ch = static_cast<char>(63 + bits[static_cast<std::size_t>(x)][static_cast<std::size_t>(c)]);
+        if (ch == runChar) {
+          ++run;
+          continue;
+        }
+        appendRun(out, runChar, run);
+        runChar = ch;
+        run = 1;
+      }
+      if (runChar != 63) appendRun(out, runChar, run);  // a blank tail need not be sent
+    }
+    out += '-';
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+std::string EncodeKitty(std::string_view png, int columns, int rows) {
+  static constexpr char kBase64[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  encoded.reserve((png.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < png.size(); i += 3) {
+    std::uint32_t v = static_cast<std::uint8_t>(png[i]) << 16;
+    if (i + 1 < png.size()) v |= static_cast<std::uint8_t>(png[i + 1]) << 8;
+    if (i + 2 < png.size()) v |= static_cast<std::uint8_t>(png[i + 2]);
+    encoded += kBase64[(v >> 18) & 63];
+    encoded += kBase64[(v >> 12) & 63];
+    encoded += i + 1 < png.size() ? kBase64[(v >> 6) & 63] : '=';
+    encoded += i + 2 < png.size() ? kBase64[v & 63] : '=';
+  }
+  std::string out;
+  constexpr std::size_t kChunk = 4096;
+  for (std::size_t pos = 0; pos < encoded.size() || pos == 0; pos += kChunk) {
+    bool more = pos + kChunk < encoded.size();
+    out += "\x1b_G";
+    if (pos == 0)
+      out += std::string("a=T,f=100,q=2,C=1,i=") + kKittyId + ",p=1,c=" + std::to_string(columns) +
+             ",r=" + std::to_string(rows) + ",";
+    out += more ? "m=1;" : "m=0;";
+    out += encoded.substr(pos, kChunk);
+    out += "\x1b\\";
+    if (encoded.empty()) break;
+  }
+  return out;
+}
+
+std::string KittyDelete() { return std::string("\x1b_Ga=d,d=I,q=2,i=") + kKittyId + "\x1b\\"; }
+
+}  // namespace platform

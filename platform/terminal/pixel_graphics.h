@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace platform {
+
+/// How the terminal shows a graphics screen.
+enum class GraphicsOutput { kCells, kSixel, kKitty };
+
+/// The choice for `KELTRA_GRAPHICS` ("pixels", "cells", anything else automatic) and what the
+/// terminal answered to the graphics query (`reply`): automatic takes kitty graphics, then sixel,
+/// then cells; inside tmux (`inTmux`) it takes cells, since the multiplexer does not pass pictures
+/// through; "pixels" takes kitty graphics when answered and sixel otherwise.
+GraphicsOutput ChooseGraphicsOutput(std::string_view setting, std::string_view reply, bool inTmux);
+
+/// The query that asks the terminal for kitty graphics and its device attributes (whose answer,
+/// ending in 'c', says whether sixel is there and always comes last).
+std::string GraphicsQuery();
+/// Whether `reply` holds the whole answer to GraphicsQuery().
+bool GraphicsReplyComplete(std::string_view reply);
+
+/// A palette-index picture of the graphics screen, scaled (nearest pixel) to `width` x `height`.
+struct IndexImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> index;  // colour as the mode shows it: 0..15
+};
+IndexImage ScaleFramebuffer(const Screen& screen, int width, int height);
+
+/// The picture as a sixel image (DCS ... ST) in the PC palette.
+std::string EncodeSixel(const IndexImage& image);
+/// PNG bytes as a kitty graphics transmission placed over `columns` x `rows` cells at the cursor,
+/// replacing the picture of the same id shown before, with the cursor left where it was.
+std::string EncodeKitty(std::string_view png, int columns, int rows);
+/// Removes the kitty picture.
+std::string KittyDelete();
+
+}  // namespace platform

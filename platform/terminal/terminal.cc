@@ -1,0 +1,41 @@
+#include "platform/terminal/terminal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "platform/terminal/curses_terminal.h"
+#include "platform/terminal/host_devices.h"
+
+namespace platform {
+
+int RunInTerminal(int (*program)(Machine&)) {
+  std::string problem;
+  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::open(problem);
+  if (!terminal) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return 1;
+  }
+  try {
+    Screen screen;
+    Console console(screen, *terminal, *terminal);
+    const char* display = std::getenv("KELTRA_DISPLAY");
+    console.setAvailableModes(modesForDisplay(display ? display : "E"));
+    FileSystem files(FileSystem::drivesFromEnvironment(), std::filesystem::current_path());
+    HostClock clock;
+    FilePrinter printer(FilePrinter::fileFromEnvironment());
+    Shell shell(printer);
+    Machine machine{console, files, printer, clock, shell};
+    int status = program(machine);
+    terminal->close();
+    return status;
+  } catch (const std::exception& e) {
+    terminal->close();
+    std::fprintf(stderr, "stopped: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+# Helpers for tests that drive the real programs in tmux. Source it, then:
+#   tmux_start NAME [VAR=VALUE ...] -- COMMAND [ARG ...]   a detached 80 x 25 session running COMMAND
+#   tmux_shell NAME [VAR=VALUE ...]                        a session running a plain shell
+#   tmux_keys NAME KEY ...        keys as tmux names them (Enter, Escape, Up, F1, BSpace, "text")
+#   tmux_type NAME TEXT           the characters of TEXT, literally
+#   tmux_wait NAME ROW COL TEXT [SECONDS]   waits until TEXT stands at ROW, COL (from 1); fails on
+#                                 time-out with the screen shown
+#   tmux_wait_any NAME TEXT [SECONDS]       waits until TEXT stands anywhere on the screen
+#   tmux_screen NAME              the 25 rows;   tmux_row NAME ROW   one row
+#   tmux_pid NAME                 the pid of the process running in the session's pane
+#   tmux_kill NAME                ends the session and checks that it is gone
+# Every test gets its own tmux server (its own socket), so it never touches the user's sessions;
+# the server is ended when the test script exits.
+
+TMUX_TEST_SOCKET="keltra-test-$$"
+TMUX_TEST_TIMEOUT="${TMUX_TEST_TIMEOUT:-10}"
+
+_tmux() { tmux -L "$TMUX_TEST_SOCKET" -f /dev/null "$@"; }
+
+_tmux_cleanup() { _tmux kill-server >/dev/null 2>&1 || true; }
+trap _tmux_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+tmux_start() {
+  local name="$1"
+  shift
+  local vars=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    vars+=("$1")
+    shift
+  done
+  [ "${1:-}" = "--" ] && shift
+  local command
+  command="$(printf '%q ' env LANG=C.UTF-8 "${vars[@]}" "$@")"
+  _tmux new-session -d -s "$name" -x 80 -y 25 "$command" || fail "cannot start tmux session $name"
+  _tmux set-option -t "$name" remain-on-exit on >/dev/null
+}
+
+tmux_shell() {
+  local name="$1"
+  shift
+  tmux_start "$name" PS1='$ ' HOME="${HOME:-/tmp}" PATH="$PATH" "$@" -- bash --norc --noprofile -i
+  tmux_wait_any "$name" '$'
+}
+
+tmux_keys() {
+  local name="$1"
+  shift
+  _tmux send-keys -t "$name" "$@"
+}
+
+tmux_type() { _tmux send-keys -t "$1" -l "$2"; }
+
+tmux_screen() { _tmux capture-pane -p -t "$1"; }
+
+tmux_row() { tmux_screen "$1" | sed -n "${2}p"; }
+
+tmux_pid() { _tmux display-message -p -t "$1" '#{pane_pid}'; }
+
+# Polls the screen until `check` (a function of the screen text) succeeds or the time runs out.
+_tmux_poll() {
+  local name="$1" seconds="$2" what="$3"
+  shift 3
+  local deadline=$((SECONDS + seconds)) screen
+  while :; do
+    screen="$(tmux_screen "$name")"
+    if "$@" "$screen"; then return 0; fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      printf '%s\n' "--- screen of $name ---" "$screen" "---" >&2
+      fail "timed out after ${seconds}s waiting for $what"
+    fi
+    sleep 0.02
+  done
+}
+
+_at() {
+  local row="$1" col="$2" text="$3" screen="$4" line
+  line="$(printf '%s\n' "$screen" | sed -n "${row}p")"
+  line="$(printf '%-80s' "$line")"  # tmux drops trailing blanks; the screen has them
+  [ "${line:$((col - 1)):${#text}}" = "$text" ]
+}
+
+_anywhere() { [[ "$2" == *"$1"* ]]; }
+
+tmux_wait() {
+  local name="$1" row="$2" col="$3" text="$4" seconds="${5:-$TMUX_TEST_TIMEOUT}"
+  _tmux_poll "$name" "$seconds" "'$text' at row $row, column $col" _at "$row" "$col" "$text"
+}
+
+tmux_wait_any() {
+  local name="$1" text="$2" seconds="${3:-$TMUX_TEST_TIMEOUT}"
+  _tmux_poll "$name" "$seconds" "'$text'" _anywhere "$text"
+}
+
+tmux_kill() {
+  _tmux kill-session -t "$1" 2>/dev/null || true
+  if _tmux has-session -t "$1" 2>/dev/null; then fail "session $1 is still there"; fi
+}
