@@ -58,7 +58,7 @@ tmux_keys m Space
 tmux_wait m 3 40 "CHANGE DRIVE DONE"
 tmux_keys m End Enter
 # "DONE" ends the program with status 0 (the pane stays, dead, showing it).
-tmux_wait_any m "Pane is dead (status 0"
+tmux_wait_exit m 0
 
 [ -f "$printer" ] || fail "no printer output"
 [ "$(grep -c '^   LAST DEPTH =    22.4' "$printer")" = 4 ] || fail "last-depth lines: $(cat "$printer")"
