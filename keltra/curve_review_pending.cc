@@ -1,11 +1,10 @@
-// The review needs the field-curve plot; until it is built the review stands in as not built yet.
-// This file goes when the review lands.
-#include "keltra/curve_review.h"
+// The listing offer, digitizing and the interpretation are still to come; until they are, the
+// review ends here. This file goes when they land.
+#include "keltra/curve_review_tail.h"
 #include "keltra/not_built.h"
 
 namespace keltra {
 
-Step CurveReview(Keltra& k) { return NotBuiltYet(k, "REVIEW, CONVERSION AND SAVE OF A SOUNDING"); }
-Step CurveReviewWithoutPlot(Keltra& k) { return CurveReview(k); }
+Step ReviewTail(Keltra& k) { return NotBuiltYet(k, "DIGITIZING AND INTERPRETATION"); }
 
 }  // namespace keltra
