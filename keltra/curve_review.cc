@@ -11,7 +11,9 @@
 #include "keltra/entry_text.h"
 #include "keltra/menus.h"
 #include "keltra/plots.h"
-#include "keltra/curve_review_tail.h"
+#include "keltra/digitize.h"
+#include "keltra/interpretation_screens.h"
+#include "keltra/printouts.h"
 #include "keltra/sounding_number.h"
 
 namespace keltra {
@@ -71,7 +73,9 @@ Step Review(Keltra& k) {
   // A unit that is neither (a file of other origin) is left as it stands: no conversion is offered
   // and the review goes on to the listing question.
 
-  return ReviewTail(k);
+  if (!FieldDataPrintout(k)) return kMainMenu;
+  if (s.kind == "FLD") return kDigitizeSounding;
+  return kAutomaticInterpretation;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "kelsub/sounding_file.h"
 #include "keltra/interpretation.h"
 #include "keltra/menus.h"
-#include "keltra/not_built.h"
+#include "keltra/next_action_menu.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
 
@@ -31,10 +31,6 @@ constexpr OptionLine kOptionLines[] = {
     {16, 60, &InterpretationOptions::lastLayerRho},
 };
 
-// What follows the results. The next-action menu belongs with the sounding screens; until it is
-// built this is the one place that leads there.
-Step AfterInterpretation(Keltra& k) { return NotBuiltYet(k, "NEXT-ACTION MENU"); }
-constexpr Step kAfterInterpretation{AfterInterpretation, "AfterInterpretation"};
 
 }  // namespace
 
@@ -103,7 +99,7 @@ Step InterpretationResults(Keltra& k) {
   }
 
   ResultsPrintout(k);
-  return kAfterInterpretation;
+  return kNextActionMenu;
 }
 
 }  // namespace keltra

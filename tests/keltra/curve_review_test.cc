@@ -43,9 +43,11 @@ class ReviewTest : public ::testing::Test {
   static std::string RowOne(KeltraRun& r, int column, const std::string& expected) {
     return r.machine.text(1, column, static_cast<int>(expected.size()));
   }
-  /// The review has handed the sounding on to the listing offer, digitizing and interpretation.
+  /// The review has come to the offer of the listing, which comes before digitizing and the
+  /// interpretation.
   static bool HandedOn(KeltraRun& r) {
-    return r.machine.row(10).find("DIGITIZING AND INTERPRETATION") != std::string::npos;
+    const std::string offer = "LIST field data & DUMP GRAPHICS on printer ? (Y/N/<Esc>) ";
+    return RowOne(r, 10, offer) == offer;
   }
 
   KeltraRun run;
@@ -119,6 +121,22 @@ TEST_F(ReviewTest, SkippedQuestions) {
   r.runFrom(kCurveReview);
   EXPECT_EQ(RowOne(r, 15, " CONVERT (a)"), " CONVERT (a)");
   EXPECT_EQ(hostFile("NORT12B.FLD"), "");  // nothing is written without a directory
+}
+
+TEST_F(ReviewTest, AfterTheListingOfferComesDigitizingOrTheInterpretation) {
+  struct Case { const char* kind; const char* keys; const char* next; };
+  const Case cases[] = {{"FLD", "YN", "DigitizeSounding"},
+                        {"DGT", "YN", "InterpretationOptions"},  // the interpretation starts at its options
+                        {"FLD", "Y\x1b", "MainMenu"}};
+  for (const Case& c : cases) {
+    KeltraRun r;
+    Prepare(r);
+    r.state().drive.clear();
+    r.state().units = "METERS";
+    r.keltra.sounding.kind = c.kind;
+    r.machine.keys(c.keys);
+    EXPECT_EQ(r.runFrom(kCurveReview), c.next) << c.kind << " " << c.keys;
+  }
 }
 
 TEST_F(ReviewTest, UnitOtherThanFeetIsNotConverted) {

@@ -87,7 +87,7 @@ TEST_F(InterpretationScreens, AWholeInterpretationSavesTheLayeringAndOffersThePr
   EXPECT_EQ(run.machine.text(3, 43, 10), "CALCULATED");
   // Drawn again: no save this time, and no printout, goes on to what follows an interpretation.
   run.machine.keys("NN");
-  EXPECT_EQ(run.runFrom(kInterpretationResults), "AfterInterpretation");
+  EXPECT_EQ(run.runFrom(kInterpretationResults), "NextActionMenu");
   EXPECT_TRUE(run.machine.printer().lines().empty());
 }
 
@@ -101,7 +101,7 @@ TEST_F(InterpretationScreens, WithoutADirectoryNoSaveIsOfferedAndPrintingListsTh
   run.state().directoryName.clear();
   run.machine.shell().run("EGADUMPL");
   run.machine.keys("N").keys("Y").key(platform::key::kEnter);
-  EXPECT_EQ(run.runFrom(kAutomaticInterpretation), "AfterInterpretation");
+  EXPECT_EQ(run.runFrom(kAutomaticInterpretation), "NextActionMenu");
   EXPECT_EQ(HostFile("AREA7.LYR"), "");
   const auto& lines = run.machine.printer().lines();
   ASSERT_EQ(lines.size(), 5u + 7u + 1u);
