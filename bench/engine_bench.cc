@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "bench/allocation_count.h"
+
 #include "kelsub/sounding.h"
 #include "keltra/interpretation.h"
 #include "keltra/wenn.h"
@@ -70,6 +72,7 @@ void BM_WholeInterpretation37Points(benchmark::State& state) {
   kelsub::LayeredModel model;
   keltra::Interpretation run;
   int passes = 0;
+  const long allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
     sounding = curve;  // the smoothed pass replaces the curve being fitted
     keltra::StartInterpretation(run, sounding, filter);
@@ -78,6 +81,9 @@ void BM_WholeInterpretation37Points(benchmark::State& state) {
     benchmark::DoNotOptimize(model);
     passes = run.smoothedPass ? 2 : 1;
   }
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(bench::AllocationCount() - allocationsBefore),
+                         benchmark::Counter::kAvgIterations);
   state.counters["passes"] = passes;
   state.counters["iterations"] = run.iterationCount;
 }

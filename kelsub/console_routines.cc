@@ -100,7 +100,8 @@ std::string KeepLettersDigits(std::string_view text) {
 
 float Log10(float x) {
   // Written so that a NaN fails too.
-  if (!(x > 0.0f)) throw platform::MachineError(platform::errc::kIllegalFunctionCall, "logarithm of a value that is not positive");
+  if (!(x > 0.0f))
+    throw platform::MachineError(platform::errc::kIllegalFunctionCall, "logarithm of x <= 0");
   const float ln10 = 2.3025849f;
   float ln = std::log(x);
   return ln / ln10;
@@ -119,11 +120,14 @@ float GeometricMean(float a, float b) {
 void Delay(platform::Clock& clock, float seconds) {
   constexpr double kDay = 86400.0;
   // The time waited is summed reading by reading, so a wait across midnight (when the clock starts
-  // again at 0) still ends after the given time.
+  // again at 0) still ends after the given time. No sleep is as long as a day, so no reading can
+  // miss a whole turn of the clock.
+  constexpr double kLongestSleep = 3600.0;
   double waited = 0;
   double previous = clock.secondsSinceMidnight();
   while (waited < seconds) {
-    clock.sleep(seconds - waited);
+    double left = seconds - waited;
+    clock.sleep(left < kLongestSleep ? left : kLongestSleep);
     double now = clock.secondsSinceMidnight();
     double step = now - previous;
     if (step < 0) step += kDay;

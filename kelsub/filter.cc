@@ -5,6 +5,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/error.h"
 
 namespace kelsub {
@@ -18,6 +22,63 @@ void RequireRoom(std::span<const float> array, int count, const char* what) {
 
 [[noreturn]] void DivisionByZero(const char* where) {
   throw platform::MachineError(platform::errc::kDivisionByZero, where);
+}
+
+constexpr float kHidden = -10.0f;  // e below this: the layer is too deep to be seen
+constexpr int kBlock = 80;         // abscissae per block; a multiple of 4
+
+// The recurrence's state for a block of abscissae. Lanes past the block's count stay hidden, so
+// they never raise a division by zero.
+struct Block {
+  alignas(16) std::array<float, kBlock> u{};
+  alignas(16) std::array<float, kBlock> e = Filled(kHidden - 1.0f);
+  alignas(16) std::array<float, kBlock> g{};
+  alignas(16) std::array<float, kBlock> w = Filled(1.0f);  // the bottom half-space: 1
+
+  static std::array<float, kBlock> Filled(float value) {
+    std::array<float, kBlock> a;
+    a.fill(value);
+    return a;
+  }
+};
+
+// One layer up: w becomes the normalised transform at the top of the layer above, from the
+// transform t = w x rho(c) at the top of layer c:
+//   f = (rho(c-1) - t) x exp(e) / (rho(c-1) + t), w = (1 - f) / (1 + f), or 1 where hidden.
+// Returns whether a divisor was 0 at a lane that is not hidden.
+bool NextTransform(Block& block, float above, float below) {
+#if defined(__SSE2__)
+  const __m128 vAbove = _mm_set1_ps(above), vBelow = _mm_set1_ps(below);
+  const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), hiddenBelow = _mm_set1_ps(kHidden);
+  __m128 bad = zero;
+  for (int j = 0; j < kBlock; j += 4) {
+    const __m128 t = _mm_mul_ps(_mm_load_ps(&block.w[j]), vBelow);
+    const __m128 sum = _mm_add_ps(vAbove, t);
+    const __m128 f = _mm_div_ps(_mm_mul_ps(_mm_sub_ps(vAbove, t), _mm_load_ps(&block.g[j])), sum);
+    const __m128 onePlusF = _mm_add_ps(one, f);
+    const __m128 next = _mm_div_ps(_mm_sub_ps(one, f), onePlusF);
+    const __m128 hidden = _mm_cmplt_ps(_mm_load_ps(&block.e[j]), hiddenBelow);
+    const __m128 zeroDivisor = _mm_or_ps(_mm_cmpeq_ps(sum, zero), _mm_cmpeq_ps(onePlusF, zero));
+    bad = _mm_or_ps(bad, _mm_andnot_ps(hidden, zeroDivisor));
+    _mm_store_ps(&block.w[j], _mm_or_ps(_mm_and_ps(hidden, one), _mm_andnot_ps(hidden, next)));
+  }
+  return _mm_movemask_ps(bad) != 0;
+#else
+  bool bad = false;
+  for (int j = 0; j < kBlock; ++j) {
+    if (block.e[j] < kHidden) {
+      block.w[j] = 1.0f;
+      continue;
+    }
+    const float t = block.w[j] * below;
+    const float sum = above + t;
+    const float f = (above - t) * block.g[j] / sum;
+    const float onePlusF = 1.0f + f;
+    bad |= sum == 0.0f || onePlusF == 0.0f;
+    block.w[j] = (1.0f - f) / onePlusF;
+  }
+  return bad;
+#endif
 }
 
 }  // namespace
@@ -45,40 +106,26 @@ void ResistivityTransform(int layerCount, std::span<const float> abscissae,
   RequireRoom(thicknesses, layerCount - 1, "ResistivityTransform thicknesses");
   // The abscissae are independent of one another, so the recurrence runs layer by layer over a
   // block of them, in three sweeps: the exponents, the exponentials, then the new w. Each
-  // abscissa sees the same operations in the same order as one by one, but the sweeps without a
-  // call in them run several abscissae at once. transformValues holds w until the last step.
-  constexpr int kBlock = 80;
-  std::array<float, kBlock> u, e, g;
+  // abscissa sees the same operations in the same order as one by one (so the results are the
+  // same to the bit), but the sweeps without a call in them run four abscissae at once.
   for (int first = 1; first <= sampleCount; first += kBlock) {
     const int count = std::min(sampleCount - first + 1, kBlock);
-    float* w = &transformValues[static_cast<std::size_t>(first)];
+    Block block;
     for (int j = 0; j < count; ++j) {
       const float x = abscissae[static_cast<std::size_t>(first + j)];
       if (x == 0.0f) DivisionByZero("ResistivityTransform abscissa");
-      u[j] = -2.0f / x;
-      w[j] = 1.0f;  // the normalised transform of the bottom half-space
+      block.u[j] = -2.0f / x;
     }
     for (int c = layerCount; c >= 2; --c) {
-      const float below = layerRho[c];
-      const float above = layerRho[c - 1];
       const float h = thicknesses[c - 1];
-      for (int j = 0; j < count; ++j) e[j] = h * u[j];
+      for (int j = 0; j < count; ++j) block.e[j] = h * block.u[j];
       // Layer c lies too deep to be seen where e < -10; its exponential is not needed there.
-      for (int j = 0; j < count; ++j) g[j] = e[j] < -10.0f ? 0.0f : std::exp(e[j]);
-      bool zeroDivisor = false;
-      for (int j = 0; j < count; ++j) {
-        const float t = w[j] * below;  // the transform at the top of layer c
-        const float sum = above + t;
-        const float f = (above - t) * g[j] / sum;
-        const float onePlusF = 1.0f + f;
-        const float next = (1.0f - f) / onePlusF;
-        const bool hidden = e[j] < -10.0f;
-        zeroDivisor |= (!hidden) & ((sum == 0.0f) | (onePlusF == 0.0f));
-        w[j] = hidden ? 1.0f : next;
-      }
-      if (zeroDivisor) DivisionByZero("ResistivityTransform");
+      for (int j = 0; j < count; ++j)
+        block.g[j] = block.e[j] < kHidden ? 0.0f : std::exp(block.e[j]);
+      if (NextTransform(block, layerRho[c - 1], layerRho[c])) DivisionByZero("ResistivityTransform");
     }
-    for (int j = 0; j < count; ++j) w[j] = layerRho[1] * w[j];
+    for (int j = 0; j < count; ++j)
+      transformValues[static_cast<std::size_t>(first + j)] = layerRho[1] * block.w[j];
   }
 }
 

@@ -29,7 +29,10 @@ class ItemReader {
     while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
     std::size_t start = pos_;
     while (pos_ < text_.size() && !isLineEnd(text_[pos_])) ++pos_;
-    std::string item(text_.substr(start, pos_ - start));
+    // Trailing blanks of a hand-edited line would shift every heading the text goes into.
+    std::size_t end = pos_;
+    while (end > start && isBlank(text_[end - 1])) --end;
+    std::string item(text_.substr(start, end - start));
     skipLineEnd();
     return item;
   }

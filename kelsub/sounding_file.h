@@ -30,7 +30,7 @@ std::string SoundingPath(std::string_view drive, std::string_view directoryName,
 // when the first with its blanks takes 14 characters.
 //
 // Reading goes item by item: a text item (title, unit) skips leading blanks and runs to the end
-// of its line; a number item skips blanks and line ends and runs to the next blank, comma or line
+// of its line, trailing blanks dropped; a number item skips blanks and line ends and runs to the next blank, comma or line
 // end. A title may therefore hold commas: it is written as held and read back whole. Readers
 // accept CR LF and LF. Writers go through FileSystem::writeFile, which replaces the file only
 // once the new one is complete. File errors throw platform::MachineError.

@@ -46,6 +46,8 @@ png_image header(const RgbImage& image) {
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
+  // Pictures go to the terminal on every change of a graphics screen: speed before size.
+  png.flags = PNG_IMAGE_FLAG_FAST;
   return png;
 }
 

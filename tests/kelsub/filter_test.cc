@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -58,6 +60,44 @@ TEST(ResistivityTransform, DeepLayerHidesWhatLiesBelow) {
   ResistivityTransform(1, x, h, rho, t, 2);
   EXPECT_EQ(t[1], 20.0f);
   EXPECT_EQ(t[2], 20.0f);
+}
+
+// The recurrence one abscissa at a time, as written down: the transform must give exactly this,
+// to the bit, however it arranges the work.
+float OneAbscissa(int n, float x, const std::vector<float>& h, const std::vector<float>& rho) {
+  float w = 1.0f;
+  const float u = -2.0f / x;
+  for (int c = n; c >= 2; --c) {
+    const float t = w * rho[static_cast<std::size_t>(c)];
+    const float e = h[static_cast<std::size_t>(c - 1)] * u;
+    if (e < -10.0f) {
+      w = 1.0f;
+    } else {
+      const float f = (rho[static_cast<std::size_t>(c - 1)] - t) * std::exp(e) /
+                      (rho[static_cast<std::size_t>(c - 1)] + t);
+      w = (1.0f - f) / (1.0f + f);
+    }
+  }
+  return rho[1] * w;
+}
+
+TEST(ResistivityTransform, EqualsTheRecurrenceToTheBit) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> logRho(0.0f, 4.0f), logH(-1.0f, 2.5f);
+  for (int n : {1, 2, 5, 37, 45}) {
+    const int m = 100;  // more than one block of abscissae
+    std::vector<float> x(m + 1), h(static_cast<std::size_t>(n) + 1), rho(static_cast<std::size_t>(n) + 1);
+    std::vector<float> t(m + 1);
+    for (int b = 1; b <= m; ++b) x[static_cast<std::size_t>(b)] = 0.01f * std::pow(1.333521f, static_cast<float>(b));
+    for (int i = 1; i <= n; ++i) {
+      rho[static_cast<std::size_t>(i)] = std::pow(10.0f, logRho(random));
+      h[static_cast<std::size_t>(i)] = std::pow(10.0f, logH(random));
+    }
+    ResistivityTransform(n, x, h, rho, t, m);
+    for (int b = 1; b <= m; ++b)
+      ASSERT_EQ(t[static_cast<std::size_t>(b)], OneAbscissa(n, x[static_cast<std::size_t>(b)], h, rho))
+          << "n " << n << " b " << b;
+  }
 }
 
 TEST(ResistivityTransform, ZeroAbscissaOrZeroDivisorIsDivisionByZero) {

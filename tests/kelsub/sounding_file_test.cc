@@ -78,7 +78,7 @@ TEST_F(SoundingFileTest, ValuesRoundTripIncludingSmallAndExponentForms) {
                           99999, 1.333521f, 12.34567f, 64.3f, 9999999, -0.25f, 0};
   const int n = static_cast<int>(std::size(values));
   for (int i = 1; i <= n; ++i) a[i] = values[i - 1], rho[i] = values[n - i];
-  const std::string title = "NORTH, VALLEY \"A\" 12 ";  // a comma, quotes and a trailing blank
+  const std::string title = "NORTH, VALLEY \"A\" 12";  // a comma and quotes
   WriteSoundingFile(m.files(), "C:\\NORTHVAL\\NORT12.DGT", title, "METERS", a, rho, n);
   PointArray a2{}, rho2{};
   SoundingFileHeader h = ReadSoundingFile(m.files(), "C:\\NORTHVAL\\NORT12.DGT", a2, rho2);
@@ -113,6 +113,7 @@ TEST_F(SoundingFileTest, ReaderTakesItemsNotLines) {
       {"T\r\nFEET\r\n1,10\r\n   2      ,  20  \r\n", 2, 2, 20},  // commas and runs of blanks
       {"T\r\nFEET\r\n 1 10 2 20\r\n\r\n  \r\n", 2, 2, 20},     // two points on a line; blank lines
       {"T\r\nFEET\r\n 1 10\r\n\x1a", 1, 1, 10},                 // DOS end-of-file mark
+      {"  T  \r\n FEET \r\n 1 10\r\n", 1, 1, 10},               // blanks around the texts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

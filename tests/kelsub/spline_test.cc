@@ -94,6 +94,16 @@ TEST_F(DigitizeTest, ThreePointsAreSplinedTwoAreRefused) {
   EXPECT_EQ(m[1], 42.0f);
 }
 
+TEST_F(DigitizeTest, PositiveHTakesEveryIntervalAsH) {
+  for (int i = 1; i <= 5; ++i) x[i] = 0.5f * static_cast<float>(i), y[i] = static_cast<float>(i * i % 3);
+  SPLIN1(machine.console(), 5, 0, x, y, m, c2, c3, 0, c, d, e);
+  const PointArray slopes = m, quadratic = c2;
+  PointArray ignored{};  // the abscissae are not read when h is given
+  SPLIN1(machine.console(), 5, 0.5f, ignored, y, m, c2, c3, 0, c, d, e);
+  EXPECT_EQ(m, slopes);
+  EXPECT_EQ(c2, quadratic);
+}
+
 TEST_F(DigitizeTest, DecreasingEndsAndTooManySamplesAreRefusedByCubic1) {
   x[1] = 2, x[2] = 1;
   xd[1] = 7;

@@ -8,16 +8,21 @@
 #   tmux_wait_any NAME TEXT [SECONDS]       waits until TEXT stands anywhere on the screen
 #   tmux_screen NAME              the 25 rows;   tmux_row NAME ROW   one row
 #   tmux_pid NAME                 the pid of the process running in the session's pane
+#   tmux_wait_exit NAME STATUS [SECONDS]    waits until the program has ended with exit STATUS
 #   tmux_kill NAME                ends the session and checks that it is gone
 # Every test gets its own tmux server (its own socket), so it never touches the user's sessions;
 # the server is ended when the test script exits.
 
 TMUX_TEST_SOCKET="keltra-test-$$"
 TMUX_TEST_TIMEOUT="${TMUX_TEST_TIMEOUT:-10}"
+TMUX_TEST_STATE="$(mktemp -d)"  # each session's exit status, written by its wrapper
 
 _tmux() { tmux -L "$TMUX_TEST_SOCKET" -f /dev/null "$@"; }
 
-_tmux_cleanup() { _tmux kill-server >/dev/null 2>&1 || true; }
+_tmux_cleanup() {
+  _tmux kill-server >/dev/null 2>&1 || true
+  rm -rf "$TMUX_TEST_STATE"
+}
 trap _tmux_cleanup EXIT
 
 fail() {
@@ -34,8 +39,11 @@ tmux_start() {
     shift
   done
   [ "${1:-}" = "--" ] && shift
-  local command
-  command="$(printf '%q ' env LANG=C.UTF-8 "${vars[@]}" "$@")"
+  # A small wrapper runs the program and records its status: tmux does not always reap a pane's
+  # process in time to report it.
+  local command status="$TMUX_TEST_STATE/$name.status"
+  rm -f "$status"
+  command="$(printf '%q ' sh -c '"$@"; echo $? > "$0"' "$status" env LANG=C.UTF-8 "${vars[@]}" "$@")"
   _tmux new-session -d -s "$name" -x 80 -y 25 "$command" || fail "cannot start tmux session $name"
   _tmux set-option -t "$name" remain-on-exit on >/dev/null
 }
@@ -59,7 +67,7 @@ tmux_screen() { _tmux capture-pane -p -t "$1"; }
 
 tmux_row() { tmux_screen "$1" | sed -n "${2}p"; }
 
-tmux_pid() { _tmux display-message -p -t "$1" '#{pane_pid}'; }
+tmux_pid() { pgrep -P "$(_tmux display-message -p -t "$1" '#{pane_pid}')"; }
 
 # Polls the screen until `check` (a function of the screen text) succeeds or the time runs out.
 _tmux_poll() {
@@ -94,6 +102,25 @@ tmux_wait() {
 tmux_wait_any() {
   local name="$1" text="$2" seconds="${3:-$TMUX_TEST_TIMEOUT}"
   _tmux_poll "$name" "$seconds" "'$text'" _anywhere "$text"
+}
+
+# The pane stays after its program ends (remain-on-exit), showing the screen as the program left
+# it; the wrapper's status file says that it ended and how.
+tmux_wait_exit() {
+  local name="$1" want="$2" seconds="${3:-$TMUX_TEST_TIMEOUT}" status
+  local deadline=$((SECONDS + seconds)) file="$TMUX_TEST_STATE/$name.status"
+  while :; do
+    if [ -s "$file" ]; then
+      status="$(cat "$file")"
+      [ "$status" = "$want" ] || fail "$name ended with status $status, not $want"
+      return 0
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      printf '%s\n' "--- screen of $name ---" "$(tmux_screen "$name")" "---" >&2
+      fail "timed out after ${seconds}s waiting for $name to end"
+    fi
+    sleep 0.02
+  done
 }
 
 tmux_kill() {

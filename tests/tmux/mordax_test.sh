@@ -13,7 +13,9 @@ echo x > "$work/NOTES.TXT"  # a file in the root: never offered as a directory
 printer="$work/printer.txt"
 
 cd "$work"
-tmux_start m KELTRA_DRIVES="C=$work" KELTRA_PRINTER="$printer" -- "$bin/mordax"
+status="$work/status"
+tmux_start m KELTRA_DRIVES="C=$work" KELTRA_PRINTER="$printer" -- \
+  sh -c '"$1"; echo $? > "$2"' sh "$bin/mordax" "$status"
 
 tmux_wait m 12 28 " PRINTER OUTPUT? (Y/N) "
 tmux_keys m y
@@ -57,8 +59,12 @@ tmux_wait m 17 1 "      22.4      1000.0"
 tmux_keys m Space
 tmux_wait m 3 40 "CHANGE DRIVE DONE"
 tmux_keys m End Enter
-# "DONE" ends the program with status 0 (the pane stays, dead, showing it).
-tmux_wait_any m "Pane is dead (status 0"
+# "DONE" ends the program with status 0.
+for _ in $(seq 1 500); do
+  [ -s "$status" ] && break
+  sleep 0.02
+done
+[ "$(cat "$status" 2>/dev/null)" = 0 ] || fail "after DONE: status '$(cat "$status" 2>/dev/null)'"
 
 [ -f "$printer" ] || fail "no printer output"
 [ "$(grep -c '^   LAST DEPTH =    22.4' "$printer")" = 4 ] || fail "last-depth lines: $(cat "$printer")"

@@ -1,0 +1,120 @@
+#include "keltra/curve_review.h"
+
+#include <algorithm>
+#include <string>
+
+#include "kelsub/console_routines.h"
+#include "kelsub/sounding_file.h"
+#include "keltra/edit_screens.h"
+#include "keltra/entry_screens.h"
+#include "keltra/entry_table.h"
+#include "keltra/entry_text.h"
+#include "keltra/menus.h"
+#include "keltra/plots.h"
+#include "keltra/digitize.h"
+#include "keltra/interpretation_screens.h"
+#include "keltra/printouts.h"
+#include "keltra/sounding_number.h"
+
+namespace keltra {
+
+namespace {
+
+/// Asks `question` at (1, column) after blanking row 1; returns "Y", "N" or Esc.
+std::string AskOnRowOne(platform::Console& c, int column, std::string_view question) {
+  kelsub::ClearRow(c, 1);
+  PrintAt(c, 1, column, question);
+  return kelsub::AskYesNo(c);
+}
+
+Step Review(Keltra& k) {
+  platform::Console& c = k.machine.console;
+  kelsub::Sounding& s = k.sounding;
+  ProgramState& st = k.state;
+
+  std::string answer = AskOnRowOne(c, 24, " CURVE LOOKS OK ? (Y/N/<Esc>) ");
+  if (answer == platform::key::kEsc) return kMainMenu;
+  if (answer == "N") {
+    kelsub::TextScreen(c);
+    ShowEntryTable(k);
+    return kEditMenu;
+  }
+
+  if (!st.drive.empty() && !st.directoryName.empty()) {
+    bool askAnother = !st.loadedFromDisk;
+    if (st.typedIn) {
+      answer = AskOnRowOne(c, 20, "Save this Sounding ? (Y/N/<Esc>)");
+      if (answer == platform::key::kEsc) return kMainMenu;
+      if (answer == "N") askAnother = false;
+      if (answer == "Y" && !SaveSounding(k)) return kMainMenu;
+    }
+    if (askAnother) {
+      answer = AskOnRowOne(c, 15, "ENTER another sounding ? (Y/N/<Esc>)");
+      if (answer == platform::key::kEsc) return kMainMenu;
+      if (answer == "Y") return kSoundingNumberPrompt;
+    }
+  }
+
+  s.convertedToMetres.clear();
+  kelsub::ClearRow(c, 1);
+  if (st.units == "METERS") {
+    LabelPlotTitles(k);
+  } else if (st.units == "FEET") {
+    PrintAt(c, 1, 15, " CONVERT (a) from FEET to METERS ? (Y/N/<Esc>)");
+    answer = kelsub::AskYesNo(c);
+    if (answer == platform::key::kEsc) return kMainMenu;
+    if (answer == "Y") {
+      ConvertFeetToMetres(k);
+    } else {
+      s.convertedToMetres = "N";
+    }
+    PlotFieldCurve(k);
+  }
+  // A unit that is neither (a file of other origin) is left as it stands: no conversion is offered
+  // and the review goes on to the listing question.
+
+  if (!FieldDataPrintout(k)) return kMainMenu;
+  if (s.kind == "FLD") return kDigitizeSounding;
+  return kAutomaticInterpretation;
+}
+
+}  // namespace
+
+void ConvertFeetToMetres(Keltra& k) {
+  kelsub::Sounding& s = k.sounding;
+  s.convertedToMetres = "Y";
+  k.state.units = "METERS";
+  for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
+    if (s.kind == "DGT") {
+      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kMetresPerFoot;
+      s.spacings[i] = s.digitizedSpacings[i];
+    } else {
+      s.spacings[i] = s.spacings[i] * kMetresPerFoot;
+    }
+  }
+}
+
+bool SaveSounding(Keltra& k) {
+  platform::Console& c = k.machine.console;
+  kelsub::Sounding& s = k.sounding;
+  if (!ModifySoundingNumber(k)) return false;
+  s.fileName = kelsub::ReplaceExtension(s.fileName, s.kind);
+  kelsub::ClearRow(c, 1);
+  PrintAt(c, 1, 10, " SAVING ......");
+  kelsub::WriteSoundingFile(k.machine.files,
+                            kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName),
+                            s.title, k.state.units, s.spacings, s.resistivities, s.pointCount);
+  kelsub::ClearRow(c, 1);
+  PrintAt(c, 1, 1, s.title + " saved as: " + " " + s.fileName + " " + " Press Any Key to Continue");
+  c.waitKey();
+  return true;
+}
+
+Step CurveReview(Keltra& k) {
+  PlotFieldCurve(k);
+  return Review(k);
+}
+
+Step CurveReviewWithoutPlot(Keltra& k) { return Review(k); }
+
+}  // namespace keltra

@@ -1,0 +1,276 @@
+#include "keltra/edit_screens.h"
+
+#include <string>
+
+#include "kelsub/console_routines.h"
+#include "kelsub/number_text.h"
+#include "keltra/curve_review.h"
+#include "keltra/entry_screens.h"
+#include "keltra/entry_table.h"
+#include "keltra/entry_text.h"
+#include "keltra/menus.h"
+
+namespace keltra {
+
+namespace {
+
+using kelsub::kMaxPoints;
+using kelsub::PointArray;
+using platform::Console;
+
+void PrintCyan(Console& c, std::string_view text) {
+  PrintIn(c, text, platform::kCyan, platform::kBlue);
+}
+
+/// Removes element `at` of values[1..count]; the elements after it move up by one.
+void RemoveAt(PointArray& values, std::int16_t& count, int at) {
+  for (int i = at; i < count; ++i) values[i] = values[i + 1];
+  --count;
+}
+
+/// Puts `value` in at element `at` of values[1..count]; the elements from `at` on move down.
+void InsertAt(PointArray& values, std::int16_t& count, int at, float value) {
+  ++count;
+  for (int i = count; i > at; --i) values[i] = values[i - 1];
+  values[at] = value;
+}
+
+enum class ValueAnswer { kValue, kEmpty };
+
+/// Reads a value to insert or append at (row, column) until it is accepted: its first character a
+/// digit 1 to 9 and its value greater than 0. Refusals beep and blank the field.
+ValueAnswer ReadNewValue(Console& c, int row, int column, float& value) {
+  for (;;) {
+    const std::string line = c.readLine(row, column);
+    if (line.empty()) return ValueAnswer::kEmpty;
+    value = TypedValue(line);
+    if (StartsWithNonZeroDigit(line) && value > 0) return ValueAnswer::kValue;
+    c.beep();
+    PrintAt(c, row, column, std::string(line.size(), ' '));
+  }
+}
+
+/// The EDIT and DELETE prompts: `operation` is " EDIT " or " DELETE ".
+Step EntryNumberPrompt(Keltra& k, std::string_view operation) {
+  Console& c = k.machine.console;
+  kelsub::Sounding& s = k.sounding;
+  const bool edit = operation == " EDIT ";
+  const int numberColumn = 30 + 22 + static_cast<int>(operation.size());
+  for (;;) {
+    kelsub::ClearLowerRows(c);
+    c.locate(21, 18);
+    PrintCyan(c, " TYPE ENTRY NUMBER TO ");
+    kelsub::PrintHighlighted(c, operation);
+    PrintCyan(c, " <ENTER> ");
+    PrintAt(c, 22, 18, " If NO CHANGE ........ press <ENTER>");
+    c.setColours(platform::kCyan, platform::kBlue);
+    const std::string line = c.readLine(21, numberColumn);
+    c.setColours(platform::kWhite, platform::kBlue);
+    if (line.empty()) {
+      ShowEntryTable(k);
+      return kEditMenu;
+    }
+    const int entry = EntryNumber(line);
+    if (entry == 0) {
+      c.beep();
+      continue;
+    }
+    if (entry > s.pointCount + s.resistivityCount) {
+      NoSuchNumber(c);
+      ShowEntryTable(k);
+      continue;
+    }
+    const bool spacing = entry <= s.pointCount;
+    PointArray& values = spacing ? s.spacings : s.resistivities;
+    const int i = spacing ? entry : entry - s.pointCount;
+    if (edit) {
+      const ScreenPosition at = EntryPosition(entry, s.pointCount);
+      c.setColours(platform::kBlack, platform::kWhite);
+      const std::string typed = c.readLine(at.row, at.column);
+      c.setColours(platform::kWhite, platform::kBlue);
+      if (!typed.empty()) {
+        const float value = TypedValue(typed);
+        if (value > 0) {
+          values[i] = value;
+        } else {
+          c.beep();  // the old value stays
+        }
+      }
+    } else {
+      RemoveAt(values, spacing ? s.pointCount : s.resistivityCount, i);
+    }
+    ShowEntryTable(k);
+  }
+}
+
+/// Shown when C would carry empty lists into the review.
+void EmptyListsWarning(Console& c) {
+  c.beep();
+  kelsub::ClearLowerRows(c);
+  kelsub::PrintCentred(c, 24, " NO DATA LEFT TO CONTINUE WITH: APPEND (a) AND APP.RHO. ");
+  kelsub::PressAnyKey(c);
+  kelsub::ClearLowerRows(c);
+}
+
+void ShowEditMenu(Console& c) {
+  kelsub::ClearLowerRows(c);
+  PrintAt(c, 21, 11, "Press: ");
+  kelsub::PrintHighlighted(c, " C ");
+  c.print(" to Continue, ");
+  kelsub::PrintHighlighted(c, " E ");
+  c.print(" to Edit,   ");
+  kelsub::PrintHighlighted(c, " D ");
+  c.print(" to Delete, ");
+  PrintAt(c, 23, 18, "");
+  kelsub::PrintHighlighted(c, " I ");
+  c.print(" to Insert,   ");
+  kelsub::PrintHighlighted(c, " A ");
+  c.print(" to Append, ");
+  kelsub::PrintHighlighted(c, " <Esc> ");
+  c.print(" to Main Menu. ");
+}
+
+}  // namespace
+
+int EntryNumber(std::string_view line) {
+  if (!StartsWithNonZeroDigit(line)) return 0;
+  const int number = kelsub::RoundToInteger(TypedValue(line));
+  return number > 0 ? number : 0;
+}
+
+void NoSuchNumber(Console& c) {
+  c.beep();
+  kelsub::ClearLowerRows(c);
+  kelsub::PrintCentred(c, 24, " THERE IS NO SUCH NUMBER!. ");
+  kelsub::PressAnyKey(c);
+  kelsub::ClearLowerRows(c);
+}
+
+Step EditMenu(Keltra& k) {
+  Console& c = k.machine.console;
+  kelsub::Sounding& s = k.sounding;
+  for (;;) {
+    k.state.typedIn = true;
+    ShowEditMenu(c);
+    for (;;) {
+      const std::string key = kelsub::ReadLetterKey(c);
+      if (key == "E") return kEditEntryPrompt;
+      if (key == "D") return kDeleteEntryPrompt;
+      if (key == "I") return kInsertPrompt;
+      if (key == "A") return kAppendMenu;
+      if (key == platform::key::kEsc) return kMainMenu;
+      if (key == "C") break;
+      c.beep();
+    }
+    if (s.resistivityCount != s.pointCount) {
+      CountMismatchWarning(c);
+      continue;
+    }
+    if (s.pointCount == 0) {
+      EmptyListsWarning(c);
+      continue;
+    }
+    if (s.kind == "DGT") {
+      for (int i = 1; i <= s.pointCount; ++i) {
+        s.digitizedSpacings[i] = s.spacings[i];
+        s.digitizedResistivities[i] = s.resistivities[i];
+      }
+    }
+    return kCurveReview;
+  }
+}
+
+Step EditEntryPrompt(Keltra& k) {
+  return EntryNumberPrompt(k, " EDIT ");
+}
+
+Step DeleteEntryPrompt(Keltra& k) {
+  return EntryNumberPrompt(k, " DELETE ");
+}
+
+Step InsertPrompt(Keltra& k) {
+  Console& c = k.machine.console;
+  kelsub::Sounding& s = k.sounding;
+  for (;;) {
+    kelsub::ClearLowerRows(c);
+    c.locate(21, 6);
+    PrintCyan(c, "Type entry number ");
+    PrintIn(c, " ABOVE WHICH ", platform::kBlue, platform::kCyan);
+    PrintIn(c, " you wish to ", platform::kCyan, platform::kBlue);
+    PrintInverse(c, " INSERT ");
+    PrintCyan(c, " & press <ENTER>  ");
+    PrintAt(c, 22, 22, "IF NO CHANGE ...... press <ENTER>  ");
+    const std::string line = c.readLine(21, 75);
+    if (line.empty()) return kEditMenu;
+    const int entry = EntryNumber(line);
+    if (entry == 0) {
+      c.beep();
+      continue;
+    }
+    const bool spacing = entry <= s.pointCount;
+    if (!spacing && entry > s.pointCount + s.resistivityCount) {
+      NoSuchNumber(c);
+      ShowEntryTable(k);
+      continue;
+    }
+    // A full list takes no more: refused before a value is typed for nothing.
+    if ((spacing ? s.pointCount : s.resistivityCount) >= kMaxPoints) {
+      c.beep();
+      continue;
+    }
+    PrintAt(c, 23, 1, std::string(79, ' '));
+    c.locate(23, spacing ? 21 : 22);
+    kelsub::PrintHighlighted(c, spacing ? " TYPE VALUE OF (a) TO BE INSERTED "
+                                        : " TYPE VALUE OF APP.RHO TO BE INSERTED ");
+    c.print(spacing ? "    " : " ");
+    float value = 0;
+    if (ReadNewValue(c, 23, c.column(), value) == ValueAnswer::kEmpty) return kEditMenu;
+    if (spacing) {
+      InsertAt(s.spacings, s.pointCount, entry, value);
+    } else {
+      InsertAt(s.resistivities, s.resistivityCount, entry - s.pointCount, value);
+    }
+    ShowEntryTable(k);
+  }
+}
+
+Step AppendMenu(Keltra& k) {
+  Console& c = k.machine.console;
+  kelsub::Sounding& s = k.sounding;
+  for (;;) {
+    kelsub::ClearLowerRows(c);
+    PrintAt(c, 21, 8, " Press ");
+    kelsub::PrintHighlighted(c, "  A  ");
+    c.print(" to append ");
+    kelsub::PrintHighlighted(c, " (a) ");
+    c.print(" , or press ");
+    kelsub::PrintHighlighted(c, "  R  ");
+    c.print(" to append ");
+    kelsub::PrintHighlighted(c, " APP.RHO ");
+    PrintAt(c, 23, 22, " If NO CHANGE  ......  Press <ENTER> ");
+    const std::string key = kelsub::ReadLetterKey(c);
+    if (key == platform::key::kEnter) return kEditMenu;
+    const bool spacing = key == "A";
+    if ((!spacing && key != "R") || (spacing ? s.pointCount : s.resistivityCount) >= kMaxPoints) {
+      c.beep();
+      continue;
+    }
+    kelsub::ClearLowerRows(c);
+    PrintAt(c, 23, 22, " If NO CHANGE  ......  Press <ENTER> ");
+    c.locate(22, 18);
+    kelsub::PrintHighlighted(c, spacing ? "Type  VALUE OF (a)  to be added <ENTER>"
+                                        : " Type  VALUE OF APP.RHO  to be added <ENTER>");
+    c.print("  ");
+    float value = 0;
+    // A resistivity must be greater than 0 as well: a 0 would fail every plot and interpretation.
+    if (ReadNewValue(c, 22, c.column(), value) == ValueAnswer::kEmpty) return kEditMenu;
+    if (spacing) {
+      s.spacings[++s.pointCount] = value;
+    } else {
+      s.resistivities[++s.resistivityCount] = value;
+    }
+    ShowEntryTable(k);
+  }
+}
+
+}  // namespace keltra

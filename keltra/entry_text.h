@@ -1,0 +1,39 @@
+#pragma once
+
+// Small printing and reading helpers shared by the entry, editing, review and loading screens.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class Console;
+}
+
+namespace keltra {
+
+/// Prints `text` at (row, column) in the colours in force, without ending the line.
+void PrintAt(platform::Console& console, int row, int column, std::string_view text);
+
+/// Prints `text` at the cursor in the colours given, then puts back the colours that were in force
+/// (the red digitized screen and the cyan prompts need their own pairs back, not the normal one).
+void PrintIn(platform::Console& console, std::string_view text, std::uint8_t fg, std::uint8_t bg);
+
+/// Black on white at the cursor, then back to the colours that were in force.
+void PrintInverse(platform::Console& console, std::string_view text);
+
+/// The value a typed line stands for; a value too large for single precision counts as no number
+/// (0), so it is refused like any other text that is not a number.
+float TypedValue(std::string_view line);
+
+/// The line without its leading and trailing blanks.
+std::string_view TrimBlanks(std::string_view line);
+
+/// True when the line, blanks aside, is the single digit 0: the word that ends an entry list.
+bool IsEndMark(std::string_view line);
+
+/// True when the first character of the line is a digit 1 to 9, the rule for entry numbers and for
+/// inserted and appended values.
+bool StartsWithNonZeroDigit(std::string_view line);
+
+}  // namespace keltra

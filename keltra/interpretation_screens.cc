@@ -1,0 +1,105 @@
+#include "keltra/interpretation_screens.h"
+
+#include <string>
+
+#include "kelsub/console_routines.h"
+#include "kelsub/number_text.h"
+#include "kelsub/sounding_file.h"
+#include "keltra/interpretation.h"
+#include "keltra/menus.h"
+#include "keltra/next_action_menu.h"
+#include "keltra/plots.h"
+#include "keltra/printouts.h"
+
+namespace keltra {
+
+namespace {
+
+void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
+  console.locate(row, column);
+  console.print(text);
+}
+
+// Where a typed option is read: just right of its line's question.
+struct OptionLine {
+  int row, column;
+  float InterpretationOptions::*option;
+};
+constexpr OptionLine kOptionLines[] = {
+    {12, 67, &InterpretationOptions::shiftFactor},
+    {14, 72, &InterpretationOptions::layersPerCycle},
+    {16, 60, &InterpretationOptions::lastLayerRho},
+};
+
+
+}  // namespace
+
+Step AutomaticInterpretation(Keltra& k) {
+  kelsub::TextScreen(k.console());
+  StartInterpretation(k.interpretation, k.sounding, k.filter);
+  return kReinterpretWithOptions;
+}
+
+Step ReinterpretWithOptions(Keltra& k) {
+  platform::Console& console = k.console();
+  console.setScreenName("InterpretationOptions");
+  ResetOptions(k.interpretation);
+  if (console.screen().graphics()) kelsub::TextScreen(console);
+  console.clear();
+  kelsub::PrintCentred(console, 6, " OPTIONS ");
+  PrintAt(console, 10, 10, "Do You wish to use any of the following options ? (Y/N)");
+  PrintAt(console, 12, 10, "* Fix DEPTH-SHIFT factor at (...,0.7, 0.8, ...)  ? ");
+  PrintAt(console, 14, 10, "* Change Number of Layers/Cycle from 8 to (7.5, 8.5, etc.)");
+  PrintAt(console, 16, 10, "* Fix Last Layer Resistivity at .......? ");
+  const std::string answer = kelsub::AskYesNo(console);
+  if (answer == platform::key::kEsc) return kMainMenu;
+  if (answer == "Y") {
+    const std::uint8_t fg = console.foreground(), bg = console.background();
+    console.setColours(platform::kWhite, platform::kBlack);
+    PrintAt(console, 20, 10, " IF NO CHANGE press <ENTER>, ELSE type REQUIRED VALUE. ");
+    console.setColours(fg, bg);
+    for (const OptionLine& line : kOptionLines) {
+      const std::string typed = console.readLine(line.row, line.column);
+      if (!typed.empty()) k.interpretation.options.*line.option = kelsub::ValueOf(typed);
+    }
+  }
+  return kInterpretationWorking;
+}
+
+Step InterpretationWorking(Keltra& k) {
+  k.console().setScreenName("InterpretationWorking");
+  InterpretCurve(k.interpretation, k.sounding, k.model, k.filter, k.console());
+  return kInterpretationResults;
+}
+
+Step InterpretationResults(Keltra& k) {
+  platform::Console& console = k.console();
+  console.setScreenName("InterpretationResults");
+  PlotInterpretation(k);
+
+  // Saving needs both a drive and a directory, as every other save does.
+  const ProgramState& st = k.state;
+  if (!st.drive.empty() && !st.directoryName.empty()) {
+    kelsub::ClearRow(console, 1);
+    PrintAt(console, 1, 10, " SAVE LAYERING ? (Y/N/<Esc>) ");
+    const std::string answer = kelsub::AskYesNo(console);
+    if (answer == platform::key::kEsc) return kMainMenu;
+    if (answer == "Y") {
+      kelsub::Sounding& s = k.sounding;
+      kelsub::ClearRow(console, 1);
+      PrintAt(console, 1, 20, "SAVING .......");
+      s.fileName = kelsub::ReplaceExtension(s.fileName, "LYR");
+      kelsub::WriteLayeredModelFile(k.files(),
+                                    kelsub::SoundingPath(st.drive, st.directoryName, s.fileName),
+                                    s.title, st.units, k.model);
+      kelsub::ClearRow(console, 1);
+      PrintAt(console, 1, 1, s.title + " saved as: " + " " + s.fileName + " " + " Press Any Key to Continue");
+      console.waitKey();
+    }
+  }
+
+  ResultsPrintout(k);
+  return kNextActionMenu;
+}
+
+}  // namespace keltra

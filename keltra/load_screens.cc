@@ -1,0 +1,229 @@
+#include "keltra/load_screens.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "kelsub/console_routines.h"
+#include "kelsub/drct.h"
+#include "kelsub/number_text.h"
+#include "kelsub/sounding_file.h"
+#include "keltra/curve_review.h"
+#include "keltra/entry_text.h"
+#include "keltra/menus.h"
+#include "keltra/plots.h"
+#include "platform/error.h"
+
+namespace keltra {
+
+namespace {
+
+using platform::Console;
+
+/// Tells the operator that the listing holds only part of the directory.
+void ListCutOffNotice(Console& c, int listed) {
+  c.beep();
+  c.clear();
+  kelsub::PrintCentred(c, 12, " TOO MANY FILES: ONLY THE FIRST " + std::to_string(listed) +
+                                  " ARE LISTED. ");
+  kelsub::PressAnyKey(c);
+}
+
+/// Reads the chosen file into the current sounding. The points go to temporary arrays first, so a
+/// file that cannot be read leaves the sounding as it was.
+void ReadChosenSounding(Keltra& k) {
+  kelsub::Sounding& s = k.sounding;
+  const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
+  const bool digitized = s.kind == "DGT";
+  kelsub::PointArray spacings = digitized ? s.digitizedSpacings : s.spacings;
+  kelsub::PointArray resistivities = digitized ? s.digitizedResistivities : s.resistivities;
+  const kelsub::SoundingFileHeader header =
+      kelsub::ReadSoundingFile(k.machine.files, path, spacings, resistivities);
+  if (digitized) {
+    s.digitizedSpacings = spacings;
+    s.digitizedResistivities = resistivities;
+  }
+  for (int i = 1; i <= header.pointCount; ++i) {
+    s.spacings[i] = spacings[i];
+    s.resistivities[i] = resistivities[i];
+  }
+  s.title = header.title;
+  k.state.units = header.unit;
+  s.pointCount = s.resistivityCount = header.pointCount;
+  k.state.loadedFromDisk = true;
+  k.state.typedIn = false;
+}
+
+enum class KindAnswer { kChosen, kEsc };
+
+KindAnswer AskKind(Console& c, kelsub::Sounding& s) {
+  PrintAt(c, 20, 10, std::string(60, ' '));
+  for (;;) {
+    PrintAt(c, 20, 10, " Type of sounding:  FIELD or DIGITIZED ? (F/D/<Esc>) ");
+    const std::string key = kelsub::ReadLetterKey(c);
+    if (key == platform::key::kEsc) return KindAnswer::kEsc;
+    if (key == "F" || key == "D") {
+      s.kind = key == "F" ? "FLD" : "DGT";
+      return KindAnswer::kChosen;
+    }
+    c.beep();
+  }
+}
+
+}  // namespace
+
+std::string SoundingNumberOfFile(std::string_view fileName, std::string_view directoryName) {
+  const auto dot = fileName.find('.');
+  const std::string_view base = fileName.substr(0, dot);
+  const std::string_view prefix = directoryName.substr(0, std::min<std::size_t>(directoryName.size(), 4));
+  if (base.size() >= prefix.size() && base.substr(0, prefix.size()) == prefix)
+    return std::string(base.substr(prefix.size()));
+  return std::string(base);
+}
+
+void BuildFileListing(Keltra& k) {
+  LoadingState& l = k.loading;
+  const std::string directory = k.state.drive + "\\" + k.state.directoryName + "\\";
+  constexpr int kNames = LoadingState::kListCapacity - 1;  // room is kept for "EXIT"
+  bool fldCut = false;
+  bool dgtCut = false;
+  const std::int16_t nF = kelsub::ListFiles(k.machine.files, l.fileList, kNames, directory + "*.FLD",
+                                            kelsub::kAllEntries, &fldCut);
+  kelsub::SortNames(l.fileList, nF);
+  const std::int16_t dgtRoom =
+      static_cast<std::int16_t>(std::min(LoadingState::kDgtCapacity, kNames - nF));
+  const std::int16_t nD = kelsub::ListFiles(k.machine.files, l.dgtNames, dgtRoom, directory + "*.DGT",
+                                            kelsub::kAllEntries, &dgtCut);
+  kelsub::SortNames(l.dgtNames, nD);
+  for (int i = 1; i <= nD; ++i) l.fileList[nF + i] = l.dgtNames[i];
+  l.fileList[nF + nD + 1] = "EXIT";
+  l.entryCount = static_cast<std::int16_t>(nF + nD + 1);
+  l.listCutOff = fldCut || dgtCut;
+  l.listPosition = 1;
+  k.loading.listingLoaded = true;
+}
+
+Step LoadAreaQuestion(Keltra& k) {
+  Console& c = k.machine.console;
+  ProgramState& st = k.state;
+  kelsub::TextScreen(c);
+  if (st.drive.empty()) {
+    c.beep();
+    c.clear();
+    PrintAt(c, 10, 10, " You did not select a Drive to load data from !!!");
+    kelsub::PressAnyKey(c);
+    return kDiskDriveMenu;
+  }
+  k.loading.listingLoaded = false;
+  kelsub::PrintCentred(c, 8, " LOAD FILE ... ");
+  PrintAt(c, 12, 16, "Type name of ");
+  kelsub::PrintHighlighted(c, " SURVEY AREA ");
+  c.printLine(" <ENTER>: ");
+  PrintAt(c, 15, 16, "* You may use SPACES in name of survey area.");
+  PrintAt(c, 17, 16, "* To return to MAIN MENU press <ENTER>");
+  const std::string line = c.readLine(12, 52);
+  if (line.empty()) return kMainMenu;
+  std::string area = line;
+  std::transform(area.begin(), area.end(), area.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  const std::string letters = kelsub::KeepLettersDigits(area);
+  if (letters.empty()) {
+    c.beep();
+    return kLoadAreaQuestion;
+  }
+  st.surveyArea = area;
+  st.directoryName = letters.substr(0, 8);
+  PrintAt(c, 12, 52, st.directoryName + std::string(20, ' '));
+  c.printLine();
+  PrintAt(c, 20, 16, "Please wait, checking directory ...");
+  if (st.directoryName == "FILE") {
+    c.beep();
+    PrintAt(c, 20, 16, "Can't use the name FILE for Survey area !!         ");
+    kelsub::PressAnyKey(c);
+    return kLoadAreaQuestion;
+  }
+  // The directory is tested by changing to it, so the check never creates or removes anything
+  // (and works on a write-protected disk). Only a missing directory is the expected answer; a
+  // drive that is not ready and the like go to the error handler.
+  st.directoryTest = "LOD";
+  bool exists = true;
+  try {
+    k.files().changeDirectory(st.drive + "\\" + st.directoryName);
+  } catch (const platform::MachineError& e) {
+    st.directoryTest.clear();
+    if (e.code() != platform::errc::kPathNotFound && e.code() != platform::errc::kPathFileAccessError)
+      throw;
+    exists = false;
+  }
+  st.directoryTest.clear();
+  if (exists) return kLoadNumberQuestion;
+  c.beep();
+  PrintAt(c, 20, 16, "Above directory not found !!                    ");
+  kelsub::PressAnyKey(c);
+  return kLoadAreaQuestion;
+}
+
+Step LoadNumberQuestion(Keltra& k) {
+  Console& c = k.machine.console;
+  ProgramState& st = k.state;
+  kelsub::Sounding& s = k.sounding;
+  LoadingState& l = k.loading;
+  kelsub::TextScreen(c);
+  if (st.drive.empty() || st.directoryName.empty()) {
+    c.beep();
+    c.clear();
+    PrintAt(c, 10, 10, " Can't LOAD, you did not select a Drive and/or a Directory !!");
+    kelsub::PressAnyKey(c);
+    return kMainMenu;
+  }
+  kelsub::PrintCentred(c, 8, " LOAD FILE ..... ");
+  PrintAt(c, 15, 16, "* To see file names type FILE.");
+  PrintAt(c, 16, 16, "* To return to MAIN MENU press <ENTER>.");
+  PrintAt(c, 12, 16, " Type Sounding ");
+  kelsub::PrintHighlighted(c, " NUMBER ");
+  c.print(" <ENTER>: ");
+  const std::string line = c.readLine(12, c.column());
+  if (line.empty()) return kMainMenu;
+  s.soundingNumber = kelsub::KeepLettersDigits(line);
+
+  if (s.soundingNumber.substr(0, 4) == "FILE") {
+    c.clear();
+    if (!l.listingLoaded) {
+      kelsub::PrintCentred(c, 12, " LOADING DISK DIRECTORY: .... PLEASE WAIT. ");
+      BuildFileListing(k);
+      if (l.listCutOff) ListCutOffNotice(c, l.entryCount - 1);
+    }
+    c.clear();
+    kelsub::PrintCentred(c, 1, " SELECT A FILE OR SELECT EXIT TO RETURN ");
+    l.listPosition = std::clamp<std::int16_t>(l.listPosition, 1, l.entryCount);
+    const std::string chosen = kelsub::SelectFromList(c, l.picker, l.fileList, l.entryCount, l.listPosition);
+    if (chosen == "EXIT") return kLoadAreaQuestion;
+    s.fileName = chosen;
+    s.kind = chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen;
+    s.soundingNumber = SoundingNumberOfFile(chosen, st.directoryName);
+  } else {
+    if (AskKind(c, s) == KindAnswer::kEsc) return kMainMenu;
+    s.fileName = kelsub::ComposeFileName(st.directoryName, s.soundingNumber, s.kind);
+  }
+
+  try {
+    ReadChosenSounding(k);
+  } catch (const platform::MachineError& e) {
+    // A file that ends inside a point is not a sounding file: say so, and let another be chosen.
+    if (e.code() != platform::errc::kInputPastEnd) throw;
+    c.beep();
+    kelsub::TextScreen(c);
+    PrintAt(c, 10, 16, s.fileName + " can't be read as a sounding file !!");
+    kelsub::PressAnyKey(c);
+    return kLoadNumberQuestion;
+  }
+  PlotFieldCurve(k);
+  kelsub::ClearRow(c, 1);
+  PrintAt(c, 1, 15, " Is this the sounding you want ? (Y/N)");
+  c.printLine();
+  const std::string answer = kelsub::AskYesNo(c);
+  if (answer == "Y") return kCurveReviewWithoutPlot;
+  return kLoadNumberQuestion;
+}
+
+}  // namespace keltra

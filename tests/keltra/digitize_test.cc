@@ -1,0 +1,149 @@
+#include "keltra/digitize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "keltra/interpretation_screens.h"
+#include "keltra/menus.h"
+#include "keltra/plots.h"
+#include "platform/error.h"
+#include "support/keltra_run.h"
+
+namespace keltra {
+namespace {
+
+class Digitize : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramState& st = run.state();
+    st.displayType = "E";
+    st.units = "METERS";
+    st.drive = "C:";
+    st.directoryName = "NORTHVAL";
+    std::filesystem::create_directories(run.machine.driveDirectory('C') / "NORTHVAL");
+    Field({1, 2, 4, 8, 16}, {10, 20, 40, 80, 160});
+  }
+  void Field(std::vector<float> a, std::vector<float> rho) {
+    kelsub::Sounding& s = run.keltra.sounding;
+    s.title = "NORTH VALLEY 12B";
+    s.soundingNumber = "12B";
+    s.kind = "FLD";
+    s.fileName = "NORT12B.FLD";
+    s.pointCount = s.resistivityCount = static_cast<std::int16_t>(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      s.spacings[i + 1] = a[i];
+      s.resistivities[i + 1] = rho[i];
+    }
+    PlotFieldCurve(run.keltra);
+  }
+  std::string HostFile(const char* name) {
+    return platform::ScriptedMachine::readHostFile(run.machine.driveDirectory('C') / "NORTHVAL" / name);
+  }
+  KeltraRun run;
+};
+
+TEST_F(Digitize, AStraightLineIsSampledAtEighthDecadesDownFromTheLastSpacing) {
+  run.machine.keys("N");
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
+  const kelsub::Sounding& s = run.keltra.sounding;
+  ASSERT_EQ(s.pointCount, 10);
+  EXPECT_EQ(s.digitizedSpacings[10], 16);
+  EXPECT_EQ(s.digitizedResistivities[10], 160);
+  EXPECT_NEAR(s.digitizedSpacings[1], 16 * std::pow(10.0, -9.0 / 8), 1e-4);
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_NEAR(s.digitizedResistivities[i] / s.digitizedSpacings[i], 10, 1e-3) << i;
+    if (i > 1) {
+      EXPECT_NEAR(s.digitizedSpacings[i] / s.digitizedSpacings[i - 1], 1.333521, 1e-5);
+    }
+  }
+  // The field points themselves are kept.
+  EXPECT_EQ(s.spacings[5], 16);
+  // The digitized curve is drawn over the plot: the pixel between two samples is lit.
+  const platform::Framebuffer& fb = run.machine.screen().framebuffer();
+  double x = (std::log10(s.digitizedSpacings[1]) + std::log10(s.digitizedSpacings[2])) / 2;
+  double y = (std::log10(s.digitizedResistivities[1]) + std::log10(s.digitizedResistivities[2])) / 2;
+  EXPECT_NE(fb.pixel(fb.toPixelX(x), fb.toPixelY(y)), 0);
+  EXPECT_EQ(run.machine.text(1, 10, 35), "Save DIGITIZED  curve ? (Y/N/<Esc> ");
+  EXPECT_EQ(HostFile("NORT12B.DGT"), "");
+}
+
+TEST_F(Digitize, YesSavesTheDigitizedCurveAsDgt) {
+  run.machine.keys("Y").keys(" ");
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
+  EXPECT_EQ(run.keltra.sounding.fileName, "NORT12B.DGT");
+  std::string file = HostFile("NORT12B.DGT");
+  EXPECT_EQ(file.substr(0, 26), "NORTH VALLEY 12B\r\nMETERS\r\n");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 12);
+  // The last point is the last field point itself.
+  EXPECT_EQ(file.substr(file.size() - 23), "\r\n 16            160 \r\n") << file;
+  EXPECT_EQ(run.machine.text(1, 1, 66),
+            "NORTH VALLEY 12B saved as:  NORT12B.DGT  Press Any Key To Continue");
+  EXPECT_EQ(run.machine.keysLeft(), 0u);
+}
+
+TEST_F(Digitize, ATypedSoundingMayChangeItsNumberFirst) {
+  run.state().typedIn = true;
+  run.machine.keys("Y").keys("Y").line("7xyz9").keys(" ");
+  DigitizeSounding(run.keltra);
+  EXPECT_EQ(run.keltra.sounding.title, "NORTH VALLEY 7XYZ");
+  EXPECT_EQ(run.keltra.sounding.fileName, "NORT7XYZ.DGT");
+  EXPECT_NE(HostFile("NORT7XYZ.DGT"), "");
+
+  Field({1, 2, 4, 8, 16}, {10, 20, 40, 80, 160});
+  run.machine.keys("Y").key(platform::key::kEsc);
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kMainMenu.screen);
+}
+
+TEST_F(Digitize, EscGoesToTheMainMenuWithoutSaving) {
+  run.machine.key(platform::key::kEsc);
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kMainMenu.screen);
+  EXPECT_EQ(HostFile("NORT12B.DGT"), "");
+}
+
+TEST_F(Digitize, WithoutADriveTheCurveIsDrawnAndNothingIsSaved) {
+  run.state().drive.clear();
+  run.machine.keys("x");
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
+  EXPECT_EQ(run.machine.text(1, 1, 31), " Press any key to continue ... ");
+  EXPECT_EQ(run.keltra.sounding.pointCount, 10);
+  EXPECT_EQ(HostFile("NORT12B.DGT"), "");
+}
+
+TEST_F(Digitize, ExactDecadesAndShortCurves) {
+  // 1 to 100 is exactly 16 steps: 17 samples, the lowest the first point itself.
+  Field({1, 3, 10, 30, 100}, {50, 70, 40, 20, 30});
+  run.machine.keys("N");
+  DigitizeSounding(run.keltra);
+  EXPECT_EQ(run.keltra.sounding.pointCount, 17);
+  EXPECT_NEAR(run.keltra.sounding.digitizedSpacings[1], 1, 1e-5);
+  EXPECT_NEAR(run.keltra.sounding.digitizedResistivities[1], 50, 1e-3);
+  // Two points: the spline refuses and says so; the digitizing goes on.
+  Field({2, 20}, {10, 100});
+  run.machine.keys("N");
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
+  bool said = false;
+  for (int r = 1; r <= 25; ++r) said = said || run.machine.row(r).find("ERROR IN SPLIN1") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+TEST_F(Digitize, BadSpacingsAreRefusedOrReported) {
+  Field({1, 4, 2, 8}, {10, 20, 30, 40});  // decreases, ends above the first
+  run.machine.keys(" ");
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kMainMenu.screen);
+  EXPECT_EQ(run.machine.beeps(), 1);
+  EXPECT_EQ(run.keltra.sounding.pointCount, 4);
+
+  Field({1, 2, 2, 8}, {10, 20, 30, 40});  // a repeated spacing: division by zero
+  try {
+    DigitizeSounding(run.keltra);
+    FAIL() << "a zero interval should fail";
+  } catch (const platform::MachineError& e) {
+    EXPECT_EQ(e.code(), platform::errc::kDivisionByZero);
+  }
+}
+
+}  // namespace
+}  // namespace keltra

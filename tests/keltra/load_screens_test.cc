@@ -1,0 +1,259 @@
+#include "keltra/load_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "kelsub/number_text.h"
+#include "platform/devices.h"
+#include "platform/error.h"
+#include "support/keltra_run.h"
+
+namespace keltra {
+namespace {
+
+namespace key = platform::key;
+
+/// Drive C with the survey area NORTH VALLEY's directory.
+class LoadTest : public ::testing::Test {
+ protected:
+  LoadTest() {
+    run.state().drive = "C:";
+    run.machine.files().makeDirectory("C:\\NORTHVAL");
+  }
+  std::filesystem::path area() { return run.machine.driveDirectory('C') / "NORTHVAL"; }
+  void Put(const std::string& name, const std::string& contents) {
+    platform::ScriptedMachine::writeHostFile(area() / name, contents);
+  }
+  void PutSounding(const std::string& name, const std::string& title, int points) {
+    std::string text = title + "\r\nFEET\r\n";
+    for (int i = 1; i <= points; ++i)
+      text += kelsub::FormatNumber(static_cast<float>(i)) + "  " +
+              kelsub::FormatNumber(static_cast<float>(100 + i)) + "\r\n";
+    Put(name, text);
+  }
+  void InArea() {
+    run.state().surveyArea = "NORTH VALLEY";
+    run.state().directoryName = "NORTHVAL";
+  }
+  std::string text(int row, int column, int length) { return run.machine.text(row, column, length); }
+
+  KeltraRun run;
+};
+
+TEST_F(LoadTest, NoDriveChosen) {
+  run.state().drive.clear();
+  EXPECT_EQ(run.runFrom(kLoadAreaQuestion), "LoadAreaQuestion");
+  EXPECT_EQ(text(10, 10, 49), " You did not select a Drive to load data from !!!");
+  EXPECT_EQ(run.machine.beeps(), 1);
+  run.machine.keys("x");
+  EXPECT_EQ(run.runFrom(kLoadAreaQuestion), "DiskDriveMenu");
+}
+
+TEST_F(LoadTest, AreaQuestionLayoutAndAnExistingDirectory) {
+  run.machine.keys("North");
+  EXPECT_EQ(run.runFrom(kLoadAreaQuestion), "LoadAreaQuestion");
+  EXPECT_EQ(text(8, 32, 15), " LOAD FILE ... ");
+  EXPECT_EQ(text(12, 16, 36), "Type name of  SURVEY AREA  <ENTER>: ");
+  EXPECT_EQ(text(15, 16, 44), "* You may use SPACES in name of survey area.");
+  EXPECT_EQ(text(17, 16, 38), "* To return to MAIN MENU press <ENTER>");
+  EXPECT_EQ(text(12, 52, 5), "North");
+
+  run.keltra.loading.listingLoaded = true;
+  run.machine.line("North Valley");
+  EXPECT_EQ(run.runFrom(kLoadAreaQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.state().surveyArea, "NORTH VALLEY");
+  EXPECT_EQ(run.state().directoryName, "NORTHVAL");
+  EXPECT_EQ(run.state().directoryTest, "");
+  EXPECT_FALSE(run.keltra.loading.listingLoaded);
+}
+
+TEST_F(LoadTest, MissingDirectoryIsNotCreated) {
+  run.machine.line("south ridge");
+  EXPECT_EQ(run.runFrom(kLoadAreaQuestion), "LoadAreaQuestion");
+  EXPECT_EQ(text(12, 52, 28), "SOUTHRID" + std::string(20, ' '));
+  EXPECT_EQ(text(20, 16, 48), "Above directory not found !!                    ");
+  EXPECT_EQ(run.machine.beeps(), 1);
+  EXPECT_FALSE(std::filesystem::exists(run.machine.driveDirectory('C') / "SOUTHRID"));
+
+  // A write-protected disk can still be loaded from: the check writes nothing.
+  KeltraRun r;
+  r.state().drive = "C:";
+  r.machine.files().makeDirectory("C:\\NORTHVAL");
+  r.machine.files().setFaultHook([](platform::FileOperation op, const std::filesystem::path&) {
+    if (op == platform::FileOperation::kMakeDirectory || op == platform::FileOperation::kWrite)
+      throw platform::MachineError(platform::errc::kPermissionDenied);
+  });
+  r.machine.line("NORTHVAL");
+  EXPECT_EQ(r.runFrom(kLoadAreaQuestion), "LoadNumberQuestion");
+}
+
+TEST_F(LoadTest, AreaNamesThatAreRefused) {
+  run.machine.line("  --").keys("x");
+  EXPECT_EQ(run.runFrom(kLoadAreaQuestion), "LoadAreaQuestion");
+  EXPECT_EQ(run.machine.beeps(), 1);
+  EXPECT_EQ(text(12, 52, 1), "x");  // asked again
+
+  KeltraRun r;
+  r.state().drive = "C:";
+  r.machine.line("file");
+  EXPECT_EQ(r.runFrom(kLoadAreaQuestion), "LoadAreaQuestion");
+  EXPECT_EQ(r.machine.text(20, 16, 51), "Can't use the name FILE for Survey area !!         ");
+
+  KeltraRun e;
+  e.state().drive = "C:";
+  e.machine.line("");
+  EXPECT_EQ(e.runFrom(kLoadAreaQuestion), "MainMenu");
+}
+
+TEST_F(LoadTest, NumberQuestionNeedsADirectory) {
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(text(10, 10, 61), " Can't LOAD, you did not select a Drive and/or a Directory !!");
+  run.machine.keys("x");
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "MainMenu");
+}
+
+TEST_F(LoadTest, ByNumberAndKind) {
+  InArea();
+  PutSounding("NORT12B.DGT", "NORTH VALLEY 12B", 20);
+  run.machine.line("12b").key(key::kEnter).keys("xd");
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.machine.beeps(), 2);
+  EXPECT_EQ(text(1, 15, 38), " Is this the sounding you want ? (Y/N)");
+  EXPECT_TRUE(run.machine.screen().graphics());
+  const kelsub::Sounding& s = run.keltra.sounding;
+  EXPECT_EQ(s.fileName, "NORT12B.DGT");
+  EXPECT_EQ(s.kind, "DGT");
+  EXPECT_EQ(s.title, "NORTH VALLEY 12B");
+  EXPECT_EQ(run.state().units, "FEET");
+  EXPECT_EQ(s.pointCount, 20);
+  EXPECT_EQ(s.resistivityCount, 20);
+  EXPECT_EQ(s.digitizedSpacings[20], 20);
+  EXPECT_EQ(s.spacings[20], 20);
+  EXPECT_EQ(s.resistivities[20], 120);
+  EXPECT_TRUE(run.state().loadedFromDisk);
+  EXPECT_FALSE(run.state().typedIn);
+
+  // Y goes on to the review, on the plot already showing.
+  KeltraRun r;
+  r.state().drive = "C:";
+  r.state().directoryName = "NORTHVAL";
+  r.machine.files().makeDirectory("C:\\NORTHVAL");
+  platform::ScriptedMachine::writeHostFile(r.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.FLD",
+                                           "T 12B\r\nMETERS\r\n 5  10\r\n 10  20\r\n");
+  r.machine.line("12B").keys("F").keys("Y");
+  EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "CurveReview");
+  EXPECT_EQ(r.machine.text(1, 24, 30), " CURVE LOOKS OK ? (Y/N/<Esc>) ");
+  EXPECT_EQ(r.keltra.sounding.pointCount, 2);
+}
+
+TEST_F(LoadTest, NumberQuestionLayoutAndItsWaysOut) {
+  InArea();
+  run.machine.line("7").key(key::kEsc);
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "MainMenu");
+
+  KeltraRun r;
+  r.state().drive = "C:";
+  r.state().directoryName = "NORTHVAL";
+  r.machine.line("7");
+  EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(r.machine.text(8, 32, 17), " LOAD FILE ..... ");
+  EXPECT_EQ(r.machine.text(12, 16, 34), " Type Sounding  NUMBER  <ENTER>: 7");
+  EXPECT_EQ(r.machine.text(15, 16, 30), "* To see file names type FILE.");
+  EXPECT_EQ(r.machine.text(16, 16, 39), "* To return to MAIN MENU press <ENTER>.");
+  EXPECT_EQ(r.machine.text(20, 10, 53), " Type of sounding:  FIELD or DIGITIZED ? (F/D/<Esc>) ");
+}
+
+TEST_F(LoadTest, MissingFileAndAnswerNGoBackToTheNumberQuestion) {
+  InArea();
+  run.machine.line("9").keys("F");
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "ErrorHandler");
+  EXPECT_EQ(text(10, 16, 19), "File NOT FOUND ....");
+  KeltraRun r;
+  r.state().drive = "C:";
+  r.state().directoryName = "NORTHVAL";
+  r.machine.files().makeDirectory("C:\\NORTHVAL");
+  r.machine.line("9").keys("F").keys("x");
+  EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+
+  PutSounding("NORT7.FLD", "NORTH VALLEY 7", 3);
+  run.machine.line("7").keys("F").keys("N");
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.keltra.sounding.pointCount, 3);  // stays in memory until the next load
+}
+
+TEST_F(LoadTest, FileThatIsNotASoundingIsNamed) {
+  InArea();
+  Put("NORT5.FLD", "T\r\nFEET\r\n 5 10\r\n 7\r\n");
+  run.keltra.sounding.pointCount = 4;
+  run.machine.line("5").keys("F");
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(text(10, 16, 45), "NORT5.FLD can't be read as a sounding file !!");
+  EXPECT_EQ(run.keltra.sounding.pointCount, 4);  // the current sounding is left as it was
+}
+
+TEST_F(LoadTest, FileListFieldFilesFirstAndExitLast) {
+  InArea();
+  PutSounding("NORT7.FLD", "NORTH VALLEY 7", 3);
+  PutSounding("NORT12B.DGT", "NORTH VALLEY 12B", 5);
+  PutSounding("NORT12B.FLD", "NORTH VALLEY 12B", 4);
+  Put("NORT12B.LYR", "not listed");
+  run.machine.line("file").key(key::kRight).key(key::kRight).key(key::kEnter);
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  const LoadingState& l = run.keltra.loading;
+  EXPECT_EQ(l.entryCount, 4);
+  EXPECT_EQ(l.fileList[1], "NORT12B.FLD");
+  EXPECT_EQ(l.fileList[2], "NORT7.FLD");
+  EXPECT_EQ(l.fileList[3], "NORT12B.DGT");
+  EXPECT_EQ(l.fileList[4], "EXIT");
+  EXPECT_EQ(run.keltra.sounding.kind, "DGT");
+  EXPECT_EQ(run.keltra.sounding.soundingNumber, "12B");
+  EXPECT_EQ(run.keltra.sounding.pointCount, 5);
+
+  // The second FILE shows the same list (not read again) on the name chosen last.
+  PutSounding("NORT8.FLD", "NORTH VALLEY 8", 3);
+  run.machine.line("FILE12");
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(text(1, 20, 40), " SELECT A FILE OR SELECT EXIT TO RETURN ");
+  EXPECT_EQ(text(3, 1, 52), "NORT12B.FLD  NORT7.FLD    NORT12B.DGT  EXIT         ");
+  EXPECT_EQ(run.machine.cell(3, 27).bg, platform::kWhite);
+  EXPECT_EQ(run.machine.cell(3, 1).bg, platform::kBlue);
+
+  run.machine.line("FILE").key(key::kEnd).key(key::kEnter);
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadAreaQuestion");
+}
+
+TEST_F(LoadTest, ListedNameWithoutTheAreaPrefixLoadsUnderItsWholeName) {
+  InArea();
+  PutSounding("AB.FLD", "OTHER ORIGIN", 3);
+  run.machine.line("FILE").key(key::kEnter);
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.keltra.sounding.soundingNumber, "AB");
+  EXPECT_EQ(run.keltra.sounding.title, "OTHER ORIGIN");
+  EXPECT_EQ(text(1, 15, 38), " Is this the sounding you want ? (Y/N)");
+
+  struct Case { const char* name; const char* directory; const char* number; };
+  const Case cases[] = {{"NORT12B.DGT", "NORTHVAL", "12B"}, {"NORT.FLD", "NORTHVAL", ""},
+                        {"AB.FLD", "NORTHVAL", "AB"},       {"ABX.FLD", "AB", "X"},
+                        {"XYZ7.FLD", "NORTHVAL", "XYZ7"}};
+  for (const Case& c : cases) EXPECT_EQ(SoundingNumberOfFile(c.name, c.directory), c.number) << c.name;
+}
+
+TEST_F(LoadTest, ListingIsCutOffAtTheListsCapacity) {
+  InArea();
+  for (int i = 1; i <= 290; ++i) Put("F" + std::to_string(i) + ".FLD", "T\r\nFEET\r\n");
+  for (int i = 1; i <= 20; ++i) Put("D" + std::to_string(i) + ".DGT", "T\r\nFEET\r\n");
+  run.machine.line("FILE");
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(text(12, 16, 48), " TOO MANY FILES: ONLY THE FIRST 299 ARE LISTED. ");
+  const LoadingState& l = run.keltra.loading;
+  EXPECT_EQ(l.entryCount, 300);
+  EXPECT_EQ(l.fileList[300], "EXIT");
+  EXPECT_EQ(l.fileList[291].substr(0, 1), "D");  // 9 of the DGT names found room
+  EXPECT_EQ(l.fileList[299].substr(0, 1), "D");
+}
+
+}  // namespace
+}  // namespace keltra
