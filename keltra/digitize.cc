@@ -63,6 +63,12 @@ void DigitizeFieldCurve(Keltra& k) {
     s.digitizedSpacings[i] = std::pow(10.0f, xd[i]);
     s.digitizedResistivities[i] = std::pow(10.0f, yd[i]);
   }
+  // The last sample is the last field point itself: it keeps the measured values exactly rather
+  // than their trip through the logarithms (which would make 80 into 80.00002).
+  if (count >= 1 && n >= 1) {
+    s.digitizedSpacings[count] = s.spacings[n];
+    s.digitizedResistivities[count] = s.resistivities[n];
+  }
 }
 
 Step DigitizeSounding(Keltra& k) {

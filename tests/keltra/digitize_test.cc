@@ -50,7 +50,8 @@ TEST_F(Digitize, AStraightLineIsSampledAtEighthDecadesDownFromTheLastSpacing) {
   EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
   const kelsub::Sounding& s = run.keltra.sounding;
   ASSERT_EQ(s.pointCount, 10);
-  EXPECT_FLOAT_EQ(s.digitizedSpacings[10], 16);
+  EXPECT_EQ(s.digitizedSpacings[10], 16);
+  EXPECT_EQ(s.digitizedResistivities[10], 160);
   EXPECT_NEAR(s.digitizedSpacings[1], 16 * std::pow(10.0, -9.0 / 8), 1e-4);
   for (int i = 1; i <= 10; ++i) {
     EXPECT_NEAR(s.digitizedResistivities[i] / s.digitizedSpacings[i], 10, 1e-3) << i;
@@ -76,8 +77,8 @@ TEST_F(Digitize, YesSavesTheDigitizedCurveAsDgt) {
   std::string file = HostFile("NORT12B.DGT");
   EXPECT_EQ(file.substr(0, 26), "NORTH VALLEY 12B\r\nMETERS\r\n");
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 12);
-  // The last point is the last field point, through the logarithms and back in single precision.
-  EXPECT_EQ(file.substr(file.size() - 28, 20), "\r\n 16            160") << file;
+  // The last point is the last field point itself.
+  EXPECT_EQ(file.substr(file.size() - 23), "\r\n 16            160 \r\n") << file;
   EXPECT_EQ(run.machine.text(1, 1, 66),
             "NORTH VALLEY 12B saved as:  NORT12B.DGT  Press Any Key To Continue");
   EXPECT_EQ(run.machine.keysLeft(), 0u);
