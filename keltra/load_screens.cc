@@ -1,6 +1,7 @@
 #include "keltra/load_screens.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -30,8 +31,10 @@ void ListCutOffNotice(Console& c, int listed) {
 }
 
 /// Reads the chosen file into the current sounding. The points go to temporary arrays first, so a
-/// file that cannot be read leaves the sounding as it was.
-void ReadChosenSounding(Keltra& k) {
+/// file that cannot be read leaves the sounding as it was. Returns false, leaving it so, when a
+/// number in the file lies beyond the single-precision range (the reader gives an infinity, which
+/// no plot or interpretation can take and no sounding of this program holds).
+bool ReadChosenSounding(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
   const bool digitized = s.kind == "DGT";
@@ -39,6 +42,8 @@ void ReadChosenSounding(Keltra& k) {
   kelsub::PointArray resistivities = digitized ? s.digitizedResistivities : s.resistivities;
   const kelsub::SoundingFileHeader header =
       kelsub::ReadSoundingFile(k.machine.files, path, spacings, resistivities);
+  for (int i = 1; i <= header.pointCount; ++i)
+    if (!std::isfinite(spacings[i]) || !std::isfinite(resistivities[i])) return false;
   if (digitized) {
     s.digitizedSpacings = spacings;
     s.digitizedResistivities = resistivities;
@@ -52,6 +57,7 @@ void ReadChosenSounding(Keltra& k) {
   s.pointCount = s.resistivityCount = header.pointCount;
   k.state.loadedFromDisk = true;
   k.state.typedIn = false;
+  return true;
 }
 
 enum class KindAnswer { kChosen, kEsc };
@@ -206,11 +212,14 @@ Step LoadNumberQuestion(Keltra& k) {
     s.fileName = kelsub::ComposeFileName(st.directoryName, s.soundingNumber, s.kind);
   }
 
+  bool read = false;
   try {
-    ReadChosenSounding(k);
+    read = ReadChosenSounding(k);
   } catch (const platform::MachineError& e) {
     // A file that ends inside a point is not a sounding file: say so, and let another be chosen.
     if (e.code() != platform::errc::kInputPastEnd) throw;
+  }
+  if (!read) {
     c.beep();
     kelsub::TextScreen(c);
     PrintAt(c, 10, 16, s.fileName + " can't be read as a sounding file !!");

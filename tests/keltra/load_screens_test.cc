@@ -194,6 +194,26 @@ TEST_F(LoadTest, FileThatIsNotASoundingIsNamed) {
   EXPECT_EQ(run.keltra.sounding.pointCount, 4);  // the current sounding is left as it was
 }
 
+TEST_F(LoadTest, FileWithANumberBeyondTheRealRangeIsNamedAndNotPlotted) {
+  // The number reader gives an infinity for these; a plot of one would compute its decade as an
+  // integer out of range.
+  for (const std::string& huge : {"1" + std::string(399, '0'), std::string("1E39"), std::string("-1E39")}) {
+    KeltraRun r;
+    r.state().drive = "C:";
+    r.state().directoryName = "NORTHVAL";
+    r.machine.files().makeDirectory("C:\\NORTHVAL");
+    platform::ScriptedMachine::writeHostFile(r.machine.driveDirectory('C') / "NORTHVAL" / "NORT5.FLD",
+                                             "T\r\nFEET\r\n 5 10\r\n 10 " + huge + "\r\n 20 30\r\n");
+    r.keltra.sounding.pointCount = 4;
+    r.machine.line("5").keys("F");
+    EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "LoadNumberQuestion") << huge;
+    EXPECT_EQ(r.machine.text(10, 16, 45), "NORT5.FLD can't be read as a sounding file !!") << huge;
+    EXPECT_FALSE(r.machine.screen().graphics());
+    EXPECT_EQ(r.keltra.sounding.pointCount, 4);
+    EXPECT_FALSE(r.state().loadedFromDisk);
+  }
+}
+
 TEST_F(LoadTest, FileListFieldFilesFirstAndExitLast) {
   InArea();
   PutSounding("NORT7.FLD", "NORTH VALLEY 7", 3);
