@@ -1,0 +1,293 @@
+#include "support/fuzz_targets.h"
+
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "kelsub/number_text.h"
+#include "kelsub/sounding_file.h"
+#include "mordax/contsub.h"
+#include "platform/error.h"
+#include "platform/scripted/scripted_machine.h"
+
+namespace fuzz {
+
+struct Bench::Parts {
+  platform::ScriptedMachine machine;
+  mordax::ContourValues presets = mordax::PresetContourValues();
+};
+
+Bench::Bench() : parts_(std::make_unique<Parts>()) {
+  std::filesystem::create_directories(parts_->machine.driveDirectory('C') / "F");
+}
+
+Bench::~Bench() = default;
+
+namespace {
+
+using kelsub::PointArray;
+
+constexpr char kInput[] = "C:\\F\\IN.DAT";
+constexpr char kCopy[] = "C:\\F\\OUT.DAT";
+// What the arrays hold before a read, so that elements a read must leave alone can be told apart.
+constexpr float kUntouched = -4242.25f;
+
+void WriteInput(Bench& bench, std::string_view input, const char* name = "IN.DAT") {
+  platform::ScriptedMachine::writeHostFile(bench.parts().machine.driveDirectory('C') / "F" / name,
+                                           input);
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A value written in free format and read back keeps its 7 significant digits. Values that are not
+// finite have no free-format text that reads back ("INF" is not a number item), so they are not
+// compared; numbers below the normal range keep fewer digits.
+bool KeptByRoundTrip(float before, float after) {
+  if (!std::isfinite(before) || before == after) return true;
+  if (std::fabs(before) < FLT_MIN) return std::fabs(after - before) <= FLT_MIN;
+  return std::fabs(after - before) <= 1e-6f * std::fabs(before);
+}
+
+std::string Show(float v) { return kelsub::FormatNumber(v); }
+
+bool HasLineEnd(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// A reader's failure must be a MachineError with the input-past-end code; anything else escaping
+// a reader is a fault.
+template <typename Read>
+Finding ReadExpectingOnlyPastEnd(Read read, bool& failed) {
+  failed = false;
+  try {
+    read();
+  } catch (const platform::MachineError& e) {
+    failed = true;
+    if (e.code() != platform::errc::kInputPastEnd)
+      return "reader failed with code " + std::to_string(e.code()) + ": " + e.what();
+  } catch (const std::exception& e) {
+    failed = true;
+    return std::string("reader threw something other than a MachineError: ") + e.what();
+  }
+  return {};
+}
+
+Finding SoundingFileTarget(Bench& bench, std::string_view input) {
+  platform::FileSystem& files = bench.parts().machine.files();
+  WriteInput(bench, input);
+  PointArray a, rho;
+  a.fill(kUntouched);
+  rho.fill(kUntouched);
+  kelsub::SoundingFileHeader header;
+  bool failed = false;
+  Finding f = ReadExpectingOnlyPastEnd(
+      [&] { header = kelsub::ReadSoundingFile(files, kInput, a, rho); }, failed);
+  if (!f.empty()) return f;
+  const int n = failed ? 0 : header.pointCount;
+  if (n < 0 || n > kelsub::kMaxPoints) return "point count " + std::to_string(n) + " outside 0..45";
+  for (int i = 0; i <= kelsub::kMaxPoints; ++i) {
+    bool mayChange = i >= 1 && i <= n;
+    auto at = static_cast<std::size_t>(i);
+    if (!mayChange && (!SameBits(a[at], kUntouched) || !SameBits(rho[at], kUntouched)))
+      return "element " + std::to_string(i) + " changed outside the points read (" +
+             std::to_string(n) + (failed ? ", the read failed)" : ")");
+  }
+  if (failed) return {};
+  if (HasLineEnd(header.title) || HasLineEnd(header.unit)) return "title or unit holds a line end";
+
+  // What was read, written by the writer and read again, is the same sounding.
+  kelsub::WriteSoundingFile(files, kCopy, header.title, header.unit, a, rho, n);
+  PointArray a2 = a, rho2 = rho;
+  kelsub::SoundingFileHeader again;
+  f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadSoundingFile(files, kCopy, a2, rho2); },
+                               failed);
+  if (!f.empty() || failed) return "the writer's copy does not read back: " + f;
+  if (again.title != header.title) return "title '" + header.title + "' reads back as '" + again.title + "'";
+  if (again.unit != header.unit) return "unit '" + header.unit + "' reads back as '" + again.unit + "'";
+  if (again.pointCount != n)
+    return std::to_string(n) + " points read back as " + std::to_string(again.pointCount);
+  for (int i = 1; i <= n; ++i) {
+    auto at = static_cast<std::size_t>(i);
+    if (!KeptByRoundTrip(a[at], a2[at]) || !KeptByRoundTrip(rho[at], rho2[at]))
+      return "point " + std::to_string(i) + " (" + Show(a[at]) + "," + Show(rho[at]) +
+             ") reads back as (" + Show(a2[at]) + "," + Show(rho2[at]) + ")";
+  }
+  return {};
+}
+
+Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
+  platform::FileSystem& files = bench.parts().machine.files();
+  WriteInput(bench, input);
+  kelsub::LayeredModel model;
+  model.layerCount = -7;
+  model.layerDepths.fill(kUntouched);
+  model.layerResistivities.fill(kUntouched);
+  const kelsub::LayeredModel before = model;
+  kelsub::LayeredModelFileHeader header;
+  bool failed = false;
+  Finding f = ReadExpectingOnlyPastEnd(
+      [&] { header = kelsub::ReadLayeredModelFile(files, kInput, model); }, failed);
+  if (!f.empty()) return f;
+  if (failed) {
+    if (model.layerCount != before.layerCount ||
+        std::memcmp(&model.layerDepths, &before.layerDepths, sizeof model.layerDepths) != 0 ||
+        std::memcmp(&model.layerResistivities, &before.layerResistivities,
+                    sizeof model.layerResistivities) != 0)
+      return "a failed read changed the model";
+    return {};
+  }
+  const int n = model.layerCount;
+  if (n < 0 || n > kelsub::kMaxPoints) return "layer count " + std::to_string(n) + " outside 0..45";
+  for (int i = n + 1; i <= kelsub::kMaxPoints; ++i) {
+    auto at = static_cast<std::size_t>(i);
+    if (!SameBits(model.layerDepths[at], kUntouched) ||
+        !SameBits(model.layerResistivities[at], kUntouched))
+      return "layer " + std::to_string(i) + " changed past the layers read";
+  }
+
+  kelsub::WriteLayeredModelFile(files, kCopy, header.title, header.unit, model);
+  kelsub::LayeredModel copy = before;
+  kelsub::LayeredModelFileHeader again;
+  f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadLayeredModelFile(files, kCopy, copy); },
+                               failed);
+  if (!f.empty() || failed) return "the writer's copy does not read back: " + f;
+  if (again.title != header.title || again.unit != header.unit) return "title or unit changed";
+  if (copy.layerCount != n) return "layer count changed";
+  for (int i = 1; i <= n; ++i) {
+    auto at = static_cast<std::size_t>(i);
+    if (!KeptByRoundTrip(model.layerDepths[at], copy.layerDepths[at]) ||
+        !KeptByRoundTrip(model.layerResistivities[at], copy.layerResistivities[at]))
+      return "layer " + std::to_string(i) + " does not read back";
+  }
+
+  // On to what MORDAX does with a model it read: refuse it, or find its contour depths. A curve
+  // whose depths leave the single-precision range ends in the handler's message (codes 5, 11).
+  const int layers = header.layerCountInFile > kelsub::kMaxPoints ? header.layerCountInFile : n;
+  if (layers > kelsub::kMaxPoints ||
+      mordax::UsableModel(model.layerDepths, model.layerResistivities, layers) !=
+          mordax::ModelProblem::kUsable)
+    return {};
+  mordax::ResistivityCurve curve;
+  mordax::ContourDepths found;
+  try {
+    mordax::BuildResistivityCurve(model.layerDepths, model.layerResistivities, layers, curve);
+    mordax::FindContourDepths(curve, bench.parts().presets, found);
+  } catch (const platform::MachineError& e) {
+    if (e.code() != platform::errc::kIllegalFunctionCall && e.code() != platform::errc::kDivisionByZero)
+      return "contour depths failed with code " + std::to_string(e.code());
+    return {};
+  }
+  if (curve.pointCount != 2 * layers - 1) return "curve of " + std::to_string(curve.pointCount) + " points";
+  if (found.count < 0 || found.count > mordax::kMaxFound) return "found count out of range";
+  for (int i = 1; i <= found.count; ++i) {
+    auto at = static_cast<std::size_t>(i);
+    kelsub::FormatTemplate("   #####.#     #####.#", {found.depths[at], found.values[at]});
+  }
+  return {};
+}
+
+Finding ContourValuesTarget(Bench& bench, std::string_view input) {
+  platform::ScriptedMachine& machine = bench.parts().machine;
+  platform::ScriptedMachine::writeHostFile(machine.driveDirectory('C') / "contval.dat", input);
+  const mordax::ContourValues parsed = mordax::ParseContourValues(input);
+  if (parsed.count < 0 || parsed.count > mordax::kMaxContourValues) return "count out of range";
+  int ordered = parsed.count;
+  for (int k = 2; k <= parsed.count; ++k)
+    if (parsed.values[static_cast<std::size_t>(k)] < parsed.values[static_cast<std::size_t>(k - 1)]) {
+      ordered = k - 1;
+      break;
+    }
+  for (int k = 1; k <= parsed.count; ++k)
+    if (std::isnan(parsed.values[static_cast<std::size_t>(k)])) return "a value is not a number";
+
+  // The screen asks for one key press at most (after "ERROR VALUE OUT OF ORDER").
+  if (machine.keysLeft() == 0) machine.keys(" ");
+  mordax::ContourValues loaded;
+  bool ok = false;
+  try {
+    ok = mordax::LoadContourValues(machine.machine(), loaded);
+  } catch (const platform::ScriptExhausted&) {
+    return "loading asked for more than one key";
+  } catch (const std::exception& e) {
+    return std::string("loading threw: ") + e.what();
+  }
+  if (!ok) return "loading an existing file asked to stop the program";
+  const bool keyUsed = machine.keysLeft() == 0;
+  if (keyUsed != (ordered != parsed.count)) return "key press without the out-of-order message, or the reverse";
+  if (loaded.count != ordered) return "loaded " + std::to_string(loaded.count) + " values, not " + std::to_string(ordered);
+  for (int k = 2; k <= loaded.count; ++k)
+    if (loaded.values[static_cast<std::size_t>(k)] < loaded.values[static_cast<std::size_t>(k - 1)])
+      return "loaded values out of order";
+  return {};
+}
+
+// Whether a text starts with a number, leading blanks skipped: a sign, then a digit or a point
+// followed by a digit.
+bool StartsWithNumber(std::string_view t) {
+  std::size_t i = t.find_first_not_of(' ');
+  if (i == std::string_view::npos) return false;
+  if (t[i] == '+' || t[i] == '-') ++i;
+  auto digit = [&](std::size_t j) { return j < t.size() && t[j] >= '0' && t[j] <= '9'; };
+  return digit(i) || (i < t.size() && t[i] == '.' && digit(i + 1));
+}
+
+// Free-format text must read back as the float the C library reads it as, and must have the form
+// the files rely on: a sign place, at most 7 digits with point and exponent, one blank.
+Finding CheckFormat(float v) {
+  if (!std::isfinite(v)) return {};
+  const std::string s = kelsub::FormatNumber(v);
+  if (s.size() < 3 || s.size() > 15 || (s.front() != ' ' && s.front() != '-') || s.back() != ' ')
+    return "FormatNumber gives '" + s + "'";
+  const float exact = std::strtof(s.c_str(), nullptr);
+  const float read = kelsub::ValueOf(s);
+  if (!SameBits(read, exact) && !(read == 0 && exact == 0))
+    return "'" + s + "' reads as " + std::to_string(read) + ", the nearest float is " +
+           std::to_string(exact);
+  if (kelsub::ValueOf(kelsub::FormatNumber(read)) != read)
+    return "'" + s + "' is not stable under a second write";
+  return {};
+}
+
+Finding NumberTextTarget(Bench&, std::string_view input) {
+  const float v = kelsub::ValueOf(input);
+  if (std::isnan(v)) return "ValueOf gives NaN";
+  const std::string blank = " " + std::string(input);
+  if (!SameBits(kelsub::ValueOf(blank), v)) return "a leading blank changes the value";
+  if (!StartsWithNumber(input) && v != 0) return "a text without a number reads as " + Show(v);
+  if (Finding f = CheckFormat(v); !f.empty()) return f;
+  if (input.size() >= sizeof(float)) {
+    float bits;
+    std::memcpy(&bits, input.data(), sizeof bits);
+    if (Finding f = CheckFormat(bits); !f.empty()) return f;
+    kelsub::FormatTemplate("   #####.#     #####.#", {v, bits});
+    kelsub::RoundToInteger(bits);
+  }
+  kelsub::RoundToInteger(v);
+  return {};
+}
+
+constexpr std::array<Target, 4> kTargets{{
+    {"sounding-file", SoundingFileTarget},
+    {"layered-model-file", LayeredModelFileTarget},
+    {"contour-values", ContourValuesTarget},
+    {"number-text", NumberTextTarget},
+}};
+
+}  // namespace
+
+void UseMemoryDisk() {
+  std::error_code ec;
+  if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec))
+    ::setenv("TMPDIR", "/dev/shm", 0);
+}
+
+std::span<const Target> Targets() { return kTargets; }
+
+const Target* FindTarget(std::string_view name) {
+  for (const Target& t : kTargets)
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
+}  // namespace fuzz
