@@ -1,5 +1,6 @@
 #include "keltra/interpretation_screens.h"
 
+#include <cmath>
 #include <string>
 
 #include "kelsub/console_routines.h"
@@ -32,6 +33,13 @@ constexpr OptionLine kOptionLines[] = {
 };
 
 
+// A value beyond the real range reads as 0, as every typed value does: an infinite factor would
+// give infinite depths, and a layered-model file of them does not read back.
+float OptionValue(const std::string& typed) {
+  const float value = kelsub::ValueOf(typed);
+  return std::isfinite(value) ? value : 0.0f;
+}
+
 }  // namespace
 
 Step AutomaticInterpretation(Keltra& k) {
@@ -60,7 +68,7 @@ Step ReinterpretWithOptions(Keltra& k) {
     console.setColours(fg, bg);
     for (const OptionLine& line : kOptionLines) {
       const std::string typed = console.readLine(line.row, line.column);
-      if (!typed.empty()) k.interpretation.options.*line.option = kelsub::ValueOf(typed);
+      if (!typed.empty()) k.interpretation.options.*line.option = OptionValue(typed);
     }
   }
   return kInterpretationWorking;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "kelsub/sounding_file.h"
 #include "keltra/menus.h"
 #include "keltra/wenn.h"
 #include "support/keltra_run.h"
@@ -120,6 +121,37 @@ TEST_F(InterpretationScreens, ZeroLayersPerCycleIsADivisionByZero) {
   run.machine.keys("Y").line("").line("0").line("");
   EXPECT_EQ(run.runFrom(kAutomaticInterpretation), "ErrorHandler");
   EXPECT_EQ(run.machine.text(16, 21, 19), " Division by Zero !");
+}
+
+TEST_F(InterpretationScreens, OptionValuesBeyondTheRealRangeReadAsZero) {
+  // An infinite depth-shift factor gave infinite depths, saved as " INF ", which reads back as 0.
+  run.machine.keys("Y").line("1E999").line("").line("-1E99");
+  ReinterpretWithOptions(run.keltra);
+  EXPECT_EQ(run.keltra.interpretation.options.shiftFactor, 0.0f);  // 0: the factor is searched for
+  EXPECT_EQ(run.keltra.interpretation.options.lastLayerRho, 0.0f);
+
+  KeltraRun r;
+  InitWennerFilter(r.keltra.filter);
+  r.keltra.sounding = run.keltra.sounding;
+  r.state() = run.state();
+  r.machine.files().makeDirectory("C:\\AREA");
+  r.machine.keys("Y").line("1E999").line("").line("").keys("Y");
+  EXPECT_EQ(r.runFrom(kAutomaticInterpretation), "InterpretationResults");
+  const std::string saved =
+      platform::ScriptedMachine::readHostFile(r.machine.driveDirectory('C') / "AREA" / "AREA7.LYR");
+  EXPECT_EQ(saved.find("INF"), std::string::npos) << saved;
+  kelsub::LayeredModel model;
+  kelsub::ReadLayeredModelFile(r.machine.files(), "C:\\AREA\\AREA7.LYR", model);
+  ASSERT_EQ(model.layerCount, 15);
+  for (int i = 2; i < 15; ++i) EXPECT_GT(model.layerDepths[i], model.layerDepths[i - 1]) << i;
+
+  // Layers per cycle beyond the range: 0, the handler's division by zero.
+  KeltraRun z;
+  InitWennerFilter(z.keltra.filter);
+  z.keltra.sounding = run.keltra.sounding;
+  z.machine.keys("Y").line("").line("1E999").line("");
+  EXPECT_EQ(z.runFrom(kAutomaticInterpretation), "ErrorHandler");
+  EXPECT_EQ(z.machine.text(16, 21, 19), " Division by Zero !");
 }
 
 }  // namespace
