@@ -32,11 +32,16 @@ for t in "${targets[@]}"; do
   # Inputs libFuzzer finds go to a scratch corpus; the seeds in the source tree stay as they are.
   rm -rf "$build/work/$t" "$build/artifacts/$t"
   mkdir -p "$build/work/$t" "$build/artifacts/$t"
+  # Seed folders that git holds no file of do not exist in a fresh clone; libFuzzer stops on those.
+  seeds=()
+  for dir in "$src/tests/fuzz/corpus/$t" "$src/tests/fuzz/regressions/$t"; do
+    [ -d "$dir" ] && seeds+=("$dir")
+  done
   (
     set +e
     "$build/bin/fuzz-$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" \
-      "$build/work/$t" "$src/tests/fuzz/corpus/$t" "$src/tests/fuzz/regressions/$t" \
+      "$build/work/$t" "${seeds[@]}" \
       >"$build/$t.log" 2>&1
     echo $? >"$build/$t.rc"
   ) &
