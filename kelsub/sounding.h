@@ -36,6 +36,15 @@ struct LayeredModel {
   PointArray layerResistivities{}; // ohm-m
 };
 
+/// A layered model as MORDAX reads it from a file: up to 90 layers as they stand, whatever limits
+/// later steps set on the usable count.
+inline constexpr int kMaxLayersRead = 90;
+struct LayeredModelAsRead {
+  std::int16_t layerCount = 0;
+  std::array<float, kMaxLayersRead + 1> layerDepths{};
+  std::array<float, kMaxLayersRead + 1> layerResistivities{};
+};
+
 /// Depth written for the unbounded bottom layer.
 inline constexpr float kBottomLayerDepth = 99999.0f;
 

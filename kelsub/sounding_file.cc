@@ -1,6 +1,7 @@
 #include "kelsub/sounding_file.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "kelsub/number_text.h"
 #include "platform/error.h"
@@ -152,23 +153,40 @@ void WriteLayeredModelFile(platform::FileSystem& files, std::string_view path,
   files.writeFile(path, out);
 }
 
-LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::string_view path,
-                                            LayeredModel& model) {
+namespace {
+
+// Both layered-model records: the count line, then as many pairs as the record holds. The model
+// is changed only once the whole read has succeeded.
+template <class Model>
+LayeredModelFileHeader ReadLayers(platform::FileSystem& files, std::string_view path, Model& model) {
+  constexpr int kHeld = static_cast<int>(std::tuple_size_v<decltype(model.layerDepths)>) - 1;
   const std::string contents = files.readFile(path);
   ItemReader reader(contents);
   LayeredModelFileHeader header;
   header.title = reader.text();
   header.unit = reader.text();
   header.layerCountInFile = RoundToInteger(reader.number());
-  const int n = HeldToPoints(header.layerCountInFile);
-  LayeredModel read = model;
+  const int n = std::clamp<int>(header.layerCountInFile, 0, kHeld);
+  Model read = model;
   for (int i = 1; i <= n; ++i) {
-    read.layerDepths[i] = reader.number();
-    read.layerResistivities[i] = reader.number();
+    read.layerDepths[static_cast<std::size_t>(i)] = reader.number();
+    read.layerResistivities[static_cast<std::size_t>(i)] = reader.number();
   }
   read.layerCount = static_cast<std::int16_t>(n);
   model = read;
   return header;
+}
+
+}  // namespace
+
+LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::string_view path,
+                                            LayeredModel& model) {
+  return ReadLayers(files, path, model);
+}
+
+LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::string_view path,
+                                            LayeredModelAsRead& model) {
+  return ReadLayers(files, path, model);
 }
 
 }  // namespace kelsub

@@ -63,7 +63,7 @@ void WriteLayeredModelFile(platform::FileSystem& files, std::string_view path,
 struct LayeredModelFileHeader {
   std::string title;
   std::string unit;
-  std::int16_t layerCountInFile = 0;  // the count line as written, before it is held to 0..45
+  std::int16_t layerCountInFile = 0;  // the count line as written, before it is held to the record
 };
 
 /// Reads a layered-model file into `model`: title, unit, the layer count, then that many pairs. A
@@ -72,6 +72,9 @@ struct LayeredModelFileHeader {
 /// leaves `model` unchanged.
 LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::string_view path,
                                             LayeredModel& model);
+/// The same into MORDAX's record, which holds up to 90 layers as read.
+LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::string_view path,
+                                            LayeredModelAsRead& model);
 
 /// One line of a point or layer table without its line end: the two numbers in print zones.
 std::string PointLine(float first, float second);

@@ -37,7 +37,7 @@ struct MordaxState {
   // The model read from the chosen file.
   std::string title;
   std::string unit;
-  kelsub::LayeredModel model;
+  kelsub::LayeredModelAsRead model;  // up to 90 layers as read; the curve takes at most 50
 
   ContourValues contours;
   ResistivityCurve curve;

@@ -47,11 +47,11 @@ Step ContourDepthsOfSounding(Mordax& mordax) {
   state.title = header.title;
   state.unit = header.unit;
 
-  const kelsub::LayeredModel& model = state.model;
+  const kelsub::LayeredModelAsRead& model = state.model;
   // The reader holds at most its arrays' layers: a longer model is refused, not cut short.
-  int layers = header.layerCountInFile > kelsub::kMaxPoints ? header.layerCountInFile
-                                                            : model.layerCount;
-  ModelProblem problem = layers > kelsub::kMaxPoints
+  int layers = header.layerCountInFile > kelsub::kMaxLayersRead ? header.layerCountInFile
+                                                                : model.layerCount;
+  ModelProblem problem = layers > kelsub::kMaxLayersRead
                              ? ModelProblem::kTooManyLayers
                              : UsableModel(model.layerDepths, model.layerResistivities, layers);
   switch (problem) {
@@ -60,7 +60,7 @@ Step ContourDepthsOfSounding(Mordax& mordax) {
                                  std::to_string(kMinCurveLayers) + " LAYERS ");
     case ModelProblem::kTooManyLayers:
       return Refused(mordax, " " + state.choice + " HAS MORE THAN " +
-                                 std::to_string(std::min(kelsub::kMaxPoints, kMaxCurveLayers)) +
+                                 std::to_string(kMaxCurveLayers) +
                                  " LAYERS ");
     case ModelProblem::kBadValues:
       return Refused(mordax, " " + state.choice + " HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE ");

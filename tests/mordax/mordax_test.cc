@@ -424,7 +424,8 @@ TEST(Mordax, FilesThatCannotBeUsedAreReportedAndTheListComesBack) {
       {nullptr, " FILE NORT1.LYR NOT FOUND "},
       {"T\r\nMETERS\r\n 3 \r\n 2   10 \r\n 10   100 \r\n", " FILE NORT1.LYR CANNOT BE READ "},
       {"T\r\nMETERS\r\n 2 \r\n 2   10 \r\n 99999   100 \r\n", " NORT1.LYR HAS FEWER THAN 3 LAYERS "},
-      {"T\r\nMETERS\r\n 60 \r\n", " NORT1.LYR HAS MORE THAN 45 LAYERS "},
+      {"T\r\nMETERS\r\n 51 \r\n", " NORT1.LYR HAS MORE THAN 50 LAYERS "},
+      {"T\r\nMETERS\r\n 95 \r\n", " NORT1.LYR HAS MORE THAN 50 LAYERS "},
       {"T\r\nMETERS\r\n 3 \r\n 2   10 \r\n 1   100 \r\n 99999   1000 \r\n",
        " NORT1.LYR HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE "},
       {"T\r\nMETERS\r\n 3 \r\n 2   10 \r\n 10   -5 \r\n 99999   1000 \r\n",
@@ -435,8 +436,9 @@ TEST(Mordax, FilesThatCannotBeUsedAreReportedAndTheListComesBack) {
       fs::path file = run.m.driveDirectory('C') / "NORTH" / "NORT1.LYR";
       if (c.contents) {
         std::string text = c.contents;
-        if (text.find(" 60 ") != std::string::npos)
-          for (int i = 1; i <= 60; ++i) text += " " + std::to_string(i) + "   10 \r\n";
+        for (int layers : {51, 95})
+          if (text.find(" " + std::to_string(layers) + " ") != std::string::npos)
+            for (int i = 1; i <= layers; ++i) text += " " + std::to_string(i) + "   10 \r\n";
         run.RawFile("NORT1.LYR", text);
       } else {
         run.Model("NORT1.LYR", {2, 10, 99999}, {10, 100, 1000});
@@ -460,6 +462,25 @@ TEST(Mordax, FilesThatCannotBeUsedAreReportedAndTheListComesBack) {
     EXPECT_TRUE(back.Highlighted(3, 1));
     EXPECT_EQ(back.m.text(3, 14, 12), "CHANGE DRIVE");
   }
+}
+
+TEST(Mordax, ModelsOfUpToFiftyLayersAreSearched) {
+  // More layers than KELTRA writes, but within the curve's hundred points: rising from 10 ohm-m
+  // by a factor 1.1 a layer, so the presets 15 to 1000 are crossed once each, 1000 only below the
+  // 48th layer.
+  MordaxRun run;
+  std::string text = "WIDE 50\r\nMETERS\r\n 50 \r\n";
+  float rho = 10;
+  for (int i = 1; i <= 50; ++i, rho *= 1.1f)
+    text += kelsub::PointLine(i == 50 ? 99999.0f : static_cast<float>(i), rho) + "\r\n";
+  run.RawFile("NORT1.LYR", text);
+  run.Start().keys("\r");
+  ASSERT_FALSE(run.RunToEnd());
+  EXPECT_EQ(run.m.beeps(), 0) << run.m.dump();
+  EXPECT_EQ(run.m.row(1).substr(0, 11), "    WIDE 50");
+  EXPECT_EQ(Trimmed(run.m.row(6)), "       4.7        15.0");
+  EXPECT_EQ(Trimmed(run.m.row(17)), "      48.8      1000.0");
+  EXPECT_EQ(Trimmed(run.m.row(18)), "");
 }
 
 TEST(Mordax, DiskNotReadyWhileReadingAFileOffersAnotherDrive) {

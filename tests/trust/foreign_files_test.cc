@@ -102,7 +102,7 @@ TEST(ForeignFiles, LayeredModelFilesGiveATableOrAReason) {
       {"unit neither FEET nor METERS", "T\r\nFURLONGS\r\n 3 \r\n" + threeLayers, "     FURLONGS      VALUE"},
       {"1000 lines after three layers", "T\r\nMETERS\r\n 3 \r\n" + threeLayers + Lines(1000, ""),
        "      22.4      1000.0"},
-      {"a count of 1000", Lines(1000, "T\r\nMETERS\r\n 1000 \r\n"), " NORT1.LYR HAS MORE THAN 45 LAYERS "},
+      {"a count of 1000", Lines(1000, "T\r\nMETERS\r\n 1000 \r\n"), " NORT1.LYR HAS MORE THAN 50 LAYERS "},
       {"binary garbage", Garbage(), " FILE NORT1.LYR CANNOT BE READ "},
       {"a depth of 400 digits",
        "T\r\nMETERS\r\n 3 \r\n 2 10\r\n 1" + std::string(399, '0') + " 100\r\n 99999 1000\r\n",
