@@ -8,6 +8,8 @@
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
 #include "kelsub/spline.h"
+#include "keltra/edit_screens.h"
+#include "keltra/entry_table.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/menus.h"
 #include "keltra/sounding_number.h"
@@ -79,7 +81,10 @@ Step DigitizeSounding(Keltra& k) {
     kelsub::ClearRow(console, 1);
     PrintAt(console, 1, 10, "Spacings must increase to DIGITIZE this curve !");
     kelsub::PressAnyKey(console);
-    return kMainMenu;
+    // To the editor, where the spacings can be put right: the main menu would drop the points.
+    kelsub::TextScreen(console);
+    ShowEntryTable(k);
+    return kEditMenu;
   }
   DigitizeFieldCurve(k);
 

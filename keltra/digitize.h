@@ -9,7 +9,7 @@ namespace keltra {
 /// the field curve. The samples become the digitized curve and `pointCount` their number. Offers
 /// to save the DGT file when a drive and a survey-area directory are set, else waits for a key.
 /// Goes on to the automatic interpretation; Esc goes to the MainMenu. A sounding whose spacings
-/// decrease somewhere cannot be splined and is refused with a message.
+/// decrease somewhere cannot be splined: it is refused with a message and goes to the edit menu.
 Step DigitizeSounding(Keltra& keltra);
 
 inline constexpr Step kDigitizeSounding{DigitizeSounding, "DigitizeSounding"};

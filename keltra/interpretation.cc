@@ -25,6 +25,12 @@ constexpr float kLeastImprovement = 5.0f;  // percent of the new misfit
   throw platform::MachineError(platform::errc::kDivisionByZero, where);
 }
 
+// Floating point does not trap: a depth or misfit that left the real range would otherwise be
+// kept, saved as " INF " and read back as 0.
+void CheckInRange(float value, const char* what) {
+  if (!std::isfinite(value)) throw platform::MachineError(platform::errc::kOverflow, what);
+}
+
 // Appends a "###.###" print-template field: rounded to 3 decimals, right-aligned in 3 positions
 // before the point; a value too wide is printed whole after "%"; a value that rounds to zero
 // carries no sign.
@@ -67,6 +73,7 @@ void PassHeading(platform::Console& console, std::string_view title) {
 float Model(Interpretation& run, const WennerFilter& filter, const kelsub::Sounding& sounding) {
   run.rms = ForwardModel(filter, run.tables, run.layerCount, run.thicknesses, run.layerRho,
                          run.options.lastLayerRho, sounding.digitizedResistivities, run.calculated);
+  CheckInRange(run.rms, "RMS misfit");
   return run.rms;
 }
 
@@ -188,6 +195,7 @@ void BuildDepths(Interpretation& run) {
     run.depths[i] = run.depths[i - 1] * run.stepRatio;
     run.thicknesses[i] = run.depths[i] - run.depths[i - 1];
   }
+  for (int i = 1; i < n; ++i) CheckInRange(run.depths[i], "layer depth");
   run.depths[n] = kelsub::kBottomLayerDepth;  // the bottom layer is unbounded
 }
 

@@ -8,6 +8,7 @@ namespace platform {
 /// The numeric codes that failures carry; the programs' error handlers dispatch on them.
 namespace errc {
 constexpr int kIllegalFunctionCall = 5;  // a graphics mode the display lacks, log of x <= 0
+constexpr int kOverflow = 6;             // a result beyond the single-precision range
 constexpr int kDivisionByZero = 11;
 constexpr int kDeviceTimeout = 24;
 constexpr int kDeviceFault = 25;

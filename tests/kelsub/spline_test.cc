@@ -117,6 +117,19 @@ TEST_F(DigitizeTest, DecreasingEndsAndTooManySamplesAreRefusedByCubic1) {
   EXPECT_EQ(machine.row(2).substr(0, 15), "ERROR IN CUBIC1");
 }
 
+TEST_F(DigitizeTest, LowestSampleAHairBelowTheFirstPointStaysInTheFirstInterval) {
+  // The span is 2 steps less 1E-07, so it counts as 2 whole steps; the lowest sample then lies
+  // just below point 1, and to 5 decimals below it too. Searching on down would leave the
+  // intervals (element 0, or past the array's start) and give a resistivity of 10^0.
+  x[1] = 0.501915097f, x[2] = 0.6f, x[3] = 0.751914978f;
+  y[1] = 1.5f, y[2] = 1.7f, y[3] = 1.6f;
+  SPLIN1(machine.console(), 3, 0, x, y, m, c2, c3, 0, c, d, e);
+  CUBIC1(machine.console(), 3, x, y, m, c2, c3, 0.125f, xd, yd, count);
+  ASSERT_EQ(count, 3);
+  ASSERT_LT(RoundPlaces(xd[1], 5), RoundPlaces(x[1], 5));
+  EXPECT_NEAR(yd[1], y[1], 1e-5f);
+}
+
 TEST_F(DigitizeTest, RepeatedSpacingIsDivisionByZero) {
   try {
     Digitize({1, 2, 2, 4}, {10, 20, 30, 40});

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "keltra/edit_screens.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/menus.h"
 #include "keltra/plots.h"
@@ -132,9 +133,11 @@ TEST_F(Digitize, ExactDecadesAndShortCurves) {
 TEST_F(Digitize, BadSpacingsAreRefusedOrReported) {
   Field({1, 4, 2, 8}, {10, 20, 30, 40});  // decreases, ends above the first
   run.machine.keys(" ");
-  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kMainMenu.screen);
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kEditMenu.screen) << "to the editor, points kept";
   EXPECT_EQ(run.machine.beeps(), 1);
   EXPECT_EQ(run.keltra.sounding.pointCount, 4);
+  EXPECT_FALSE(run.machine.screen().graphics());
+  EXPECT_EQ(run.machine.row(4).substr(0, 6), "  1   ") << "the entry table is showing";
 
   Field({1, 2, 2, 8}, {10, 20, 30, 40});  // a repeated spacing: division by zero
   try {

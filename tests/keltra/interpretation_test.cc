@@ -264,5 +264,24 @@ TEST_F(InterpretationTest, DivisionsByZeroRaiseCode11) {
             platform::errc::kDivisionByZero);
 }
 
+TEST_F(InterpretationTest, ResultsBeyondTheRealRangeRaiseOverflow) {
+  auto code = [&](auto&& setUp) {
+    MakeSounding(kThreeLayers);
+    Interpret();
+    setUp();
+    try {
+      Work();
+    } catch (const platform::MachineError& e) {
+      return e.code();
+    }
+    return 0;
+  };
+  // 10^(1/0.001) is beyond the range: the depths would be infinite.
+  EXPECT_EQ(code([&] { run.options.layersPerCycle = 0.001f; }), platform::errc::kOverflow);
+  EXPECT_EQ(code([&] { run.options.shiftFactor = 3e38f; }), platform::errc::kOverflow);
+  EXPECT_EQ(code([&] { sounding.digitizedResistivities[4] = 3e38f; }), platform::errc::kOverflow);
+  EXPECT_EQ(code([] {}), 0);
+}
+
 }  // namespace
 }  // namespace keltra

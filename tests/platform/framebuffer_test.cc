@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/font.h"
 #include "platform/screen.h"
 
@@ -41,6 +43,25 @@ TEST(Font, GlyphsHaveInkOnlyWherePrintableAndKeepAGapBetweenCells) {
   // A descender reaches below the capitals' bottom row.
   EXPECT_NE(GlyphRow('g', 13, 14), 0);
   EXPECT_EQ(GlyphRow('E', 13, 14), 0);
+}
+
+TEST(Font, ColonAndSemicolonKeepTheirDotsApart) {
+  // " saved as: " stands over the plot; a colon whose dots nearly touch reads as "!".
+  for (int height : {8, 14}) {
+    for (char c : {':', ';'}) {
+      int first = -1, longestGap = 0, gap = 0;
+      for (int r = 0; r < height; ++r) {
+        if (GlyphRow(c, r, height) != 0) {
+          if (first >= 0) longestGap = std::max(longestGap, gap);
+          if (first < 0) first = r;
+          gap = 0;
+        } else if (first >= 0) {
+          ++gap;
+        }
+      }
+      EXPECT_GE(longestGap, height == 14 ? 3 : 2) << "'" << c << "' in the " << height << "-line font";
+    }
+  }
 }
 
 TEST(Framebuffer, TextCellsDrawTheirGlyphInTheCellPixels) {
