@@ -104,13 +104,7 @@ Step EntryNumberPrompt(Keltra& k, std::string_view operation) {
 }
 
 /// Shown when C would carry empty lists into the review.
-void EmptyListsWarning(Console& c) {
-  c.beep();
-  kelsub::ClearLowerRows(c);
-  kelsub::PrintCentred(c, 24, " NO DATA LEFT TO CONTINUE WITH: APPEND (a) AND APP.RHO. ");
-  kelsub::PressAnyKey(c);
-  kelsub::ClearLowerRows(c);
-}
+void EmptyListsWarning(Console& c) { LowerRowsWarning(c, " NO DATA LEFT TO CONTINUE WITH: APPEND (a) AND APP.RHO. "); }
 
 void ShowEditMenu(Console& c) {
   kelsub::ClearLowerRows(c);
@@ -138,13 +132,7 @@ int EntryNumber(std::string_view line) {
   return number > 0 ? number : 0;
 }
 
-void NoSuchNumber(Console& c) {
-  c.beep();
-  kelsub::ClearLowerRows(c);
-  kelsub::PrintCentred(c, 24, " THERE IS NO SUCH NUMBER!. ");
-  kelsub::PressAnyKey(c);
-  kelsub::ClearLowerRows(c);
-}
+void NoSuchNumber(Console& c) { LowerRowsWarning(c, " THERE IS NO SUCH NUMBER!. "); }
 
 Step EditMenu(Keltra& k) {
   Console& c = k.machine.console;

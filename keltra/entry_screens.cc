@@ -112,13 +112,7 @@ Step ToEditMenu(Keltra& k) {
 
 }  // namespace
 
-void CountMismatchWarning(Console& c) {
-  c.beep();
-  kelsub::ClearLowerRows(c);
-  kelsub::PrintCentred(c, 24, " Number of (a) is NOT EQUAL to number of APP.RHO!! ");
-  kelsub::PressAnyKey(c);
-  kelsub::ClearLowerRows(c);
-}
+void CountMismatchWarning(Console& c) { LowerRowsWarning(c, " Number of (a) is NOT EQUAL to number of APP.RHO!! "); }
 
 Step UnitsQuestion(Keltra& k) {
   Console& c = k.machine.console;

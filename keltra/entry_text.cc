@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
 #include "platform/console.h"
 
@@ -10,6 +11,14 @@ namespace keltra {
 void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
   console.locate(row, column);
   console.print(text);
+}
+
+void LowerRowsWarning(platform::Console& console, std::string_view text) {
+  console.beep();
+  kelsub::ClearLowerRows(console);
+  kelsub::PrintCentred(console, 24, text);
+  kelsub::PressAnyKey(console);
+  kelsub::ClearLowerRows(console);
 }
 
 void PrintIn(platform::Console& console, std::string_view text, std::uint8_t fg, std::uint8_t bg) {

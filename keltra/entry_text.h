@@ -22,6 +22,10 @@ void PrintIn(platform::Console& console, std::string_view text, std::uint8_t fg,
 /// Black on white at the cursor, then back to the colours that were in force.
 void PrintInverse(platform::Console& console, std::string_view text);
 
+/// The warning of the entry and editing screens: beep, the text centred on row 24 of the cleared
+/// lower rows, a key, and the lower rows cleared again.
+void LowerRowsWarning(platform::Console& console, std::string_view text);
+
 /// The value a typed line stands for; a value too large for single precision counts as no number
 /// (0), so it is refused like any other text that is not a number.
 float TypedValue(std::string_view line);

@@ -68,6 +68,19 @@ class InterpretationTest : public ::testing::Test {
     ResetOptions(run);
   }
   void Work() { InterpretCurve(run, sounding, model, filter, machine.console()); }
+  /// The error code an interpretation of the three-layer curve ends with after `setUp` (0: none).
+  template <typename SetUp>
+  int ErrorCodeOf(SetUp&& setUp) {
+    MakeSounding(kThreeLayers);
+    Interpret();
+    setUp();
+    try {
+      Work();
+    } catch (const platform::MachineError& e) {
+      return e.code();
+    }
+    return 0;
+  }
 
   // Progress lines from row 5 down to the first empty row.
   std::vector<std::string> Lines() const {
@@ -244,20 +257,9 @@ TEST_F(InterpretationTest, FortyFivePointCurveInterprets) {
 }
 
 TEST_F(InterpretationTest, DivisionsByZeroRaiseCode11) {
-  auto code = [&](auto&& setUp) {
-    MakeSounding(kThreeLayers);
-    Interpret();
-    setUp();
-    try {
-      Work();
-    } catch (const platform::MachineError& e) {
-      return e.code();
-    }
-    return 0;
-  };
-  EXPECT_EQ(code([&] { run.options.layersPerCycle = 0; }), platform::errc::kDivisionByZero);
-  EXPECT_EQ(code([&] { sounding.digitizedResistivities[7] = 0; }), platform::errc::kDivisionByZero);
-  EXPECT_EQ(code([&] {
+  EXPECT_EQ(ErrorCodeOf([&] { run.options.layersPerCycle = 0; }), platform::errc::kDivisionByZero);
+  EXPECT_EQ(ErrorCodeOf([&] { sounding.digitizedResistivities[7] = 0; }), platform::errc::kDivisionByZero);
+  EXPECT_EQ(ErrorCodeOf([&] {
               sounding.pointCount = 0;
               StartInterpretation(run, sounding, filter);
             }),
@@ -265,22 +267,11 @@ TEST_F(InterpretationTest, DivisionsByZeroRaiseCode11) {
 }
 
 TEST_F(InterpretationTest, ResultsBeyondTheRealRangeRaiseOverflow) {
-  auto code = [&](auto&& setUp) {
-    MakeSounding(kThreeLayers);
-    Interpret();
-    setUp();
-    try {
-      Work();
-    } catch (const platform::MachineError& e) {
-      return e.code();
-    }
-    return 0;
-  };
   // 10^(1/0.001) is beyond the range: the depths would be infinite.
-  EXPECT_EQ(code([&] { run.options.layersPerCycle = 0.001f; }), platform::errc::kOverflow);
-  EXPECT_EQ(code([&] { run.options.shiftFactor = 3e38f; }), platform::errc::kOverflow);
-  EXPECT_EQ(code([&] { sounding.digitizedResistivities[4] = 3e38f; }), platform::errc::kOverflow);
-  EXPECT_EQ(code([] {}), 0);
+  EXPECT_EQ(ErrorCodeOf([&] { run.options.layersPerCycle = 0.001f; }), platform::errc::kOverflow);
+  EXPECT_EQ(ErrorCodeOf([&] { run.options.shiftFactor = 3e38f; }), platform::errc::kOverflow);
+  EXPECT_EQ(ErrorCodeOf([&] { sounding.digitizedResistivities[4] = 3e38f; }), platform::errc::kOverflow);
+  EXPECT_EQ(ErrorCodeOf([] {}), 0);
 }
 
 }  // namespace
