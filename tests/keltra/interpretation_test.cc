@@ -68,10 +68,10 @@ class InterpretationTest : public ::testing::Test {
     ResetOptions(run);
   }
   void Work() { InterpretCurve(run, sounding, model, filter, machine.console()); }
-  /// The error code an interpretation of the three-layer curve ends with after `setUp` (0: none).
+  /// The error code an interpretation of `curve` ends with after `setUp` (0: none).
   template <typename SetUp>
-  int ErrorCodeOf(SetUp&& setUp) {
-    MakeSounding(kThreeLayers);
+  int ErrorCodeOf(const Curve& curve, SetUp&& setUp) {
+    MakeSounding(curve);
     Interpret();
     setUp();
     try {
@@ -257,9 +257,11 @@ TEST_F(InterpretationTest, FortyFivePointCurveInterprets) {
 }
 
 TEST_F(InterpretationTest, DivisionsByZeroRaiseCode11) {
-  EXPECT_EQ(ErrorCodeOf([&] { run.options.layersPerCycle = 0; }), platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCodeOf([&] { sounding.digitizedResistivities[7] = 0; }), platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCodeOf([&] {
+  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.layersPerCycle = 0; }),
+            platform::errc::kDivisionByZero);
+  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { sounding.digitizedResistivities[7] = 0; }),
+            platform::errc::kDivisionByZero);
+  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] {
               sounding.pointCount = 0;
               StartInterpretation(run, sounding, filter);
             }),
@@ -268,10 +270,13 @@ TEST_F(InterpretationTest, DivisionsByZeroRaiseCode11) {
 
 TEST_F(InterpretationTest, ResultsBeyondTheRealRangeRaiseOverflow) {
   // 10^(1/0.001) is beyond the range: the depths would be infinite.
-  EXPECT_EQ(ErrorCodeOf([&] { run.options.layersPerCycle = 0.001f; }), platform::errc::kOverflow);
-  EXPECT_EQ(ErrorCodeOf([&] { run.options.shiftFactor = 3e38f; }), platform::errc::kOverflow);
-  EXPECT_EQ(ErrorCodeOf([&] { sounding.digitizedResistivities[4] = 3e38f; }), platform::errc::kOverflow);
-  EXPECT_EQ(ErrorCodeOf([] {}), 0);
+  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.layersPerCycle = 0.001f; }),
+            platform::errc::kOverflow);
+  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.shiftFactor = 3e38f; }),
+            platform::errc::kOverflow);
+  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { sounding.digitizedResistivities[4] = 3e38f; }),
+            platform::errc::kOverflow);
+  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [] {}), 0);
 }
 
 }  // namespace
