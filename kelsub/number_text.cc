@@ -1,6 +1,7 @@
 #include "kelsub/number_text.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,16 +32,79 @@ Digits significantDigits(float magnitude) {
   return d;
 }
 
-std::string formatField(double value, int before, int after) {
-  char buffer[512];
-  if (!std::isfinite(value)) {
-    std::snprintf(buffer, sizeof buffer, "%s", std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF");
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.*f", after, value);
+// The decimal a value stands for: the shortest digits that read back as the same value, taken at
+// single precision when the value is a single-precision one (every real of the programs is).
+// value = d.ddd x 10^exponent.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+Decimal shortestDecimal(double magnitude) {
+  char buffer[64];
+  std::to_chars_result end;
+  if (magnitude <= static_cast<double>(FLT_MAX) &&
+      static_cast<double>(static_cast<float>(magnitude)) == magnitude)
+    end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(magnitude),
+                        std::chars_format::scientific);
+  else
+    end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+  Decimal d;
+  const char* p = buffer;
+  for (; p < end.ptr && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') d.digits += *p;
+  if (p < end.ptr) std::from_chars(p + 1 + (p[1] == '+'), end.ptr, d.exponent);
+  return d;
+}
+
+// The value in fixed point with `after` decimals. The value is rounded as the decimal it stands
+// for, halves away from zero as in a printed table: 12.25 gives 12.3, and a 1.005 that the
+// operator reads as 1.005 everywhere else gives 1.01, although its binary value lies just below.
+std::string fixedPoint(double value, int after) {
+  Decimal d = shortestDecimal(std::fabs(value));
+  std::string& digits = d.digits;
+  int before = d.exponent + 1;  // digits before the point, possibly none or fewer than zero
+  const int keep = before + after;
+  if (keep < 0) {
+    digits.clear();
+  } else if (keep < static_cast<int>(digits.size())) {
+    const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
+    digits.resize(static_cast<std::size_t>(keep));
+    if (up) {
+      int i = keep - 1;
+      for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
+        digits[static_cast<std::size_t>(i)] = '0';
+      if (i >= 0) {
+        ++digits[static_cast<std::size_t>(i)];
+      } else {
+        digits.insert(digits.begin(), '1');
+        ++before;
+      }
+    }
   }
-  std::string text = buffer;
+  auto digitAt = [&](int position) {
+    return position >= 0 && position < static_cast<int>(digits.size())
+               ? digits[static_cast<std::size_t>(position)]
+               : '0';
+  };
+  std::string text;
+  if (before < 1) text = "0";
+  for (int i = 0; i < before; ++i) text += digitAt(i);
+  if (after > 0) {
+    text += '.';
+    for (int j = 0; j < after; ++j) text += digitAt(before + j);
+  }
   // A value that rounds to zero prints without a sign.
-  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  if (std::signbit(value) && text.find_first_not_of("0.") != std::string::npos) text.insert(0, "-");
+  return text;
+}
+
+std::string formatField(double value, int before, int after) {
+  std::string text;
+  if (!std::isfinite(value))
+    text = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
+  else
+    text = fixedPoint(value, after);
   std::size_t point = text.find('.');
   std::size_t width = point == std::string::npos ? text.size() : point;
   if (width > static_cast<std::size_t>(before)) {

@@ -16,7 +16,11 @@ std::string FormatNumber(float value);
 
 /// Fills a print template. Each field is a run of '#' digit positions with at most one '.' among
 /// them: the value is rounded to the number of '#' after the point and right-aligned in the
-/// positions before it (a "0" before the point when there is room, "-" taking a position). Every
+/// positions before it (a "0" before the point when there is room, "-" taking a position). The
+/// rounding works on the decimal the value stands for (the shortest one that reads back as the
+/// same single-precision value, or double for a value that is not single precision) and sends
+/// halves away from zero: 12.25 prints 12.3 in "##.#", -12.25 prints -12.3, 1.005 prints 1.01 in
+/// "#.##"; 1.0049 prints 1.00. Every
 /// other character is printed as it stands. Fields are filled in order by `values`; the text stops
 /// at the first field left without a value. A value too wide for its field is printed whole,
 /// preceded by "%".

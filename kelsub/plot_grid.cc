@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "kelsub/console_routines.h"
 #include "platform/error.h"
@@ -12,6 +14,20 @@ namespace kelsub {
 namespace {
 
 float PowerOfTen(float exponent) { return std::pow(10.0f, exponent); }
+
+// The single-precision number nearest to 10^exponent, as the decade label must read: products
+// of decades miss it (0.01f x 10 is not 0.1f, and a label of .09999999 follows).
+float Decade(int exponent) {
+  char text[16];
+  std::snprintf(text, sizeof text, "1e%d", exponent);
+  return std::strtof(text, nullptr);  // 0 or an infinity beyond the single-precision range
+}
+
+// The exponent of the decade that holds a positive value. An infinite value is held to an
+// exponent whose decade is infinite too.
+int DecadeOf(float value) {
+  return static_cast<int>(std::clamp(std::floor(Log10(value)), -64.0f, 64.0f));
+}
 
 bool Plottable(float spacing, float resistivity) { return spacing > 0 && resistivity > 0; }
 
@@ -32,10 +48,9 @@ void ChooseAxisDecades(XDecades& xDecades, YDecades& yDecades, const PointArray&
     return;
   }
 
-  xDecades[1] = PowerOfTen(std::floor(Log10(spacings[first])));
-  for (int k = 2; k <= 5; ++k) xDecades[k] = xDecades[k - 1] * 10.0f;
-  if (xDecades[4] > spacings[last])
-    for (int k = 1; k <= 5; ++k) xDecades[k] = xDecades[k] / 10.0f;
+  int x1 = DecadeOf(spacings[first]);
+  if (Decade(x1 + 3) > spacings[last]) --x1;  // the axis moves one decade to the left
+  for (int k = 1; k <= 5; ++k) xDecades[k] = Decade(x1 + k - 1);
 
   float rmin = resistivities[first], rmax = resistivities[first];
   for (int i = first; i <= last; ++i) {
@@ -44,8 +59,8 @@ void ChooseAxisDecades(XDecades& xDecades, YDecades& yDecades, const PointArray&
     if (resistivities[i] > rmax) rmax = resistivities[i];
   }
   float g = std::exp((std::log(rmin) + std::log(rmax)) / 2.0f);
-  yDecades[1] = PowerOfTen(std::floor(Log10(g))) / 10.0f;
-  for (int k = 2; k <= 4; ++k) yDecades[k] = yDecades[k - 1] * 10.0f;
+  const int y1 = DecadeOf(g) - 1;  // the middle decade holds g
+  for (int k = 1; k <= 4; ++k) yDecades[k] = Decade(y1 + k - 1);
 }
 
 void DrawLogGrid(platform::Framebuffer& fb, const XDecades& xDecades, const YDecades& yDecades) {

@@ -17,7 +17,8 @@ using YDecades = std::array<float, 5>;
 
 /// Chooses the axis decades for a curve of `count` points (held to 1..45): x starts at the decade
 /// of the first spacing and moves one decade to the left when x(4) lies above the last spacing;
-/// the middle y decade holds the geometric mean of the smallest and largest resistivity.
+/// the middle y decade holds the geometric mean of the smallest and largest resistivity. Each
+/// decade is the single-precision number nearest the power of ten it stands for.
 /// Points whose spacing or resistivity is zero or negative have no place on logarithmic axes and
 /// are passed over; with no such point at all the decades stay 1..10000 and 1..1000.
 void ChooseAxisDecades(XDecades& xDecades, YDecades& yDecades, const PointArray& spacings,

@@ -58,6 +58,31 @@ TEST(FormatTemplate, FieldsAndLiterals) {
   for (const Case& c : cases) EXPECT_EQ(FormatTemplate(c.pattern, c.values), c.text) << c.pattern;
 }
 
+TEST(FormatTemplate, HalvesRoundAwayFromZero) {
+  struct Case { const char* pattern; double value; const char* text; };
+  const Case cases[] = {
+      // Exact halves of single-precision values.
+      {"##.#", 12.25f, "12.3"},      {"##.#", 20.25f, "20.3"},     {"###.#", -12.25f, "-12.3"},
+      {"#.##", 0.125f, "0.13"},      {"#.##", -0.125f, "-.13"},    {"###.###", 0.0625f, "  0.063"},
+      {"###.###", 1.0625f, "  1.063"}, {"##", 2.5f, " 3"},         {"##", 3.5f, " 4"},
+      {"##", -2.5f, "-3"},           {"#", 0.5f, "1"},             {"#.##", 0.005f, "0.01"},
+      {"##.#", 9.95f, "10.0"},       {"#####.#", 99999.95f, "%100000.0"},
+      // The decimal a value stands for is rounded, not the binary fraction just below it.
+      {"#.##", 1.005f, "1.01"},      {"##.#", 12.45f, "12.5"},     {"#.##", 2.675, "2.68"},
+      // Not halves: the nearest neighbours round as they lie.
+      {"#.##", 1.0049f, "1.00"},     {"##.#", 12.35f, "12.4"},     {"#.##", 0.0049f, "0.00"},
+      {"#.##", std::nextafter(0.125f, 0.0f), "0.12"},
+      {"#.##", std::nextafter(0.125f, 1.0f), "0.13"},
+      // What rounds to zero has no sign.
+      {"#.#", -0.04f, "0.0"},        {"#.#", -0.05f, "-.1"},       {"#.##", 0.0004f, "0.00"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatTemplate(c.pattern, {c.value}), c.text) << c.pattern << " " << c.value;
+  // The free-format text is not rounded at all.
+  EXPECT_EQ(FormatNumber(12.25f), " 12.25 ");
+  EXPECT_EQ(FormatNumber(-0.125f), "-.125 ");
+}
+
 TEST(ValueOf, TheNumberATextStartsWith) {
   struct Case { const char* text; float value; };
   const Case cases[] = {

@@ -44,6 +44,36 @@ TEST(ChooseAxisDecades, FollowsTheFirstSpacingAndShiftsWhenTheCurveIsShort) {
   }
 }
 
+TEST(ChooseAxisDecades, EveryDecadeIsTheExactPowerOfTen) {
+  // Compared bit for bit: each decade must be the single-precision number nearest its power of
+  // ten (the literals below), so that its label reads .1, not .09999999.
+  struct Case {
+    std::vector<float> spacings, resistivities;
+    XDecades x;
+    YDecades y;
+  };
+  const std::vector<Case> cases = {
+      // Below 1 ohm-m: the mean 0.77 lies in the decade from 0.1 to 1.
+      {{1, 10, 100}, {0.3f, 0.8f, 2}, {0, 0.1f, 1, 10, 100, 1000}, {0, 0.01f, 0.1f, 1, 10}},
+      {{0.5f, 5, 50}, {0.003f, 0.01f, 0.02f}, {0, 0.01f, 0.1f, 1, 10, 100},
+       {0, 1e-4f, 1e-3f, 0.01f, 0.1f}},
+      {{0.05f, 0.5f, 5, 50}, {2e-6f, 5e-6f, 3e-6f, 2e-6f}, {0, 0.01f, 0.1f, 1, 10, 100},
+       {0, 1e-7f, 1e-6f, 1e-5f, 1e-4f}},
+      {{0.003f, 0.3f, 30}, {40, 60, 50}, {0, 1e-3f, 0.01f, 0.1f, 1, 10}, {0, 1, 10, 100, 1000}},
+      {{2e-5f, 1e-3f}, {3e4f, 2e5f}, {0, 1e-6f, 1e-5f, 1e-4f, 1e-3f, 0.01f},
+       {0, 1000, 1e4f, 1e5f, 1e6f}},
+      {{30, 3e4f, 3e6f}, {2e7f, 4e8f, 1e8f}, {0, 10, 100, 1000, 1e4f, 1e5f}, {0, 1e6f, 1e7f, 1e8f, 1e9f}},
+  };
+  for (const Case& c : cases) {
+    XDecades x{};
+    YDecades y{};
+    ChooseAxisDecades(x, y, Points(c.spacings), Points(c.resistivities),
+                      static_cast<int>(c.spacings.size()));
+    EXPECT_EQ(x, c.x) << "spacings from " << c.spacings[0];
+    EXPECT_EQ(y, c.y) << "resistivities from " << c.resistivities[0];
+  }
+}
+
 TEST(ChooseAxisDecades, NoPlottablePointGivesTheDefaultDecades) {
   XDecades x{};
   YDecades y{};

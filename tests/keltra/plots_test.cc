@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
+#include "keltra/curve_review.h"
+#include "keltra/interpretation_screens.h"
+#include "keltra/wenn.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
+#include "support/keltra_run.h"
 
 namespace keltra {
 namespace {
@@ -120,6 +125,81 @@ TEST_F(Plots, LabelsStandAtTheirRowsAndColumns) {
   std::string down;
   for (int row = 5; row <= 22; ++row) down += m.text(row, 17, 1);
   EXPECT_EQ(down, "RESISTIVITY  OHM|M");
+}
+
+// Columns 17 to 24 of the four y-label rows: the axis title's letter, then the label ending in its
+// blank at column 24.
+std::vector<std::string> YLabelColumns(const platform::ScriptedMachine& m) {
+  std::vector<std::string> rows;
+  for (int row : {4, 10, 16, 22}) rows.push_back(m.text(row, 17, 8));
+  return rows;
+}
+
+TEST_F(Plots, DecadeLabelsAreWholePowersOfTenBesideTheAxisTitle) {
+  struct Case {
+    std::vector<float> resistivities;
+    std::vector<std::string> columns;  // rows 4, 10, 16 and 22
+  };
+  const Case cases[] = {
+      {{0.3f, 0.8f, 2}, {"     10 ", "T     1 ", "     .1 ", "M   .01 "}},
+      {{0.003f, 0.01f, 0.02f}, {"     .1 ", "T   .01 ", "  1E-03 ", "M 1E-04 "}},
+      {{30, 100, 300}, {"   1000 ", "T   100 ", "     10 ", "M     1 "}},
+      // The longest label beside the title: its leading blank gives way to the letter.
+      {{3e4f, 1e5f, 2e5f}, {"1000000 ", "T100000 ", "  10000 ", "M  1000 "}},
+  };
+  for (const Case& c : cases) {
+    PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, c.resistivities), "E", "METERS",
+                   modeTestFailed);
+    EXPECT_EQ(YLabelColumns(m), c.columns) << c.resistivities[0];
+  }
+}
+
+TEST(PlotScreens, ASoundingBelowOneOhmMetreIsLabelledInWholeDecades) {
+  KeltraRun run;
+  ProgramState& st = run.state();
+  st.displayType = "E";
+  st.units = "METERS";
+  st.drive = "C:";
+  st.directoryName = "AREA";
+  std::filesystem::create_directories(run.machine.driveDirectory('C') / "AREA");
+  kelsub::Sounding& s = run.keltra.sounding;
+  s.title = "SALT FLAT 3";
+  s.soundingNumber = "3";
+  s.kind = "FLD";
+  s.fileName = "SALT3.FLD";
+  s.pointCount = s.resistivityCount = 3;
+  s.spacings[1] = 0.5f, s.spacings[2] = 5, s.spacings[3] = 50;
+  s.resistivities[1] = 2, s.resistivities[2] = 0.8f, s.resistivities[3] = 0.3f;
+  st.typedIn = true;
+  EXPECT_EQ(run.runFrom(kCurveReview), "CurveReview");  // the plot, with its question
+  ASSERT_TRUE(run.machine.screen().graphics());
+  const std::vector<std::string> yLabels = {"     10 ", "T     1 ", "     .1 ", "M   .01 "};
+  EXPECT_EQ(YLabelColumns(run.machine), yLabels);
+  EXPECT_EQ(run.machine.text(23, 24, 5), " .01 ");
+  EXPECT_EQ(run.machine.text(23, 37, 4), " .1 ");
+  EXPECT_EQ(run.machine.text(23, 50, 3), " 1 ");
+  EXPECT_EQ(run.machine.text(23, 63, 4), " 10 ");
+  EXPECT_EQ(run.machine.text(23, 76, 5), " 100 ");
+
+  // Interpreted, a digitized curve between 2 and 0.3 ohm-m keeps the same y decades.
+  KeltraRun interpreted;
+  InitWennerFilter(interpreted.keltra.filter);
+  interpreted.state() = st;
+  kelsub::Sounding& d = interpreted.keltra.sounding;
+  d.title = "SALT FLAT 3";
+  d.kind = "DGT";
+  d.fileName = "SALT3.DGT";
+  d.pointCount = d.resistivityCount = 15;
+  for (int i = 1; i <= 15; ++i) {
+    float a = 1.5f * std::pow(1.333521f, static_cast<float>(i - 1));
+    d.spacings[i] = d.digitizedSpacings[i] = a;
+    d.resistivities[i] = d.digitizedResistivities[i] = 0.3f + 1.7f / (1 + (a / 8) * (a / 8));
+  }
+  interpreted.machine.keys("N");  // no options; the script ends at the save question
+  EXPECT_EQ(interpreted.runFrom(kAutomaticInterpretation), "InterpretationResults");
+  ASSERT_TRUE(interpreted.machine.screen().graphics());
+  EXPECT_EQ(interpreted.machine.text(3, 43, 10), "CALCULATED");
+  EXPECT_EQ(YLabelColumns(interpreted.machine), yLabels);
 }
 
 TEST_F(Plots, LabelPlotTitlesRewritesOnlyTheTitles) {

@@ -74,6 +74,13 @@ TEST(ListSoundingData, ConvertedSpacingsAreListedInMetresWithFeet) {
                    "                                         30.48 (  100.00)      70.00"}));
 }
 
+TEST(ListSoundingData, HalvesRoundAwayFromZero) {
+  platform::RecordingPrinter printer;
+  ListSoundingData(printer, Points({1.125f, 2.625f}, {100.625f, 12.345f}, "FLD"));
+  ASSERT_EQ(printer.lines().size(), 6u);
+  EXPECT_EQ(printer.lines()[5], "                 1.13        100.63         2.63       12.35");
+}
+
 TEST(ListInterpretation, BottomLayerPrintsAs99999InBothLayouts) {
   platform::RecordingPrinter oneUnit;
   ListInterpretation(oneUnit, Points({}, {}, "DGT", "N"),

@@ -364,6 +364,25 @@ TEST(Mordax, PrinterOutputHasBothLastDepthLines) {
   EXPECT_EQ(run.m.printer().lines(), expected);
 }
 
+TEST(Mordax, TableRoundsHalvesAwayFromZero) {
+  // The value 10 is the geometric mean of 5 and 20: it is crossed exactly at both boundaries,
+  // depths 12.25 and 30.25, which print as 12.3 and 30.3.
+  const std::vector<std::string> rows = {
+      "       9.7         7.0", "      12.3        10.0", "      16.0        15.0",
+      "      19.3        20.0", "      23.2        15.0", "      30.3        10.0",
+      "      38.2         7.0"};
+  MordaxRun run;
+  run.Model("NORT1.LYR", {12.25f, 30.25f, 99999}, {5, 20, 5});
+  run.Start("Y").keys("\r");
+  ASSERT_FALSE(run.RunToEnd());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(Trimmed(run.m.row(6 + static_cast<int>(i))), rows[i]) << "row " << 6 + i;
+  EXPECT_EQ(Trimmed(run.m.row(6 + static_cast<int>(rows.size()))), "");
+  const auto& printed = run.m.printer().lines();
+  ASSERT_GE(printed.size(), 9 + rows.size());
+  EXPECT_EQ(std::vector<std::string>(printed.begin() + 9, printed.begin() + 9 + rows.size()), rows);
+}
+
 // Fails its first `failures` lines with out of paper, then prints.
 class JammedPrinter : public platform::Printer {
  public:
