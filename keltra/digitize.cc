@@ -86,6 +86,7 @@ Step DigitizeSounding(Keltra& k) {
     ShowEntryTable(k);
     return kEditMenu;
   }
+  console.flush();  // the plot and the last answer stay in view while the curve is digitized
   DigitizeFieldCurve(k);
 
   const ProgramState& st = k.state;
