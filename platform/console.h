@@ -50,7 +50,8 @@ class Console {
   std::string readLine(int row, int column);
 
   void beep();
-  /// Brings the user's view up to date (done by every wait for input).
+  /// Brings the user's view up to date (done by every wait for input, and by the printer, the
+  /// clock and the file system before their work).
   void flush();
 
   /// Names the screen in front, for diagnostics (a test whose script runs out names it).

@@ -33,7 +33,8 @@ class Keyboard {
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  /// Brings the user's view up to date with `screen`. Called before every wait for input.
+  /// Brings the user's view up to date with `screen`. Called before every wait for input and
+  /// before work that can take time; an unchanged screen should cost next to nothing.
   virtual void present(const Screen& screen) = 0;
   virtual void beep() = 0;
 };

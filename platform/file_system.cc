@@ -232,6 +232,7 @@ fs::path FileSystem::hostPath(std::string_view path) {
 }
 
 void FileSystem::probeFile(std::string_view path) {
+  beforeOperation();
   Resolved r = resolve(path);
   fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
   fault(FileOperation::kRead, full);
@@ -241,6 +242,7 @@ void FileSystem::probeFile(std::string_view path) {
 }
 
 std::string FileSystem::readFile(std::string_view path) {
+  beforeOperation();
   Resolved r = resolve(path);
   fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
   fault(FileOperation::kRead, full);
@@ -267,6 +269,7 @@ std::string FileSystem::readFile(std::string_view path) {
 }
 
 void FileSystem::writeFile(std::string_view path, std::string_view contents) {
+  beforeOperation();
   Resolved r = resolve(path);
   if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
   fs::path full = r.parent / r.leaf;
@@ -317,6 +320,7 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
 }
 
 void FileSystem::makeDirectory(std::string_view path) {
+  beforeOperation();
   Resolved r = resolve(path);
   if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
   fs::path full = r.parent / r.leaf;
@@ -326,6 +330,7 @@ void FileSystem::makeDirectory(std::string_view path) {
 }
 
 void FileSystem::removeDirectory(std::string_view path) {
+  beforeOperation();
   Resolved r = resolve(path);
   if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
   fs::path full = r.parent / r.leaf;
@@ -335,6 +340,7 @@ void FileSystem::removeDirectory(std::string_view path) {
 }
 
 void FileSystem::changeDirectory(std::string_view path) {
+  beforeOperation();
   Resolved r = resolve(path);
   fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
   fault(FileOperation::kChangeDirectory, full);
@@ -346,6 +352,7 @@ void FileSystem::changeDirectory(std::string_view path) {
 }
 
 std::vector<DirectoryEntry> FileSystem::list(std::string_view pattern) {
+  beforeOperation();
   std::size_t cut = pattern.size();
   while (cut > 0 && !isSeparator(pattern[cut - 1]) && pattern[cut - 1] != ':') --cut;
   std::string directory(pattern.substr(0, cut));

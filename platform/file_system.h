@@ -68,6 +68,10 @@ class FileSystem {
   /// after its data went to the temporary file, before that replaces the old one, so a fault shows
   /// what a failure half-way leaves behind); may throw.
   void setFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
+  /// Called at the start of every operation that touches the disk (reading, probing, writing,
+  /// making, removing and changing directories, listing): the machine shows its screen there, so
+  /// that what announces the work is seen while the disk works.
+  void setBeforeOperation(std::function<void()> hook) { beforeOperation_ = std::move(hook); }
 
   static bool validShortName(std::string_view name);
   /// The code a host failure (an errno value) is reported with.
@@ -82,11 +86,15 @@ class FileSystem {
   };
   Resolved resolve(std::string_view path);
   void fault(FileOperation op, const std::filesystem::path& p);
+  void beforeOperation() {
+    if (beforeOperation_) beforeOperation_();
+  }
 
   std::map<char, std::filesystem::path> drives_;
   std::map<char, std::vector<std::string>> currentDirectory_;
   std::filesystem::path workingDirectory_;
   FaultHook faultHook_;
+  std::function<void()> beforeOperation_;
 };
 
 }  // namespace platform

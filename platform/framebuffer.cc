@@ -12,6 +12,7 @@ void Framebuffer::setSize(int width, int height) {
   width_ = width;
   height_ = height;
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  ++changes_;
   setViewport(0, 0, width - 1, height - 1);
   setWindow(0, height - 1, width - 1, 0);
 }
@@ -26,10 +27,16 @@ void Framebuffer::setPixel(int x, int y, std::uint8_t colour) { plotClipped(x, y
 void Framebuffer::plotClipped(int x, int y, std::uint8_t colour) {
   if (x < vx1_ || x > vx2_ || y < vy1_ || y > vy2_) return;
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[static_cast<std::size_t>(y) * width_ + x] = colour;
+  std::uint8_t& pixel = pixels_[static_cast<std::size_t>(y) * width_ + x];
+  if (pixel == colour) return;
+  pixel = colour;
+  ++changes_;
 }
 
-void Framebuffer::fill(std::uint8_t colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
+void Framebuffer::fill(std::uint8_t colour) {
+  std::fill(pixels_.begin(), pixels_.end(), colour);
+  ++changes_;
+}
 
 void Framebuffer::setViewport(int x1, int y1, int x2, int y2) {
   vx1_ = std::min(x1, x2);
@@ -111,6 +118,7 @@ void Framebuffer::drawCell(int row, int column, char ch, std::uint8_t fg, std::u
     std::size_t at = static_cast<std::size_t>((row - 1) * h + gy) * width_ + (column - 1) * 8;
     for (int gx = 0; gx < 8; ++gx) pixels_[at + gx] = (bits & (0x80 >> gx)) ? fg : bg;
   }
+  ++changes_;
 }
 
 void Framebuffer::scrollTextRows(std::uint8_t bg) {
@@ -118,6 +126,7 @@ void Framebuffer::scrollTextRows(std::uint8_t bg) {
   if (height_ <= h) return;
   std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(h) * width_, pixels_.end(), pixels_.begin());
   std::fill(pixels_.end() - static_cast<std::ptrdiff_t>(h) * width_, pixels_.end(), bg);
+  ++changes_;
 }
 
 }  // namespace platform

@@ -52,6 +52,10 @@ class Framebuffer {
   /// Height of a text cell in pixels for this mode.
   int cellHeight() const { return height_ >= 350 ? 14 : 8; }
 
+  /// Counts the drawing done, so that a presenter can tell a picture that changed since it last
+  /// showed it.
+  std::uint64_t changes() const { return changes_; }
+
  private:
   void plotClipped(int x, int y, std::uint8_t colour);
 
@@ -60,6 +64,7 @@ class Framebuffer {
   std::uint8_t foreground_ = 15;
   int vx1_ = 0, vy1_ = 0, vx2_ = -1, vy2_ = -1;
   double wl_ = 0, wb_ = 0, wr_ = 1, wt_ = 1;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace platform

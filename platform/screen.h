@@ -62,8 +62,9 @@ class Screen {
   Framebuffer& framebuffer() { return framebuffer_; }
   const Framebuffer& framebuffer() const { return framebuffer_; }
 
-  /// Counts changes, so a presenter can skip a redraw when nothing changed.
-  std::uint64_t generation() const { return generation_; }
+  /// Counts changes (to the cells and to the pixels), so a presenter can skip a redraw when
+  /// nothing changed.
+  std::uint64_t generation() const { return generation_ + framebuffer_.changes(); }
 
  private:
   DisplayMode mode_ = DisplayMode::kText;

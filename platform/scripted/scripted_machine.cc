@@ -20,6 +20,34 @@ std::string ScriptedKeyboard::poll() {
 
 std::string ScriptedKeyboard::wait() { return poll(); }
 
+std::string PresentedFrame::row(int r) const {
+  if (r < 1 || r > kRows) return {};
+  return text.substr(static_cast<std::size_t>((r - 1) * kColumns), kColumns);
+}
+
+bool PresentedFrame::contains(std::string_view part) const {
+  for (int r = 1; r <= kRows; ++r)
+    if (row(r).find(part) != std::string::npos) return true;
+  return false;
+}
+
+void RecordingPresenter::present(const Screen& screen) {
+  ++presents_;
+  if (!frames_.empty() && screen.generation() == recordedGeneration_) return;
+  recordedGeneration_ = screen.generation();
+  PresentedFrame frame{screen.mode(), {}};
+  frame.text.reserve(kRows * kColumns);
+  for (int r = 1; r <= kRows; ++r) frame.text += screen.rowText(r);
+  if (frames_.size() == kKeptFrames) frames_.pop_front();
+  frames_.push_back(std::move(frame));
+}
+
+int RecordingPresenter::firstFrameWith(std::string_view part, int from) const {
+  for (int i = from < 0 ? 0 : from; i < static_cast<int>(frames_.size()); ++i)
+    if (frames_[static_cast<std::size_t>(i)].contains(part)) return i;
+  return -1;
+}
+
 void ScriptedClock::sleep(double seconds) {
   if (seconds < 0) seconds = 0;
   slept_ += seconds;
@@ -47,10 +75,13 @@ fs::path ScriptedMachine::makeRoot() {
 ScriptedMachine::ScriptedMachine()
     : root_(makeRoot()),
       console_(screen_, keyboard_, presenter_),
+      presentingPrinter_(printer_, console_),
+      presentingClock_(clock_, console_),
       files_({{'C', root_ / "C"}}, root_ / "C"),
-      shell_(printer_),
-      machine_{console_, files_, printer_, clock_, shell_} {
+      shell_(presentingPrinter_),
+      machine_{console_, files_, presentingPrinter_, presentingClock_, shell_} {
   keyboard_.setConsole(&console_);
+  PresentBeforeFileOperations(files_, console_);
 }
 
 ScriptedMachine::~ScriptedMachine() {

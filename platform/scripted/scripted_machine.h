@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/presenting_devices.h"
 
 namespace platform {
 
@@ -25,16 +27,35 @@ class ScriptedKeyboard : public Keyboard {
   const Console* console_ = nullptr;
 };
 
+/// A screen as it was presented: its mode and its 25 rows of text.
+struct PresentedFrame {
+  DisplayMode mode = DisplayMode::kText;
+  std::string text;  // the rows one after the other, 80 characters each
+
+  std::string row(int r) const;
+  bool contains(std::string_view part) const;
+};
+
+/// Counts presents and beeps, and records each frame it is given that differs from the one before
+/// (presenting an unchanged screen again shows nothing new), so tests can tell what the user saw
+/// and in which order. The most recent kKeptFrames are kept, so a long run does not grow.
 class RecordingPresenter : public Presenter {
  public:
-  void present(const Screen&) override { ++presents_; }
+  static constexpr std::size_t kKeptFrames = 1000;
+
+  void present(const Screen& screen) override;
   void beep() override { ++beeps_; }
   int beeps() const { return beeps_; }
   int presents() const { return presents_; }
+  const std::deque<PresentedFrame>& frames() const { return frames_; }
+  /// Index of the first frame from `from` on that shows `part`, or -1.
+  int firstFrameWith(std::string_view part, int from = 0) const;
 
  private:
   int beeps_ = 0;
   int presents_ = 0;
+  std::deque<PresentedFrame> frames_;
+  std::uint64_t recordedGeneration_ = 0;
 };
 
 /// A clock the test controls: sleeping advances it, and it wraps at midnight.
@@ -97,6 +118,7 @@ class ScriptedMachine {
   /// All 25 rows, one per line, for failure messages.
   std::string dump() const;
   int beeps() const { return presenter_.beeps(); }
+  const RecordingPresenter& presenter() const { return presenter_; }
   RecordingPrinter& printer() { return printer_; }
   ScriptedClock& clock() { return clock_; }
   Shell& shell() { return shell_; }
@@ -124,6 +146,8 @@ class ScriptedMachine {
   ScriptedClock clock_;
   RecordingPrinter printer_;
   Console console_;
+  PresentingPrinter presentingPrinter_;
+  PresentingClock presentingClock_;
   FileSystem files_;
   Shell shell_;
   Machine machine_;

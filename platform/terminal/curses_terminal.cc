@@ -117,6 +117,9 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   ::nonl();
   ::keypad(stdscr, TRUE);
   ::intrflush(stdscr, FALSE);
+  // Keys typed ahead must not cut a screen update short: the screen is now shown while the program
+  // works (and keys pile up meanwhile), and the update would wait for the next read.
+  ::typeahead(-1);
   ::set_escdelay(25);  // a lone Esc answers at once
   if (::has_colors()) {
     ::start_color();

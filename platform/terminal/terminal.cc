@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/presenting_devices.h"
 #include "platform/terminal/curses_terminal.h"
 #include "platform/terminal/host_devices.h"
 
@@ -24,8 +25,11 @@ int RunInTerminal(int (*program)(Machine&)) {
     const char* display = std::getenv("KELTRA_DISPLAY");
     console.setAvailableModes(modesForDisplay(display ? display : "E"));
     FileSystem files(FileSystem::drivesFromEnvironment(), std::filesystem::current_path());
-    HostClock clock;
-    FilePrinter printer(FilePrinter::fileFromEnvironment());
+    PresentBeforeFileOperations(files, console);
+    HostClock hostClock;
+    PresentingClock clock(hostClock, console);
+    FilePrinter filePrinter(FilePrinter::fileFromEnvironment());
+    PresentingPrinter printer(filePrinter, console);
     Shell shell(printer);
     Machine machine{console, files, printer, clock, shell};
     int status = program(machine);

@@ -75,15 +75,21 @@ tmux_keys k n
 tmux_wait k 1 1 "NORTH VALLEY 12 saved as:  NORT12.DGT  Press Any Key To Continue"
 tmux_keys k Space
 
-# The interpretation: no options, then the working screen and the results.
+# The interpretation: no options, then the working screen and the results. The finished working
+# screen, with its RMS lines, stays up a while before the plot; the answer to the save question,
+# typed while it stands, is kept for that question.
 tmux_wait k 6 36 " OPTIONS "
 tmux_wait k 10 10 "Do You wish to use any of the following options ? (Y/N)"
 tmux_keys k n
-tmux_wait k 1 10 " SAVE LAYERING ? (Y/N/<Esc>) " 30
+tmux_wait_any k " RMS% TO FIELD CURVE = " 30
+tmux_wait k 3 23 " AUTOMATIC INTERPRETATION WORKING " 1
+working="$(tmux_screen k)"
+[[ "$working" == *" RMS% = "* ]] || fail "no RMS line on the working screen: $working"
+[[ "$working" == *"SAVE LAYERING"* ]] && fail "the plot came with the working screen: $working"
+tmux_keys k y
+tmux_wait k 1 1 "NORTH VALLEY 12 saved as:  NORT12.LYR  Press Any Key to Continue" 30
 tmux_wait k 3 43 "CALCULATED"
 tmux_wait k 25 35 "ELECTRODE SPACING (a), OR DEPTH, IN METERS"
-tmux_keys k y
-tmux_wait k 1 1 "NORTH VALLEY 12 saved as:  NORT12.LYR  Press Any Key to Continue"
 tmux_keys k Space
 tmux_wait k 1 10 " LIST RESULTS & DUMP GRAPHICS on printer ? (Y/N/<Esc>) "
 tmux_keys k y
