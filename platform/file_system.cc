@@ -85,13 +85,14 @@ bool pathExists(const fs::path& p) {
 // Of the spellings of one name that differ only in case, the one a path opens: the spelling asked
 // for when it exists, else the first in character-code order (capitals before small letters), so
 // that a listing and an open always agree on the file.
-const std::string& chooseSpelling(const std::vector<std::string>& spellings, const std::string& asked) {
+const std::string& chooseSpelling(const std::vector<std::string>& spellings,
+                                  const std::string& asked) {
   for (const std::string& s : spellings)
     if (s == asked) return s;
   return *std::min_element(spellings.begin(), spellings.end());
 }
 
-// The name of `dir`'s entry that matches `name` case-insensitively, chosen by chooseSpelling, or "".
+// The name of `dir`'s entry that matches `name` case-insensitively (by chooseSpelling), or "".
 std::string findEntry(const fs::path& dir, const std::string& name) {
   if (pathExists(dir / name)) return name;
   std::string wanted = upper(name);

@@ -4,8 +4,8 @@
 // files, the contour-values file and free-format numbers; and for the directory listing and the
 // opening of names over what a disk directory holds. Each target takes one input (the bytes of a
 // file, a typed text, or the recipe of a directory), runs it through the code as the programs do
-// and checks that code's own rules on what comes out. The libFuzzer entry, the random-input driver and the
-// regression test all run these same targets.
+// and checks that code's own rules on what comes out. The libFuzzer entry, the random-input
+// driver and the regression test all run these same targets.
 
 #include <memory>
 #include <span>
