@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "kelsub/console_routines.h"
 #include "platform/console.h"
@@ -68,25 +69,29 @@ std::int16_t ListFiles(platform::FileSystem& files, std::span<std::string> names
                        std::int16_t capacity, std::string_view pattern, int mode, bool* cutOff) {
   // Element 0 is never used, so a list of size s holds s - 1 names.
   int room = std::clamp<int>(capacity, 0, names.empty() ? 0 : static_cast<int>(names.size()) - 1);
-  if (cutOff) *cutOff = false;
-  std::int16_t count = 0;
+  std::vector<std::string> found;
   for (const platform::DirectoryEntry& entry : files.list(pattern)) {
-    if (mode != kAllEntries && entry.attributes != platform::attr::kDirectory) continue;
-    if (count == room) {
-      if (cutOff) *cutOff = true;
-      break;
-    }
-    ++count;
-    names[static_cast<std::size_t>(count)] = CleanFileName(entry.name);
+    bool directory = (entry.attributes & platform::attr::kDirectory) != 0;
+    if (mode == kAllEntries ? directory : entry.attributes != platform::attr::kDirectory) continue;
+    found.push_back(CleanFileName(entry.name));
   }
-  return count;
+  // The whole listing is sorted before it is cut, so that the names kept are the first ones.
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  if (cutOff) *cutOff = static_cast<int>(found.size()) > room;
+  const int count = std::min<int>(room, static_cast<int>(found.size()));
+  for (int i = 0; i < count; ++i)
+    names[static_cast<std::size_t>(i + 1)] = std::move(found[static_cast<std::size_t>(i)]);
+  return static_cast<std::int16_t>(count);
 }
 
 std::string CleanFileName(std::string_view text) {
   std::string out;
   for (char ch : text) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if ((ch >= 45 && ch <= 57) || (ch >= 65 && ch <= 90)) out += ch;
+    if ((ch >= 45 && ch <= 57) || (ch >= 65 && ch <= 90) ||
+        std::string_view("!#$%&'()@^_`{}~").find(ch) != std::string_view::npos)
+      out += ch;
   }
   return out;
 }

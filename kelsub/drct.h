@@ -27,20 +27,22 @@ struct PickerState {
 constexpr int kPageNames = 126;
 constexpr int kMaxRows = 21;
 
-/// ListFiles mode that keeps every entry found; any other mode keeps only plain directories
-/// (attribute exactly 16: a read-only or archived directory is left out).
+/// ListFiles mode that keeps every file found (directories belong in directory lists); any other
+/// mode keeps only plain directories (attribute exactly 16: a read-only or archived directory is
+/// left out).
 constexpr int kAllEntries = 1;
 constexpr int kDirectoriesOnly = 0;
 
-/// Reads the names matching `pattern` (for example `A:\NORTHVAL\*.FLD`) into names[1..count], in
-/// the directory's order, each cleaned by CleanFileName. At most `capacity` names are stored
-/// (and never more than names.size() - 1); a longer listing is cut off there and `cutOff`, when
-/// given, is set. A directory that does not exist lists nothing.
+/// Reads the names matching `pattern` (for example `A:\NORTHVAL\*.FLD`) into names[1..count],
+/// each cleaned by CleanFileName, in ascending order. At most `capacity` names are stored (and
+/// never more than names.size() - 1); a longer listing keeps the first names of the sorted whole
+/// and sets `cutOff`, when given. A directory that does not exist lists nothing.
 std::int16_t ListFiles(platform::FileSystem& files, std::span<std::string> names,
                        std::int16_t capacity, std::string_view pattern, int mode,
                        bool* cutOff = nullptr);
 
-/// The text upper-cased, keeping in order only "-", ".", "/", the digits and A to Z.
+/// The text upper-cased, keeping in order only "-", ".", "/", the digits, A to Z and the other
+/// punctuation of PC names (! # $ % & ' ( ) @ ^ _ ` { } ~).
 std::string CleanFileName(std::string_view text);
 
 /// Sorts names[1..n] in place into ascending order of character codes (a text that is the start

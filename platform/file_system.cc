@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -57,6 +58,7 @@ int FileSystem::codeForErrno(int e) {
     case EISDIR:
       return errc::kPathFileAccessError;
     case ENAMETOOLONG:
+    case ELOOP:  // links that lead round in a circle name nothing
       return errc::kBadFileName;
     default:
       return errc::kDeviceIoError;
@@ -80,16 +82,58 @@ bool pathExists(const fs::path& p) {
   return fs::exists(fs::symlink_status(p, ec)) || fs::exists(p, ec);
 }
 
-// The name of `dir`'s entry that matches `name` case-insensitively (exact spelling first), or "".
+// Of the spellings of one name that differ only in case, the one a path opens: the spelling asked
+// for when it exists, else the first in character-code order (capitals before small letters), so
+// that a listing and an open always agree on the file.
+const std::string& chooseSpelling(const std::vector<std::string>& spellings,
+                                  const std::string& asked) {
+  for (const std::string& s : spellings)
+    if (s == asked) return s;
+  return *std::min_element(spellings.begin(), spellings.end());
+}
+
+// The name of `dir`'s entry that matches `name` case-insensitively (by chooseSpelling), or "".
 std::string findEntry(const fs::path& dir, const std::string& name) {
   if (pathExists(dir / name)) return name;
   std::string wanted = upper(name);
+  std::vector<std::string> spellings;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (upper(entry) == wanted) return entry;
+    if (upper(entry) == wanted) spellings.push_back(entry);
   }
-  return {};
+  return spellings.empty() ? std::string{} : chooseSpelling(spellings, name);
+}
+
+// What a name stands for once its links are followed.
+enum class Kind { kRegular, kDirectory, kOther, kMissing, kLoop, kFailed };
+
+Kind kindOf(const fs::path& p, int* error = nullptr) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) {
+    if (error) *error = errno;
+    if (errno == ENOENT) return Kind::kMissing;  // a link to nothing is missing too
+    if (errno == ELOOP) return Kind::kLoop;
+    return Kind::kFailed;
+  }
+  if (S_ISREG(st.st_mode)) return Kind::kRegular;
+  if (S_ISDIR(st.st_mode)) return Kind::kDirectory;
+  return Kind::kOther;  // a FIFO, a device or a socket: opening one may wait for ever
+}
+
+// Refuses, with the code the programs expect, a name that is not a regular file to read.
+void requireRegularFile(const fs::path& p) {
+  int error = 0;
+  switch (kindOf(p, &error)) {
+    case Kind::kRegular: return;
+    case Kind::kDirectory: throw MachineError(errc::kPathFileAccessError, p.string());
+    case Kind::kOther:
+    case Kind::kMissing: throw MachineError(errc::kFileNotFound, p.string());
+    case Kind::kLoop: throw MachineError(errc::kBadFileName, p.string());
+    case Kind::kFailed:
+      errno = error;
+      failErrno(p);
+  }
 }
 
 // DOS-style match of one name part: '*' any run, '?' any one character (or none at the end).
@@ -164,12 +208,12 @@ bool FileSystem::validShortName(std::string_view name) {
   std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (dot != std::string_view::npos && ext.empty()) return false;
-  auto ok = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; };
-  for (char c : base)
-    if (!ok(c)) return false;
-  for (char c : ext)
-    if (!ok(c)) return false;
-  return true;
+  // Capitals, digits and the punctuation a PC allows in a name; no blank, no second dot.
+  auto ok = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+  };
+  return std::all_of(base.begin(), base.end(), ok) && std::all_of(ext.begin(), ext.end(), ok);
 }
 
 void FileSystem::fault(FileOperation op, const fs::path& p) {
@@ -236,8 +280,8 @@ void FileSystem::probeFile(std::string_view path) {
   Resolved r = resolve(path);
   fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
   fault(FileOperation::kRead, full);
-  if (r.leaf.empty() || isDir(full)) throw MachineError(errc::kPathFileAccessError, full.string());
-  if (!pathExists(full)) throw MachineError(errc::kFileNotFound, full.string());
+  if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, full.string());
+  requireRegularFile(full);
   if (::access(full.c_str(), R_OK) != 0) failErrno(full);
 }
 
@@ -246,10 +290,27 @@ std::string FileSystem::readFile(std::string_view path) {
   Resolved r = resolve(path);
   fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
   fault(FileOperation::kRead, full);
-  if (r.leaf.empty() || isDir(full)) throw MachineError(errc::kPathFileAccessError, full.string());
-  if (!pathExists(full)) throw MachineError(errc::kFileNotFound, full.string());
-  int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) failErrno(full);
+  if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, full.string());
+  requireRegularFile(full);
+  // The name may be replaced between the look and the open: the open never waits (a FIFO or a
+  // terminal put there meanwhile), and what was opened is looked at again before it is read.
+  int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) throw MachineError(errc::kFileNotFound, full.string());
+    failErrno(full);
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    failErrno(full);
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    throw MachineError(S_ISDIR(opened.st_mode) ? errc::kPathFileAccessError : errc::kFileNotFound,
+                       full.string());
+  }
   std::string contents;
   char buffer[65536];
   for (;;) {
@@ -367,20 +428,29 @@ std::vector<DirectoryEntry> FileSystem::list(std::string_view pattern) {
   }
   fault(FileOperation::kList, dir);
   if (!isDir(dir)) return entries;
+  // Spellings of one name that differ only in case make one entry, the spelling an open of the
+  // capitalised name chooses; the map keeps the names in character-code order.
+  std::map<std::string, std::vector<std::string>> spellings;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.') continue;
     std::string shortName = upper(name);
     if (!validShortName(shortName) || !matchName(wanted, shortName)) continue;
+    spellings[shortName].push_back(name);
+  }
+  for (const auto& [shortName, names] : spellings) {
+    const std::string& name = chooseSpelling(names, shortName);
+    fs::path full = dir / name;
     DirectoryEntry entry{name, 0};
-    std::error_code statError;
-    if (it->is_directory(statError)) {
-      entry.attributes = attr::kDirectory;
-    } else {
-      entry.attributes = attr::kArchive;
+    // Only what can be opened as it is listed: a directory, or a regular file once links are
+    // followed. A FIFO, device, socket or broken link is no file to load.
+    switch (kindOf(full)) {
+      case Kind::kDirectory: entry.attributes = attr::kDirectory; break;
+      case Kind::kRegular: entry.attributes = attr::kArchive; break;
+      default: continue;
     }
-    if (::access(it->path().c_str(), W_OK) != 0) entry.attributes |= attr::kReadOnly;
+    if (::access(full.c_str(), W_OK) != 0) entry.attributes |= attr::kReadOnly;
     entries.push_back(entry);
   }
   return entries;

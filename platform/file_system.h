@@ -26,11 +26,13 @@ enum class FileOperation { kRead, kWrite, kMakeDirectory, kRemoveDirectory, kCha
 
 /// Drives by letter over host directories. Paths are in the programs' own form, `X:\DIR\NAME.EXT`
 /// (absolute), `X:NAME` (relative to the drive's current directory) or `NAME` (relative to the
-/// host working directory). Each component is matched case-insensitively against what exists; new
-/// names are created as given. A component never climbs above its drive's directory. Failures throw
+/// host working directory). Each component is matched case-insensitively against what exists (of
+/// spellings that differ only in case, the one given when it exists, else the first in
+/// character-code order); new names are created as given. A component never climbs above its drive's directory. Failures throw
 /// MachineError with the programs' codes: 68 no such drive, 71 drive directory missing, 76 a
 /// directory on the path missing, 53 file missing, 75 directory exists / access error, 70 write
-/// refused, 61 disk full, 64 bad name, 57 other I/O failure.
+/// refused, 61 disk full, 64 bad name (links in a loop), 57 other I/O failure. Only regular files
+/// are read: a directory gives 75, a FIFO, device, socket or broken link 53, and no read waits.
 class FileSystem {
  public:
   using FaultHook = std::function<void(FileOperation, const std::filesystem::path&)>;
@@ -57,8 +59,10 @@ class FileSystem {
   /// Makes `path` the current directory of its drive.
   void changeDirectory(std::string_view path);
   /// The entries of a directory that match a pattern such as `A:\NORTHVAL\*.FLD` (wildcards `*` and
-  /// `?`, case-insensitive), in the directory's order. Hidden (dot) files and names that are not
-  /// valid 8.3 names once upper-cased are left out. A missing directory gives an empty list.
+  /// `?`, case-insensitive), in character-code order of their capitalised names. Spellings that
+  /// differ only in case give one entry, the one a path opens. Only directories and regular files
+  /// (links followed) are listed; hidden (dot) files and names that are not valid 8.3 names once
+  /// upper-cased are left out. A missing directory gives an empty list.
   std::vector<DirectoryEntry> list(std::string_view pattern);
 
   /// Host path a program path stands for (the last component need not exist).
@@ -73,6 +77,8 @@ class FileSystem {
   /// that what announces the work is seen while the disk works.
   void setBeforeOperation(std::function<void()> hook) { beforeOperation_ = std::move(hook); }
 
+  /// A PC 8.3 name in capitals: 1 to 8 characters, perhaps a dot and 1 to 3 more, each a capital,
+  /// a digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~.
   static bool validShortName(std::string_view name);
   /// The code a host failure (an errno value) is reported with.
   static int codeForErrno(int error);

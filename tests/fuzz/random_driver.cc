@@ -5,7 +5,8 @@
 //
 //   fuzz-random [--runs N] [--seconds S] [--seed N] [--corpus DIR] [--save DIR] [TARGET ...]
 //
-// Runs N inputs per target (default 20000), or fewer when S seconds (default 30) have passed.
+// Runs N inputs per target (default 20000; a costly target takes its share of them), or fewer when
+// S seconds (default 30) have passed.
 // Seeds come from DIR/corpus/<target> and DIR/regressions/<target>. An input that breaks a rule is
 // written to the --save folder and the driver exits with status 1.
 
@@ -213,8 +214,9 @@ int RunTarget(const fuzz::Target& target, const Options& options, fuzz::Bench& b
   auto elapsed = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
+  const long runs = options.runs * target.runPercent / 100;
   long run = 0;
-  for (; run < options.runs && elapsed() < options.seconds; ++run) {
+  for (; run < runs && elapsed() < options.seconds; ++run) {
     const std::string input = inputs.next(numberText);
     fuzz::Finding finding = target.run(bench, input);
     if (finding.empty()) continue;

@@ -40,7 +40,10 @@ std::string Trimmed(std::string text) {
 
 TEST(CleanFileName, KeepsOnlyNameCharactersUpperCased) {
   EXPECT_EQ(CleanFileName(std::string("ab.fld\0  ", 9)), "AB.FLD");
-  EXPECT_EQ(CleanFileName("n_o r-1/2:x.lyr"), "NOR-1/2X.LYR");
+  EXPECT_EQ(CleanFileName("n_o r-1/2:x.lyr"), "N_OR-1/2X.LYR");
+  // Every character of a PC name stays, so that a listed name opens its file.
+  EXPECT_EQ(CleanFileName("!#$%&'()@^_`{}~-.lyr"), "!#$%&'()@^_`{}~-.LYR");
+  EXPECT_EQ(CleanFileName("a+b,c;d=e[f]g\"h*?<>|\x7f\xc3\xa9"), "ABCDEFGH");
   EXPECT_EQ(CleanFileName(""), "");
 }
 
@@ -83,34 +86,68 @@ TEST(SortNames, SortsALongReversedList) {
   EXPECT_EQ(names, Numbered(199));
 }
 
-TEST(ListFiles, AllEntriesCleanedAndCutAtTheCapacity) {
+TEST(ListFiles, AllFilesCleanedSortedAndCutAtTheCapacity) {
   platform::ScriptedMachine m;
   fs::path dir = m.driveDirectory('C') / "north";
   fs::create_directories(dir / "sub.lyr");
-  for (const char* name : {"nort1.lyr", "NORT2.LYR", "nort3.fld", "toolongname.lyr", ".hid.lyr"})
+  for (const char* name : {"nort3.lyr", "nort1.lyr", "NORT2.LYR", "nort3.fld", "toolongname.lyr",
+                           ".hid.lyr", "odd_1.lyr", "(a)~b.lyr"})
     m.writeHostFile(dir / name, "x");
   std::array<std::string, 11> names;
   std::int16_t count = ListFiles(m.files(), names, 10, "C:\\NORTH\\*.LYR", kAllEntries);
   std::vector<std::string> found(names.begin() + 1, names.begin() + 1 + count);
-  std::sort(found.begin(), found.end());
-  // Mode 1 lists directories too; hidden files and names that are not 8.3 never appear.
-  EXPECT_EQ(found, (std::vector<std::string>{"NORT1.LYR", "NORT2.LYR", "SUB.LYR"}));
+  // Sorted; no directory among the files; hidden files and names that are not 8.3 never appear.
+  EXPECT_EQ(found, (std::vector<std::string>{"(A)~B.LYR", "NORT1.LYR", "NORT2.LYR", "NORT3.LYR",
+                                             "ODD_1.LYR"}));
 
   bool cut = false;
   std::array<std::string, 11> few;
   few[3] = "untouched";
   EXPECT_EQ(ListFiles(m.files(), few, 2, "C:\\NORTH\\*.LYR", kAllEntries, &cut), 2);
   EXPECT_TRUE(cut);
+  EXPECT_EQ(few[1], "(A)~B.LYR");  // the first names of the sorted whole
+  EXPECT_EQ(few[2], "NORT1.LYR");
   EXPECT_EQ(few[3], "untouched");
   // A capacity beyond the array is held to the array.
   std::array<std::string, 3> small;
   EXPECT_EQ(ListFiles(m.files(), small, 50, "C:\\NORTH\\*.LYR", kAllEntries, &cut), 2);
   EXPECT_TRUE(cut);
-  EXPECT_EQ(ListFiles(m.files(), names, 10, "C:\\NORTH\\*.LYR", kAllEntries, &cut), 3);
+  EXPECT_EQ(ListFiles(m.files(), names, 5, "C:\\NORTH\\*.LYR", kAllEntries, &cut), 5);
   EXPECT_FALSE(cut);
 
   EXPECT_EQ(ListFiles(m.files(), names, 10, "C:\\NORTH\\*.DGT", kAllEntries), 0);
   EXPECT_EQ(ListFiles(m.files(), names, 10, "C:\\NOWHERE\\*.LYR", kAllEntries), 0);
+}
+
+// Whatever order the host returns the names in, a cut list holds the first names in order: the
+// programs' file list of 299 and directory list of 89.
+TEST(ListFiles, ACutListKeepsTheFirstNamesOfTheWhole) {
+  struct Case {
+    int made;
+    int capacity;
+    int mode;
+  } cases[] = {{400, 299, kAllEntries}, {120, 89, kDirectoriesOnly}};
+  for (const Case& c : cases) {
+    platform::ScriptedMachine m;
+    fs::path dir = m.driveDirectory('C') / "many";
+    std::vector<std::string> all;
+    for (int i = 1; i <= c.made; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%03d.FLD", i);
+      all.push_back(name);
+      // Made out of order (7919 is prime to both counts), so no host order is the sorted one.
+      std::snprintf(name, sizeof name, "F%03d.FLD", (i * 7919) % c.made + 1);
+      if (c.mode == kAllEntries) m.writeHostFile(dir / name, "x");
+      else fs::create_directories(dir / name);
+    }
+    std::vector<std::string> names(static_cast<std::size_t>(c.capacity) + 1);
+    bool cut = false;
+    ASSERT_EQ(ListFiles(m.files(), names, static_cast<std::int16_t>(c.capacity),
+                        "C:\\MANY\\*.*", c.mode, &cut), c.capacity);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
+              std::vector<std::string>(all.begin(), all.begin() + c.capacity)) << c.capacity;
+  }
 }
 
 TEST(ListFiles, DirectoriesOnlyModeKeepsPlainDirectories) {

@@ -10,6 +10,7 @@
 #include "platform/devices.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
+#include "support/odd_files.h"
 
 namespace keltra {
 namespace {
@@ -271,8 +272,107 @@ TEST_F(LoadTest, ListingIsCutOffAtTheListsCapacity) {
   const LoadingState& l = run.keltra.loading;
   EXPECT_EQ(l.entryCount, 300);
   EXPECT_EQ(l.fileList[300], "EXIT");
-  EXPECT_EQ(l.fileList[291].substr(0, 1), "D");  // 9 of the DGT names found room
-  EXPECT_EQ(l.fileList[299].substr(0, 1), "D");
+  // 9 of the DGT names found room: the first 9 in order, so the message is true.
+  const char* const firstDgt[] = {"D1.DGT", "D10.DGT", "D11.DGT", "D12.DGT", "D13.DGT",
+                                  "D14.DGT", "D15.DGT", "D16.DGT", "D17.DGT"};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(l.fileList[291 + i], firstDgt[i]) << i;
+
+  // More FLD names than the list holds: the first 299 of them in order, F031 and F071 included.
+  KeltraRun r;
+  r.state().drive = "C:";
+  r.state().surveyArea = "NORTH VALLEY";
+  r.state().directoryName = "NORTHVAL";
+  for (int i = 320; i >= 1; --i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.FLD", i);
+    platform::ScriptedMachine::writeHostFile(r.machine.driveDirectory('C') / "NORTHVAL" / name, "T");
+  }
+  r.machine.line("FILE");
+  EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(r.machine.text(12, 16, 48), " TOO MANY FILES: ONLY THE FIRST 299 ARE LISTED. ");
+  const LoadingState& cut = r.keltra.loading;
+  ASSERT_EQ(cut.entryCount, 300);
+  for (int i = 1; i <= 299; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.FLD", i);
+    EXPECT_EQ(cut.fileList[static_cast<std::size_t>(i)], name);
+  }
+}
+
+// What is not a regular file is not in the list, and typed by number it is refused at once as a
+// file not found (a loop of links as a bad name: a beep and the survey area question). A FIFO
+// would otherwise hold the program until something writes to it.
+TEST_F(LoadTest, NamesThatAreNoRegularFileAreNotListedAndRefusedAtOnce) {
+  using testing_support::OddKind;
+  for (OddKind kind : testing_support::AllOddKinds()) {
+    SCOPED_TRACE(testing_support::OddKindName(kind));
+    KeltraRun r;
+    r.state().drive = "C:";
+    r.state().surveyArea = "ODD";
+    r.state().directoryName = "ODD";
+    const std::filesystem::path dir = r.machine.driveDirectory('C') / "ODD";
+    platform::ScriptedMachine::writeHostFile(dir / "ODD1.FLD", "ONE\r\nFEET\r\n 1  10\r\n");
+    testing_support::MakeOddEntry(dir / "ODDF.FLD", kind);
+    std::vector<std::filesystem::path> fifos;
+    if (kind == OddKind::kFifo) fifos.push_back(dir / "ODDF.FLD");
+
+    std::string typed;
+    std::string listed;
+    ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] {
+      r.machine.line("F").keys("F");
+      typed = r.runFrom(kLoadNumberQuestion);
+      r.keltra.loading.listingLoaded = false;
+      r.machine.line("FILE");
+      listed = r.runFrom(kLoadNumberQuestion);
+    }, fifos)) << "the load waited on the entry";
+    if (kind == OddKind::kLinkLoop) {
+      EXPECT_EQ(typed, "LoadAreaQuestion");
+    } else {
+      EXPECT_EQ(typed, "ErrorHandler");
+    }
+    EXPECT_EQ(listed, "LoadNumberQuestion");
+    const LoadingState& l = r.keltra.loading;
+    EXPECT_EQ(l.entryCount, 2);
+    EXPECT_EQ(l.fileList[1], "ODD1.FLD");
+    EXPECT_EQ(l.fileList[2], "EXIT");
+  }
+  // The message of a file not found, as the typed number shows it.
+  KeltraRun r;
+  r.state().drive = "C:";
+  r.state().directoryName = "ODD";
+  testing_support::MakeOddEntry(r.machine.driveDirectory('C') / "ODD" / "ODDF.FLD", OddKind::kSocket);
+  r.machine.line("F").keys("F");
+  EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "ErrorHandler");
+  EXPECT_EQ(r.machine.text(10, 16, 19), "File NOT FOUND ....");
+}
+
+// Every PC name is listed and loads; spellings that differ only in case are listed once, and the
+// listed name loads the file spelled in capitals.
+TEST_F(LoadTest, PcNamesAndCaseTwinsAreListedOnceAndLoad) {
+  InArea();
+  PutSounding("ODD_1.FLD", "UNDERSCORE", 3);
+  PutSounding("xtdup.fld", "SMALL LETTERS", 4);
+  PutSounding("XTDUP.FLD", "CAPITALS", 5);
+  PutSounding("$(A)~B.DGT", "PUNCTUATION", 6);
+  run.machine.line("file").key(key::kEnter);  // the first: ODD_1.FLD
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  const LoadingState& l = run.keltra.loading;
+  ASSERT_EQ(l.entryCount, 4);
+  EXPECT_EQ(l.fileList[1], "ODD_1.FLD");
+  EXPECT_EQ(l.fileList[2], "XTDUP.FLD");
+  EXPECT_EQ(l.fileList[3], "$(A)~B.DGT");
+  EXPECT_EQ(run.keltra.sounding.title, "UNDERSCORE");
+  EXPECT_EQ(run.keltra.sounding.pointCount, 3);
+
+  // The picker opens on the name chosen last: Down goes on to the next.
+  struct Case { const char* title; int points; };
+  for (const Case& c : {Case{"CAPITALS", 5}, Case{"PUNCTUATION", 6}}) {
+    run.machine.line("FILE").key(key::kDown).key(key::kEnter);
+    EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+    EXPECT_EQ(run.keltra.sounding.title, c.title);
+    EXPECT_EQ(run.keltra.sounding.pointCount, c.points);
+    EXPECT_EQ(text(1, 15, 38), " Is this the sounding you want ? (Y/N)");
+  }
 }
 
 }  // namespace

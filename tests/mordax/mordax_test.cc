@@ -11,6 +11,7 @@
 #include "kelsub/sounding_file.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
+#include "support/odd_files.h"
 
 namespace mordax {
 namespace {
@@ -481,6 +482,149 @@ TEST(Mordax, FilesThatCannotBeUsedAreReportedAndTheListComesBack) {
     EXPECT_TRUE(back.Highlighted(3, 1));
     EXPECT_EQ(back.m.text(3, 14, 12), "CHANGE DRIVE");
   }
+}
+
+// What is not a regular file is not listed and never opened: a FIFO would hold the program until
+// something writes to it. One that takes a listed name's place is refused at once as not found.
+TEST(Mordax, NamesThatAreNoRegularFileAreNotListedAndRefusedAtOnce) {
+  using testing_support::OddKind;
+  for (OddKind kind : testing_support::AllOddKinds()) {
+    SCOPED_TRACE(testing_support::OddKindName(kind));
+    MordaxRun run;
+    const fs::path dir = run.m.driveDirectory('C') / "NORTH";
+    run.Model("NORT1.LYR", {2, 10, 99999}, {10, 100, 1000});
+    testing_support::MakeOddEntry(dir / "X.LYR", kind);
+    std::vector<fs::path> fifos;
+    if (kind == OddKind::kFifo) fifos.push_back(dir / "X.LYR");
+    run.Start();
+    ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] { run.RunToEnd(); },
+                                                fifos))
+        << "the listing waited on the entry";
+    EXPECT_EQ(run.m.text(3, 1, 9), "NORT1.LYR");
+    EXPECT_EQ(run.m.text(3, 14, 12), "CHANGE DRIVE");
+    EXPECT_FALSE(run.Shows("X.LYR"));
+  }
+
+  // A listed file that became a FIFO.
+  MordaxRun run;
+  const fs::path file = run.m.driveDirectory('C') / "NORTH" / "NORT1.LYR";
+  run.Model("NORT1.LYR", {2, 10, 99999}, {10, 100, 1000});
+  run.m.files().setFaultHook([file](platform::FileOperation op, const fs::path& path) {
+    if (op != platform::FileOperation::kRead || path != file) return;
+    fs::remove(file);
+    testing_support::MakeOddEntry(file, testing_support::OddKind::kFifo);
+  });
+  run.Start().keys("\r");
+  ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] { run.RunToEnd(); },
+                                              {file}))
+      << "the read waited on the FIFO";
+  EXPECT_TRUE(run.Shows(" FILE NORT1.LYR NOT FOUND ")) << run.m.dump();
+}
+
+TEST(Mordax, ContourValuesFileThatIsAFifoGivesThePresetsAtOnce) {
+  MordaxRun run;
+  const fs::path fifo = run.m.driveDirectory('C') / "contval.dat";
+  testing_support::MakeOddEntry(fifo, testing_support::OddKind::kFifo);
+  run.m.keys("N");
+  ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] { run.RunToEnd(); },
+                                              {fifo}))
+      << "start-up waited on the FIFO";
+  EXPECT_TRUE(run.Shows(" FILE OF CONTOUR VALUES NOT FOUND ")) << run.m.dump();
+}
+
+// Directories and files with any PC name are listed and open; spellings that differ only in case
+// are listed once, and the name opens the file spelled in capitals.
+TEST(Mordax, PcNamesAndCaseTwinsAreListedOnceAndOpen) {
+  auto setUp = [](MordaxRun& run) {
+    fs::create_directories(run.m.driveDirectory('C') / "DATA_1");
+    auto model = [&](const std::string& name, const std::string& title) {
+      kelsub::LayeredModel m;
+      m.layerCount = 3;
+      m.layerDepths = {0, 2, 10, 99999};
+      m.layerResistivities = {0, 10, 100, 1000};
+      kelsub::WriteLayeredModelFile(run.m.files(), "C:\\DATA_1\\" + name, title, "METERS", m);
+    };
+    model("odd_1.lyr", "UNDERSCORE");
+    model("xtdup.lyr", "SMALL LETTERS");
+    model("XTDUP.LYR", "CAPITALS");
+    run.m.keys("N C");
+  };
+  MordaxRun directories;
+  setUp(directories);
+  ASSERT_FALSE(directories.RunToEnd());
+  EXPECT_EQ(directories.m.text(3, 1, 6), "DATA_1");
+  EXPECT_EQ(directories.m.text(3, 14, 5), "NORTH");
+
+  MordaxRun files;
+  setUp(files);
+  files.m.keys("\r");
+  ASSERT_FALSE(files.RunToEnd());
+  EXPECT_EQ(files.m.text(3, 1, 9), "ODD_1.LYR");
+  EXPECT_EQ(files.m.text(3, 14, 9), "XTDUP.LYR");
+  EXPECT_EQ(files.m.text(3, 27, 12), "CHANGE DRIVE");
+
+  struct Case {
+    int downs;
+    const char* title;
+  } cases[] = {{0, "    UNDERSCORE"}, {1, "    CAPITALS"}};
+  for (const Case& c : cases) {
+    MordaxRun run;
+    setUp(run);
+    run.m.keys("\r");
+    for (int i = 0; i < c.downs; ++i) run.m.key(kDown);
+    run.m.keys("\r");
+    ASSERT_FALSE(run.RunToEnd());
+    EXPECT_EQ(run.m.row(1).substr(0, std::string(c.title).size()), c.title) << run.m.dump();
+  }
+}
+
+// Over the lists' room the names kept are the first ones in order, as the notes say.
+TEST(Mordax, ListsAreSortedBeforeTheyAreCut) {
+  auto files = [](MordaxRun& run) {
+    for (int i = 200; i >= 1; --i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "N%03d.LYR", i);
+      run.RawFile(name, "x");
+    }
+    run.Start();
+  };
+  MordaxRun note;
+  files(note);
+  ASSERT_FALSE(note.RunToEnd());
+  EXPECT_TRUE(note.Shows(" ONLY THE FIRST 198 FILES ARE LISTED "));
+  MordaxRun first;
+  files(first);
+  first.m.keys(" ");
+  ASSERT_FALSE(first.RunToEnd());
+  EXPECT_EQ(first.m.text(3, 1, 8), "N001.LYR");
+  MordaxRun last;
+  files(last);
+  last.m.keys(" ").key(platform::key::kPgDn);
+  ASSERT_FALSE(last.RunToEnd());
+  EXPECT_TRUE(last.Shows("N198.LYR")) << last.m.dump();
+  EXPECT_FALSE(last.Shows("N199.LYR"));
+  EXPECT_TRUE(last.Shows("CHANGE DRIVE"));
+
+  auto directories = [](MordaxRun& run) {
+    for (int i = 95; i >= 1; --i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "D%02d", i);
+      fs::create_directories(run.m.driveDirectory('C') / name);
+    }
+    run.m.keys("N C");
+  };
+  MordaxRun directoryNote;
+  directories(directoryNote);
+  ASSERT_FALSE(directoryNote.RunToEnd());
+  EXPECT_TRUE(directoryNote.Shows(" ONLY THE FIRST 89 SUB-DIRECTORIES ARE LISTED "));
+  MordaxRun directoryList;
+  directories(directoryList);
+  directoryList.m.keys(" ");
+  ASSERT_FALSE(directoryList.RunToEnd());
+  EXPECT_EQ(directoryList.m.text(3, 1, 3), "D01");
+  EXPECT_TRUE(directoryList.Shows("D89"));
+  EXPECT_FALSE(directoryList.Shows("D90"));
+  EXPECT_FALSE(directoryList.Shows("NORTH"));
 }
 
 TEST(Mordax, ModelsOfUpToFiftyLayersAreSearched) {

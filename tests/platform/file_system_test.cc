@@ -7,6 +7,7 @@
 
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
+#include "support/odd_files.h"
 
 namespace platform {
 namespace {
@@ -134,7 +135,8 @@ TEST_F(FileSystemTest, DotDotNeverClimbsAboveTheDrive) {
 TEST_F(FileSystemTest, ListingMatchesWildcardsAndShowsOnlyOpenableNames) {
   fs::path dir = a / "NorthVal";
   for (const char* name : {"north2.fld", ".hidden.fld", ".FLD", "long-name1.fld", "two.dots.fld",
-                           "blank x.fld", "under_s.fld", "N3.FLDX", "NOEXT", "N-4.FLD"})
+                           "blank x.fld", "under_s.fld", "N3.FLDX", "NOEXT", "N-4.FLD",
+                           "caf\xc3\xa9.fld", "plus+1.fld", "semi;1.fld", "sq[1].fld"})
     ScriptedMachine::writeHostFile(dir / name, "x");
   fs::create_directories(dir / "Sub.FLD");
   fs::create_directories(dir / ".git");
@@ -142,11 +144,11 @@ TEST_F(FileSystemTest, ListingMatchesWildcardsAndShowsOnlyOpenableNames) {
     const char* pattern;
     std::vector<std::string> want;
   } cases[] = {
-      {"A:\\NORTHVAL\\*.FLD", {"N-4.FLD", "Sub.FLD", "north1.fld", "north2.fld"}},
+      {"A:\\NORTHVAL\\*.FLD", {"N-4.FLD", "Sub.FLD", "north1.fld", "north2.fld", "under_s.fld"}},
       {"A:\\NORTHVAL\\NORTH?.*", {"NORTH1.DGT", "north1.fld", "north2.fld"}},
       {"A:\\NORTHVAL\\*", {"NOEXT"}},
       {"A:\\NORTHVAL\\*.*", {"N-4.FLD", "NOEXT", "NORTH1.DGT", "Sub.FLD", "north1.fld",
-                             "north2.fld"}},
+                             "north2.fld", "under_s.fld"}},
       {"a:\\northval\\n*.dgt", {"NORTH1.DGT"}},
       {"A:\\NOWHERE\\*.*", {}},
       {"Q:\\*.*", {}},
@@ -163,11 +165,86 @@ TEST_F(FileSystemTest, ListingMatchesWildcardsAndShowsOnlyOpenableNames) {
 }
 
 TEST(FileSystemNames, ShortNames) {
-  for (const char* good : {"A", "NORTH1.FLD", "ABCDEFGH.ABC", "N-4.F", "CHKDRIVE"})
+  for (const char* good : {"A", "NORTH1.FLD", "ABCDEFGH.ABC", "N-4.F", "CHKDRIVE", "A_B.FLD",
+                           "!#$%&'()", "@^_`{}~-.!#$", "(1).{~}"})
     EXPECT_TRUE(FileSystem::validShortName(good)) << good;
   for (const char* bad : {"", ".FLD", "ABCDEFGHI", "A.ABCD", "A.", "a.fld", "A B.FLD", "A.B.C",
-                          "A_B.FLD"})
+                          "A+B.FLD", "A,B", "A;B", "A=B", "A[B]", "A\\B", "A/B", "A*", "A?",
+                          "A\"B", "\xc3\x89T\xc3\x89.FLD", "A\x7f", "A\tB", "A.F D"})
     EXPECT_FALSE(FileSystem::validShortName(bad)) << bad;
+}
+
+// What is not a regular file is never listed as a file nor opened for reading: a read or a probe
+// refuses it at once, with "not found" (a loop of links: a bad name).
+TEST_F(FileSystemTest, NamesThatAreNoRegularFileAreRefusedWithoutWaiting) {
+  using testing_support::OddKind;
+  fs::path dir = a / "NorthVal";
+  for (OddKind kind : testing_support::AllOddKinds()) {
+    SCOPED_TRACE(testing_support::OddKindName(kind));
+    fs::path odd = dir / "ODD.FLD";
+    fs::remove(dir / "ODD.FLD-loop");
+    fs::remove(odd);
+    testing_support::MakeOddEntry(odd, kind);
+    std::vector<fs::path> fifos;
+    if (kind == OddKind::kFifo) fifos.push_back(odd);
+    const int want = kind == OddKind::kLinkLoop ? errc::kBadFileName : errc::kFileNotFound;
+    int read = -1;
+    int probed = -1;
+    std::vector<std::string> listed;
+    ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] {
+      read = codeOf([&] { files().readFile("A:\\NORTHVAL\\ODD.FLD"); });
+      probed = codeOf([&] { files().probeFile("A:\\NORTHVAL\\odd.fld"); });
+      listed = names(files().list("A:\\NORTHVAL\\*.FLD"));
+    }, fifos)) << "a read waited on the entry";
+    EXPECT_EQ(read, want);
+    EXPECT_EQ(probed, want);
+    EXPECT_EQ(listed, std::vector<std::string>{"north1.fld"});
+  }
+  // Links that end at a regular file or a directory are what they lead to.
+  fs::remove(dir / "ODD.FLD");
+  fs::create_symlink(dir / "north1.fld", dir / "LINKED.FLD");
+  fs::create_symlink(dir, a / "LINKDIR");
+  EXPECT_EQ(files().readFile("A:\\NORTHVAL\\LINKED.FLD"), "field\r\n");
+  EXPECT_EQ(names(files().list("A:\\NORTHVAL\\*.FLD")),
+            (std::vector<std::string>{"LINKED.FLD", "north1.fld"}));
+  std::vector<DirectoryEntry> top = files().list("A:\\LINK*.*");
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0].attributes, attr::kDirectory);
+  EXPECT_EQ(codeOf([&] { files().readFile("A:\\LINKDIR"); }), errc::kPathFileAccessError);
+}
+
+// Entries whose names differ only in case are listed once, under the spelling that opening the
+// capitalised name reads: the capitals themselves when they exist, else the first spelling in
+// character-code order. A name typed in another spelling that exists opens that one.
+TEST_F(FileSystemTest, NamesDifferingOnlyInCaseAreListedOnceAndOpenTheListedFile) {
+  fs::path dir = a / "NorthVal";
+  ScriptedMachine::writeHostFile(dir / "xtdup.fld", "small");
+  ScriptedMachine::writeHostFile(dir / "XTDUP.FLD", "capitals");
+  ScriptedMachine::writeHostFile(dir / "xtTwo.fld", "mixed small");
+  ScriptedMachine::writeHostFile(dir / "XTtwo.fld", "mixed capitals first");
+  ScriptedMachine::writeHostFile(dir / "xttwo.FLD", "as typed");
+  EXPECT_EQ(names(files().list("A:\\NORTHVAL\\XT*.FLD")),
+            (std::vector<std::string>{"XTDUP.FLD", "XTtwo.fld"}));
+  EXPECT_EQ(files().readFile("A:\\NORTHVAL\\XTDUP.FLD"), "capitals");
+  EXPECT_EQ(files().readFile("A:\\NORTHVAL\\XTTWO.FLD"), "mixed capitals first");
+  EXPECT_EQ(files().readFile("A:\\NORTHVAL\\xtdup.fld"), "small");
+  EXPECT_EQ(files().readFile("A:\\NORTHVAL\\xttwo.FLD"), "as typed");
+  EXPECT_EQ(files().readFile("A:\\NORTHVAL\\Xtdup.fld"), "capitals");
+
+  // The spelling chosen decides: when it is no file to read, the name is not listed and is
+  // refused, even though another spelling is a file.
+  fs::remove(dir / "XTDUP.FLD");
+  testing_support::MakeOddEntry(dir / "XTDUP.FLD", testing_support::OddKind::kBrokenLink);
+  EXPECT_EQ(names(files().list("A:\\NORTHVAL\\XT*.FLD")),
+            (std::vector<std::string>{"XTtwo.fld"}));
+  EXPECT_EQ(codeOf([&] { files().readFile("A:\\NORTHVAL\\XTDUP.FLD"); }), errc::kFileNotFound);
+
+  // Directories too: the path goes through the spelling chosen.
+  ScriptedMachine::writeHostFile(a / "northval" / "north1.fld", "other directory");
+  EXPECT_EQ(files().readFile("A:\\NORTHVAL\\NORTH1.FLD"), "field\r\n");  // "NorthVal" < "northval"
+  std::vector<DirectoryEntry> top = files().list("A:\\NORTH*.*");
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0].name, "NorthVal");
 }
 
 TEST(FileSystemErrors, HostFailuresMapToCodes) {
@@ -180,6 +257,7 @@ TEST(FileSystemErrors, HostFailuresMapToCodes) {
       {EROFS, errc::kPermissionDenied}, {ENOENT, errc::kPathNotFound},
       {ENOTDIR, errc::kPathNotFound},  {EEXIST, errc::kPathFileAccessError},
       {ENOTEMPTY, errc::kPathFileAccessError}, {ENAMETOOLONG, errc::kBadFileName},
+      {ELOOP, errc::kBadFileName},
       {EIO, errc::kDeviceIoError},
   };
   for (const Case& c : cases) EXPECT_EQ(FileSystem::codeForErrno(c.error), c.code) << c.error;

@@ -6,12 +6,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <vector>
 
+#include <sys/stat.h>
+
+#include "kelsub/drct.h"
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
 #include "mordax/contsub.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
+#include "support/odd_files.h"
 
 namespace fuzz {
 
@@ -267,11 +276,176 @@ Finding NumberTextTarget(Bench&, std::string_view input) {
   return {};
 }
 
-constexpr std::array<Target, 4> kTargets{{
+// --- directory entries ------------------------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string HostText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The input is a recipe for a directory: per entry a kind byte, a length byte and the name's
+// characters, drawn from PC name characters, case twins and characters no PC name holds.
+struct Recipe {
+  struct Entry {
+    std::string name;
+    int kind;  // 0-3 regular file, 4 FIFO, 5 broken link, 6 link to itself, 7 device, 8 directory,
+               // 9 link to the first entry
+  };
+  std::vector<Entry> entries;
+  int capacity = 0;  // of the cut listing
+};
+
+Recipe ReadRecipe(std::string_view input) {
+  static const std::string kAlphabet = "ABXYZabxyz019_-!#$%&'()@^`{}~.. +,;=[]\xe9\x01";
+  Recipe recipe;
+  std::size_t at = 0;
+  auto next = [&]() -> unsigned { return at < input.size() ? static_cast<unsigned char>(input[at++]) : 0; };
+  recipe.capacity = static_cast<int>(next() % 6);
+  std::set<std::string> names;
+  while (at < input.size() && recipe.entries.size() < 12) {
+    Recipe::Entry e;
+    e.kind = static_cast<int>(next() % 10);
+    std::size_t length = 1 + next() % 13;
+    for (std::size_t i = 0; i < length; ++i) e.name += kAlphabet[next() % kAlphabet.size()];
+    if (e.name == "." || e.name == ".." || !names.insert(e.name).second) continue;
+    recipe.entries.push_back(e);
+  }
+  return recipe;
+}
+
+void MakeEntry(const fs::path& dir, const Recipe::Entry& e, const std::string& first) {
+  using testing_support::OddKind;
+  const fs::path p = dir / e.name;
+  switch (e.kind) {
+    case 4: testing_support::MakeOddEntry(p, OddKind::kFifo); break;
+    case 5: testing_support::MakeOddEntry(p, OddKind::kBrokenLink); break;
+    case 6: fs::create_symlink(e.name, p); break;
+    case 7: testing_support::MakeOddEntry(p, OddKind::kDevice); break;
+    case 8: fs::create_directory(p); break;
+    case 9: fs::create_symlink(first, p); break;
+    default: platform::ScriptedMachine::writeHostFile(p, e.name); break;
+  }
+}
+
+// The code reading a name that is no regular file must fail with.
+int RefusalCode(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return errno == ELOOP ? platform::errc::kBadFileName
+                                                         : platform::errc::kFileNotFound;
+  return S_ISDIR(st.st_mode) ? platform::errc::kPathFileAccessError : platform::errc::kFileNotFound;
+}
+
+template <typename F>
+int CodeOf(F&& call) {
+  try {
+    call();
+  } catch (const platform::MachineError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+// Checks the rules of listing and opening over one directory: only regular files are listed as
+// files and only directories as directories, each name once, sorted, cut after sorting; a listed
+// name opens the file spelled as listed, else the first spelling in code order; whatever is no
+// regular file is refused with its code, never waited on.
+Finding CheckDirectory(platform::FileSystem& files, const fs::path& dir, const Recipe& recipe) {
+  std::map<std::string, std::vector<std::string>> spellings;  // valid 8.3 names by capitals
+  for (const Recipe::Entry& e : recipe.entries)
+    if (e.name[0] != '.' && platform::FileSystem::validShortName(Upper(e.name)))
+      spellings[Upper(e.name)].push_back(e.name);
+  std::vector<std::string> wantFiles, wantDirectories;
+  std::map<std::string, std::string> chosen;
+  for (auto& [name, all] : spellings) {
+    std::string pick = *std::min_element(all.begin(), all.end());
+    if (std::find(all.begin(), all.end(), name) != all.end()) pick = name;
+    chosen[name] = pick;
+    std::error_code ec;
+    fs::file_status st = fs::status(dir / pick, ec);
+    if (fs::is_regular_file(st)) wantFiles.push_back(name);
+    if (fs::is_directory(st)) wantDirectories.push_back(name);
+  }
+  const std::string pattern = "C:\\D\\*.*";
+  for (int mode : {kelsub::kAllEntries, kelsub::kDirectoriesOnly}) {
+    const std::vector<std::string>& want = mode == kelsub::kAllEntries ? wantFiles : wantDirectories;
+    std::vector<std::string> names(20);
+    const std::int16_t count = kelsub::ListFiles(files, names, 19, pattern, mode);
+    if (std::vector<std::string>(names.begin() + 1, names.begin() + 1 + count) != want)
+      return std::string(mode == kelsub::kAllEntries ? "files" : "directories") +
+             " listed are not the sorted names of their kind";
+    bool cut = false;
+    std::vector<std::string> few(20);
+    const int room = recipe.capacity;
+    const std::int16_t kept = kelsub::ListFiles(files, few, static_cast<std::int16_t>(room), pattern, mode, &cut);
+    const int wantKept = std::min<int>(room, static_cast<int>(want.size()));
+    if (kept != wantKept || cut != (static_cast<int>(want.size()) > room) ||
+        !std::equal(few.begin() + 1, few.begin() + 1 + kept, want.begin()))
+      return "a cut listing does not keep the first names";
+  }
+  for (const std::string& name : wantFiles) {
+    std::string text;
+    if (CodeOf([&] { text = files.readFile("C:\\D\\" + name); }) != 0 ||
+        text != HostText(dir / chosen[name]))
+      return "listed " + name + " does not open " + chosen[name];
+  }
+  // Typed as they stand, and in capitals: a regular file reads, anything else is refused.
+  for (const Recipe::Entry& e : recipe.entries) {
+    for (const std::string& typed : {e.name, Upper(e.name)}) {
+      fs::path host = dir / typed;
+      if (typed != e.name) {
+        auto group = spellings.find(typed);
+        if (group == spellings.end()) continue;
+        host = dir / chosen[typed];
+      }
+      std::error_code ec;
+      const bool regular = fs::is_regular_file(fs::status(host, ec));
+      std::string text;
+      const int read = CodeOf([&] { text = files.readFile("C:\\D\\" + typed); });
+      const int probed = CodeOf([&] { files.probeFile("C:\\D\\" + typed); });
+      const bool control = std::any_of(typed.begin(), typed.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 32; });
+      const int want = control ? platform::errc::kBadFileName : regular ? 0 : RefusalCode(host);
+      if (read != want || probed != want)
+        return "'" + typed + "' gives " + std::to_string(read) + "/" + std::to_string(probed) +
+               ", not " + std::to_string(want);
+      if (want == 0 && text != HostText(host)) return "'" + typed + "' reads another file";
+    }
+  }
+  return {};
+}
+
+Finding DirectoryEntriesTarget(Bench& bench, std::string_view input) {
+  platform::ScriptedMachine& machine = bench.parts().machine;
+  const fs::path dir = machine.driveDirectory('C') / "D";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const Recipe recipe = ReadRecipe(input);
+  std::vector<fs::path> fifos;
+  for (const Recipe::Entry& e : recipe.entries) {
+    MakeEntry(dir, e, recipe.entries.front().name);
+    if (e.kind == 4) fifos.push_back(dir / e.name);
+  }
+  Finding finding;
+  const bool inTime = testing_support::FinishesWithin(
+      std::chrono::seconds(10), [&] { finding = CheckDirectory(machine.files(), dir, recipe); }, fifos);
+  if (!inTime) return "a listing or a read waited on an entry";
+  return finding;
+}
+
+constexpr std::array<Target, 5> kTargets{{
     {"sounding-file", SoundingFileTarget},
     {"layered-model-file", LayeredModelFileTarget},
     {"contour-values", ContourValuesTarget},
     {"number-text", NumberTextTarget},
+    {"directory-entries", DirectoryEntriesTarget, 10},
 }};
 
 }  // namespace

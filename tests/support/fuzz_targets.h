@@ -1,10 +1,11 @@
 #pragma once
 
 // Fuzz targets for the readers of text that comes from outside: the sounding and layered-model
-// files, the contour-values file and free-format numbers. Each target takes one input (the bytes
-// of a file, or a typed text), runs it through the reader as the programs do and checks the
-// reader's own rules on what comes out. The libFuzzer entry, the random-input driver and the
-// regression test all run these same targets.
+// files, the contour-values file and free-format numbers; and for the directory listing and the
+// opening of names over what a disk directory holds. Each target takes one input (the bytes of a
+// file, a typed text, or the recipe of a directory), runs it through the code as the programs do
+// and checks that code's own rules on what comes out. The libFuzzer entry, the random-input
+// driver and the regression test all run these same targets.
 
 #include <memory>
 #include <span>
@@ -38,9 +39,13 @@ void UseMemoryDisk();
 struct Target {
   const char* name;  // also the name of its corpus and regression folders
   Finding (*run)(Bench& bench, std::string_view input);
+  /// Inputs per hundred that the random driver gives this target, for one whose input is costly
+  /// (a directory made on the disk for each).
+  int runPercent = 100;
 };
 
-/// sounding-file, layered-model-file, contour-values, number-text.
+/// sounding-file, layered-model-file, contour-values, number-text, directory-entries (a directory
+/// of odd entries built from the input, listed and opened).
 std::span<const Target> Targets();
 /// The target of that name, or nullptr.
 const Target* FindTarget(std::string_view name);
