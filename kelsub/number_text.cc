@@ -1,5 +1,6 @@
 #include "kelsub/number_text.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -34,13 +35,15 @@ Digits significantDigits(float magnitude) {
 
 // The decimal a value stands for: the shortest digits that read back as the same value, taken at
 // single precision when the value is a single-precision one (every real of the programs is).
-// value = d.ddd x 10^exponent.
+// value = d.ddd x 10^exponent. Digits go into a caller's buffer, so a progress line built in the
+// middle of an interpretation allocates nothing.
 struct Decimal {
-  std::string digits;
+  char digits[48];
+  int count = 0;
   int exponent = 0;
 };
 
-Decimal shortestDecimal(double magnitude) {
+void shortestDecimal(double magnitude, Decimal& d) {
   char buffer[64];
   std::to_chars_result end;
   if (magnitude <= static_cast<double>(FLT_MAX) &&
@@ -49,54 +52,73 @@ Decimal shortestDecimal(double magnitude) {
                         std::chars_format::scientific);
   else
     end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
-  Decimal d;
+  d.count = 0;
+  d.exponent = 0;
   const char* p = buffer;
   for (; p < end.ptr && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') d.digits += *p;
+    if (*p >= '0' && *p <= '9' && d.count < static_cast<int>(sizeof d.digits)) d.digits[d.count++] = *p;
   if (p < end.ptr) std::from_chars(p + 1 + (p[1] == '+'), end.ptr, d.exponent);
-  return d;
 }
 
-// The value in fixed point with `after` decimals. The value is rounded as the decimal it stands
-// for, halves away from zero as in a printed table: 12.25 gives 12.3, and a 1.005 that the
-// operator reads as 1.005 everywhere else gives 1.01, although its binary value lies just below.
-std::string fixedPoint(double value, int after) {
-  Decimal d = shortestDecimal(std::fabs(value));
-  std::string& digits = d.digits;
+}  // namespace
+
+// The value is rounded as the decimal it stands for, halves away from zero as in a printed table:
+// 12.25 gives 12.3, and a 1.005 that the operator reads as 1.005 everywhere else gives 1.01,
+// although its binary value lies just below.
+std::size_t FixedPointText(double value, int after, char* out, std::size_t room) {
+  Decimal d;
+  shortestDecimal(std::fabs(value), d);
   int before = d.exponent + 1;  // digits before the point, possibly none or fewer than zero
   const int keep = before + after;
+  bool carry = false;  // the rounding carried into a new leading digit
   if (keep < 0) {
-    digits.clear();
-  } else if (keep < static_cast<int>(digits.size())) {
-    const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
-    digits.resize(static_cast<std::size_t>(keep));
+    d.count = 0;
+  } else if (keep < d.count) {
+    const bool up = d.digits[keep] >= '5';
+    d.count = keep;
     if (up) {
       int i = keep - 1;
-      for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
-        digits[static_cast<std::size_t>(i)] = '0';
-      if (i >= 0) {
-        ++digits[static_cast<std::size_t>(i)];
-      } else {
-        digits.insert(digits.begin(), '1');
-        ++before;
-      }
+      for (; i >= 0 && d.digits[i] == '9'; --i) d.digits[i] = '0';
+      if (i >= 0)
+        ++d.digits[i];
+      else
+        carry = true;
     }
   }
+  if (carry) ++before;
+  // With a carry the digits read "1" and then the old ones shifted right by one.
   auto digitAt = [&](int position) {
-    return position >= 0 && position < static_cast<int>(digits.size())
-               ? digits[static_cast<std::size_t>(position)]
-               : '0';
+    if (carry) {
+      if (position == 0) return '1';
+      --position;
+    }
+    return position >= 0 && position < d.count ? d.digits[position] : '0';
   };
-  std::string text;
-  if (before < 1) text = "0";
-  for (int i = 0; i < before; ++i) text += digitAt(i);
-  if (after > 0) {
-    text += '.';
-    for (int j = 0; j < after; ++j) text += digitAt(before + j);
-  }
+  std::size_t length = 0;
+  auto put = [&](char c) {
+    if (length + 1 < room) out[length++] = c;
+  };
   // A value that rounds to zero prints without a sign.
-  if (std::signbit(value) && text.find_first_not_of("0.") != std::string::npos) text.insert(0, "-");
-  return text;
+  bool nonZero = false;
+  for (int i = std::min(before, 0); i < before + after && !nonZero; ++i) nonZero = digitAt(i) != '0';
+  if (std::signbit(value) && nonZero) put('-');
+  if (before < 1) put('0');
+  for (int i = 0; i < before; ++i) put(digitAt(i));
+  if (after > 0) {
+    put('.');
+    for (int j = 0; j < after; ++j) put(digitAt(before + j));
+  }
+  if (room > 0) out[length] = '\0';
+  return length;
+}
+
+namespace {
+
+std::string fixedPoint(double value, int after) {
+  // Room for the largest double's digits before the point.
+  char text[400];
+  const std::size_t length = FixedPointText(value, std::min(after, 40), text, sizeof text);
+  return std::string(text, length);
 }
 
 std::string formatField(double value, int before, int after) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -25,6 +26,12 @@ std::string FormatNumber(float value);
 /// at the first field left without a value. A value too wide for its field is printed whole,
 /// preceded by "%".
 std::string FormatTemplate(std::string_view pattern, std::initializer_list<double> values);
+
+/// A finite value in fixed point with `after` decimals, rounded as FormatTemplate rounds, with "-"
+/// only when the rounded value is not zero and "0" before the point of a value below 1. Written to
+/// `out` and terminated (cut short only when `room` is too small); returns the length. Allocates
+/// nothing, for the interpretation's progress lines.
+std::size_t FixedPointText(double value, int after, char* out, std::size_t room);
 
 /// The number a text starts with, leading blanks skipped: an optional sign, digits with an
 /// optional point, an optional exponent (E or D). A text that does not start with a number reads

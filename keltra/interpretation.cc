@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kelsub/filter.h"
+#include "kelsub/number_text.h"
 #include "platform/error.h"
 
 namespace keltra {
@@ -40,10 +41,9 @@ void AppendField(ProgressLine& line, float value) {
   } else if (std::isinf(value)) {
     std::snprintf(number, sizeof number, "%s", value < 0 ? "-INF" : "INF");
   } else {
-    std::snprintf(number, sizeof number, "%.3f", static_cast<double>(value));
+    kelsub::FixedPointText(value, 3, number, sizeof number);
   }
   const char* text = number;
-  if (text[0] == '-' && std::strspn(text, "-0.") == std::strlen(text)) ++text;
   const char* point = std::strchr(text, '.');
   const int width = point ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
   char* out = line.text + line.length;

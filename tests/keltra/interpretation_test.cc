@@ -18,13 +18,17 @@ using kelsub::PointArray;
 
 TEST(ProgressLine, FollowsThePrintTemplates) {
   const float values[] = {0, 0.7f, 0.63f, 0.27113f, 12.3456f, 1.23449f, 999.9994f, 999.9996f,
-                          1234.5f, -0.0004f, -2.5f, 1e9f, NAN, INFINITY, -INFINITY};
+                          1234.5f, -0.0004f, -2.5f, 1e9f, NAN, INFINITY, -INFINITY,
+                          // Ties go away from zero, as in every printed table.
+                          1.0625f, -1.0625f, 0.0005f, -0.0005f, 999.9995f};
   for (float v : values) {
     EXPECT_EQ(RmsLine(v).view(), kelsub::FormatTemplate(" RMS% = ###.###", {v})) << v;
     EXPECT_EQ(ShiftLine(v, 2 * v).view(),
               kelsub::FormatTemplate("Shift = ###.###  RMS% = ###.###", {v, 2 * v}))
         << v;
   }
+  EXPECT_EQ(RmsLine(1.0625f).view(), " RMS% =   1.063");
+  EXPECT_EQ(RmsLine(-0.0005f).view(), " RMS% =  -0.001");
 }
 
 // A digitized curve computed by the forward model from a layered earth with boundaries at
