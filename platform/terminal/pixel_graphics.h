@@ -24,12 +24,17 @@ std::string GraphicsQuery();
 /// Whether `reply` holds the whole answer to GraphicsQuery().
 bool GraphicsReplyComplete(std::string_view reply);
 
-/// A palette-index picture of the graphics screen, scaled (nearest pixel) to `width` x `height`.
+/// A palette-index picture of the graphics screen.
 struct IndexImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> index;  // colour as the mode shows it: 0..15
 };
+/// The graphics screen scaled to `width` x `height`. Each target pixel stands for a span of source
+/// pixels and shows the commonest colour in it that differs from the background (each pixel's text
+/// cell's background colour), so no line or letter stroke is lost however the size divides; a span
+/// of background alone shows its commonest colour.
+/// Enlarging repeats pixels.
 IndexImage ScaleFramebuffer(const Screen& screen, int width, int height);
 
 /// The picture as a sixel image (DCS ... ST) in the PC palette.
