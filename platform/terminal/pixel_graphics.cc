@@ -42,7 +42,49 @@ void appendRun(std::string& out, char ch, int run) {
 }  // namespace
 
 std::string GraphicsQuery() {
-  return std::string("\x1b_Gi=") + kKittyId + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+  return std::string("\x1b_Gi=") + kKittyId + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
+}
+
+CellPixels CellSizeFromReply(std::string_view reply) {
+  // The answer to CSI 16 t: ESC [ 6 ; height ; width t.
+  for (std::size_t start = reply.find("\x1b[6;"); start != std::string_view::npos;
+       start = reply.find("\x1b[6;", start + 1)) {
+    int values[2] = {0, 0}, n = 0;
+    std::size_t i = start + 4;
+    for (; i < reply.size() && n < 2; ++i) {
+      char ch = reply[i];
+      if (ch >= '0' && ch <= '9') {
+        if (values[n] > 10000) break;
+        values[n] = values[n] * 10 + (ch - '0');
+      } else if (ch == ';' && n == 0) {
+        n = 1;
+      } else if (ch == 't' && n == 1) {
+        CellPixels cell{values[1], values[0]};
+        if (cell.known()) return cell;
+        break;
+      } else {
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+PictureSize SixelPictureSize(CellPixels cell, int rows) {
+  if (!cell.known()) cell = {5, 10};
+  return {kColumns * cell.width, (rows > kRows ? kRows : kRows - 1) * cell.height};
+}
+
+RgbImage ToRgb(const IndexImage& image) {
+  RgbImage rgb{image.width, image.height, {}};
+  rgb.rgb.reserve(image.index.size() * 3);
+  for (std::uint8_t c : image.index) {
+    const Rgb& colour = kPcPalette[c & 15];
+    rgb.rgb.push_back(colour.r);
+    rgb.rgb.push_back(colour.g);
+    rgb.rgb.push_back(colour.b);
+  }
+  return rgb;
 }
 
 bool GraphicsReplyComplete(std::string_view reply) {

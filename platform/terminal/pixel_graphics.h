@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/png_image.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -18,8 +19,8 @@ enum class GraphicsOutput { kCells, kSixel, kKitty };
 /// through; "pixels" takes kitty graphics when answered and sixel otherwise.
 GraphicsOutput ChooseGraphicsOutput(std::string_view setting, std::string_view reply, bool inTmux);
 
-/// The query that asks the terminal for kitty graphics and its device attributes (whose answer,
-/// ending in 'c', says whether sixel is there and always comes last).
+/// The query that asks the terminal for kitty graphics, its cell size in pixels and its device
+/// attributes (whose answer, ending in 'c', says whether sixel is there and always comes last).
 std::string GraphicsQuery();
 /// Whether `reply` holds the whole answer to GraphicsQuery().
 bool GraphicsReplyComplete(std::string_view reply);
@@ -36,6 +37,28 @@ struct IndexImage {
 /// of background alone shows its commonest colour.
 /// Enlarging repeats pixels.
 IndexImage ScaleFramebuffer(const Screen& screen, int width, int height);
+
+/// A terminal cell's size in pixels; zero where not known.
+struct CellPixels {
+  int width = 0;
+  int height = 0;
+  bool known() const { return width > 0 && height > 0; }
+};
+/// The cell size in the answer to GraphicsQuery(), or zeros when the terminal gave none.
+CellPixels CellSizeFromReply(std::string_view reply);
+
+/// The size of the sixel picture on a terminal of `rows` rows with cells of `cell` pixels: 80 x 25
+/// cells, or 80 x 24 when the terminal has no row below the 25th (a picture reaching the last row
+/// would scroll the screen when the cursor passes below it). An unknown cell size is taken as the
+/// smallest in use, 5 x 10 pixels, so the picture never runs past the screen.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+PictureSize SixelPictureSize(CellPixels cell, int rows);
+
+/// The picture in RGB, each index in the PC palette.
+RgbImage ToRgb(const IndexImage& image);
 
 /// The picture as a sixel image (DCS ... ST) in the PC palette.
 std::string EncodeSixel(const IndexImage& image);

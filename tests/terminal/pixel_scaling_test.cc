@@ -195,5 +195,44 @@ TEST(PixelScaling, EnlargingRepeatsPixels) {
       EXPECT_EQ(At(image, x, y), (x / 2 == 1 && y / 2 == 1) ? kLightGreen : kBlack) << x << ", " << y;
 }
 
+TEST(PixelScaling, TheTerminalsCellSizeComesFromItsAnswer) {
+  struct Case {
+    std::string reply;
+    int width, height;
+  } cases[] = {
+      {"\x1b_Gi=31;OK\x1b\\\x1b[6;13;6t\x1b[?62;4c", 6, 13},
+      {"\x1b[6;24;12t\x1b[?62;4c", 12, 24},
+      {"\x1b[?62;4c", 0, 0},        // no answer to the size query
+      {"\x1b[6;0;6t\x1b[?62c", 0, 0},  // a size of nothing is no size
+      {"\x1b[6;13t\x1b[6;14;7t\x1b[?62c", 7, 14},  // a broken answer, then a whole one
+      {"\x1b[6;99999999999;6t", 0, 0},
+  };
+  for (const Case& c : cases) {
+    CellPixels cell = CellSizeFromReply(c.reply);
+    EXPECT_EQ(cell.width, c.width) << c.reply.substr(1);
+    EXPECT_EQ(cell.height, c.height) << c.reply.substr(1);
+  }
+}
+
+TEST(PixelScaling, TheSixelPictureNeverReachesPastTheScreen) {
+  struct Case {
+    CellPixels cell;
+    int rows;
+    int width, height;
+  } cases[] = {
+      {{6, 13}, 25, 480, 312},  // the last row stays free, so nothing scrolls
+      {{6, 13}, 40, 480, 325},
+      {{7, 14}, 25, 560, 336},
+      {{0, 0}, 25, 400, 240},   // size unknown: the smallest cells
+      {{0, 0}, 50, 400, 250},
+      {{8, 0}, 30, 400, 250},
+  };
+  for (const Case& c : cases) {
+    PictureSize size = SixelPictureSize(c.cell, c.rows);
+    EXPECT_EQ(size.width, c.width) << c.cell.width << " x " << c.cell.height << ", " << c.rows;
+    EXPECT_EQ(size.height, c.height) << c.cell.width << " x " << c.cell.height << ", " << c.rows;
+  }
+}
+
 }  // namespace
 }  // namespace platform
