@@ -285,9 +285,7 @@ void CursesTerminal::presentPixels(const Screen& screen) {
                                   : RenderScreen(screen);
     picture = EncodeKitty(EncodePng(image), kColumns, kRows);
   } else {
-    int rows = 0, columns = 0;
-    getmaxyx(stdscr, rows, columns);
-    PictureSize size = SixelPictureSize(cell, rows);
+    PictureSize size = SixelPictureSize(cell, getmaxy(stdscr));
     picture = EncodeSixel(ScaleFramebuffer(screen, size.width, size.height));
   }
   int y = 0, x = 0;

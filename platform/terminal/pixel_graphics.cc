@@ -130,14 +130,20 @@ IndexImage ScaleFramebuffer(const Screen& screen, int width, int height) {
   // Each pixel's colour as shown, and whether it is ink: different from its text cell's
   // background. The screen is cleared and text drawn in the cells' colours, so this holds dark
   // letters on a light bar as well as lines on black.
+  std::array<std::uint8_t, kRows * kColumns> cellBackground;
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      cellBackground[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] =
+          shown(screen.cell(row, column).bg);
   std::vector<std::uint8_t> colour(static_cast<std::size_t>(W) * H), ink(colour.size());
   int cellHeight = fb.cellHeight();
   for (int y = 0; y < H; ++y) {
-    int row = std::min(y / cellHeight + 1, kRows);
+    const std::uint8_t* rowBackground =
+        &cellBackground[static_cast<std::size_t>(std::min(y / cellHeight, kRows - 1)) * kColumns];
     for (int x = 0; x < W; ++x) {
       std::size_t i = static_cast<std::size_t>(y) * W + x;
       colour[i] = shown(fb.pixel(x, y));
-      ink[i] = colour[i] != shown(screen.cell(row, std::min(x / 8 + 1, kColumns)).bg);
+      ink[i] = colour[i] != rowBackground[std::min(x / 8, kColumns - 1)];
     }
   }
 

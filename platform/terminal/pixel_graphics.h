@@ -38,11 +38,12 @@ struct IndexImage {
 /// Enlarging repeats pixels.
 IndexImage ScaleFramebuffer(const Screen& screen, int width, int height);
 
-/// A terminal cell's size in pixels; zero where not known.
+/// A terminal cell's size in pixels; zero where not known. A size beyond any font's (more than
+/// 128 x 256) is a wrong report and counts as not known, so no picture grows without bound.
 struct CellPixels {
   int width = 0;
   int height = 0;
-  bool known() const { return width > 0 && height > 0; }
+  bool known() const { return width > 0 && height > 0 && width <= 128 && height <= 256; }
 };
 /// The cell size in the answer to GraphicsQuery(), or zeros when the terminal gave none.
 CellPixels CellSizeFromReply(std::string_view reply);

@@ -79,10 +79,60 @@ std::vector<std::pair<int, int>> TerminalPictureSizes() {
 
 class PixelScaling : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(PixelScaling, NoLineOrStrokeIsLostAndNothingAppearsAtAnyCellSize) {
+// The source column or row of each decade line of the plot: a whole line of the grid's colour
+// across the viewport.
+struct DecadeLines {
+  explicit DecadeLines(const Framebuffer& fb)
+      : top(fb.viewportTop()), bottom(fb.viewportBottom()), left(fb.viewportLeft()),
+        right(fb.viewportRight()) {
+    for (int x = left; x <= right; ++x) {
+      bool whole = true;
+      for (int y = top; y <= bottom && whole; ++y) whole = fb.pixel(x, y) == fb.foreground();
+      if (whole) columns.push_back(x);
+    }
+    for (int y = top; y <= bottom; ++y) {
+      bool whole = true;
+      for (int x = left; x <= right && whole; ++x) whole = fb.pixel(x, y) == fb.foreground();
+      if (whole) rows.push_back(y);
+    }
+  }
+  int top, bottom, left, right;
+  std::vector<int> columns, rows;
+};
+
+// Each decade line is a whole line in the picture, inside the plot away from its edges' ticks.
+void ExpectDecadeLinesWhole(const DecadeLines& lines, const IndexImage& image, int W, int H,
+                            std::uint8_t ink) {
+  const int w = image.width, h = image.height;
+  int t0 = Covering(lines.top, H, h).last + 1, t1 = Covering(lines.bottom, H, h).first - 1;
+  int l0 = Covering(lines.left, W, w).last + 1, l1 = Covering(lines.right, W, w).first - 1;
+  for (int x : lines.columns) {
+    Range tx = Covering(x, W, w);
+    bool whole = false;
+    for (int xx = tx.first; xx <= tx.last && !whole; ++xx) {
+      whole = true;
+      for (int y = t0; y <= t1 && whole; ++y) whole = At(image, xx, y) == ink;
+    }
+    EXPECT_TRUE(whole) << "vertical line at source column " << x;
+  }
+  for (int y : lines.rows) {
+    Range ty = Covering(y, H, h);
+    bool whole = false;
+    for (int yy = ty.first; yy <= ty.last && !whole; ++yy) {
+      whole = true;
+      for (int x = l0; x <= l1 && whole; ++x) whole = At(image, x, yy) == ink;
+    }
+    EXPECT_TRUE(whole) << "horizontal line at source row " << y;
+  }
+}
+
+TEST_P(PixelScaling, EveryDecadeLineAndStrokeStaysAndNothingAppearsAtAnyCellSize) {
   PlotScreen s(GetParam());
   const Framebuffer& fb = s.screen().framebuffer();
   const int W = fb.width(), H = fb.height();
+  DecadeLines decades(fb);
+  ASSERT_EQ(decades.columns.size(), 5u);  // four x decades: five lines, the frame's sides among them
+  ASSERT_EQ(decades.rows.size(), 4u);
   std::vector<std::uint8_t> shown(static_cast<std::size_t>(W) * H), behind(shown.size());
   struct Lit {
     int x, y;
@@ -101,23 +151,32 @@ TEST_P(PixelScaling, NoLineOrStrokeIsLostAndNothingAppearsAtAnyCellSize) {
     IndexImage image = ScaleFramebuffer(s.screen(), w, h);
     ASSERT_EQ(image.width, w);
     ASSERT_EQ(image.height, h);
+    ExpectDecadeLinesWhole(decades, image, W, H, s.shown(fb.foreground()));
+    const std::uint8_t* picture = image.index.data();
+    std::vector<Range> coverX(static_cast<std::size_t>(W)), coverY(static_cast<std::size_t>(H));
+    for (int x = 0; x < W; ++x) coverX[static_cast<std::size_t>(x)] = Covering(x, W, w);
+    for (int y = 0; y < H; ++y) coverY[static_cast<std::size_t>(y)] = Covering(y, H, h);
+    std::vector<Range> overX(static_cast<std::size_t>(w));
+    for (int tx = 0; tx < w; ++tx) overX[static_cast<std::size_t>(tx)] = Overlapped(tx, W, w);
     int lost = 0, appeared = 0;
-    // Each lit source pixel shows in some target pixel over it.
+    // Each lit source pixel (grid, curve, circles, letter strokes) shows in a target pixel over it.
     for (const Lit& p : lit) {
-      Range tx = Covering(p.x, W, w), ty = Covering(p.y, H, h);
+      Range tx = coverX[static_cast<std::size_t>(p.x)], ty = coverY[static_cast<std::size_t>(p.y)];
       bool found = false;
       for (int yy = ty.first; yy <= ty.last && !found; ++yy)
         for (int xx = tx.first; xx <= tx.last && !found; ++xx)
-          found = At(image, xx, yy) != p.background;
+          found = picture[static_cast<std::size_t>(yy) * w + xx] != p.background;
       if (!found && ++lost <= 3) ADD_FAILURE() << "pixel " << p.x << ", " << p.y << " lost";
     }
     // A target pixel over background alone is that background.
     for (int ty = 0; ty < h; ++ty) {
       Range sy = Overlapped(ty, H, h);
+      const std::uint8_t* targetRow = picture + static_cast<std::size_t>(ty) * w;
+      const std::uint8_t* behindRow = behind.data() + static_cast<std::size_t>(sy.first) * W;
       for (int tx = 0; tx < w; ++tx) {
-        Range sx = Overlapped(tx, W, w);
-        std::uint8_t bgAt = behind[static_cast<std::size_t>(sy.first) * W + sx.first];
-        if (At(image, tx, ty) == bgAt) continue;
+        Range sx = overX[static_cast<std::size_t>(tx)];
+        std::uint8_t bgAt = behindRow[sx.first];
+        if (targetRow[tx] == bgAt) continue;
         bool plain = true;
         for (int y = sy.first; y <= sy.last && plain; ++y)
           for (int x = sx.first; x <= sx.last && plain; ++x) {
@@ -133,55 +192,8 @@ TEST_P(PixelScaling, NoLineOrStrokeIsLostAndNothingAppearsAtAnyCellSize) {
   }
 }
 
-TEST_P(PixelScaling, EveryDecadeLineOfTheGridStaysWhole) {
-  PlotScreen s(GetParam());
-  const Framebuffer& fb = s.screen().framebuffer();
-  const int W = fb.width(), H = fb.height();
-  const std::uint8_t ink = s.shown(fb.foreground());
-  const int top = fb.viewportTop(), bottom = fb.viewportBottom();
-  const int left = fb.viewportLeft(), right = fb.viewportRight();
-  // The source column or row of each decade line (a whole line of the grid's colour).
-  std::vector<int> columns, rows;
-  for (int x = left; x <= right; ++x) {
-    bool whole = true;
-    for (int y = top; y <= bottom && whole; ++y) whole = fb.pixel(x, y) == fb.foreground();
-    if (whole) columns.push_back(x);
-  }
-  for (int y = top; y <= bottom; ++y) {
-    bool whole = true;
-    for (int x = left; x <= right && whole; ++x) whole = fb.pixel(x, y) == fb.foreground();
-    if (whole) rows.push_back(y);
-  }
-  ASSERT_EQ(columns.size(), 5u);  // four x decades: five lines, the frame's sides among them
-  ASSERT_EQ(rows.size(), 4u);
-  for (auto [w, h] : TerminalPictureSizes()) {
-    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-    IndexImage image = ScaleFramebuffer(s.screen(), w, h);
-    // Inside the plot, away from the ticks and the other lines' crossings.
-    int t0 = Covering(top, H, h).last + 1, t1 = Covering(bottom, H, h).first - 1;
-    int l0 = Covering(left, W, w).last + 1, l1 = Covering(right, W, w).first - 1;
-    for (int x : columns) {
-      Range tx = Covering(x, W, w);
-      bool whole = false;
-      for (int xx = tx.first; xx <= tx.last && !whole; ++xx) {
-        whole = true;
-        for (int y = t0; y <= t1 && whole; ++y) whole = At(image, xx, y) == ink;
-      }
-      EXPECT_TRUE(whole) << "vertical line at source column " << x;
-    }
-    for (int y : rows) {
-      Range ty = Covering(y, H, h);
-      bool whole = false;
-      for (int yy = ty.first; yy <= ty.last && !whole; ++yy) {
-        whole = true;
-        for (int x = l0; x <= l1 && whole; ++x) whole = At(image, x, yy) == ink;
-      }
-      EXPECT_TRUE(whole) << "horizontal line at source row " << y;
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, PixelScaling, ::testing::Values("E", "M", "C"),
+// The 350-line and 200-line screens; the monochrome one is the first in two colours, as the second.
+INSTANTIATE_TEST_SUITE_P(Modes, PixelScaling, ::testing::Values("E", "C"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(PixelScaling, EnlargingRepeatsPixels) {
@@ -226,6 +238,7 @@ TEST(PixelScaling, TheSixelPictureNeverReachesPastTheScreen) {
       {{0, 0}, 25, 400, 240},   // size unknown: the smallest cells
       {{0, 0}, 50, 400, 250},
       {{8, 0}, 30, 400, 250},
+      {{6000, 13000}, 30, 400, 250},  // no font is that large
   };
   for (const Case& c : cases) {
     PictureSize size = SixelPictureSize(c.cell, c.rows);
