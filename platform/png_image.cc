@@ -3,6 +3,7 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -75,6 +76,21 @@ RgbImage RenderScreen(const Screen& screen) {
   return image;
 }
 
+RgbImage RenderAsShown(const Screen& screen) {
+  constexpr int kShownHeight = 480;  // 640 x 480 is 4:3 with square pixels
+  RgbImage pixels = RenderScreen(screen);
+  if (pixels.height <= 0 || pixels.height >= kShownHeight) return pixels;
+  RgbImage shown{pixels.width, kShownHeight, {}};
+  std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
+  shown.rgb.resize(rowBytes * kShownHeight);
+  for (int y = 0; y < kShownHeight; ++y) {
+    int source = y * pixels.height / kShownHeight;
+    std::copy_n(pixels.rgb.begin() + static_cast<std::ptrdiff_t>(rowBytes * source), rowBytes,
+                shown.rgb.begin() + static_cast<std::ptrdiff_t>(rowBytes * y));
+  }
+  return shown;
+}
+
 std::string EncodePng(const RgbImage& image) {
   png_image png = header(image);
   png_alloc_size_t size = 0;
@@ -88,7 +104,7 @@ std::string EncodePng(const RgbImage& image) {
 }
 
 void WritePng(const Screen& screen, const std::filesystem::path& path) {
-  std::string bytes = EncodePng(RenderScreen(screen));
+  std::string bytes = EncodePng(RenderAsShown(screen));
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw MachineError(codeForErrno(errno), path.string());
   // Only a regular file is removed after a failure; a device stays where it is.

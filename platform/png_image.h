@@ -21,10 +21,14 @@ struct RgbImage {
 /// the 8 x 14 font on a 640 x 350 picture in the PC palette.
 RgbImage RenderScreen(const Screen& screen);
 
+/// The screen as its 4:3 monitor shows it: RenderScreen(screen) made 640 x 480, every row of the
+/// 350 or 200 pixel rows repeated (one to three times) in order, so a circle is round in the file.
+RgbImage RenderAsShown(const Screen& screen);
+
 /// The picture encoded as a PNG file's bytes.
 std::string EncodePng(const RgbImage& image);
 
-/// Writes RenderScreen(screen) as a PNG file. Throws MachineError 61 when the disk is full, 70 when
+/// Writes RenderAsShown(screen) as a PNG file. Throws MachineError 61 when the disk is full, 70 when
 /// writing is refused and 57 on any other failure.
 void WritePng(const Screen& screen, const std::filesystem::path& path);
 

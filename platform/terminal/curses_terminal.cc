@@ -95,6 +95,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   std::string reply;
   if (setting != "cells" && (setting == "pixels" || !inTmux)) reply = queryTerminal();
   t->graphics_ = ChooseGraphicsOutput(setting, reply, inTmux);
+  t->replyCell_ = CellSizeFromReply(reply);
 
   InstallRestoreHandlers();
   // Only the character type follows the user's locale (for UTF-8 output); numbers keep the
@@ -277,26 +278,34 @@ void CursesTerminal::presentPixels(const Screen& screen) {
   blank.fill(TerminalCell{U' ', kBlack, kBlack});
   presentCells(screen, blank);
   if (pictureShown_ && screen.generation() == lastGeneration_) return;
+  // The picture is scaled here to the terminal's own pixels where their size is known, so that
+  // no line is lost to the terminal's scaling either.
+  CellPixels cell = cellPixels();
   std::string picture;
   if (graphics_ == GraphicsOutput::kKitty) {
-    picture = EncodeKitty(EncodePng(RenderScreen(screen)), kColumns, kRows);
+    RgbImage image = cell.known() ? ToRgb(ScaleFramebuffer(screen, kColumns * cell.width,
+                                                           kRows * cell.height))
+                                  : RenderScreen(screen);
+    picture = EncodeKitty(EncodePng(image), kColumns, kRows);
   } else {
-    winsize size{};
-    int width = 640, height = screen.framebuffer().height() == 200 ? 400 : 350;
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
-        size.ws_ypixel > 0 && size.ws_row > 0) {
-      width = kColumns * (size.ws_xpixel / size.ws_col);
-      // A picture reaching the last row would scroll the screen when the cursor passes it.
-      int rows = size.ws_row > kRows ? kRows : kRows - 1;
-      height = rows * (size.ws_ypixel / size.ws_row);
-    }
-    picture = EncodeSixel(ScaleFramebuffer(screen, width, height));
+    PictureSize size = SixelPictureSize(cell, getmaxy(stdscr));
+    picture = EncodeSixel(ScaleFramebuffer(screen, size.width, size.height));
   }
   int y = 0, x = 0;
   getyx(curscr, y, x);
   writeRaw("\x1b[1;1H" + picture + "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) +
            "H");
   pictureShown_ = true;
+}
+
+CellPixels CursesTerminal::cellPixels() const {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
+      size.ws_ypixel > 0 && size.ws_row > 0) {
+    CellPixels cell{size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+    if (cell.known()) return cell;
+  }
+  return replyCell_;
 }
 
 void CursesTerminal::beep() { ::beep(); }

@@ -47,6 +47,8 @@ class CursesTerminal : public Keyboard, public Presenter {
   void redrawAll();
   void presentCells(const Screen& screen, const CellFrame& frame);
   void presentPixels(const Screen& screen);
+  /// The cell size in pixels: as the terminal reports it now, else as it answered at start.
+  CellPixels cellPixels() const;
   int pairFor(std::uint8_t fg, std::uint8_t bg);
   short cursesColour(std::uint8_t pc) const;
   void writeRaw(const std::string& bytes);
@@ -55,6 +57,7 @@ class CursesTerminal : public Keyboard, public Presenter {
   termios saved_{};
   bool open_ = false;
   GraphicsOutput graphics_ = GraphicsOutput::kCells;
+  CellPixels replyCell_;
   int colours_ = 8;
   bool unicode_ = true;
   std::map<int, int> pairs_;

@@ -1,5 +1,6 @@
 #include "platform/terminal/pixel_graphics.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/palette.h"
@@ -41,7 +42,49 @@ void appendRun(std::string& out, char ch, int run) {
 }  // namespace
 
 std::string GraphicsQuery() {
-  return std::string("\x1b_Gi=") + kKittyId + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+  return std::string("\x1b_Gi=") + kKittyId + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
+}
+
+CellPixels CellSizeFromReply(std::string_view reply) {
+  // The answer to CSI 16 t: ESC [ 6 ; height ; width t.
+  for (std::size_t start = reply.find("\x1b[6;"); start != std::string_view::npos;
+       start = reply.find("\x1b[6;", start + 1)) {
+    int values[2] = {0, 0}, n = 0;
+    std::size_t i = start + 4;
+    for (; i < reply.size() && n < 2; ++i) {
+      char ch = reply[i];
+      if (ch >= '0' && ch <= '9') {
+        if (values[n] > 10000) break;
+        values[n] = values[n] * 10 + (ch - '0');
+      } else if (ch == ';' && n == 0) {
+        n = 1;
+      } else if (ch == 't' && n == 1) {
+        CellPixels cell{values[1], values[0]};
+        if (cell.known()) return cell;
+        break;
+      } else {
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+PictureSize SixelPictureSize(CellPixels cell, int rows) {
+  if (!cell.known()) cell = {5, 10};
+  return {kColumns * cell.width, (rows > kRows ? kRows : kRows - 1) * cell.height};
+}
+
+RgbImage ToRgb(const IndexImage& image) {
+  RgbImage rgb{image.width, image.height, {}};
+  rgb.rgb.reserve(image.index.size() * 3);
+  for (std::uint8_t c : image.index) {
+    const Rgb& colour = kPcPalette[c & 15];
+    rgb.rgb.push_back(colour.r);
+    rgb.rgb.push_back(colour.g);
+    rgb.rgb.push_back(colour.b);
+  }
+  return rgb;
 }
 
 bool GraphicsReplyComplete(std::string_view reply) {
@@ -60,20 +103,81 @@ GraphicsOutput ChooseGraphicsOutput(std::string_view setting, std::string_view r
   return GraphicsOutput::kCells;
 }
 
+namespace {
+
+// The source pixels of target pixel t when `source` pixels become `target`: [first[t], first[t + 1]),
+// at least one wide, so enlarging repeats pixels and shrinking takes every pixel into one span.
+std::vector<int> spanStarts(int source, int target) {
+  std::vector<int> first(static_cast<std::size_t>(target) + 1);
+  for (int t = 0; t <= target; ++t)
+    first[static_cast<std::size_t>(t)] =
+        static_cast<int>(static_cast<long long>(t) * source / target);
+  return first;
+}
+
+}  // namespace
+
 IndexImage ScaleFramebuffer(const Screen& screen, int width, int height) {
   const Framebuffer& fb = screen.framebuffer();
+  const int W = fb.width(), H = fb.height();
+  if (width <= 0 || height <= 0 || W <= 0 || H <= 0) return {};
   bool twoColour = screen.mode() == DisplayMode::kMono || screen.mode() == DisplayMode::kCga;
-  IndexImage image{width, height, {}};
-  if (width <= 0 || height <= 0 || fb.width() <= 0 || fb.height() <= 0) return {};
-  image.index.resize(static_cast<std::size_t>(width) * height);
-  std::vector<int> sourceX(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) sourceX[static_cast<std::size_t>(x)] = x * fb.width() / width;
-  std::size_t i = 0;
-  for (int y = 0; y < height; ++y) {
-    int sy = y * fb.height() / height;
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t c = fb.pixel(sourceX[static_cast<std::size_t>(x)], sy);
-      image.index[i++] = twoColour ? (c == 0 ? kBlack : kBrightWhite) : (c & 15);
+  auto shown = [twoColour](std::uint8_t c) -> std::uint8_t {
+    if (!twoColour) return c & 15;
+    return c == 0 ? kBlack : kBrightWhite;
+  };
+
+  // Each pixel's colour as shown, and whether it is ink: different from its text cell's
+  // background. The screen is cleared and text drawn in the cells' colours, so this holds dark
+  // letters on a light bar as well as lines on black.
+  std::array<std::uint8_t, kRows * kColumns> cellBackground;
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      cellBackground[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] =
+          shown(screen.cell(row, column).bg);
+  std::vector<std::uint8_t> colour(static_cast<std::size_t>(W) * H), ink(colour.size());
+  int cellHeight = fb.cellHeight();
+  for (int y = 0; y < H; ++y) {
+    const std::uint8_t* rowBackground =
+        &cellBackground[static_cast<std::size_t>(std::min(y / cellHeight, kRows - 1)) * kColumns];
+    for (int x = 0; x < W; ++x) {
+      std::size_t i = static_cast<std::size_t>(y) * W + x;
+      colour[i] = shown(fb.pixel(x, y));
+      ink[i] = colour[i] != rowBackground[std::min(x / 8, kColumns - 1)];
+    }
+  }
+
+  // A target pixel shows the commonest ink of its span, so no line or stroke narrower than a span
+  // is lost; only a span of background alone shows background.
+  std::vector<int> xs = spanStarts(W, width), ys = spanStarts(H, height);
+  IndexImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
+  std::size_t out = 0;
+  for (int ty = 0; ty < height; ++ty) {
+    int y0 = ys[static_cast<std::size_t>(ty)];
+    int y1 = std::max(ys[static_cast<std::size_t>(ty) + 1], y0 + 1);
+    for (int tx = 0; tx < width; ++tx) {
+      int x0 = xs[static_cast<std::size_t>(tx)];
+      int x1 = std::max(xs[static_cast<std::size_t>(tx) + 1], x0 + 1);
+      std::size_t first = static_cast<std::size_t>(y0) * W + x0;
+      if (y1 - y0 == 1 && x1 - x0 == 1) {
+        image.index[out++] = colour[first];
+        continue;
+      }
+      std::array<int, 16> inkCount{}, allCount{};
+      bool inked = false;
+      for (int y = y0; y < y1; ++y)
+        for (std::size_t i = static_cast<std::size_t>(y) * W + x0, end = i + (x1 - x0); i < end; ++i) {
+          ++allCount[colour[i]];
+          if (ink[i]) {
+            ++inkCount[colour[i]];
+            inked = true;
+          }
+        }
+      const std::array<int, 16>& count = inked ? inkCount : allCount;
+      std::uint8_t best = 0;
+      for (std::uint8_t c = 1; c < 16; ++c)
+        if (count[c] > count[best]) best = c;
+      image.index[out++] = best;
     }
   }
   return image;

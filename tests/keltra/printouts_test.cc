@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "keltra/keltra.h"
+#include "keltra/plots.h"
 #include "platform/error.h"
+#include "platform/palette.h"
+#include "platform/png_image.h"
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -136,6 +140,48 @@ TEST_F(Printouts, FieldDataYesListsThePointsThenDumpsTheScreen) {
   ASSERT_EQ(printer().dumps().size(), 1u);
   // The dump shows the plot without the question row.
   EXPECT_EQ(printer().dumps()[0].rowText(1), std::string(79, ' ') + " ");
+}
+
+TEST_F(Printouts, TheDumpPictureIsTheScreenAtFourByThreeWithoutTheQuestionRow) {
+  run.state().displayType = "E";
+  PlotFieldCurve(run.keltra);
+  run.machine.keys("y").key(platform::key::kEnter);
+  EXPECT_TRUE(FieldDataPrintout(run.keltra));
+  ASSERT_EQ(printer().dumps().size(), 1u);
+  platform::RgbImage picture = platform::RenderAsShown(printer().dumps()[0]);
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 480);
+  // Row 1 (pixel rows 0..13, stored as rows 0..19) is blank; the plot's frame shows below it.
+  auto lit = [&](int y) {
+    for (int x = 0; x < picture.width; ++x)
+      for (int k = 0; k < 3; ++k)
+        if (picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3 + k] != 0) return true;
+    return false;
+  };
+  for (int y = 0; y < 20; ++y) EXPECT_FALSE(lit(y)) << "row " << y;
+  int top = 45 * 480 / 350 + 1;  // the frame's top edge, pixel row 45
+  EXPECT_TRUE(lit(top)) << top;
+}
+
+TEST(MonochromeDisplayDump, IsTheScreenAsTextLines) {
+  KeltraRun run;
+  run.machine.setDisplay("M");
+  DisplayCheck(run.keltra);  // no dump driver is started for this display
+  run.keltra.sounding = Points({1, 2, 3}, {10, 20, 30}, "FLD");
+  PlotFieldCurve(run.keltra);
+  ASSERT_EQ(run.machine.screen().mode(), platform::DisplayMode::kMono);
+  run.machine.keys("y").key(platform::key::kEnter);
+  EXPECT_TRUE(FieldDataPrintout(run.keltra));
+  platform::RecordingPrinter& printer = run.machine.printer();
+  EXPECT_TRUE(printer.dumps().empty());
+  // The 7 lines of the table, then the 25 rows of the screen as text, trailing blanks cut.
+  ASSERT_EQ(printer.lines().size(), 7u + platform::kRows);
+  std::vector<std::string> dumped(printer.lines().end() - platform::kRows, printer.lines().end());
+  EXPECT_EQ(dumped[0], "");  // the question row, blanked before the dump
+  std::string title = run.machine.row(3);
+  title.erase(title.find_last_not_of(' ') + 1);
+  EXPECT_EQ(dumped[2], title);
+  EXPECT_NE(dumped[2], "");
 }
 
 TEST_F(Printouts, FieldDataNoOrEscPrintsNothing) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/error.h"
 #include "platform/palette.h"
 #include "platform/scripted/scripted_machine.h"
@@ -26,7 +29,7 @@ Rgb at(const RgbImage& image, int x, int y) {
   return {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
 }
 
-TEST(PngImage, GraphicsModesUseTheirPalettes) {
+TEST(PngImage, GraphicsModesUseTheirPalettesAtFourByThree) {
   struct Case {
     DisplayMode mode;
     int height;
@@ -40,16 +43,72 @@ TEST(PngImage, GraphicsModesUseTheirPalettes) {
     ScriptedMachine m;
     Screen& screen = m.console().screen();
     screen.setMode(c.mode);
-    screen.framebuffer().setPixel(10, 20, 3);
+    screen.framebuffer().setPixel(10, 0, 3);
     screen.framebuffer().setPixel(639, c.height - 1, 3);
     std::filesystem::path file = m.root() / "shot.png";
     WritePng(screen, file);
     RgbImage image = readPng(file);
     ASSERT_EQ(image.width, 640);
-    ASSERT_EQ(image.height, c.height);
-    EXPECT_EQ(at(image, 10, 20), c.colourOf3);
-    EXPECT_EQ(at(image, 639, c.height - 1), c.colourOf3);
-    EXPECT_EQ(at(image, 11, 20), (Rgb{0, 0, 0}));
+    ASSERT_EQ(image.height, 480);
+    EXPECT_EQ(at(image, 10, 0), c.colourOf3);
+    EXPECT_EQ(at(image, 639, 479), c.colourOf3);
+    EXPECT_EQ(at(image, 11, 0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(at(image, 638, 479), (Rgb{0, 0, 0}));
+  }
+}
+
+TEST(PngImage, EveryPixelRowIsStoredInOrderAndEvenly) {
+  for (DisplayMode mode : {DisplayMode::kEga, DisplayMode::kCga}) {
+    ScriptedMachine m;
+    Screen& screen = m.console().screen();
+    screen.setMode(mode);
+    Framebuffer& fb = screen.framebuffer();
+    // Neighbouring rows differ in colour, so the stored rows can be read back as source rows.
+    auto colourOf = [&](int y) {
+      return static_cast<std::uint8_t>(mode == DisplayMode::kEga ? 1 + y % 15 : y % 2 * 15);
+    };
+    for (int y = 0; y < fb.height(); ++y)
+      for (int x = 0; x < fb.width(); ++x) fb.setPixel(x, y, colourOf(y));
+    RgbImage image = RenderAsShown(screen);
+    ASSERT_EQ(image.height, 480);
+    std::vector<int> runs;
+    std::vector<Rgb> colours;
+    for (int y = 0; y < image.height; ++y) {
+      if (colours.empty() || !(at(image, 0, y) == colours.back())) {
+        colours.push_back(at(image, 0, y));
+        runs.push_back(0);
+      }
+      ++runs.back();
+    }
+    ASSERT_EQ(static_cast<int>(colours.size()), fb.height());
+    for (int y = 0; y < fb.height(); ++y) {
+      EXPECT_EQ(colours[static_cast<std::size_t>(y)], displayColour(mode, colourOf(y))) << y;
+      int run = runs[static_cast<std::size_t>(y)];
+      EXPECT_TRUE(run == 480 / fb.height() || run == 480 / fb.height() + 1) << y << ": " << run;
+    }
+  }
+}
+
+TEST(PngImage, ACircleOnTheScreenIsRoundInTheFile) {
+  for (DisplayMode mode : {DisplayMode::kEga, DisplayMode::kCga}) {
+    ScriptedMachine m;
+    Screen& screen = m.console().screen();
+    screen.setMode(mode);
+    Framebuffer& fb = screen.framebuffer();
+    fb.circle(320, 100, 60, 15);  // window still in pixels: 60 pixels across the x radius
+    RgbImage image = RenderAsShown(screen);
+    int left = image.width, right = -1, top = image.height, bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (at(image, x, y) == kPcPalette[15]) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    int across = right - left + 1, down = bottom - top + 1;
+    EXPECT_NEAR(across, 121, 1);
+    EXPECT_NEAR(down, across, 3) << "circle " << across << " x " << down;
   }
 }
 

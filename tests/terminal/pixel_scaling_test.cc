@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "keltra/plots.h"
+#include "platform/scripted/scripted_machine.h"
+#include "platform/terminal/pixel_graphics.h"
+
+namespace platform {
+namespace {
+
+// The target pixels that overlap source pixel `s` when `source` pixels are shown as `target`.
+struct Range {
+  int first, last;
+};
+Range Covering(int s, int source, int target) {
+  long long first = static_cast<long long>(s) * target / source;
+  long long last = (static_cast<long long>(s + 1) * target + source - 1) / source - 1;
+  return {static_cast<int>(first), static_cast<int>(std::max(first, last))};
+}
+// The source pixels that target pixel `t` overlaps.
+Range Overlapped(int t, int source, int target) {
+  long long first = static_cast<long long>(t) * source / target;
+  long long last = (static_cast<long long>(t + 1) * source + target - 1) / target - 1;
+  return {static_cast<int>(first), static_cast<int>(std::max(first, last))};
+}
+
+// A field plot as the program draws it, with its message on row 1 and the same text dark on a light
+// bar on row 2.
+struct PlotScreen {
+  explicit PlotScreen(const char* displayType) {
+    kelsub::Sounding sounding;
+    sounding.pointCount = 4;
+    const float a[] = {1.5f, 4, 20, 90}, rho[] = {30, 55, 210, 400};
+    for (int i = 1; i <= 4; ++i) {
+      sounding.spacings[i] = a[i - 1];
+      sounding.resistivities[i] = rho[i - 1];
+    }
+    Console& c = m.console();
+    bool failed = false;
+    keltra::PlotFieldCurve(c, plot, sounding, displayType, "FEET", failed);
+    keltra::LabelPlot(c, plot, "TEST HILL 3", "FEET");
+    const std::string message = "TEST HILL 3 saved as: TEST3.FLD  Press Any Key to Continue";
+    c.locate(1, 1);
+    c.print(message);
+    c.setColours(kBlack, kWhite);
+    c.locate(2, 1);
+    c.print(message);
+  }
+  const Screen& screen() const { return m.screen(); }
+  bool twoColour() const { return screen().mode() != DisplayMode::kEga; }
+  std::uint8_t shown(std::uint8_t c) const {
+    if (!twoColour()) return c;
+    return c == 0 ? kBlack : kBrightWhite;
+  }
+  // What a source pixel stands against: its cell's background.
+  std::uint8_t background(int x, int y) const {
+    return shown(screen().cell(y / screen().framebuffer().cellHeight() + 1, x / 8 + 1).bg);
+  }
+  ScriptedMachine m;
+  keltra::PlotState plot;
+};
+
+std::uint8_t At(const IndexImage& image, int x, int y) {
+  return image.index[static_cast<std::size_t>(y) * image.width + x];
+}
+
+// Every cell size from 5 x 10 to 12 x 24 pixels, over 25 rows and over the 24 that a terminal of
+// exactly 25 rows leaves to a picture.
+std::vector<std::pair<int, int>> TerminalPictureSizes() {
+  std::vector<std::pair<int, int>> sizes;
+  for (int w = 5; w <= 12; ++w)
+    for (int h = 10; h <= 24; ++h)
+      for (int rows : {24, 25}) sizes.push_back({kColumns * w, rows * h});
+  return sizes;
+}
+
+class PixelScaling : public ::testing::TestWithParam<const char*> {};
+
+// The source column or row of each decade line of the plot: a whole line of the grid's colour
+// across the viewport.
+struct DecadeLines {
+  explicit DecadeLines(const Framebuffer& fb)
+      : top(fb.viewportTop()), bottom(fb.viewportBottom()), left(fb.viewportLeft()),
+        right(fb.viewportRight()) {
+    for (int x = left; x <= right; ++x) {
+      bool whole = true;
+      for (int y = top; y <= bottom && whole; ++y) whole = fb.pixel(x, y) == fb.foreground();
+      if (whole) columns.push_back(x);
+    }
+    for (int y = top; y <= bottom; ++y) {
+      bool whole = true;
+      for (int x = left; x <= right && whole; ++x) whole = fb.pixel(x, y) == fb.foreground();
+      if (whole) rows.push_back(y);
+    }
+  }
+  int top, bottom, left, right;
+  std::vector<int> columns, rows;
+};
+
+// Each decade line is a whole line in the picture, inside the plot away from its edges' ticks.
+void ExpectDecadeLinesWhole(const DecadeLines& lines, const IndexImage& image, int W, int H,
+                            std::uint8_t ink) {
+  const int w = image.width, h = image.height;
+  int t0 = Covering(lines.top, H, h).last + 1, t1 = Covering(lines.bottom, H, h).first - 1;
+  int l0 = Covering(lines.left, W, w).last + 1, l1 = Covering(lines.right, W, w).first - 1;
+  for (int x : lines.columns) {
+    Range tx = Covering(x, W, w);
+    bool whole = false;
+    for (int xx = tx.first; xx <= tx.last && !whole; ++xx) {
+      whole = true;
+      for (int y = t0; y <= t1 && whole; ++y) whole = At(image, xx, y) == ink;
+    }
+    EXPECT_TRUE(whole) << "vertical line at source column " << x;
+  }
+  for (int y : lines.rows) {
+    Range ty = Covering(y, H, h);
+    bool whole = false;
+    for (int yy = ty.first; yy <= ty.last && !whole; ++yy) {
+      whole = true;
+      for (int x = l0; x <= l1 && whole; ++x) whole = At(image, x, yy) == ink;
+    }
+    EXPECT_TRUE(whole) << "horizontal line at source row " << y;
+  }
+}
+
+TEST_P(PixelScaling, EveryDecadeLineAndStrokeStaysAndNothingAppearsAtAnyCellSize) {
+  PlotScreen s(GetParam());
+  const Framebuffer& fb = s.screen().framebuffer();
+  const int W = fb.width(), H = fb.height();
+  DecadeLines decades(fb);
+  ASSERT_EQ(decades.columns.size(), 5u);  // four x decades: five lines, the frame's sides among them
+  ASSERT_EQ(decades.rows.size(), 4u);
+  std::vector<std::uint8_t> shown(static_cast<std::size_t>(W) * H), behind(shown.size());
+  struct Lit {
+    int x, y;
+    std::uint8_t background;
+  };
+  std::vector<Lit> lit;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      std::size_t i = static_cast<std::size_t>(y) * W + x;
+      shown[i] = s.shown(fb.pixel(x, y));
+      behind[i] = s.background(x, y);
+      if (shown[i] != behind[i]) lit.push_back({x, y, behind[i]});
+    }
+  for (auto [w, h] : TerminalPictureSizes()) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    IndexImage image = ScaleFramebuffer(s.screen(), w, h);
+    ASSERT_EQ(image.width, w);
+    ASSERT_EQ(image.height, h);
+    ExpectDecadeLinesWhole(decades, image, W, H, s.shown(fb.foreground()));
+    const std::uint8_t* picture = image.index.data();
+    std::vector<Range> coverX(static_cast<std::size_t>(W)), coverY(static_cast<std::size_t>(H));
+    for (int x = 0; x < W; ++x) coverX[static_cast<std::size_t>(x)] = Covering(x, W, w);
+    for (int y = 0; y < H; ++y) coverY[static_cast<std::size_t>(y)] = Covering(y, H, h);
+    std::vector<Range> overX(static_cast<std::size_t>(w));
+    for (int tx = 0; tx < w; ++tx) overX[static_cast<std::size_t>(tx)] = Overlapped(tx, W, w);
+    int lost = 0, appeared = 0;
+    // Each lit source pixel (grid, curve, circles, letter strokes) shows in a target pixel over it.
+    for (const Lit& p : lit) {
+      Range tx = coverX[static_cast<std::size_t>(p.x)], ty = coverY[static_cast<std::size_t>(p.y)];
+      bool found = false;
+      for (int yy = ty.first; yy <= ty.last && !found; ++yy)
+        for (int xx = tx.first; xx <= tx.last && !found; ++xx)
+          found = picture[static_cast<std::size_t>(yy) * w + xx] != p.background;
+      if (!found && ++lost <= 3) ADD_FAILURE() << "pixel " << p.x << ", " << p.y << " lost";
+    }
+    // A target pixel over background alone is that background.
+    for (int ty = 0; ty < h; ++ty) {
+      Range sy = Overlapped(ty, H, h);
+      const std::uint8_t* targetRow = picture + static_cast<std::size_t>(ty) * w;
+      const std::uint8_t* behindRow = behind.data() + static_cast<std::size_t>(sy.first) * W;
+      for (int tx = 0; tx < w; ++tx) {
+        Range sx = overX[static_cast<std::size_t>(tx)];
+        std::uint8_t bgAt = behindRow[sx.first];
+        if (targetRow[tx] == bgAt) continue;
+        bool plain = true;
+        for (int y = sy.first; y <= sy.last && plain; ++y)
+          for (int x = sx.first; x <= sx.last && plain; ++x) {
+            std::size_t i = static_cast<std::size_t>(y) * W + x;
+            plain = shown[i] == bgAt && behind[i] == bgAt;
+          }
+        if (plain && ++appeared <= 3)
+          ADD_FAILURE() << "target " << tx << ", " << ty << " lit over background";
+      }
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(appeared, 0);
+  }
+}
+
+// The 350-line and 200-line screens; the monochrome one is the first in two colours, as the second.
+INSTANTIATE_TEST_SUITE_P(Modes, PixelScaling, ::testing::Values("E", "C"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(PixelScaling, EnlargingRepeatsPixels) {
+  ScriptedMachine m;
+  m.console().setMode(DisplayMode::kEga);
+  Framebuffer& fb = m.console().screen().framebuffer();
+  fb.setPixel(1, 1, kLightGreen);
+  IndexImage image = ScaleFramebuffer(m.screen(), 1280, 700);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(At(image, x, y), (x / 2 == 1 && y / 2 == 1) ? kLightGreen : kBlack) << x << ", " << y;
+}
+
+TEST(PixelScaling, TheTerminalsCellSizeComesFromItsAnswer) {
+  struct Case {
+    std::string reply;
+    int width, height;
+  } cases[] = {
+      {"\x1b_Gi=31;OK\x1b\\\x1b[6;13;6t\x1b[?62;4c", 6, 13},
+      {"\x1b[6;24;12t\x1b[?62;4c", 12, 24},
+      {"\x1b[?62;4c", 0, 0},        // no answer to the size query
+      {"\x1b[6;0;6t\x1b[?62c", 0, 0},  // a size of nothing is no size
+      {"\x1b[6;13t\x1b[6;14;7t\x1b[?62c", 7, 14},  // a broken answer, then a whole one
+      {"\x1b[6;99999999999;6t", 0, 0},
+  };
+  for (const Case& c : cases) {
+    CellPixels cell = CellSizeFromReply(c.reply);
+    EXPECT_EQ(cell.width, c.width) << c.reply.substr(1);
+    EXPECT_EQ(cell.height, c.height) << c.reply.substr(1);
+  }
+}
+
+TEST(PixelScaling, TheSixelPictureNeverReachesPastTheScreen) {
+  struct Case {
+    CellPixels cell;
+    int rows;
+    int width, height;
+  } cases[] = {
+      {{6, 13}, 25, 480, 312},  // the last row stays free, so nothing scrolls
+      {{6, 13}, 40, 480, 325},
+      {{7, 14}, 25, 560, 336},
+      {{0, 0}, 25, 400, 240},   // size unknown: the smallest cells
+      {{0, 0}, 50, 400, 250},
+      {{8, 0}, 30, 400, 250},
+      {{6000, 13000}, 30, 400, 250},  // no font is that large
+  };
+  for (const Case& c : cases) {
+    PictureSize size = SixelPictureSize(c.cell, c.rows);
+    EXPECT_EQ(size.width, c.width) << c.cell.width << " x " << c.cell.height << ", " << c.rows;
+    EXPECT_EQ(size.height, c.height) << c.cell.width << " x " << c.cell.height << ", " << c.rows;
+  }
+}
+
+}  // namespace
+}  // namespace platform
