@@ -40,7 +40,8 @@ class Console {
   void setAvailableModes(std::set<DisplayMode> modes) { available_ = std::move(modes); }
   bool modeAvailable(DisplayMode mode) const;
 
-  /// The next key or "" (non-waiting).
+  /// The next key or "" (non-waiting). A character the machine's keyboard lacks beeps and is
+  /// skipped, here and in every other read of a key.
   std::string inkey();
   /// Waits for a key and returns it.
   std::string waitKey();
