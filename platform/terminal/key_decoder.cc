@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -130,7 +131,8 @@ std::optional<std::vector<int>> Parameters(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     std::size_t end = text.find(';', start);
-    std::string_view field = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+    std::string_view field =
+        text.substr(start, end == std::string_view::npos ? text.npos : end - start);
     field = field.substr(0, field.find(':'));
     int value = -1;
     for (char c : field) {
@@ -231,10 +233,12 @@ Parse Utf8(std::string_view b, bool timedOut) {
   return {i, std::string(b.substr(0, i))};
 }
 
-Parse Sequence(std::string_view b, std::size_t start, int mods, bool timedOut) {
+// An introducer ("Esc [" or "Esc O") with no sequence after it is Alt with its character, unless
+// it was typed ahead or another Esc stands before it: then that first Esc is Esc.
+Parse Sequence(std::string_view b, std::size_t start, int mods, bool timedOut, bool typedAhead) {
   const char introducer = b[start - 1];
   auto alone = [&]() -> Parse {
-    if (start == 2) return {2, AltKey(static_cast<unsigned char>(introducer))};
+    if (start == 2 && !typedAhead) return {2, AltKey(static_cast<unsigned char>(introducer))};
     return {1, key::kEsc};
   };
   std::size_t i = start;
@@ -258,7 +262,8 @@ Parse Sequence(std::string_view b, std::size_t start, int mods, bool timedOut) {
     std::string_view parameters = b.substr(parametersStart, i - parametersStart);
     if (introducer == 'O') {
       if ((c >= '0' && c <= '9') || c == ';') continue;
-      if (c == ' ' || (c >= 0x40 && c <= 0x7E)) return {i + 1, DecodeSs3(parameters, static_cast<char>(c), mods)};
+      if (c == ' ' || (c >= 0x40 && c <= 0x7E))
+        return {i + 1, DecodeSs3(parameters, static_cast<char>(c), mods)};
     } else {
       // rxvt ends Shift-modified keys with '$', which is otherwise an intermediate byte.
       if (c == '$' && !reply && !intermediates && !parameters.empty())
@@ -282,15 +287,16 @@ Parse Sequence(std::string_view b, std::size_t start, int mods, bool timedOut) {
   return {b.size(), Unknown()};
 }
 
-Parse Escape(std::string_view b, bool timedOut) {
+Parse Escape(std::string_view b, bool timedOut, bool typedAhead) {
   if (b.size() == 1) return timedOut ? Parse{1, key::kEsc} : Parse{};
   auto c = static_cast<unsigned char>(b[1]);
-  if (c == '[' || c == 'O') return Sequence(b, 2, 0, timedOut);
+  if (c == '[' || c == 'O') return Sequence(b, 2, 0, timedOut, typedAhead);
+  if (typedAhead && c != 0x1B) return {1, key::kEsc};
   if (c == 0x1B) {
     // Esc Esc is two presses of Esc, except where the second starts a sequence: then the first
     // is Alt with that key (rxvt's Alt-arrows).
     if (b.size() == 2) return timedOut ? Parse{1, key::kEsc} : Parse{};
-    if (b[2] == '[' || b[2] == 'O') return Sequence(b, 3, kAlt, timedOut);
+    if (b[2] == '[' || b[2] == 'O') return Sequence(b, 3, kAlt, timedOut, typedAhead);
     return {1, key::kEsc};
   }
   if (c >= 0x80) {
@@ -301,20 +307,21 @@ Parse Escape(std::string_view b, bool timedOut) {
   return {2, AltKey(c)};
 }
 
-Parse Next(std::string_view b, bool timedOut) {
+Parse Next(std::string_view b, bool timedOut, bool typedAhead) {
   auto c = static_cast<unsigned char>(b[0]);
-  if (c == 0x1B) return Escape(b, timedOut);
+  if (c == 0x1B) return Escape(b, timedOut, typedAhead);
   if (c < 0x80) return {1, CharacterKey(c)};
   return Utf8(b, timedOut);
 }
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now, bool typedAhead) {
   if (bytes.empty()) return;
   // Bytes whose wait ran out before these came stay apart from them.
   if (!held_.empty() && now >= lastArrival_ + kSequenceWait) settled_ = held_.size();
   held_.append(bytes);
+  if (typedAhead) ahead_ = held_.size();
   lastArrival_ = now;
 }
 
@@ -322,12 +329,13 @@ std::string KeyDecoder::next(Clock::time_point now) {
   while (!held_.empty()) {
     Parse p;
     if (settled_ > 0) {
-      p = Next(std::string_view(held_).substr(0, settled_), true);
+      p = Next(std::string_view(held_).substr(0, settled_), true, ahead_ > 0);
       settled_ -= p.length;
     } else {
-      p = Next(held_, now >= lastArrival_ + kSequenceWait);
+      p = Next(held_, now >= lastArrival_ + kSequenceWait, ahead_ > 0);
       if (p.length == 0) return {};
     }
+    ahead_ -= std::min(ahead_, p.length);
     held_.erase(0, p.length);
     if (!p.text.empty()) return p.text;
   }

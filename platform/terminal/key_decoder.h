@@ -16,6 +16,10 @@ namespace platform {
 /// extended key, `kUnknownKey`. A character beyond ASCII comes out as its UTF-8 text (one key the
 /// machine's keyboard lacks).
 ///
+/// Esc and a key are Alt with that key only when they come while the program waits: keys typed
+/// ahead, while it was busy, are taken one by one (Esc, then the key), except whole sequences
+/// (Esc [ and Esc O), which a terminal sends at once.
+///
 /// The bytes of one key press may arrive in pieces. Held bytes that could still grow into a longer
 /// sequence wait for the next byte; each byte that arrives starts the wait again, and when it runs
 /// out the bytes stand for what they are alone (a lone Esc is Esc). Time is the caller's: every
@@ -27,8 +31,9 @@ class KeyDecoder {
   /// answers at once.
   static constexpr std::chrono::milliseconds kSequenceWait{40};
 
-  /// Bytes that arrived at `now`.
-  void feed(std::string_view bytes, Clock::time_point now);
+  /// Bytes that arrived at `now`; `typedAhead` when they were waiting before the program asked
+  /// for a key.
+  void feed(std::string_view bytes, Clock::time_point now, bool typedAhead = false);
   /// The next key text, or "" when no key is complete at `now`.
   std::string next(Clock::time_point now);
   /// When the bytes held stop waiting for more; none when nothing is held.
@@ -37,6 +42,7 @@ class KeyDecoder {
  private:
   std::string held_;
   std::size_t settled_ = 0;  // leading held bytes that stopped waiting before the rest came
+  std::size_t ahead_ = 0;    // leading held bytes that were typed ahead
   Clock::time_point lastArrival_{};
 };
 

@@ -11,6 +11,15 @@ namespace platform {
 
 std::optional<std::string> TerminalKeys::next(bool block, const sigset_t* waitMask) {
   using Clock = KeyDecoder::Clock;
+  // What came while the program was busy is typed ahead.
+  for (int chunk = 0; chunk < 16; ++chunk) {
+    pollfd in{fd_, POLLIN, 0};
+    if (::poll(&in, 1, 0) <= 0 || !(in.revents & POLLIN)) break;
+    char bytes[256];
+    ssize_t n = ::read(fd_, bytes, sizeof bytes);
+    if (n <= 0) break;  // the loop below finds out what is wrong
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), Clock::now(), true);
+  }
   for (;;) {
     std::string key = decoder_.next(Clock::now());
     if (!key.empty()) return key;

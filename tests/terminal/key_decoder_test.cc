@@ -145,7 +145,7 @@ TEST(KeyDecoder, EachTerminalsSequencesAreOneKeyEach) {
     KeyDecoder decoder;
     EXPECT_EQ(Show(DecodeAtOnce(decoder, c.bytes, t0)), Show(c.keys))
         << c.terminal << " " << Show({c.bytes});
-    EXPECT_FALSE(decoder.deadline()) << c.terminal << " " << Show({c.bytes}) << " left bytes waiting";
+    EXPECT_FALSE(decoder.deadline()) << c.terminal << " " << Show({c.bytes}) << " left waiting";
   }
 }
 
@@ -228,6 +228,32 @@ TEST(KeyDecoder, AltIsEscAndAKeyWithinTheWaitOnly) {
   EXPECT_EQ(slow.next(t0 + 200ms), key::kEsc);
   EXPECT_EQ(slow.next(t0 + 200ms), "a");
   EXPECT_EQ(slow.next(t0 + 200ms), "");
+}
+
+// Keys typed while the program was busy: Esc and a key stay two keys, sequences stay whole.
+TEST(KeyDecoder, KeysTypedAheadAreTakenOneByOne) {
+  const Case cases[] = {
+      {"Esc, then a letter", "\x1b" "a", {key::kEsc, "a"}},
+      {"Esc, then a digit", "\x1b" "1", {key::kEsc, "1"}},
+      {"Esc twice, then Enter", "\x1b\x1b\r", {key::kEsc, key::kEsc, key::kEnter}},
+      {"the keypad's 1 and an arrow", "\x1bOq\x1b[A", {"1", key::kUp}},
+      {"Ctrl-Home, then Esc and y", "\x1b[1;5H\x1by", {X(119), key::kEsc, "y"}},
+      {"Esc, then [ and Enter", "\x1b[\r", {key::kEsc, "[", key::kEnter}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.feed(c.bytes, t0, true);
+    std::vector<std::string> keys;
+    for (std::string k = decoder.next(t0); !k.empty(); k = decoder.next(t0)) keys.push_back(k);
+    EXPECT_EQ(Show(keys), Show(c.keys)) << c.terminal;
+  }
+  // Bytes that come while the program waits are a key press again.
+  KeyDecoder decoder;
+  decoder.feed("\x1b" "a", t0, true);
+  decoder.feed("\x1b" "a", t0 + 1ms);
+  EXPECT_EQ(decoder.next(t0 + 1ms), key::kEsc);
+  EXPECT_EQ(decoder.next(t0 + 1ms), "a");
+  EXPECT_EQ(decoder.next(t0 + 1ms), X(30));
 }
 
 }  // namespace
