@@ -330,6 +330,7 @@ std::string KeyDecoder::next(Clock::time_point now) {
     Parse p;
     if (settled_ > 0) {
       p = Next(std::string_view(held_).substr(0, settled_), true, ahead_ > 0);
+      if (p.length == 0) p = {1, Unknown()};  // a parse that has waited always ends; never spin
       settled_ -= p.length;
     } else {
       p = Next(held_, now >= lastArrival_ + kSequenceWait, ahead_ > 0);

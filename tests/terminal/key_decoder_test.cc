@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,33 @@ TEST(KeyDecoder, KeysTypedAheadAreTakenOneByOne) {
   EXPECT_EQ(decoder.next(t0 + 1ms), key::kEsc);
   EXPECT_EQ(decoder.next(t0 + 1ms), "a");
   EXPECT_EQ(decoder.next(t0 + 1ms), X(30));
+}
+
+// Whatever bytes come, in whatever pieces, each ends up in a key once its wait runs out, and every
+// key is a key of the machine or one character for the console to refuse.
+TEST(KeyDecoder, AnyBytesEndAsKeysAndNothingStaysHeld) {
+  std::mt19937 random(20240611);
+  const std::string alphabet =
+      "\x1b\x1b\x1b[[O;;0123456789~$^@ABCDHFPQRSuZ?a\r\x7f\xc3\xa9\xe2\x82\xac\xff";
+  for (int run = 0; run < 2000; ++run) {
+    KeyDecoder decoder;
+    Time now = t0;
+    std::size_t fed = 0;
+    for (int piece = 0; piece < 6; ++piece) {
+      std::string bytes;
+      for (int n = static_cast<int>(random() % 6); n > 0; --n)
+        bytes += alphabet[random() % alphabet.size()];
+      decoder.feed(bytes, now, random() % 4 == 0);
+      fed += bytes.size();
+      for (std::string k = decoder.next(now); !k.empty(); k = decoder.next(now))
+        EXPECT_TRUE(IsMachineKey(k) || static_cast<unsigned char>(k[0]) >= 0x80) << Show({k});
+      now += std::chrono::milliseconds(random() % 60);
+    }
+    now += wait;
+    for (std::string k = decoder.next(now); !k.empty(); k = decoder.next(now))
+      EXPECT_TRUE(IsMachineKey(k) || static_cast<unsigned char>(k[0]) >= 0x80) << Show({k});
+    ASSERT_FALSE(decoder.deadline()) << "bytes still held after run " << run << " of " << fed;
+  }
 }
 
 }  // namespace
