@@ -72,14 +72,24 @@ void Console::setMode(DisplayMode mode) {
   screen_.setCursor(1, 1);
 }
 
+// A character the machine's keyboard cannot type is refused with the beep of every refused key,
+// never dropped unheard, and never reaches a screen.
 std::string Console::inkey() {
   presenter_.present(screen_);
-  return keyboard_.poll();
+  for (;;) {
+    std::string k = keyboard_.poll();
+    if (k.empty() || IsMachineKey(k)) return k;
+    presenter_.beep();
+  }
 }
 
 std::string Console::waitKey() {
   presenter_.present(screen_);
-  return keyboard_.wait();
+  for (;;) {
+    std::string k = keyboard_.wait();
+    if (IsMachineKey(k)) return k;
+    presenter_.beep();
+  }
 }
 
 std::string Console::readLine(int row, int column) {

@@ -40,12 +40,14 @@ class Console {
   void setAvailableModes(std::set<DisplayMode> modes) { available_ = std::move(modes); }
   bool modeAvailable(DisplayMode mode) const;
 
-  /// The next key or "" (non-waiting).
+  /// The next key or "" (non-waiting). A character the machine's keyboard lacks beeps and is
+  /// skipped, here and in every other read of a key.
   std::string inkey();
   /// Waits for a key and returns it.
   std::string waitKey();
   /// Reads a typed line at (row, column) with echo in the colours in force: Backspace edits, Esc
-  /// clears, Enter ends; extended keys are ignored; the text cannot run past column 80. The cursor
+  /// clears, Enter ends; extended keys are ignored, characters the machine's keyboard lacks beep
+  /// (as in every read of a key); the text cannot run past column 80. The cursor
   /// is shown while typing and restored after; it ends at column 1 of the next row (row 25 stays).
   std::string readLine(int row, int column);
 

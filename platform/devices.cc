@@ -1,6 +1,13 @@
 #include "platform/devices.h"
 
-namespace platform::key {
+namespace platform {
+
+bool IsMachineKey(std::string_view text) {
+  if (text.size() == 1) return static_cast<unsigned char>(text[0]) < 128;
+  return text.size() == 2 && text[0] == '\0';
+}
+
+namespace key {
 
 std::string extended(int scanCode) {
   std::string k(1, '\0');
@@ -8,4 +15,6 @@ std::string extended(int scanCode) {
   return k;
 }
 
-}  // namespace platform::key
+}  // namespace key
+
+}  // namespace platform

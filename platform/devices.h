@@ -19,7 +19,12 @@ inline const std::string kHome = extended(71), kUp = extended(72), kPgUp = exten
                          kDel = extended(83), kF1 = extended(59), kF10 = extended(68);
 }  // namespace key
 
-/// Where keys come from.
+/// Whether `text` is a key of the machine's keyboard: one ASCII character, or code 0 and a scan
+/// code. A terminal's keyboard also types characters beyond ASCII (as their UTF-8 text), which the
+/// machine does not have; the console refuses them.
+bool IsMachineKey(std::string_view text);
+
+/// Where keys come from: key texts, or the text of a character the machine lacks.
 class Keyboard {
  public:
   virtual ~Keyboard() = default;

@@ -91,7 +91,15 @@ ScriptedMachine::~ScriptedMachine() {
 }
 
 ScriptedMachine& ScriptedMachine::keys(std::string_view characters) {
-  for (char c : characters) keyboard_.push(std::string(1, c));
+  for (std::size_t i = 0; i < characters.size();) {
+    // A character beyond ASCII is its UTF-8 bytes, one key as a terminal would deliver it.
+    std::size_t n = 1;
+    while (static_cast<unsigned char>(characters[i]) >= 0xC0 && i + n < characters.size() &&
+           (static_cast<unsigned char>(characters[i + n]) & 0xC0) == 0x80)
+      ++n;
+    keyboard_.push(std::string(characters.substr(i, n)));
+    i += n;
+  }
   return *this;
 }
 

@@ -102,7 +102,7 @@ class ScriptedMachine {
   FileSystem& files() { return files_; }
 
   // The script.
-  /// Each character is one key.
+  /// Each character is one key (a character beyond ASCII is one key of its UTF-8 text).
   ScriptedMachine& keys(std::string_view characters);
   /// One key text (for extended keys: platform::key::kUp and the like).
   ScriptedMachine& key(std::string keyText);

@@ -18,7 +18,6 @@
 #include "platform/palette.h"
 #include "platform/png_image.h"
 #include "platform/screen.h"
-#include "platform/terminal/key_map.h"
 #include "platform/terminal/terminal_restore.h"
 
 namespace platform {
@@ -76,6 +75,10 @@ wchar_t asciiFor(char32_t ch) {
   return L'?';
 }
 
+volatile sig_atomic_t resized = 0;
+
+void onResize(int) { resized = 1; }
+
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -98,6 +101,18 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   t->replyCell_ = CellSizeFromReply(reply);
 
   InstallRestoreHandlers();
+  // Our own resize handler (the curses library then installs none): the key reader, not curses,
+  // waits on the terminal.
+  struct sigaction onResizeAction {};
+  onResizeAction.sa_handler = onResize;
+  sigemptyset(&onResizeAction.sa_mask);
+  ::sigaction(SIGWINCH, &onResizeAction, &t->savedResizeAction_);
+  sigset_t resize;
+  sigemptyset(&resize);
+  sigaddset(&resize, SIGWINCH);
+  ::sigprocmask(SIG_BLOCK, &resize, &t->savedMask_);
+  t->waitMask_ = t->savedMask_;
+  sigdelset(&t->waitMask_, SIGWINCH);
   // Only the character type follows the user's locale (for UTF-8 output); numbers keep the
   // machine's own decimal point.
   std::setlocale(LC_CTYPE, "");
@@ -105,6 +120,8 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   t->curses_ = ::newterm(nullptr, stdout, stdin);
   if (t->curses_ == nullptr) {
     error = "the terminal type \"" + environment("TERM") + "\" is not known";
+    ::sigaction(SIGWINCH, &t->savedResizeAction_, nullptr);
+    ::sigprocmask(SIG_SETMASK, &t->savedMask_, nullptr);
     return nullptr;
   }
   t->open_ = true;
@@ -116,12 +133,18 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   ::cbreak();  // Ctrl-C stays a signal, which ends the program with the terminal restored
   ::noecho();
   ::nonl();
-  ::keypad(stdscr, TRUE);
+  ::keypad(stdscr, TRUE);  // only for the keypad's application mode: keys are read raw
   ::intrflush(stdscr, FALSE);
   // Keys typed ahead must not cut a screen update short: the screen is now shown while the program
   // works (and keys pile up meanwhile), and the update would wait for the next read.
   ::typeahead(-1);
-  ::set_escdelay(25);  // a lone Esc answers at once
+  // Ctrl-S and Ctrl-Q are keys, not flow control; all eight bits of a byte reach the program.
+  termios modes{};
+  if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ISTRIP));
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    ::def_prog_mode();  // the curses library's own restores (after Ctrl-Z) keep it so
+  }
   if (::has_colors()) {
     ::start_color();
     t->colours_ = COLORS;
@@ -142,6 +165,8 @@ void CursesTerminal::close() {
   curses_ = nullptr;
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
   DisarmTerminalRestore();
+  ::sigaction(SIGWINCH, &savedResizeAction_, nullptr);
+  ::sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
 }
 
 void CursesTerminal::writeRaw(const std::string& bytes) {
@@ -310,26 +335,23 @@ CellPixels CursesTerminal::cellPixels() const {
 
 void CursesTerminal::beep() { ::beep(); }
 
+void CursesTerminal::takeResize() {
+  if (!resized) return;
+  resized = 0;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    ::resizeterm(size.ws_row, size.ws_col);
+  redrawAll();
+}
+
 std::string CursesTerminal::readKey(bool block) {
   for (;;) {
-    ::wtimeout(stdscr, block ? -1 : 0);
-    wint_t ch = 0;
-    errno = 0;
-    int got = ::wget_wch(stdscr, &ch);
-    if (got == ERR) {
-      if (!block) return {};
-      if (errno == EINTR) continue;
-      // A blocking read that fails otherwise has lost its terminal; waiting on would spin.
-      throw std::runtime_error("the terminal has gone away");
-    }
-    bool keyCode = got == KEY_CODE_YES;
-    if (keyCode && ch == KEY_RESIZE) {
-      redrawAll();
-      continue;
-    }
+    takeResize();
+    std::optional<std::string> key = keys_.next(block, &waitMask_);
+    if (!key) continue;  // a signal: perhaps the terminal was resized
+    if (key->empty()) return {};
     if (tooSmall()) continue;  // keys typed under the message are dropped
-    std::string text = KeyTextFor(static_cast<int>(ch), keyCode);
-    if (!text.empty()) return text;
+    return *key;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "platform/devices.h"
 #include "platform/terminal/cell_frame.h"
 #include "platform/terminal/pixel_graphics.h"
+#include "platform/terminal/terminal_keys.h"
 
 struct screen;  // the curses library's terminal record
 
@@ -42,6 +44,7 @@ class CursesTerminal : public Keyboard, public Presenter {
  private:
   CursesTerminal() = default;
   std::string readKey(bool block);
+  void takeResize();
   bool tooSmall() const;
   void showTooSmall();
   void redrawAll();
@@ -56,6 +59,11 @@ class CursesTerminal : public Keyboard, public Presenter {
   ::screen* curses_ = nullptr;
   termios saved_{};
   bool open_ = false;
+  TerminalKeys keys_{0};  // standard input
+  // SIGWINCH is blocked except while waiting for a key, so that no resize slips in unseen.
+  struct sigaction savedResizeAction_ {};
+  sigset_t savedMask_{};
+  sigset_t waitMask_{};
   GraphicsOutput graphics_ = GraphicsOutput::kCells;
   CellPixels replyCell_;
   int colours_ = 8;

@@ -97,6 +97,22 @@ TEST(PressAnyKey, BlanksColumnsOneTo78ThenWaitsForOneKey) {
   EXPECT_EQ(m.cell(25, 26).bg, 7);
 }
 
+TEST(PressAnyKey, EveryKeyOfTheKeyboardCountsAndACharacterItLacksBeeps) {
+  for (const std::string& key : {platform::key::extended(133), platform::key::extended(15),
+                                 platform::key::extended(119), std::string("\x13")}) {
+    ScriptedMachine m;
+    m.key(key).keys("x");
+    PressAnyKey(m.console());
+    EXPECT_EQ(m.keysLeft(), 1u);
+    EXPECT_EQ(m.beeps(), 0);
+  }
+  ScriptedMachine m;
+  m.key("\u00e9").keys("xy");
+  PressAnyKey(m.console());
+  EXPECT_EQ(m.keysLeft(), 1u);  // the refused character, then x
+  EXPECT_EQ(m.beeps(), 1);
+}
+
 TEST(ReadLetterKey, ReturnsLettersAsCapitalsAndEscEnterUnchanged) {
   struct Case { std::string key; std::string result; };
   const Case cases[] = {{"y", "Y"}, {"Y", "Y"}, {"a", "A"}, {"z", "Z"}, {"\x1b", "\x1b"},
@@ -111,7 +127,11 @@ TEST(ReadLetterKey, ReturnsLettersAsCapitalsAndEscEnterUnchanged) {
 
 TEST(ReadLetterKey, BeepsForEveryOtherKey) {
   const std::string refused[] = {"7", " ", "[", "@", "`", "{", platform::key::kF1,
-                                 platform::key::kUp, platform::key::kLeft, "\x01", "\xc4"};
+                                 platform::key::kUp, platform::key::kLeft, "\x01", "\xc4",
+                                 // F11, F12, Shift-Tab, Ctrl-Up, a sequence nobody knows
+                                 platform::key::extended(133), platform::key::extended(134),
+                                 platform::key::extended(15), platform::key::extended(141),
+                                 platform::key::extended(255), "\x13", "\u00e9"};
   for (const std::string& key : refused) {
     ScriptedMachine m;
     m.key(key).keys("q");

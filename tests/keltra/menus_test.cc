@@ -206,6 +206,19 @@ TEST_F(SurveyArea, NamesWithoutLettersOrDigitsBeepAndAskAgain) {
   EXPECT_EQ(run.state().directoryName, "");
 }
 
+TEST_F(SurveyArea, CharactersBeyondAsciiBeepAsTheyAreTyped) {
+  run.machine.line("Z\u00fcrich 1").keys("n");
+  EXPECT_EQ(ask(), "SurveyAreaQuestion");
+  EXPECT_EQ(run.state().surveyArea, "ZRICH 1");
+  EXPECT_EQ(run.state().directoryName, "ZRICH1");
+  EXPECT_EQ(run.machine.beeps(), 2);  // the refused character, then the directory not found
+  // A name of such characters alone leaves the line empty, each refusal heard as it is typed.
+  run.machine.line("\u00fc\u00df\u00e9");
+  EXPECT_EQ(ask(), "UnitsQuestion");
+  EXPECT_EQ(run.machine.beeps(), 5);
+  EXPECT_EQ(run.state().directoryName, "");
+}
+
 TEST_F(SurveyArea, TheNameFileIsRefusedInAnyCaseButFilesIsAccepted) {
   for (const char* name : {"file", "File", "F.I.L.E"}) {
     run.machine.line(name).keys(" ");

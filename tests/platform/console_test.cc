@@ -46,6 +46,26 @@ TEST(Console, ReadLineEchoesEditsAndStopsAtTheRowEnd) {
   EXPECT_GE(m.beeps(), 4);
 }
 
+// The machine's keyboard has no characters beyond ASCII: each is refused with a beep as it is
+// typed, and the line holds what was accepted.
+TEST(Console, CharactersBeyondAsciiAreRefusedWithABeep) {
+  ScriptedMachine m;
+  Console& c = m.console();
+  m.line("Z\u00fcrich 1");
+  EXPECT_EQ(c.readLine(10, 52), "Zrich 1");
+  EXPECT_EQ(m.text(10, 52, 8), "Zrich 1 ");
+  EXPECT_EQ(m.beeps(), 1);
+  m.line("\u00fc\u00df\u00e9");
+  EXPECT_EQ(c.readLine(12, 52), "");
+  EXPECT_EQ(m.beeps(), 4);
+  m.key("\u20ac").key("\xff").keys("x");
+  EXPECT_EQ(c.waitKey(), "x");
+  EXPECT_EQ(m.beeps(), 6);
+  m.key("\u00e9").keys("y");
+  EXPECT_EQ(c.inkey(), "y");
+  EXPECT_EQ(m.beeps(), 7);
+}
+
 TEST(Console, MissingGraphicsModeIsIllegalFunctionCall) {
   ScriptedMachine m;
   m.setDisplay("C");

@@ -7,33 +7,12 @@
 #include "platform/scripted/scripted_machine.h"
 #include "platform/terminal/cell_frame.h"
 #include "platform/terminal/host_devices.h"
-#include "platform/terminal/key_map.h"
 #include "platform/terminal/pixel_graphics.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(KeyMap, KeysBecomeKeyTexts) {
-  struct Case {
-    int code;
-    bool keyCode;
-    std::string want;
-  } cases[] = {
-      {'a', false, "a"},          {'Z', false, "Z"},          {' ', false, " "},
-      {'\r', false, key::kEnter}, {'\n', false, key::kEnter}, {KEY_ENTER, true, key::kEnter},
-      {127, false, key::kBackspace}, {8, false, key::kBackspace},
-      {KEY_BACKSPACE, true, key::kBackspace}, {27, false, key::kEsc},
-      {KEY_HOME, true, key::kHome}, {KEY_UP, true, key::kUp},     {KEY_PPAGE, true, key::kPgUp},
-      {KEY_LEFT, true, key::kLeft}, {KEY_RIGHT, true, key::kRight}, {KEY_END, true, key::kEnd},
-      {KEY_DOWN, true, key::kDown}, {KEY_NPAGE, true, key::kPgDn}, {KEY_IC, true, key::kIns},
-      {KEY_DC, true, key::kDel},    {KEY_F(1), true, key::kF1},  {KEY_F(10), true, key::kF10},
-      {KEY_F(11), true, ""},        {KEY_MOUSE, true, ""},       {0, false, ""},
-      {0xE9, false, ""},  // a character the machine's keyboard lacks
-  };
-  for (const Case& c : cases) EXPECT_EQ(KeyTextFor(c.code, c.keyCode), c.want) << c.code;
-}
 
 TEST(CellFrame, TextModeShowsCharactersInTheirColours) {
   ScriptedMachine m;

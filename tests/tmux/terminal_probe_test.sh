@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The terminal backend as a user meets it: keys arrive as key texts (Esc at once), a typed line
-# echoes and edits, a graphics screen shows as cells with the row-1 text readable over the plot,
-# and a terminal smaller than 80 x 25 gets a message until it is made large enough again.
+# The terminal backend as a user meets it: keys arrive as key texts (Esc at once; modified and
+# keypad keys as the PC gave them), a typed line echoes and edits, a graphics screen shows as
+# cells with the row-1 text readable over the plot, and a terminal smaller than 80 x 25 gets a
+# message until it is made large enough again.
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 source "$(dirname "$0")/lib.sh"
@@ -34,6 +35,22 @@ Escape ESC
 Enter ENTER
 BSpace BACKSPACE
 a CHAR 97
+F11 EXT 133
+F12 EXT 134
+BTab EXT 15
+C-Up EXT 141
+C-Left EXT 115
+S-F5 EXT 88
+C-F10 EXT 103
+M-F2 EXT 105
+M-a EXT 30
+M-Z EXT 44
+KP1 CHAR 49
+KP0 CHAR 48
+KP* CHAR 42
+KPEnter ENTER
+C-s CHAR 19
+C-q CHAR 17
 KEYS
 
 # A typed line at row 10, column 52: Backspace edits, extended keys do nothing.
