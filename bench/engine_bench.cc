@@ -11,7 +11,6 @@
 #include "kelsub/sounding.h"
 #include "keltra/interpretation.h"
 #include "keltra/wenn.h"
-#include "platform/scripted/scripted_machine.h"
 
 namespace {
 
@@ -67,17 +66,14 @@ void BM_WholeInterpretation37Points(benchmark::State& state) {
   keltra::WennerFilter filter;
   keltra::InitWennerFilter(filter);
   const kelsub::Sounding curve = ThreeLayerCurve(filter);
-  platform::ScriptedMachine machine;
-  kelsub::Sounding sounding;
   kelsub::LayeredModel model;
   keltra::Interpretation run;
   int passes = 0;
   const long allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
-    sounding = curve;  // the smoothed pass replaces the curve being fitted
-    keltra::StartInterpretation(run, sounding, filter);
+    keltra::StartInterpretation(run, curve, filter);
     keltra::ResetOptions(run);
-    keltra::InterpretCurve(run, sounding, model, filter, machine.console());
+    keltra::InterpretCurve(run, model, filter);
     benchmark::DoNotOptimize(model);
     passes = run.smoothedPass ? 2 : 1;
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "kelsub/arithmetic.h"
+#include "kelsub/spline.h"
 #include "platform/console.h"
 #include "platform/devices.h"
 
@@ -24,6 +26,16 @@ void PrintHighlighted(platform::Console& console, std::string_view text);
 /// Highlighted text on `row`, starting at column (80 - length) / 2 rounded half to even. A text
 /// longer than 78 characters starts at column 1.
 void PrintCentred(platform::Console& console, std::int16_t row, std::string_view text);
+
+/// The spline's refusals as the digitizing screen shows them: a line at the cursor.
+class ConsoleSplineReport : public SplineReport {
+ public:
+  explicit ConsoleSplineReport(platform::Console& console) : console_(console) {}
+  void error(std::string_view message) override { console_.printLine(message); }
+
+ private:
+  platform::Console& console_;
+};
 
 /// Blanks columns 1..79 of `row` in the colours in force; column 80 keeps what it showed.
 void ClearRow(platform::Console& console, std::int16_t row);
@@ -49,16 +61,6 @@ std::string AskYesNo(platform::Console& console);
 
 /// Upper-cased `text` with only A..Z and 0..9 kept, in order; may be empty.
 std::string KeepLettersDigits(std::string_view text);
-
-/// Common logarithm: the natural logarithm divided by 2.3025849, in single precision. A value that
-/// is not positive throws MachineError 5.
-float Log10(float x);
-
-/// metres / 0.3048, held to at most 99999 (the bottom-layer depth 99999 stays 99999).
-float MetresToFeet(float metres);
-
-/// 10 ^ ((Log10(a) + Log10(b)) / 2); a or b not positive throws MachineError 5.
-float GeometricMean(float a, float b);
 
 /// Returns once the clock has advanced by at least `seconds`, across midnight too. The wait sleeps
 /// on the clock rather than spinning.

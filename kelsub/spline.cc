@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/console.h"
 #include "platform/error.h"
 
 namespace kelsub {
@@ -16,17 +15,24 @@ float Divide(float numerator, float denominator, const char* where) {
 
 }  // namespace
 
+void SplineReport::error(std::string_view) {}
+
+SplineReport& NoSplineReport() {
+  static SplineReport none;
+  return none;
+}
+
 float RoundPlaces(float value, int places) {
   const float scale = std::pow(10.0f, static_cast<float>(places));
   return std::floor(value * scale + 0.5f) / scale;
 }
 
-void SPLIN1(platform::Console& console, int n, float h, const PointArray& x, const PointArray& y,
+bool SPLIN1(SplineReport& report, int n, float h, const PointArray& x, const PointArray& y,
             PointArray& m, PointArray& c2, PointArray& c3, float q, const std::array<float, 3>& c,
             PointArray& d, PointArray& e) {
   if (q != 0.0f || h < 0.0f || n < 3 || n > kMaxPoints) {
-    console.printLine("ERROR IN SPLIN1");
-    return;
+    report.error("ERROR IN SPLIN1");
+    return false;
   }
   // While solving: a (sub-diagonal) in m, b (diagonal) in c2, s (super-diagonal) in c3.
   PointArray& a = m;
@@ -66,23 +72,24 @@ void SPLIN1(platform::Console& console, int n, float h, const PointArray& x, con
     c2[i] = 3.0f * g - (2.0f * m[i] + m[i + 1]) / span;
     c3[i] = -2.0f * g / span + (m[i] + m[i + 1]) / (span * span);
   }
+  return true;
 }
 
-void CUBIC1(platform::Console& console, int n, const PointArray& x, const PointArray& y,
+bool CUBIC1(SplineReport& report, int n, const PointArray& x, const PointArray& y,
             const PointArray& m, const PointArray& c2, const PointArray& c3, float step,
             PointArray& xd, PointArray& yd, std::int16_t& count) {
   if (n < 1 || n > kMaxPoints) {
     count = 0;
-    console.printLine("ERROR IN CUBIC1");
-    return;
+    report.error("ERROR IN CUBIC1");
+    return false;
   }
   const float top = x[n];
   const float bottom = x[1];
   const float steps = std::floor(RoundPlaces(Divide(top - bottom, step, "CUBIC1 step"), 5)) + 1.0f;
   if (!(steps >= 1.0f) || steps > static_cast<float>(kMaxPoints)) {
     count = steps < 1.0f && steps >= -32768.0f ? static_cast<std::int16_t>(steps) : 0;
-    console.printLine("ERROR IN CUBIC1");
-    return;
+    report.error("ERROR IN CUBIC1");
+    return false;
   }
   count = static_cast<std::int16_t>(steps);
   xd[count] = top;
@@ -96,6 +103,7 @@ void CUBIC1(platform::Console& console, int n, const PointArray& x, const PointA
     const float t = xd[i] - x[k - 1];
     yd[i] = ((c3[k - 1] * t + c2[k - 1]) * t + m[k - 1]) * t + y[k - 1];
   }
+  return true;
 }
 
 }  // namespace kelsub

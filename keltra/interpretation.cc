@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kelsub/console_routines.h"
-#include "platform/console.h"
+#include "kelsub/filter.h"
 #include "platform/error.h"
 
 namespace keltra {
@@ -61,34 +60,34 @@ void AppendText(ProgressLine& line, const char* text) {
   line.length += std::clamp(written, 0, room - 1);
 }
 
-// A pass's screen: cleared in the normal colours, its title centred and highlighted on row 3,
-// progress lines from row 5.
-void PassHeading(platform::Console& console, std::string_view title) {
-  console.setColours(kelsub::kNormalForeground, kelsub::kNormalBackground);
-  console.clear();
-  kelsub::PrintCentred(console, 3, title);
-  console.locate(5, 1);
-}
-
-float Model(Interpretation& run, const WennerFilter& filter, const kelsub::Sounding& sounding) {
+float Model(Interpretation& run, const WennerFilter& filter) {
   run.rms = ForwardModel(filter, run.tables, run.layerCount, run.thicknesses, run.layerRho,
-                         run.options.lastLayerRho, sounding.digitizedResistivities, run.calculated);
+                         run.options.lastLayerRho, run.fittedCurve, run.calculated);
   CheckInRange(run.rms, "RMS misfit");
   return run.rms;
 }
 
+// A resistivity is a positive real number; the ratio correction can leave that range when the
+// filter returns a calculated value below zero.
+bool PossibleLayers(const Interpretation& run) {
+  // A fixed bottom layer takes the fixed value in the forward model, whatever was computed.
+  const int corrected = run.options.lastLayerRho != 0.0f ? run.layerCount - 1 : run.layerCount;
+  for (int i = 1; i <= corrected; ++i)
+    if (!(run.layerRho[i] > 0.0f) || !std::isfinite(run.layerRho[i])) return false;
+  return true;
+}
+
 // The depth-shift search: factors 0.7, 0.63, ... while each trial improves the fit.
-void SearchShift(Interpretation& run, const kelsub::Sounding& sounding, const WennerFilter& filter,
-                 platform::Console& console) {
+void SearchShift(Interpretation& run, const WennerFilter& filter, InterpretationReport& report) {
   run.options.shiftFactor = kFirstShift;
   run.bestShift = kFirstShift;  // no trial beating the start keeps the first factor
   for (int trial = 1; trial <= kShiftTrials; ++trial) {
     BuildDepths(run);
-    const float rms = Model(run, filter, sounding);
+    const float rms = Model(run, filter);
     if (!(rms < run.bestRms)) break;
     run.bestShift = run.options.shiftFactor;
     run.bestRms = rms;
-    console.printLine(ShiftLine(run.bestShift, run.bestRms).view());
+    report.progressLine(ShiftLine(run.bestShift, run.bestRms).view());
     run.options.shiftFactor *= kShiftStep;
   }
   run.options.shiftFactor = run.bestShift;
@@ -96,27 +95,28 @@ void SearchShift(Interpretation& run, const kelsub::Sounding& sounding, const We
 
 // One pass: the search (when the factor is free), the starting model, and the resistivity
 // iteration until one of its ways out.
-PassEnd RunPass(Interpretation& run, kelsub::Sounding& sounding, kelsub::LayeredModel& model,
-                const WennerFilter& filter, platform::Console& console) {
+PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
+                InterpretationReport& report) {
   const int n = run.layerCount;
   if (run.options.layersPerCycle == 0.0f) DivisionByZero("layers per cycle");
   run.stepRatio = std::pow(10.0f, 1.0f / run.options.layersPerCycle);
   run.bestRms = kStartRms;
-  for (int i = 1; i <= n; ++i) run.layerRho[i] = sounding.digitizedResistivities[i];
-  if (run.options.shiftFactor == 0.0f) SearchShift(run, sounding, filter, console);
+  for (int i = 1; i <= n; ++i) run.layerRho[i] = run.fittedCurve[i];
+  if (run.options.shiftFactor == 0.0f) SearchShift(run, filter, report);
 
   BuildDepths(run);
-  run.bestRms = Model(run, filter, sounding);
+  run.bestRms = Model(run, filter);
   KeepBestModel(run, model);
 
   for (;;) {
     // Each layer is corrected by the observed-to-calculated ratio at the point of its number.
     for (int i = 1; i <= n; ++i) {
       if (run.calculated[i] == 0.0f) DivisionByZero("calculated value");
-      run.layerRho[i] = sounding.digitizedResistivities[i] * run.layerRho[i] / run.calculated[i];
+      run.layerRho[i] = run.fittedCurve[i] * run.layerRho[i] / run.calculated[i];
     }
-    const float rms = Model(run, filter, sounding);
-    console.printLine(RmsLine(rms).view());
+    if (!PossibleLayers(run)) return PassEnd::kImpossibleLayer;
+    const float rms = Model(run, filter);
+    report.progressLine(RmsLine(rms).view());
     if (rms > run.bestRms) return PassEnd::kRmsRose;
     KeepBestModel(run, model);
     // A perfect fit (rms 0) gives an infinite improvement here, not a fault: it goes on to the
@@ -131,7 +131,25 @@ PassEnd RunPass(Interpretation& run, kelsub::Sounding& sounding, kelsub::Layered
 
 bool Finishes(PassEnd end) { return end == PassEnd::kTargetReached || end == PassEnd::kIterationCap; }
 
+PassEnd ReportedPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
+                     InterpretationReport& report, std::string_view title) {
+  report.passStarted(title);
+  const PassEnd end = RunPass(run, model, filter, report);
+  report.passEnded(end);
+  return end;
+}
+
 }  // namespace
+
+void InterpretationReport::passStarted(std::string_view) {}
+void InterpretationReport::progressLine(std::string_view) {}
+void InterpretationReport::passEnded(PassEnd) {}
+void InterpretationReport::finished(std::string_view) {}
+
+InterpretationReport& NoInterpretationReport() {
+  static InterpretationReport none;
+  return none;
+}
 
 ProgressLine ShiftLine(float shift, float rms) {
   ProgressLine line;
@@ -145,6 +163,13 @@ ProgressLine ShiftLine(float shift, float rms) {
 ProgressLine RmsLine(float rms) {
   ProgressLine line;
   AppendText(line, " RMS% = ");
+  AppendField(line, rms);
+  return line;
+}
+
+ProgressLine FieldCurveLine(float rms) {
+  ProgressLine line;
+  AppendText(line, " RMS% TO FIELD CURVE = ");
   AppendField(line, rms);
   return line;
 }
@@ -171,19 +196,21 @@ void ResetOptions(Interpretation& run) {
   run.smoothedPassEnd = PassEnd::kNotRun;
 }
 
-void InterpretCurve(Interpretation& run, kelsub::Sounding& sounding, kelsub::LayeredModel& model,
-                    const WennerFilter& filter, platform::Console& console) {
-  PassHeading(console, " AUTOMATIC INTERPRETATION WORKING ");
+void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
+                    InterpretationReport& report) {
+  const int n = run.layerCount;
+  run.fittedCurve = run.digitizedCopy;
   run.smoothedPass = false;
-  run.firstPassEnd = RunPass(run, sounding, model, filter, console);
   run.smoothedPassEnd = PassEnd::kNotRun;
-  if (Finishes(run.firstPassEnd)) return;
-
-  PassHeading(console, " INTERPRETING SMOOTHED CURVE ..... ");
-  for (int i = 1; i <= run.layerCount; ++i) sounding.digitizedResistivities[i] = run.calculatedCurve[i];
-  run.smoothedPass = true;
-  run.rmsTarget = kSmoothedPassTarget;
-  run.smoothedPassEnd = RunPass(run, sounding, model, filter, console);
+  run.firstPassEnd = ReportedPass(run, model, filter, report, kFirstPassTitle);
+  if (!Finishes(run.firstPassEnd)) {
+    for (int i = 1; i <= n; ++i) run.fittedCurve[i] = run.calculatedCurve[i];
+    run.smoothedPass = true;
+    run.rmsTarget = kSmoothedPassTarget;
+    run.smoothedPassEnd = ReportedPass(run, model, filter, report, kSmoothedPassTitle);
+  }
+  run.fieldCurveRms = kelsub::RmsPercent(run.digitizedCopy, run.calculatedCurve, n);
+  report.finished(FieldCurveLine(run.fieldCurveRms).view());
 }
 
 void BuildDepths(Interpretation& run) {
@@ -202,6 +229,7 @@ void BuildDepths(Interpretation& run) {
 void KeepBestModel(Interpretation& run, kelsub::LayeredModel& model) {
   const int n = run.layerCount;
   model.layerCount = run.layerCount;
+  run.keptRms = run.rms;
   for (int i = 1; i <= n; ++i) {
     run.calculatedCurve[i] = run.calculated[i];
     model.layerResistivities[i] = run.layerRho[i];

@@ -6,10 +6,6 @@
 #include "kelsub/sounding.h"
 #include "keltra/wenn.h"
 
-namespace platform {
-class Console;
-}
-
 namespace keltra {
 
 /// The options of one interpretation, typed on the options screen. ResetOptions restores these
@@ -27,7 +23,35 @@ enum class PassEnd : std::uint8_t {
   kSmallImprovement,  // a step improved the fit by less than 5 % of the new misfit
   kTargetReached,     // the misfit fell below the target: the interpretation is finished
   kIterationCap,      // more iterations than the cap over both passes: finished
+  kImpossibleLayer,   // a step would give a layer of zero, negative or non-finite resistivity;
+                      // ended as when the RMS rises: the model before it is kept
 };
+
+/// The titles of the two passes, as the working screen centres them on row 3.
+inline constexpr std::string_view kFirstPassTitle = " AUTOMATIC INTERPRETATION WORKING ";
+inline constexpr std::string_view kSmoothedPassTitle = " INTERPRETING SMOOTHED CURVE ..... ";
+
+/// What an interpretation tells while it runs. The engine knows no screen: the working screen
+/// prints these; a caller without a screen passes nothing (NoInterpretationReport), and every
+/// method does nothing unless overridden. Calls come in this order: for each pass passStarted,
+/// its progress lines, passEnded; then finished once.
+class InterpretationReport {
+ public:
+  virtual ~InterpretationReport() = default;
+  /// A pass begins under `title` (kFirstPassTitle or kSmoothedPassTitle).
+  virtual void passStarted(std::string_view title);
+  /// One progress line: "Shift = ###.###  RMS% = ###.###" for each improving trial of the
+  /// depth-shift search, " RMS% = ###.###" for each step of the resistivity iteration.
+  virtual void progressLine(std::string_view line);
+  /// The pass has ended, and why.
+  virtual void passEnded(PassEnd end);
+  /// The interpretation is finished: " RMS% TO FIELD CURVE = ###.###", the kept model's misfit
+  /// against the digitized field curve (not the smoothed one).
+  virtual void finished(std::string_view fieldCurveLine);
+};
+
+/// A report that does nothing, for callers with no screen.
+InterpretationReport& NoInterpretationReport();
 
 /// The interpretation's options, run state and working model: one instance for the whole run.
 /// Everything is fixed-size; an interpretation allocates nothing.
@@ -45,6 +69,9 @@ struct Interpretation {
   std::int16_t iterationCount = 1;  // accepted iterations over both passes, from 1
   std::int16_t iterationCap = 60;
   kelsub::PointArray digitizedCopy{};  // the digitized curve as it was before any smoothing
+  // The curve the pass fits: the digitized curve in the first pass, the kept model's calculated
+  // curve in the smoothed pass. The sounding itself is never changed.
+  kelsub::PointArray fittedCurve{};
   PassEnd firstPassEnd = PassEnd::kNotRun;
   PassEnd smoothedPassEnd = PassEnd::kNotRun;  // kNotRun when the first pass finished it
 
@@ -56,19 +83,24 @@ struct Interpretation {
   float rms = 0;
 
   // Calculated apparent resistivities of the kept model at the digitized spacings (plotted and
-  // listed with the model).
+  // listed with the model), and that model's RMS % against the curve its pass fitted.
   kelsub::PointArray calculatedCurve{};
+  float keptRms = 0;
+  // The kept model's RMS % against the digitized field curve (`digitizedCopy`), set when the
+  // interpretation finishes: the honest figure of the fit.
+  float fieldCurveRms = 0;
 
   SamplingTables tables;
 };
 
 // The interpretation as the screens run it:
 //   full entry:  TextScreen; StartInterpretation; then the options step
-//   re-entry:    the options step (the next-action menu has restored the digitized curve)
+//   re-entry:    the options step, on the same digitized curve (`digitizedCopy`)
 //   options:     ResetOptions; the options screen may change `options`
-//   working:     InterpretCurve, which draws the working screen and its progress lines
+//   working:     InterpretCurve, whose report the working screen prints
 //   afterwards:  the results flow (plot, save, print) reads `model`, `calculatedCurve` and
 //                `digitizedCopy`.
+// A caller with no screen uses InterpretSounding (keltra/engine.h), which runs these steps.
 
 /// Full entry: the first pass and its 2 % target, N = `pointCount`, X1 = the smallest digitized
 /// spacing, the copy of the digitized curve, and the abscissae of the forward model.
@@ -80,23 +112,23 @@ void StartInterpretation(Interpretation& run, const kelsub::Sounding& sounding,
 /// did, whatever target the previous one ended with).
 void ResetOptions(Interpretation& run);
 
-/// Runs the passes. Clears the screen, centres " AUTOMATIC INTERPRETATION WORKING " on row 3 and
-/// prints progress lines from row 5: "Shift = ###.###  RMS% = ###.###" for each improving trial of
-/// the depth-shift search (only when the shift factor is 0), " RMS% = ###.###" for each step of
-/// the resistivity iteration. A first pass that does not finish by target or cap is followed by
-/// the smoothed pass under " INTERPRETING SMOOTHED CURVE ..... ", which fits the kept model's
-/// calculated curve (replacing `digitizedResistivities`) to 1 %, with the first pass's shift.
-/// `model` and `calculatedCurve` end as the best model met in the last pass run. Throws
+/// Runs the passes on `digitizedCopy`, telling `report` as it goes (see InterpretationReport). The
+/// first pass fits the digitized curve; one that does not finish by target or cap is followed by
+/// the smoothed pass, which fits the kept model's calculated curve to 1 %, with the first pass's
+/// shift. A step that would give a layer of zero, negative or non-finite resistivity ends its
+/// pass as a rising RMS does. `model`, `calculatedCurve` and `keptRms` end as the best model met
+/// in the last pass run, `fieldCurveRms` as its misfit against `digitizedCopy`. Throws
 /// platform::MachineError 11 for layers per cycle 0, an observed or calculated value of 0, or a
-/// curve with no points.
-void InterpretCurve(Interpretation& run, kelsub::Sounding& sounding, kelsub::LayeredModel& model,
-                    const WennerFilter& filter, platform::Console& console);
+/// curve with no points, and 6 for a depth or misfit beyond the real range.
+void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
+                    InterpretationReport& report = NoInterpretationReport());
 
 /// depths(1) = X1 x shiftFactor and then x stepRatio layer by layer, thicknesses their
 /// differences (thicknesses(1) = depths(1)); the bottom layer's depth is then 99999.
 void BuildDepths(Interpretation& run);
 
-/// The working model becomes the result: calculated curve, layer resistivities and depths.
+/// The working model becomes the result: calculated curve, layer resistivities and depths, and
+/// its RMS as `keptRms`.
 void KeepBestModel(Interpretation& run, kelsub::LayeredModel& model);
 
 /// A progress line of the search or the iteration, as the print templates
@@ -108,5 +140,7 @@ struct ProgressLine {
 };
 ProgressLine ShiftLine(float shift, float rms);
 ProgressLine RmsLine(float rms);
+/// " RMS% TO FIELD CURVE = ###.###", the last line of every interpretation.
+ProgressLine FieldCurveLine(float rms);
 
 }  // namespace keltra

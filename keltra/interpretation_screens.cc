@@ -74,9 +74,23 @@ Step ReinterpretWithOptions(Keltra& k) {
   return kInterpretationWorking;
 }
 
+void WorkingScreenReport::passStarted(std::string_view title) {
+  console_.setColours(kelsub::kNormalForeground, kelsub::kNormalBackground);
+  console_.clear();
+  kelsub::PrintCentred(console_, 3, title);
+  console_.locate(5, 1);
+}
+
+void WorkingScreenReport::progressLine(std::string_view line) { console_.printLine(line); }
+
+void WorkingScreenReport::finished(std::string_view fieldCurveLine) {
+  console_.printLine(fieldCurveLine);
+}
+
 Step InterpretationWorking(Keltra& k) {
   k.console().setScreenName("InterpretationWorking");
-  InterpretCurve(k.interpretation, k.sounding, k.model, k.filter, k.console());
+  WorkingScreenReport report(k.console());
+  InterpretCurve(k.interpretation, k.model, k.filter, report);
   return kInterpretationResults;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+
+#include "keltra/interpretation.h"
 #include "keltra/program.h"
 
 namespace keltra {
@@ -13,6 +16,20 @@ Step AutomaticInterpretation(Keltra& keltra);
 /// Re-entry at the options screen, on the same digitized curve (the next-action menu has restored
 /// it): options back to their defaults, then offered.
 Step ReinterpretWithOptions(Keltra& keltra);
+/// The working screen's view of an interpretation: each pass clears the screen in the normal
+/// colours and centres its title on row 3; progress lines follow one below the other from row 5
+/// (the screen scrolls when full), and the field-curve misfit is the line after the last of them.
+class WorkingScreenReport : public InterpretationReport {
+ public:
+  explicit WorkingScreenReport(platform::Console& console) : console_(console) {}
+  void passStarted(std::string_view title) override;
+  void progressLine(std::string_view line) override;
+  void finished(std::string_view fieldCurveLine) override;
+
+ private:
+  platform::Console& console_;
+};
+
 /// The working screen: both passes, then the results.
 Step InterpretationWorking(Keltra& keltra);
 /// The interpretation plot, " SAVE LAYERING ? (Y/N/<Esc>) " (when a drive and a survey-area

@@ -40,10 +40,10 @@ Step NextActionMenu(Keltra& k) {
   s.kind = "DGT";
   s.resistivityCount = s.pointCount;
   k.interpretation.smoothedPass = false;
+  // The interpretation never changes the digitized curve: it becomes the sounding as it stands.
   for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
-    s.digitizedResistivities[i] = k.interpretation.digitizedCopy[i];
     s.spacings[i] = s.digitizedSpacings[i];
-    s.resistivities[i] = k.interpretation.digitizedCopy[i];
+    s.resistivities[i] = s.digitizedResistivities[i];
   }
 
   kelsub::TextScreen(c);

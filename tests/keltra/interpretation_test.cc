@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelsub/number_text.h"
+#include "keltra/interpretation_screens.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
 
@@ -67,7 +68,10 @@ class InterpretationTest : public ::testing::Test {
     StartInterpretation(run, sounding, filter);
     ResetOptions(run);
   }
-  void Work() { InterpretCurve(run, sounding, model, filter, machine.console()); }
+  void Work() {
+    WorkingScreenReport report(machine.console());
+    InterpretCurve(run, model, filter, report);
+  }
   /// The error code an interpretation of `curve` ends with after `setUp` (0: none).
   template <typename SetUp>
   int ErrorCodeOf(const Curve& curve, SetUp&& setUp) {
@@ -82,7 +86,18 @@ class InterpretationTest : public ::testing::Test {
     return 0;
   }
 
-  // Progress lines from row 5 down to the first empty row.
+  // The progress lines: the lines from row 5 but the last, which states the fit to the field
+  // curve.
+  std::vector<std::string> ProgressLines() const {
+    std::vector<std::string> lines = Lines();
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return lines;
+    EXPECT_EQ(lines.back().rfind(" RMS% TO FIELD CURVE = ", 0), 0u) << lines.back();
+    lines.pop_back();
+    return lines;
+  }
+
+  // Lines from row 5 down to the first empty row.
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (int r = 5; r <= 25; ++r) {
@@ -127,7 +142,8 @@ TEST_F(InterpretationTest, UniformEarthFinishesInTheFirstPass) {
   EXPECT_EQ(machine.text(3, 23, 34), " AUTOMATIC INTERPRETATION WORKING ");
   EXPECT_EQ(machine.cell(3, 23).bg, platform::kWhite);
   // Every trial of the search fits equally, so only the first improves on the start.
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"Shift =   0.700  RMS% =   0.020", " RMS% =   0.000"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Shift =   0.700  RMS% =   0.020", " RMS% =   0.000",
+                                                " RMS% TO FIELD CURVE =   0.000"}));
   EXPECT_EQ(run.firstPassEnd, PassEnd::kTargetReached);
   EXPECT_EQ(run.smoothedPassEnd, PassEnd::kNotRun);
   EXPECT_FALSE(run.smoothedPass);
@@ -143,7 +159,7 @@ TEST_F(InterpretationTest, TypedShiftFactorIsNotSearchedAndSetsTheDepths) {
   Interpret();
   run.options.shiftFactor = 0.5f;
   Work();
-  for (const std::string& line : Lines()) EXPECT_EQ(line.rfind(" RMS% = ", 0), 0u) << line;
+  for (const std::string& line : ProgressLines()) EXPECT_EQ(line.rfind(" RMS% = ", 0), 0u) << line;
   float depth = 1.5f * 0.5f;
   const float ratio = std::pow(10.0f, 1.0f / 8.0f);
   for (int i = 1; i < 25; ++i, depth *= ratio) EXPECT_EQ(model.layerDepths[i], depth) << i;
@@ -211,9 +227,11 @@ TEST_F(InterpretationTest, UnfinishedFirstPassRunsTheSmoothedPass) {
   EXPECT_EQ(run.rmsTarget, 1.0f);
   EXPECT_EQ(machine.text(3, 22, 35), " INTERPRETING SMOOTHED CURVE ..... ");
   // The smoothed pass fits the first pass's calculated curve, with its shift: no search.
-  for (const std::string& line : Lines()) EXPECT_EQ(line.rfind(" RMS% = ", 0), 0u) << line;
+  for (const std::string& line : ProgressLines()) EXPECT_EQ(line.rfind(" RMS% = ", 0), 0u) << line;
   EXPECT_EQ(run.digitizedCopy, observed);
-  EXPECT_NE(sounding.digitizedResistivities, observed);
+  // The smoothed curve is the interpretation's own: the sounding keeps the digitized curve.
+  EXPECT_EQ(sounding.digitizedResistivities, observed);
+  EXPECT_NE(run.fittedCurve, observed);
   ExpectKeptModelIsConsistent();
 
   // A reinterpretation with other options starts again at the first pass's 2 %.
@@ -233,7 +251,7 @@ TEST_F(InterpretationTest, IterationCapEndsTheInterpretation) {
   ASSERT_EQ(run.firstPassEnd, PassEnd::kIterationCap);
   EXPECT_EQ(run.smoothedPassEnd, PassEnd::kNotRun);
   EXPECT_EQ(run.iterationCount, 3);  // the third accepted step: 3 > 2
-  EXPECT_EQ(Lines().size(), 3u);
+  EXPECT_EQ(ProgressLines().size(), 3u);
 }
 
 TEST_F(InterpretationTest, FixedLastLayerResistivityIsTheBottomOfTheResult) {
@@ -259,7 +277,7 @@ TEST_F(InterpretationTest, FortyFivePointCurveInterprets) {
 TEST_F(InterpretationTest, DivisionsByZeroRaiseCode11) {
   EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.layersPerCycle = 0; }),
             platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { sounding.digitizedResistivities[7] = 0; }),
+  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.digitizedCopy[7] = 0; }),
             platform::errc::kDivisionByZero);
   EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] {
               sounding.pointCount = 0;
@@ -273,8 +291,6 @@ TEST_F(InterpretationTest, ResultsBeyondTheRealRangeRaiseOverflow) {
   EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.layersPerCycle = 0.001f; }),
             platform::errc::kOverflow);
   EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.shiftFactor = 3e38f; }),
-            platform::errc::kOverflow);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { sounding.digitizedResistivities[4] = 3e38f; }),
             platform::errc::kOverflow);
   EXPECT_EQ(ErrorCodeOf(kThreeLayers, [] {}), 0);
 }

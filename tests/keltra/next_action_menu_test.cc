@@ -8,7 +8,7 @@ namespace keltra {
 namespace {
 
 /// After interpreting a 5-point field sounding whose digitized curve has 3 points and went
-/// through the smoothed pass.
+/// through the smoothed pass (which left the sounding's digitized curve as it was).
 void AfterAnInterpretation(KeltraRun& r) {
   kelsub::Sounding& s = r.keltra.sounding;
   s.kind = "FLD";
@@ -17,8 +17,9 @@ void AfterAnInterpretation(KeltraRun& r) {
   for (int i = 1; i <= 5; ++i) s.spacings[i] = 100.0f + i, s.resistivities[i] = 200.0f + i;
   for (int i = 1; i <= 3; ++i) {
     s.digitizedSpacings[i] = static_cast<float>(i);
-    s.digitizedResistivities[i] = 50.0f + i;  // the smoothed curve
+    s.digitizedResistivities[i] = 10.0f * i;
     r.keltra.interpretation.digitizedCopy[i] = 10.0f * i;
+    r.keltra.interpretation.fittedCurve[i] = 50.0f + i;  // the smoothed curve
   }
   r.keltra.interpretation.smoothedPass = true;
   r.state().drive = "C:";

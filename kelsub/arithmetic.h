@@ -1,0 +1,17 @@
+#pragma once
+
+namespace kelsub {
+
+// The arithmetic routines both programs and the interpretation engine share; no screen here.
+
+/// Common logarithm: the natural logarithm divided by 2.3025849, in single precision. A value that
+/// is not positive throws MachineError 5.
+float Log10(float x);
+
+/// metres / 0.3048, held to at most 99999 (the bottom-layer depth 99999 stays 99999).
+float MetresToFeet(float metres);
+
+/// 10 ^ ((Log10(a) + Log10(b)) / 2); a or b not positive throws MachineError 5.
+float GeometricMean(float a, float b);
+
+}  // namespace kelsub
