@@ -67,13 +67,22 @@ float Model(Interpretation& run, const WennerFilter& filter) {
   return run.rms;
 }
 
-// A resistivity is a positive real number; the ratio correction can leave that range when the
-// filter returns a calculated value below zero.
+bool Possible(float resistivity) { return resistivity > 0.0f && std::isfinite(resistivity); }
+
+// A resistivity is a positive real number. The filter's negative coefficients can give a
+// calculated value below zero for a model far from the curve, and the ratio correction then
+// flips the signs of layers and makes them grow without bound.
 bool PossibleLayers(const Interpretation& run) {
   // A fixed bottom layer takes the fixed value in the forward model, whatever was computed.
   const int corrected = run.options.lastLayerRho != 0.0f ? run.layerCount - 1 : run.layerCount;
   for (int i = 1; i <= corrected; ++i)
-    if (!(run.layerRho[i] > 0.0f) || !std::isfinite(run.layerRho[i])) return false;
+    if (!Possible(run.layerRho[i])) return false;
+  return true;
+}
+
+bool PossibleCurve(const Interpretation& run) {
+  for (int i = 1; i <= run.layerCount; ++i)
+    if (!Possible(run.calculated[i])) return false;
   return true;
 }
 
@@ -114,9 +123,12 @@ PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFi
       if (run.calculated[i] == 0.0f) DivisionByZero("calculated value");
       run.layerRho[i] = run.fittedCurve[i] * run.layerRho[i] / run.calculated[i];
     }
+    // A step to an impossible model ends the pass as a worse fit does: the model before it is
+    // kept.
     if (!PossibleLayers(run)) return PassEnd::kImpossibleLayer;
     const float rms = Model(run, filter);
     report.progressLine(RmsLine(rms).view());
+    if (!PossibleCurve(run)) return PassEnd::kImpossibleLayer;
     if (rms > run.bestRms) return PassEnd::kRmsRose;
     KeepBestModel(run, model);
     // A perfect fit (rms 0) gives an infinite improvement here, not a fault: it goes on to the

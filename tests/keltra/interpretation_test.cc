@@ -295,5 +295,19 @@ TEST_F(InterpretationTest, ResultsBeyondTheRealRangeRaiseOverflow) {
   EXPECT_EQ(ErrorCodeOf(kThreeLayers, [] {}), 0);
 }
 
+TEST_F(InterpretationTest, AStepToAnImpossibleResistivityEndsThePass) {
+  // A curve value near the top of the real range: its ratio correction gives an infinite layer.
+  MakeSounding(kThreeLayers);
+  Interpret();
+  run.digitizedCopy[4] = 3e38f;
+  Work();
+  EXPECT_EQ(run.firstPassEnd, PassEnd::kImpossibleLayer);
+  EXPECT_TRUE(run.smoothedPass);  // then on as after a rising RMS
+  for (int i = 1; i <= 25; ++i) {
+    EXPECT_GT(model.layerResistivities[i], 0.0f) << i;
+    EXPECT_TRUE(std::isfinite(model.layerResistivities[i])) << i;
+  }
+}
+
 }  // namespace
 }  // namespace keltra
