@@ -23,8 +23,9 @@ enum class PassEnd : std::uint8_t {
   kSmallImprovement,  // a step improved the fit by less than 5 % of the new misfit
   kTargetReached,     // the misfit fell below the target: the interpretation is finished
   kIterationCap,      // more iterations than the cap over both passes: finished
-  kImpossibleLayer,   // a step would give a layer of zero, negative or non-finite resistivity;
-                      // ended as when the RMS rises: the model before it is kept
+  kImpossibleLayer,   // a step would give a layer, or a calculated value, of zero, negative or
+                      // non-finite resistivity; ended as when the RMS rises: the model before it
+                      // is kept
 };
 
 /// The titles of the two passes, as the working screen centres them on row 3.
@@ -115,8 +116,8 @@ void ResetOptions(Interpretation& run);
 /// Runs the passes on `digitizedCopy`, telling `report` as it goes (see InterpretationReport). The
 /// first pass fits the digitized curve; one that does not finish by target or cap is followed by
 /// the smoothed pass, which fits the kept model's calculated curve to 1 %, with the first pass's
-/// shift. A step that would give a layer of zero, negative or non-finite resistivity ends its
-/// pass as a rising RMS does. `model`, `calculatedCurve` and `keptRms` end as the best model met
+/// shift. A step that would give a layer or a calculated value of zero, negative or non-finite
+/// resistivity ends its pass as a rising RMS does. `model`, `calculatedCurve` and `keptRms` end as the best model met
 /// in the last pass run, `fieldCurveRms` as its misfit against `digitizedCopy`. Throws
 /// platform::MachineError 11 for layers per cycle 0, an observed or calculated value of 0, or a
 /// curve with no points, and 6 for a depth or misfit beyond the real range.

@@ -9,6 +9,9 @@
 
 namespace keltra {
 
+static_assert(kMaxSamples <= kelsub::TransformCache::kLanes && kelsub::kMaxPoints <= kelsub::TransformCache::kLayers,
+              "the forward model's exponentials are kept for the largest curve");
+
 void InitWennerFilter(WennerFilter& filter) {
   static constexpr float kCoefficients[] = {0.0006f, -0.0042f, 0.0193f, -0.1029f, 0.5670f,
                                             -1.7514f, 1.2348f,  0.8415f, 0.1380f,  0.0589f,
@@ -59,7 +62,7 @@ float ForwardModel(const WennerFilter& filter, SamplingTables& tables, int layer
   if (lastLayerRho != 0.0f) layerRho[static_cast<std::size_t>(layerCount)] = lastLayerRho;
   const int m = layerCount + kExtraSamples;
   kelsub::ResistivityTransform(layerCount, tables.abscissae, thicknesses, layerRho,
-                               tables.transformValues, m);
+                               tables.transformValues, m, tables.cache);
   FilterConvolution(filter, tables, layerCount, calculated);
   return kelsub::RmsPercent(observed, calculated, layerCount);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "kelsub/filter.h"
 #include "kelsub/sounding.h"
 
 namespace keltra {
@@ -29,6 +30,9 @@ struct SamplingTables {
   std::int16_t sampleCount = 0;  // M = N + 28
   std::array<float, kMaxSamples + 1> abscissae{};
   std::array<float, kMaxSamples + 1> transformValues{};
+  // The exponentials of the last abscissae and thicknesses the forward model met, used again
+  // while only the resistivities change.
+  kelsub::TransformCache cache;
 };
 
 /// The 1/8-decade step of a digitized curve, 10^(1/8), in single precision.
@@ -49,7 +53,8 @@ void FilterConvolution(const WennerFilter& filter, const SamplingTables& tables,
 /// abscissae, the filter convolution into calculated(1..N), and the return value, the RMS percent
 /// of `observed` against `calculated` over the N points. layerCount must be 1..45 (0 or less
 /// throws MachineError 11, as the RMS of no points is 1/0); an observed value of 0 or a zero
-/// divisor in the transform throws MachineError 11. Allocates nothing.
+/// divisor in the transform throws MachineError 11. Allocates nothing. The exponentials are
+/// kept in `tables` and used again while the abscissae and thicknesses stay the same to the bit.
 float ForwardModel(const WennerFilter& filter, SamplingTables& tables, int layerCount,
                    const kelsub::PointArray& thicknesses, kelsub::PointArray& layerRho,
                    float lastLayerRho, const kelsub::PointArray& observed,

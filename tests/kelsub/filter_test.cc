@@ -100,6 +100,54 @@ TEST(ResistivityTransform, EqualsTheRecurrenceToTheBit) {
   }
 }
 
+TEST(ResistivityTransform, KeptExponentialsGiveTheRecurrenceToTheBitAndAreNeverStale) {
+  // A sequence of calls on one cache, as the search and the iteration make them: new
+  // resistivities on the same layering, new thicknesses, a thickness changed in one place, new
+  // abscissae, fewer layers, and a failing call in the middle.
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> logRho(-1.0f, 4.0f), logH(-1.0f, 2.5f);
+  const int m = 65, n = 37;
+  std::vector<float> x(m + 1), h(n + 1), rho(n + 1), t(m + 1);
+  auto newAbscissae = [&](float first) {
+    for (int b = 1; b <= m; ++b) x[static_cast<std::size_t>(b)] = first * std::pow(1.333521f, static_cast<float>(b));
+  };
+  auto newThicknesses = [&] {
+    for (int i = 1; i <= n; ++i) h[static_cast<std::size_t>(i)] = std::pow(10.0f, logH(random));
+  };
+  auto newResistivities = [&] {
+    for (int i = 1; i <= n; ++i) rho[static_cast<std::size_t>(i)] = std::pow(10.0f, logRho(random));
+  };
+  TransformCache cache;
+  auto expectTheRecurrence = [&](int layers, const char* step) {
+    ResistivityTransform(layers, x, h, rho, t, m, cache);
+    for (int b = 1; b <= m; ++b)
+      ASSERT_EQ(t[static_cast<std::size_t>(b)], OneAbscissa(layers, x[static_cast<std::size_t>(b)], h, rho))
+          << step << " b " << b;
+  };
+  newAbscissae(0.01f);
+  newThicknesses();
+  newResistivities();
+  expectTheRecurrence(n, "first");
+  newResistivities();
+  expectTheRecurrence(n, "new resistivities");
+  newThicknesses();
+  expectTheRecurrence(n, "new thicknesses");
+  h[20] *= 1.0000001f;
+  expectTheRecurrence(n, "one thickness a bit changed");
+  h[3] = -h[3];
+  expectTheRecurrence(n, "one thickness of the other sign");
+  newAbscissae(0.02f);
+  expectTheRecurrence(n, "new abscissae");
+  expectTheRecurrence(12, "fewer layers");
+  // A zero abscissa fails before the cache is made; the next call computes afresh.
+  const float kept = x[30];
+  x[30] = 0;
+  EXPECT_EQ(ErrorCode([&] { ResistivityTransform(n, x, h, rho, t, m, cache); }),
+            platform::errc::kDivisionByZero);
+  x[30] = kept;
+  expectTheRecurrence(n, "after a failure");
+}
+
 TEST(ResistivityTransform, ZeroAbscissaOrZeroDivisorIsDivisionByZero) {
   const std::array<float, 2> zero{0, 0};
   const std::array<float, 3> h{0, 1, 0};
