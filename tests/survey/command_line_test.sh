@@ -62,6 +62,16 @@ elif command -v python3 >/dev/null; then
   python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' section.svg || fail "section.svg is not well-formed XML"
 fi
 grep -q 'distance (m)' section.svg || fail "the positioned section has no distance axis"
+# The contour values as MORDAX takes them: contval.dat here, or the file named.
+printf '33\r\n77\r\n' >contval.dat
+"$tool" section northval -o here.svg 2>err; expect_status 0 $? "section with contval.dat"
+grep -q '>33</text>' here.svg || fail "contval.dat's 33 is not drawn"
+grep -q '>45</text>' here.svg && fail "a preset value is drawn though contval.dat is there"
+printf '50 20 300\n' >values.txt
+"$tool" section northval -o named.svg --contours values.txt 2>err; expect_status 0 $? "section --contours"
+grep -q 'contour values out of order: using the first 1' err || fail "values out of order: $(cat err)"
+"$tool" section northval -o named.svg --contours missing.txt 2>err; expect_status 1 $? "section --contours missing"
+rm contval.dat
 mkdir empty
 "$tool" section empty -o none.png 2>err; expect_status 1 $? "section of no models"
 grep -q 'no usable layered model' err || fail "no models: $(cat err)"
