@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mordax/contour_depths.h"
+#include "mordax/contour_values.h"
 
 namespace platform {
 class Console;
@@ -13,13 +14,6 @@ struct Machine;
 }  // namespace platform
 
 namespace mordax {
-
-/// The 24 values used when there is no "contval.dat": 1, 1.5, 2, 3, 4.5, 7 in four decades.
-ContourValues PresetContourValues();
-
-/// Reads number items (separated by blanks, commas or line ends; an item that is not a number
-/// reads as 0) into positions 1..35; further numbers are ignored. Does not check the order.
-ContourValues ParseContourValues(std::string_view text);
 
 /// What the contour values' own error handler does with a failure while they load: 53 (file not
 /// found) and 52 (bad file name or number) continue, so the presets are used; any other code prints

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -76,6 +77,9 @@ bool isDir(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
 }
+
+// Numbers the temporary files of atomic writes across the whole process.
+std::atomic<unsigned long> temporaryCount{0};
 
 bool pathExists(const fs::path& p) {
   std::error_code ec;
@@ -336,10 +340,16 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
   fs::path full = r.parent / r.leaf;
   if (isDir(full)) throw MachineError(errc::kPathFileAccessError, full.string());
   // A short hidden name in the same directory: never listed, never too long, and the rename is
-  // atomic.
-  fs::path temp = r.parent / (".keltra-" + std::to_string(::getpid()) + ".tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) failErrno(full);
+  // atomic. The name is new for every write (process and a count), and created exclusively, so
+  // writers in parallel, in this process or another, never share a temporary file.
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = r.parent / (".keltra-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(temporaryCount.fetch_add(1, std::memory_order_relaxed)) + ".tmp");
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) failErrno(full);
+  }
   auto abandon = [&] {
     int e = errno;
     ::close(fd);

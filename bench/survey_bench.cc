@@ -1,0 +1,101 @@
+// keltra-survey over 1,000 soundings of 37 digitized points, run by hand:
+//   build/bin/keltra-bench --benchmark_filter=Survey
+// The files lie on a memory file system (/dev/shm where there is one) and the runs are dry, so
+// the figures are the interpretation's, not the disk's. Aims: all cores within 1.3x of (one
+// core's time) / (cores), and under 1 ms of wall time per sounding on one core. The exact
+// response alone is timed beside them.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kelsub/sounding_file.h"
+#include "keltra/wenn.h"
+#include "platform/file_system.h"
+#include "platform/host.h"
+#include "survey/exact_response.h"
+#include "survey/interpret_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSoundings = 1000;
+constexpr int kPoints = 37;
+
+// Three-layer earths that differ from sounding to sounding, sampled at 1/8 decade from 1 m: the
+// exact curve with 3 % of scatter, so that some need the smoothed pass.
+survey::LayeredEarth EarthOf(int i) {
+  return {{100 * (1 + 0.8 * std::sin(0.37 * i)), 20 * (1 + 0.9 * std::sin(0.71 * i + 1)), 300 * (1 + 0.7 * std::cos(0.23 * i))},
+          {1.5 + std::fmod(0.61 * i, 3.0), 8 + std::fmod(1.3 * i, 20.0)}};
+}
+
+const fs::path& SurveyDirectory() {
+  static const fs::path directory = [] {
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path dir = base / "keltra-survey-bench" / "BENCH";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<double> spacings;
+    float a = 1.0f;
+    for (int j = 0; j < kPoints; ++j, a *= keltra::kDigitizingStep) spacings.push_back(a);
+    platform::FileSystem files({{'B', dir}}, dir);
+    for (int i = 1; i <= kSoundings; ++i) {
+      const std::vector<double> rho = survey::ExactWennerResponse(EarthOf(i), spacings);
+      kelsub::PointArray s{}, r{};
+      for (int j = 1; j <= kPoints; ++j) {
+        s[j] = static_cast<float>(spacings[j - 1]);
+        r[j] = static_cast<float>(rho[j - 1] * (1 + 0.03 * std::sin(1.7 * i + 2.3 * j)));
+      }
+      kelsub::WriteSoundingFile(files, "B:\\BENC" + std::to_string(i) + ".DGT", "BENCH " + std::to_string(i),
+                                "METERS", s, r, kPoints);
+    }
+    return dir;
+  }();
+  return directory;
+}
+
+void RunSurvey(benchmark::State& state, int jobs) {
+  survey::InterpretCommand command;
+  command.directory = SurveyDirectory().string();
+  command.dryRun = true;
+  command.jobs = jobs;
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    benchmark::DoNotOptimize(survey::RunInterpret(command, out, err, false));
+  }
+  state.counters["soundings"] = kSoundings;
+  state.counters["soundings_per_s"] =
+      benchmark::Counter(static_cast<double>(kSoundings), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["workers"] = jobs > 0 ? jobs : platform::AvailableProcessors();
+}
+
+void BM_SurveyOneCore(benchmark::State& state) { RunSurvey(state, 1); }
+BENCHMARK(BM_SurveyOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Four workers: on a machine that others share, the speed-up where cores are free.
+void BM_SurveyFourCores(benchmark::State& state) { RunSurvey(state, 4); }
+BENCHMARK(BM_SurveyFourCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_SurveyAllCores(benchmark::State& state) { RunSurvey(state, 0); }
+BENCHMARK(BM_SurveyAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The exact response of a 37-layer model at 37 digitized spacings, as each sounding's check.
+void BM_SurveyExactResponse37Layers(benchmark::State& state) {
+  survey::LayeredEarth earth;
+  for (int i = 0; i < kPoints; ++i) {
+    earth.resistivities.push_back(100 * (1 + 0.5 * std::sin(0.4 * i)));
+    if (i + 1 < kPoints) earth.thicknesses.push_back(0.5 * std::pow(1.333521, i) * 0.333);
+  }
+  std::vector<double> spacings;
+  float a = 1.5f;
+  for (int i = 0; i < kPoints; ++i, a *= keltra::kDigitizingStep) spacings.push_back(a);
+  for (auto _ : state) benchmark::DoNotOptimize(survey::ExactWennerResponse(earth, spacings));
+}
+BENCHMARK(BM_SurveyExactResponse37Layers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

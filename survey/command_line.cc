@@ -1,0 +1,253 @@
+#include "survey/command_line.h"
+
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "kelsub/number_text.h"
+
+namespace survey {
+
+namespace {
+
+// A decimal number written whole: sign, digits with at most one point, an exponent.
+bool IsDecimalNumber(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digits = false;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
+  }
+  if (!digits) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool exponent = false;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, exponent = true;
+    if (!exponent) return false;
+  }
+  return i == text.size();
+}
+
+// The value KELTRA's options screen takes from the same text, which must be a positive number.
+float PositiveOption(std::string_view name, std::string_view text) {
+  if (!IsDecimalNumber(text))
+    throw UsageError(std::string(name) + " needs a number, not \"" + std::string(text) + "\"");
+  const float value = kelsub::ValueOf(text);
+  if (!(value > 0) || !std::isfinite(value))
+    throw UsageError(std::string(name) + " must be a positive number, not " + std::string(text));
+  return value;
+}
+
+int JobCount(std::string_view text) {
+  int jobs = 0;
+  bool digits = !text.empty();
+  for (char ch : text) {
+    if (!std::isdigit(static_cast<unsigned char>(ch))) digits = false;
+    else if (jobs <= 100000) jobs = jobs * 10 + (ch - '0');
+  }
+  if (!digits || jobs < 1 || jobs > 4096)
+    throw UsageError("-j needs a number of jobs from 1 to 4096, not \"" + std::string(text) + "\"");
+  return jobs;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) return false;
+  return true;
+}
+
+// Walks the arguments: options (with their values) and the positional words.
+class Arguments {
+ public:
+  explicit Arguments(std::span<const std::string_view> arguments) : arguments_(arguments) {}
+
+  bool done() const { return at_ >= arguments_.size(); }
+  // The next argument; for "--name=value" the name, with the value kept for value().
+  std::string_view next() {
+    std::string_view word = arguments_[at_++];
+    hasAttached_ = false;
+    if (!optionsEnded_ && word.starts_with("--") && word.size() > 2) {
+      const std::size_t eq = word.find('=');
+      if (eq != std::string_view::npos) {
+        attached_ = word.substr(eq + 1);
+        hasAttached_ = true;
+        return word.substr(0, eq);
+      }
+    }
+    return word;
+  }
+  std::string_view value(std::string_view name) {
+    if (hasAttached_) {
+      hasAttached_ = false;
+      return attached_;
+    }
+    if (done()) throw UsageError(std::string(name) + " needs a value");
+    return arguments_[at_++];
+  }
+  // An option that takes no value must not have been given one.
+  void noValue(std::string_view name) const {
+    if (hasAttached_) throw UsageError(std::string(name) + " takes no value");
+  }
+  bool isOption(std::string_view word) const {
+    return !optionsEnded_ && word.size() > 1 && word[0] == '-';
+  }
+  void endOptions() { optionsEnded_ = true; }
+  bool optionsEnded() const { return optionsEnded_; }
+
+ private:
+  std::span<const std::string_view> arguments_;
+  std::size_t at_ = 0;
+  std::string_view attached_;  // the value of "--name=value"
+  bool hasAttached_ = false;
+  bool optionsEnded_ = false;
+};
+
+std::string TakeDirectory(std::vector<std::string>& words, std::string_view command) {
+  if (words.empty()) throw UsageError(std::string(command) + " needs a survey directory");
+  if (words.size() > 1) throw UsageError("unexpected argument \"" + words[1] + "\"");
+  return words[0];
+}
+
+InterpretCommand ParseInterpret(Arguments& args) {
+  InterpretCommand command;
+  std::vector<std::string> words;
+  while (!args.done()) {
+    const std::string_view word = args.next();
+    if (word == "--" && !args.optionsEnded()) {
+      args.endOptions();
+    } else if (!args.isOption(word)) {
+      words.emplace_back(word);
+    } else if (word == "--layers-per-cycle") {
+      command.options.layersPerCycle = PositiveOption(word, args.value(word));
+    } else if (word == "--shift") {
+      command.options.shiftFactor = PositiveOption(word, args.value(word));
+    } else if (word == "--bottom") {
+      command.options.lastLayerRho = PositiveOption(word, args.value(word));
+    } else if (word == "--metres" || word == "--meters") {
+      args.noValue(word);
+      command.metres = true;
+    } else if (word == "--dry-run") {
+      args.noValue(word);
+      command.dryRun = true;
+    } else if (word == "-j" || word == "--jobs") {
+      command.jobs = JobCount(args.value(word));
+    } else if (word.starts_with("-j") && !word.starts_with("--")) {
+      command.jobs = JobCount(word.substr(2));
+    } else if (word == "--csv") {
+      command.csvPath = args.value(word);
+      if (command.csvPath.empty()) throw UsageError("--csv needs a file name");
+    } else {
+      throw UsageError("unknown option " + std::string(word) + " for interpret");
+    }
+  }
+  command.directory = TakeDirectory(words, "interpret");
+  return command;
+}
+
+SectionCommand ParseSection(Arguments& args) {
+  SectionCommand command;
+  std::vector<std::string> words;
+  while (!args.done()) {
+    const std::string_view word = args.next();
+    if (word == "--" && !args.optionsEnded()) {
+      args.endOptions();
+    } else if (!args.isOption(word)) {
+      words.emplace_back(word);
+    } else if (word == "-o" || word == "--output") {
+      command.output = args.value(word);
+    } else if (word.starts_with("-o") && !word.starts_with("--")) {
+      command.output = word.substr(2);
+    } else if (word == "--positions") {
+      command.positionsPath = args.value(word);
+      if (command.positionsPath.empty()) throw UsageError("--positions needs a file name");
+    } else if (word == "--contours") {
+      command.contoursPath = args.value(word);
+      if (command.contoursPath.empty()) throw UsageError("--contours needs a file name");
+    } else {
+      throw UsageError("unknown option " + std::string(word) + " for section");
+    }
+  }
+  command.directory = TakeDirectory(words, "section");
+  if (command.output.empty()) throw UsageError("section needs -o FILE (a .png or .svg name)");
+  if (EndsWith(command.output, ".png")) {
+    command.format = PictureFormat::kPng;
+  } else if (EndsWith(command.output, ".svg")) {
+    command.format = PictureFormat::kSvg;
+  } else {
+    throw UsageError("the section's file name must end in .png or .svg: " + command.output);
+  }
+  return command;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
+  CommandLine line;
+  if (arguments.empty()) throw UsageError("no command given");
+  // --help and --version answer wherever they stand before "--", --help first.
+  for (std::string_view word : arguments) {
+    if (word == "--") break;
+    if (word == "--help" || word == "-h") {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    }
+  }
+  for (std::string_view word : arguments) {
+    if (word == "--") break;
+    if (word == "--version") {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    }
+  }
+  Arguments args(arguments.subspan(1));
+  const std::string_view command = arguments[0];
+  if (command == "interpret") {
+    line.action = CommandLine::Action::kInterpret;
+    line.interpret = ParseInterpret(args);
+  } else if (command == "section") {
+    line.action = CommandLine::Action::kSection;
+    line.section = ParseSection(args);
+  } else {
+    throw UsageError("unknown command \"" + std::string(command) + "\"");
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "usage: keltra-survey interpret DIR [--layers-per-cycle X] [--shift X] [--bottom X]\n"
+         "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
+         "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours FILE]\n"
+         "       keltra-survey --help | --version\n";
+}
+
+std::string HelpText() {
+  return "keltra-survey: a whole survey of Wenner soundings interpreted at once, checked against\n"
+         "the exact layered earth, and drawn as a resistivity section.\n"
+         "\n" +
+         UsageText() +
+         "\n"
+         "interpret DIR   interprets every sounding of the survey-area directory DIR (its DGT file,\n"
+         "                else its FLD file digitized) as KELTRA does, and saves its LYR file.\n"
+         "  --layers-per-cycle X  layers per decade of depth (default 8)\n"
+         "  --shift X             fixed depth-shift factor (default: searched)\n"
+         "  --bottom X            fixed bottom-layer resistivity in ohm-m (default: free)\n"
+         "  --metres              convert soundings in feet to metres first\n"
+         "  --dry-run             write no LYR file\n"
+         "  -j N                  soundings interpreted at once (default: all cores)\n"
+         "  --csv FILE            the table also as CSV\n"
+         "  A table goes to standard output: file, title, points, layers, passes, rms_percent (the\n"
+         "  model against the digitized curve through the filter), exact_rms_percent (through the\n"
+         "  exact layered-earth response), status (ok, check or failed) and message.\n"
+         "\n"
+         "section DIR -o FILE   draws the LYR models of DIR as one section, PNG or SVG by the name.\n"
+         "  --positions FILE      CSV lines number,distance_m place the soundings\n"
+         "  --contours FILE       contour values (default: contval.dat here, or the presets)\n"
+         "\n"
+         "Exit status: 0 all went well, 1 a sounding or model failed, 2 a wrong command line.\n";
+}
+
+}  // namespace survey

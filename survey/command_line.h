@@ -1,0 +1,59 @@
+#pragma once
+
+// The command line of keltra-survey: `interpret DIR [options]`, `section DIR -o FILE [options]`,
+// `--help` and `--version`. A wrong command line is a UsageError with a one-line message; the
+// program prints it with the usage and exits with status 2.
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "keltra/interpretation.h"
+
+namespace survey {
+
+inline constexpr char kProgramName[] = "keltra-survey";
+inline constexpr char kVersion[] = "1.0.0";
+
+struct InterpretCommand {
+  std::string directory;
+  keltra::InterpretationOptions options;  // as typed on KELTRA's options screen
+  bool metres = false;   // feet soundings converted first (KELTRA's conversion answered Y)
+  bool dryRun = false;   // no LYR file is written
+  int jobs = 0;          // 0: all cores
+  std::string csvPath;   // empty: no CSV
+};
+
+enum class PictureFormat { kPng, kSvg };
+
+struct SectionCommand {
+  std::string directory;
+  std::string output;
+  PictureFormat format = PictureFormat::kPng;
+  std::string positionsPath;  // empty: columns in order of sounding number
+  std::string contoursPath;   // empty: "contval.dat" in the working directory, or the presets
+};
+
+struct CommandLine {
+  enum class Action { kHelp, kVersion, kInterpret, kSection };
+  Action action = Action::kHelp;
+  InterpretCommand interpret;
+  SectionCommand section;
+};
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The arguments after the program's name. Options may stand before or after DIR; "--name=value"
+/// and "--name value" are the same, "-j8" and "-j 8" too; "--" ends the options.
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+/// The usage lines (for a wrong command line) and the whole help text.
+std::string UsageText();
+std::string HelpText();
+
+}  // namespace survey

@@ -1,0 +1,70 @@
+#include "survey/interpret_command.h"
+
+#include <filesystem>
+#include <ostream>
+#include <vector>
+
+#include "platform/error.h"
+#include "survey/host_files.h"
+#include "survey/parallel_runner.h"
+#include "survey/report.h"
+#include "survey/sounding_interpretation.h"
+#include "survey/survey_directory.h"
+
+namespace survey {
+
+int RunInterpret(const InterpretCommand& command, std::ostream& out, std::ostream& err, bool showProgress) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(command.directory, ec)) {
+    err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
+    return 2;
+  }
+  const std::string directoryName = SurveyDirectoryName(command.directory);
+  platform::FileSystem listing = SurveyFileSystem(command.directory);
+  const std::vector<SoundingFile> soundings = FindSoundings(listing, directoryName);
+  if (soundings.empty()) {
+    err << kProgramName << ": no soundings (FLD or DGT files) in " << command.directory << "\n";
+    return 1;
+  }
+
+  // Each worker has a file system of its own: they share no state but the disk.
+  const int workers = WorkerCount(command.jobs, soundings.size());
+  std::vector<platform::FileSystem> files;
+  files.reserve(static_cast<std::size_t>(workers));
+  for (int i = 0; i < workers; ++i) files.push_back(SurveyFileSystem(command.directory));
+  std::vector<SoundingResult> results(soundings.size());
+  ProgressCallback progress;
+  if (showProgress) {
+    progress = [&err](std::size_t done, std::size_t count, double seconds) {
+      err << ProgressLine(done, count, seconds) << std::flush;
+    };
+  }
+  RunInParallel(
+      soundings.size(), workers,
+      [&](std::size_t item, int worker) {
+        results[item] = InterpretSoundingFile(files[static_cast<std::size_t>(worker)], soundings[item], command);
+      },
+      progress);
+  if (showProgress) err << "\r" << std::string(ProgressLine(0, 0, 0).size(), ' ') << "\r" << std::flush;
+
+  out << FormatTable(results) << std::flush;
+  int status = 0;
+  if (!command.csvPath.empty()) {
+    try {
+      WriteHostFile(command.csvPath, FormatCsv(results));
+    } catch (const platform::MachineError& e) {
+      err << kProgramName << ": cannot write " << command.csvPath << ": " << ErrorInWords(e.code()) << "\n";
+      status = 1;
+    }
+  }
+  int counts[3] = {0, 0, 0};
+  for (const SoundingResult& r : results) ++counts[static_cast<int>(r.status)];
+  err << kProgramName << ": " << results.size() << (results.size() == 1 ? " sounding: " : " soundings: ")
+      << counts[0] << " ok, " << counts[1] << " check, " << counts[2] << " failed"
+      << (command.dryRun ? " (dry run: no LYR file written)" : "") << "\n";
+  if (counts[static_cast<int>(Status::kFailed)] > 0) status = 1;
+  return status;
+}
+
+}  // namespace survey

@@ -1,0 +1,38 @@
+#include <exception>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "survey/command_line.h"
+#include "survey/interpret_command.h"
+#include "survey/section_command.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  survey::CommandLine line;
+  try {
+    line = survey::ParseCommandLine(arguments);
+  } catch (const survey::UsageError& error) {
+    std::cerr << survey::kProgramName << ": " << error.what() << "\n" << survey::UsageText();
+    return 2;
+  }
+  try {
+    switch (line.action) {
+      case survey::CommandLine::Action::kHelp:
+        std::cout << survey::HelpText();
+        return 0;
+      case survey::CommandLine::Action::kVersion:
+        std::cout << survey::kProgramName << " " << survey::kVersion << "\n";
+        return 0;
+      case survey::CommandLine::Action::kInterpret:
+        return survey::RunInterpret(line.interpret, std::cout, std::cerr, platform::StandardErrorIsTerminal());
+      case survey::CommandLine::Action::kSection:
+        return survey::RunSection(line.section, std::cerr);
+    }
+  } catch (const std::exception& error) {
+    std::cerr << survey::kProgramName << ": " << error.what() << "\n";
+    return 1;
+  }
+  return 1;
+}

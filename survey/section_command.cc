@@ -1,0 +1,90 @@
+#include "survey/section_command.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "mordax/contour_values.h"
+#include "platform/error.h"
+#include "survey/host_files.h"
+#include "survey/section.h"
+#include "survey/section_picture.h"
+#include "survey/sounding_interpretation.h"
+#include "survey/survey_directory.h"
+
+namespace survey {
+
+namespace {
+
+// The contour values as MORDAX takes them: the file named, else "contval.dat" in the working
+// directory, else the presets.
+bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& contours, std::ostream& err) {
+  std::string text;
+  try {
+    if (!command.contoursPath.empty()) {
+      text = ReadHostFile(command.contoursPath);
+    } else {
+      platform::FileSystem here({}, std::filesystem::current_path());
+      text = here.readFile(mordax::kContourValuesFileName);
+    }
+  } catch (const platform::MachineError& e) {
+    const bool missing = e.code() == platform::errc::kFileNotFound || e.code() == platform::errc::kBadFileNameOrNumber;
+    if (command.contoursPath.empty() && missing) {
+      contours = mordax::PresetContourValues();
+      return true;
+    }
+    err << kProgramName << ": cannot read "
+        << (command.contoursPath.empty() ? mordax::kContourValuesFileName : command.contoursPath) << ": "
+        << ErrorInWords(e.code()) << "\n";
+    return false;
+  }
+  contours = mordax::ParseContourValues(text);
+  if (mordax::KeepValuesInOrder(contours))
+    err << kProgramName << ": contour values out of order: using the first " << contours.count << "\n";
+  return true;
+}
+
+}  // namespace
+
+int RunSection(const SectionCommand& command, std::ostream& err) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(command.directory, ec)) {
+    err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
+    return 2;
+  }
+  mordax::ContourValues contours;
+  if (!ContourValuesFor(command, contours, err)) return 1;
+  std::optional<std::map<std::string, double>> positions;
+  if (!command.positionsPath.empty()) {
+    try {
+      positions = ParsePositions(ReadHostFile(command.positionsPath));
+    } catch (const platform::MachineError& e) {
+      err << kProgramName << ": cannot read " << command.positionsPath << ": " << ErrorInWords(e.code()) << "\n";
+      return 1;
+    } catch (const std::runtime_error& e) {
+      err << kProgramName << ": " << command.positionsPath << " " << e.what() << "\n";
+      return 1;
+    }
+  }
+  platform::FileSystem files = SurveyFileSystem(command.directory);
+  std::vector<std::string> messages;
+  const Section section = LoadSection(files, SurveyDirectoryName(command.directory), contours, positions, messages);
+  for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
+  if (section.columns.empty()) {
+    err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";
+    return 1;
+  }
+  const SectionLayout layout = LayOutSection(section);
+  const std::vector<Shape> shapes = DrawSection(section, layout);
+  try {
+    WriteHostFile(command.output, command.format == PictureFormat::kPng
+                                      ? SectionPng(shapes, layout.width, layout.height)
+                                      : SectionSvg(shapes, layout.width, layout.height));
+  } catch (const platform::MachineError& e) {
+    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e.code()) << "\n";
+    return 1;
+  }
+  const bool leftOut = std::any_of(messages.begin(), messages.end(), [](const std::string& m) { return m.starts_with("left out"); });
+  return leftOut ? 1 : 0;
+}
+
+}  // namespace survey

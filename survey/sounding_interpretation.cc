@@ -1,0 +1,183 @@
+#include "survey/sounding_interpretation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "kelsub/sounding_file.h"
+#include "keltra/engine.h"
+#include "platform/error.h"
+#include "survey/exact_response.h"
+
+namespace survey {
+
+namespace {
+
+constexpr float kMetresPerFoot = 0.3048f;  // as KELTRA's conversion
+constexpr double kWorseThanFilter = 2.0;   // percentage points
+constexpr double kMisfitLimit = 5.0;       // percent
+
+std::string Percent(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+
+// KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ": spacings times 0.3048, the
+// digitized ones for a DGT sounding (its plotted spacings follow them).
+void ConvertFeetToMetres(kelsub::Sounding& s, std::string& units) {
+  units = "METERS";
+  s.convertedToMetres = "Y";
+  for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
+    if (s.kind == "DGT") {
+      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kMetresPerFoot;
+      s.spacings[i] = s.digitizedSpacings[i];
+    } else {
+      s.spacings[i] = s.spacings[i] * kMetresPerFoot;
+    }
+  }
+}
+
+struct Failure {
+  std::string message;
+};
+
+}  // namespace
+
+std::string_view StatusText(Status status) {
+  switch (status) {
+    case Status::kOk:
+      return "ok";
+    case Status::kCheck:
+      return "check";
+    case Status::kFailed:
+      break;
+  }
+  return "failed";
+}
+
+std::string ErrorInWords(int code) {
+  namespace e = platform::errc;
+  switch (code) {
+    case e::kIllegalFunctionCall:
+      return "a spacing or resistivity that is not positive";
+    case e::kOverflow:
+      return "a depth or misfit beyond the real range";
+    case e::kDivisionByZero:
+      return "division by zero (a repeated spacing or a value of 0)";
+    case e::kFileNotFound:
+      return "file not found";
+    case e::kDeviceIoError:
+      return "input/output error";
+    case e::kDiskFull:
+      return "disk full";
+    case e::kInputPastEnd:
+      return "the file ends inside a point";
+    case e::kBadFileName:
+    case e::kBadFileNameOrNumber:
+      return "bad file name";
+    case e::kPermissionDenied:
+      return "permission denied";
+    case e::kDiskNotReady:
+      return "the directory cannot be read";
+    case e::kPathFileAccessError:
+      return "path or file access error";
+    case e::kPathNotFound:
+      return "path not found";
+    default:
+      return "error number " + std::to_string(code);
+  }
+}
+
+Status JudgeFit(double rms, double exact, std::string& message) {
+  if (!std::isfinite(exact)) {
+    message = "the exact response could not be computed";
+    return Status::kCheck;
+  }
+  if (exact > rms + kWorseThanFilter) {
+    message = "the exact misfit " + Percent(exact) + " % is more than 2 points worse than " +
+              Percent(rms) + " % through the filter";
+    return Status::kCheck;
+  }
+  if (rms > kMisfitLimit) {
+    message = "the misfit " + Percent(rms) + " % is above 5 %";
+    return Status::kCheck;
+  }
+  message.clear();
+  return Status::kOk;
+}
+
+SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& file,
+                                     const InterpretCommand& command) {
+  SoundingResult result;
+  result.file = file.fileName;
+  kelsub::Sounding s;
+  s.kind = file.digitized ? "DGT" : "FLD";
+  s.fileName = file.baseName + "." + s.kind;
+  std::string step = "reading:";
+  try {
+    // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
+    kelsub::SoundingFileHeader header =
+        file.digitized ? kelsub::ReadSoundingFile(files, SurveyPath(file.fileName), s.digitizedSpacings,
+                                                  s.digitizedResistivities)
+                       : kelsub::ReadSoundingFile(files, SurveyPath(file.fileName), s.spacings, s.resistivities);
+    s.title = header.title;
+    result.title = header.title;
+    s.pointCount = header.pointCount;
+    s.resistivityCount = header.pointCount;
+    if (file.digitized) {
+      for (int i = 1; i <= s.pointCount; ++i) {
+        s.spacings[i] = s.digitizedSpacings[i];
+        s.resistivities[i] = s.digitizedResistivities[i];
+      }
+    }
+    std::string units = header.unit;
+    if (s.pointCount == 0) throw Failure{"the file holds no points"};
+    if (command.metres && units == "FEET") ConvertFeetToMetres(s, units);
+
+    step = "digitizing:";
+    if (!file.digitized) {
+      if (keltra::SpacingsDecrease(s)) throw Failure{"the spacings decrease somewhere"};
+      const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
+      if (curve.splineRefused)
+        throw Failure{"fewer than 3 field points: the spline needs 3 (ERROR IN SPLIN1)"};
+      if (curve.samplingRefused || curve.pointCount < 1)
+        throw Failure{"the spacings cannot be read off at 1/8 decade (ERROR IN CUBIC1)"};
+      keltra::StoreDigitizedCurve(curve, s);
+    }
+    result.points = s.pointCount;
+
+    step = "interpreting:";
+    const keltra::InterpretationResult fit = keltra::InterpretSounding(s, command.options);
+    step = "checking:";
+    std::vector<double> spacings, observed;
+    for (int i = 1; i <= s.pointCount; ++i) {
+      spacings.push_back(s.digitizedSpacings[i]);
+      observed.push_back(s.digitizedResistivities[i]);
+    }
+    const std::vector<double> exact = ExactWennerResponse(EarthFromModel(fit.model), spacings);
+    result.exactRmsPercent = RmsPercentExact(observed, exact);
+    result.rmsPercent = fit.fieldCurveRms;
+    result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
+    result.layers = fit.model.layerCount;  // from here on the row has its figures
+
+    if (!command.dryRun) {
+      step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
+      kelsub::WriteLayeredModelFile(files, SurveyPath(kelsub::ReplaceExtension(s.fileName, "LYR")),
+                                    s.title, units, fit.model);
+    }
+    result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
+  } catch (const Failure& failure) {
+    result.status = Status::kFailed;
+    result.message = failure.message;
+  } catch (const platform::MachineError& error) {
+    result.status = Status::kFailed;
+    result.message = step + " " + ErrorInWords(error.code());
+  } catch (const std::exception& error) {
+    result.status = Status::kFailed;
+    result.message = step + " " + error.what();
+  }
+  return result;
+}
+
+}  // namespace survey

@@ -1,0 +1,43 @@
+#pragma once
+
+// One sounding of a survey: read, digitized and interpreted exactly as KELTRA does with the same
+// options, its LYR file saved as KELTRA saves it, and its model checked against the exact
+// layered-earth response.
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "survey/command_line.h"
+#include "survey/survey_directory.h"
+
+namespace survey {
+
+enum class Status { kOk, kCheck, kFailed };
+std::string_view StatusText(Status status);
+
+/// One row of the table.
+struct SoundingResult {
+  std::string file;  // the file interpreted, as it stands on the disk
+  std::string title;
+  int points = 0;  // digitized points interpreted
+  int layers = 0;
+  int passes = 0;  // interpretation passes run: 1, or 2 with the smoothed pass
+  double rmsPercent = 0;       // the kept model against the digitized curve, through the filter
+  double exactRmsPercent = 0;  // the same model's exact response against the digitized curve
+  Status status = Status::kFailed;
+  std::string message;  // why it failed, or what to check; empty when ok
+};
+
+/// The status rule: `check` when the exact misfit is more than 2 percentage points worse than the
+/// filter's, or the filter's is above 5 %; otherwise `ok`.
+Status JudgeFit(double rmsPercent, double exactRmsPercent, std::string& message);
+
+/// Interprets one sounding of the directory on drive S of `files`. Every failure is told in the
+/// result, never thrown. Writes `<base name>.LYR` unless `command.dryRun`.
+SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& sounding,
+                                     const InterpretCommand& command);
+
+/// A machine error code in words, for the message column.
+std::string ErrorInWords(int code);
+
+}  // namespace survey

@@ -1,0 +1,112 @@
+#include "survey/survey_directory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "kelsub/console_routines.h"
+
+namespace survey {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string BaseOf(std::string_view upperName) {
+  return std::string(upperName.substr(0, upperName.find('.')));
+}
+
+// The names of one extension, one per upper-cased base name: where a base name stands in several
+// letter cases, the one spelled in capitals, else the first in character order.
+std::map<std::string, std::string> NamesByBase(platform::FileSystem& files, std::string_view extension) {
+  std::map<std::string, std::string> byBase;
+  for (const platform::DirectoryEntry& entry : files.list(SurveyPath(std::string("*.") + std::string(extension)))) {
+    if (entry.attributes & platform::attr::kDirectory) continue;
+    const std::string upper = Upper(entry.name);
+    const std::string base = BaseOf(upper);
+    auto [it, added] = byBase.emplace(base, entry.name);
+    if (!added && it->second != upper && (entry.name == upper || entry.name < it->second))
+      it->second = entry.name;
+  }
+  return byBase;
+}
+
+void SortByNumber(std::vector<SoundingFile>& soundings) {
+  std::stable_sort(soundings.begin(), soundings.end(), [](const SoundingFile& a, const SoundingFile& b) {
+    return SoundingNumberBefore(a.number, b.number) ||
+           (!SoundingNumberBefore(b.number, a.number) && a.baseName < b.baseName);
+  });
+}
+
+}  // namespace
+
+std::string SurveyPath(std::string_view name) {
+  return std::string(1, kSurveyDrive) + ":\\" + std::string(name);
+}
+
+platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory) {
+  return platform::FileSystem({{kSurveyDrive, directory}}, std::filesystem::current_path());
+}
+
+std::string SurveyDirectoryName(const std::filesystem::path& directory) {
+  std::filesystem::path name = directory.filename();
+  if (name.empty() || name == "." || name == "..")
+    name = std::filesystem::absolute(directory).lexically_normal().parent_path().filename();
+  if (name.empty() || name == "." || name == "..")
+    name = std::filesystem::weakly_canonical(std::filesystem::absolute(directory)).filename();
+  return kelsub::KeepLettersDigits(name.string()).substr(0, 8);
+}
+
+std::string SoundingNumber(std::string_view baseName, std::string_view directoryName) {
+  const std::string prefix(directoryName.substr(0, std::min<std::size_t>(directoryName.size(), 4)));
+  const std::string upper = Upper(baseName);
+  if (!prefix.empty() && upper.size() > prefix.size() && upper.starts_with(prefix))
+    return upper.substr(prefix.size());
+  return upper;
+}
+
+bool SoundingNumberBefore(std::string_view a, std::string_view b) {
+  auto split = [](std::string_view text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    std::string_view number = text.substr(0, digits);
+    while (number.size() > 1 && number[0] == '0') number.remove_prefix(1);
+    return std::pair{number, text.substr(digits)};
+  };
+  const auto [numberA, restA] = split(a);
+  const auto [numberB, restB] = split(b);
+  if (numberA.empty() != numberB.empty()) return !numberA.empty();
+  // Whole numbers of any length compare by length first, then digit by digit.
+  if (numberA.size() != numberB.size()) return numberA.size() < numberB.size();
+  if (numberA != numberB) return numberA < numberB;
+  if (restA != restB) return restA < restB;
+  return a < b;
+}
+
+std::vector<SoundingFile> FindSoundings(platform::FileSystem& files, std::string_view directoryName) {
+  std::map<std::string, std::string> chosen = NamesByBase(files, "FLD");
+  std::map<std::string, bool> digitized;
+  for (const auto& [base, name] : NamesByBase(files, "DGT")) {
+    chosen[base] = name;
+    digitized[base] = true;
+  }
+  std::vector<SoundingFile> soundings;
+  for (const auto& [base, name] : chosen)
+    soundings.push_back({base, SoundingNumber(base, directoryName), name, digitized.contains(base)});
+  SortByNumber(soundings);
+  return soundings;
+}
+
+std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files, std::string_view directoryName) {
+  std::vector<SoundingFile> models;
+  for (const auto& [base, name] : NamesByBase(files, "LYR"))
+    models.push_back({base, SoundingNumber(base, directoryName), name, false});
+  SortByNumber(models);
+  return models;
+}
+
+}  // namespace survey

@@ -1,0 +1,49 @@
+#pragma once
+
+// The files of one survey-area directory as keltra-survey sees them: the directory is mapped as
+// a drive of the programs' own file system, so names, letter case and atomic writes behave as
+// they do in KELTRA and MORDAX.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace survey {
+
+/// The drive letter the survey directory is mapped to, and a path on it.
+inline constexpr char kSurveyDrive = 'S';
+std::string SurveyPath(std::string_view name);
+
+/// A file system whose drive S is `directory`.
+platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory);
+
+/// The directory name KELTRA gives a survey area: its first 8 letters and digits, upper-cased.
+std::string SurveyDirectoryName(const std::filesystem::path& directory);
+
+/// One sounding of the directory: its base name (upper-cased) and the file to read.
+struct SoundingFile {
+  std::string baseName;  // e.g. "NORT12B"
+  std::string number;    // the sounding number: the base name after the directory's prefix
+  std::string fileName;  // as it stands on the disk, e.g. "nort12b.dgt"
+  bool digitized = false;  // a DGT file (else FLD)
+};
+
+/// The sounding number of a base name: what follows the first min(length of the directory name,
+/// 4) characters when the name starts with them, else the whole name.
+std::string SoundingNumber(std::string_view baseName, std::string_view directoryName);
+
+/// True when sounding number `a` comes before `b`: by the number the text starts with (texts
+/// without one after all that have), then by the rest, then by the whole text.
+bool SoundingNumberBefore(std::string_view a, std::string_view b);
+
+/// Every sounding of the directory, once per base name (in any letter case), its DGT file when
+/// there is one, else its FLD file; in order of sounding number.
+std::vector<SoundingFile> FindSoundings(platform::FileSystem& files, std::string_view directoryName);
+
+/// The layered-model files of the directory, once per base name, in order of sounding number.
+std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files, std::string_view directoryName);
+
+}  // namespace survey

@@ -1,0 +1,90 @@
+#include "support/survey_fixture.h"
+
+#include <fstream>
+
+#include "kelsub/sounding_file.h"
+#include "keltra/wenn.h"
+#include "survey/exact_response.h"
+
+namespace survey_fixture {
+
+namespace {
+
+survey::LayeredEarth ToLayered(const Earth& earth) {
+  survey::LayeredEarth layered;
+  layered.resistivities = earth.resistivities;
+  double above = 0;
+  for (double depth : earth.depths) {
+    layered.thicknesses.push_back(depth - above);
+    above = depth;
+  }
+  return layered;
+}
+
+// The earth's exact Wenner curve at the spacings, in single precision as a file holds it.
+std::vector<float> Curve(const Earth& earth, const std::vector<float>& spacings) {
+  std::vector<double> a(spacings.begin(), spacings.end());
+  const std::vector<double> rho = survey::ExactWennerResponse(ToLayered(earth), a);
+  return std::vector<float>(rho.begin(), rho.end());
+}
+
+std::vector<float> FieldSpacings(std::initializer_list<float> values) { return values; }
+
+// 1/8-decade steps from `first`, as KELTRA's digitizing makes them.
+std::vector<float> DigitizedSpacings(float first, int count) {
+  std::vector<float> spacings;
+  float a = first;
+  for (int i = 0; i < count; ++i, a *= keltra::kDigitizingStep) spacings.push_back(a);
+  return spacings;
+}
+
+const std::vector<float> kMetreSpacings = FieldSpacings(
+    {1, 1.5f, 2, 3, 4, 6, 8, 10, 15, 20, 30, 40, 60, 80, 100, 150, 200});
+const std::vector<float> kFeetSpacings = FieldSpacings(
+    {3, 5, 7, 10, 15, 20, 30, 50, 70, 100, 150, 200, 300, 500});
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+}  // namespace
+
+std::vector<Sounding> SurveySoundings() {
+  return {
+      {"NORT1.FLD", "METERS", {{100, 10, 300}, {2, 8}}},
+      {"NORT2.DGT", "METERS", {{50, 500}, {5}}},
+      // A very conductive basement: the filter fits within 2 % a model whose exact response
+      // misses the curve by more.
+      {"NORT3.FLD", "METERS", {{100, 1, 0.1}, {1, 3}}},
+      {"NORT4.FLD", "METERS", {{30, 3}, {4}}, false},
+      {"NORT5.FLD", "METERS", {{30, 3}, {4}}, false},
+      {"NORT10.FLD", "METERS", {{20, 200}, {3}}},
+      {"NORT12B.FLD", "FEET", {{200, 20, 2000}, {5, 20}}},
+  };
+}
+
+std::string SoundingFileText(const std::string& title, const std::string& unit,
+                             const std::vector<float>& spacings, const std::vector<float>& resistivities) {
+  std::string text = title + "\r\n" + unit + "\r\n";
+  for (std::size_t i = 0; i < spacings.size(); ++i)
+    text += kelsub::PointLine(spacings[i], resistivities[i]) + "\r\n";
+  return text;
+}
+
+void WriteSurvey(const std::filesystem::path& directory) {
+  std::filesystem::create_directories(directory);
+  for (const Sounding& s : SurveySoundings()) {
+    const std::string base = s.fileName.substr(0, s.fileName.find('.'));
+    const std::string title = "NORTH VALLEY " + base.substr(4);
+    std::vector<float> spacings =
+        s.fileName.ends_with(".DGT") ? DigitizedSpacings(1.0f, 25)
+                                     : (s.unit == "FEET" ? kFeetSpacings : kMetreSpacings);
+    if (s.fileName == "NORT5.FLD") spacings.resize(2);
+    std::string text = SoundingFileText(title, s.unit, spacings, Curve(s.earth, spacings));
+    if (s.fileName == "NORT4.FLD") text += " 150 ";  // a spacing without its resistivity
+    WriteText(directory / s.fileName, text);
+  }
+}
+
+}  // namespace survey_fixture

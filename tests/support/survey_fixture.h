@@ -1,0 +1,38 @@
+#pragma once
+
+// A small survey area made from exact layered-earth curves, for the survey tool's tests: field
+// and digitized soundings in metres and feet, a bad file among them.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace survey_fixture {
+
+/// A layered earth: resistivities from the top, depths of the interfaces (one fewer).
+struct Earth {
+  std::vector<double> resistivities;
+  std::vector<double> depths;
+};
+
+/// One sounding of the survey: its file name, kind and the earth its curve comes from.
+struct Sounding {
+  std::string fileName;
+  std::string unit;  // "METERS" or "FEET"
+  Earth earth;
+  bool good = true;  // false for the files that must fail
+};
+
+/// The soundings WriteSurvey writes, in order of sounding number.
+std::vector<Sounding> SurveySoundings();
+
+/// Writes the survey into `directory` (created when missing), named NORTHVAL by its caller:
+/// NORT1.FLD, NORT2.DGT, NORT3.FLD (a fit that the exact response finds wanting), NORT4.FLD
+/// (ends inside a point), NORT5.FLD (two points), NORT10.FLD, NORT12B.FLD (feet).
+void WriteSurvey(const std::filesystem::path& directory);
+
+/// The text of a sounding file: title, unit, one point per line, CR LF, as KELTRA writes it.
+std::string SoundingFileText(const std::string& title, const std::string& unit,
+                             const std::vector<float>& spacings, const std::vector<float>& resistivities);
+
+}  // namespace survey_fixture

@@ -1,0 +1,112 @@
+#include "survey/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "survey/report.h"
+
+namespace survey {
+namespace {
+
+CommandLine Parse(std::vector<std::string_view> words) { return ParseCommandLine(words); }
+
+std::string ErrorOf(std::vector<std::string_view> words) {
+  try {
+    ParseCommandLine(words);
+  } catch (const UsageError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(CommandLine, Interpret) {
+  const CommandLine line = Parse({"interpret", "--shift=.45", "DIR", "--layers-per-cycle", "7.5", "--bottom", "20",
+                                  "--metres", "--dry-run", "-j3", "--csv", "out.csv"});
+  ASSERT_EQ(line.action, CommandLine::Action::kInterpret);
+  const InterpretCommand& c = line.interpret;
+  EXPECT_EQ(c.directory, "DIR");
+  EXPECT_EQ(c.options.shiftFactor, 0.45f);
+  EXPECT_EQ(c.options.layersPerCycle, 7.5f);
+  EXPECT_EQ(c.options.lastLayerRho, 20.0f);
+  EXPECT_TRUE(c.metres);
+  EXPECT_TRUE(c.dryRun);
+  EXPECT_EQ(c.jobs, 3);
+  EXPECT_EQ(c.csvPath, "out.csv");
+  // The defaults: KELTRA's options screen left alone, all cores.
+  const InterpretCommand d = Parse({"interpret", "DIR"}).interpret;
+  EXPECT_EQ(d.options.shiftFactor, 0.0f);
+  EXPECT_EQ(d.options.layersPerCycle, 8.0f);
+  EXPECT_EQ(d.options.lastLayerRho, 0.0f);
+  EXPECT_FALSE(d.metres || d.dryRun);
+  EXPECT_EQ(d.jobs, 0);
+  EXPECT_EQ(Parse({"interpret", "-j", "8", "--", "-odd-name"}).interpret.directory, "-odd-name");
+}
+
+TEST(CommandLine, Section) {
+  const SectionCommand s = Parse({"section", "D", "-o", "x.SVG", "--positions", "p.csv", "--contours=c.dat"}).section;
+  EXPECT_EQ(s.directory, "D");
+  EXPECT_EQ(s.output, "x.SVG");
+  EXPECT_EQ(s.format, PictureFormat::kSvg);
+  EXPECT_EQ(s.positionsPath, "p.csv");
+  EXPECT_EQ(s.contoursPath, "c.dat");
+  EXPECT_EQ(Parse({"section", "D", "-ox.png"}).section.format, PictureFormat::kPng);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_EQ(Parse({"--help"}).action, CommandLine::Action::kHelp);
+  EXPECT_EQ(Parse({"interpret", "DIR", "--help"}).action, CommandLine::Action::kHelp);
+  EXPECT_EQ(Parse({"--version"}).action, CommandLine::Action::kVersion);
+  EXPECT_NE(HelpText().find(UsageText()), std::string::npos);
+}
+
+TEST(CommandLine, WrongCommandLines) {
+  const struct {
+    std::vector<std::string_view> words;
+    std::string message;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"draw", "D"}, "unknown command \"draw\""},
+      {{"interpret"}, "interpret needs a survey directory"},
+      {{"interpret", "A", "B"}, "unexpected argument \"B\""},
+      {{"interpret", "D", "--shift"}, "--shift needs a value"},
+      {{"interpret", "D", "--shift", "abc"}, "--shift needs a number, not \"abc\""},
+      {{"interpret", "D", "--shift", "0.5x"}, "--shift needs a number, not \"0.5x\""},
+      {{"interpret", "D", "--layers-per-cycle", "0"}, "--layers-per-cycle must be a positive number, not 0"},
+      {{"interpret", "D", "--bottom", "-3"}, "--bottom must be a positive number, not -3"},
+      {{"interpret", "D", "--shift", "1e999"}, "--shift must be a positive number, not 1e999"},
+      {{"interpret", "D", "-j", "0"}, "-j needs a number of jobs from 1 to 4096, not \"0\""},
+      {{"interpret", "D", "-jx"}, "-j needs a number of jobs from 1 to 4096, not \"x\""},
+      {{"interpret", "D", "--dry-run=yes"}, "--dry-run takes no value"},
+      {{"interpret", "D", "--colour"}, "unknown option --colour for interpret"},
+      {{"section", "D"}, "section needs -o FILE (a .png or .svg name)"},
+      {{"section", "D", "-o", "x.jpg"}, "the section's file name must end in .png or .svg: x.jpg"},
+      {{"section", "-o", "x.png"}, "section needs a survey directory"},
+      {{"section", "D", "-o", "x.png", "--csv", "c"}, "unknown option --csv for section"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.words), c.message);
+}
+
+TEST(Report, CsvQuotesWhatNeedsIt) {
+  SoundingResult r;
+  r.file = "A1.FLD";
+  r.title = "AREA \"NORTH\", 1";
+  r.points = 12;
+  r.layers = 12;
+  r.passes = 2;
+  r.rmsPercent = 1.23449;
+  r.exactRmsPercent = 2.5;
+  r.status = Status::kOk;
+  const std::vector<SoundingResult> rows{r};
+  EXPECT_EQ(FormatCsv(rows),
+            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message\r\n"
+            "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,\r\n");
+  r.title = "bad\x1b[2Jtitle";
+  const std::vector<SoundingResult> strange{r};
+  EXPECT_NE(FormatTable(strange).find("bad?[2Jtitle"), std::string::npos);
+  EXPECT_EQ(ProgressLine(5, 10, 2.0), "\r[###############...............] 5/10  2.5 soundings/s ");
+}
+
+}  // namespace
+}  // namespace survey

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# keltra-survey as a user runs it from a shell: help and version, exit statuses, the table on
+# standard output with nothing else there, no progress bar when standard error is no terminal,
+# the same bytes for -j 1 and -j 8, and the section's two pictures.
+set -uo pipefail
+bin=$(cd "${1:?usage: command_line_test.sh BUILD/bin}" && pwd)
+tool="$bin/keltra-survey"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_status() {  # expected, actual, what
+  [ "$1" = "$2" ] || fail "$3: exit status $2, expected $1"
+}
+
+"$bin/survey-fixture" "$work/northval" || { echo "FAIL: no fixture"; exit 1; }
+cd "$work"
+
+"$tool" --help >out 2>err; expect_status 0 $? "--help"
+grep -q '^usage: keltra-survey interpret DIR' out || fail "--help shows no usage"
+[ -s err ] && fail "--help wrote to standard error"
+"$tool" --version >out; expect_status 0 $? "--version"
+grep -qx 'keltra-survey [0-9.]*' out || fail "--version printed '$(cat out)'"
+
+# Wrong command lines: one line saying what is wrong, then the usage; status 2.
+for args in "" "draw northval" "interpret" "interpret northval --shift x" "section northval" \
+            "section northval -o pic.gif" "interpret northval -j 0" "interpret missing-dir"; do
+  # shellcheck disable=SC2086
+  "$tool" $args >out 2>err; expect_status 2 $? "'$args'"
+  head -1 err | grep -q '^keltra-survey: ' || fail "'$args': first line '$(head -1 err)'"
+  sed -n 2p err | grep -q '^usage: ' || fail "'$args': no usage after the message"
+  [ -s out ] && fail "'$args' wrote to standard output"
+done
+
+# Two of the survey's files are bad: status 1, their rows say why, the rest are saved.
+"$tool" interpret northval -j 2 >table 2>err; expect_status 1 $? "interpret"
+head -1 table | grep -q '^file  *title  *points  *layers  *passes  *rms_percent  *exact_rms_percent  *status  *message$' ||
+  fail "table header: $(head -1 table)"
+[ "$(wc -l <table)" -eq 8 ] || fail "table has $(wc -l <table) lines"
+grep -q '^NORT4.FLD .* failed  reading: the file ends inside a point$' table || fail "NORT4's row: $(grep NORT4 table)"
+grep -q $'\r' err && fail "a progress bar was drawn though standard error is no terminal"
+grep -qx 'keltra-survey: 7 soundings: 4 ok, 1 check, 2 failed' err || fail "summary: $(cat err)"
+for base in NORT1 NORT2 NORT3 NORT10 NORT12B; do [ -f "northval/$base.LYR" ] || fail "no $base.LYR"; done
+ls -a northval | grep -q '^\.keltra-' && fail "a temporary file was left"
+
+# The same results for any number of workers.
+"$tool" interpret northval --dry-run -j 1 --csv one.csv >one 2>/dev/null
+"$tool" interpret northval --dry-run -j 8 --csv eight.csv >eight 2>/dev/null
+cmp -s one eight || fail "-j 1 and -j 8 tables differ"
+cmp -s one.csv eight.csv || fail "-j 1 and -j 8 CSV files differ"
+head -1 one.csv | grep -q $'^file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message\r$' ||
+  fail "CSV header: $(head -1 one.csv)"
+
+# The section in both forms.
+"$tool" section northval -o section.png 2>err; expect_status 0 $? "section png"
+[ "$(head -c 8 section.png | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "section.png is no PNG"
+printf '1,0\n2,40\n3,80\n10,150\n12B,190\n' >positions.csv
+"$tool" section northval -o section.svg --positions positions.csv 2>err; expect_status 0 $? "section svg"
+if command -v xmllint >/dev/null; then
+  xmllint --noout section.svg || fail "section.svg is not well-formed XML"
+elif command -v python3 >/dev/null; then
+  python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' section.svg || fail "section.svg is not well-formed XML"
+fi
+grep -q 'distance (m)' section.svg || fail "the positioned section has no distance axis"
+# The contour values as MORDAX takes them: contval.dat here, or the file named.
+printf '33\r\n77\r\n' >contval.dat
+"$tool" section northval -o here.svg 2>err; expect_status 0 $? "section with contval.dat"
+grep -q '>33</text>' here.svg || fail "contval.dat's 33 is not drawn"
+grep -q '>45</text>' here.svg && fail "a preset value is drawn though contval.dat is there"
+printf '50 20 300\n' >values.txt
+"$tool" section northval -o named.svg --contours values.txt 2>err; expect_status 0 $? "section --contours"
+grep -q 'contour values out of order: using the first 1' err || fail "values out of order: $(cat err)"
+"$tool" section northval -o named.svg --contours missing.txt 2>err; expect_status 1 $? "section --contours missing"
+rm contval.dat
+mkdir empty
+"$tool" section empty -o none.png 2>err; expect_status 1 $? "section of no models"
+grep -q 'no usable layered model' err || fail "no models: $(cat err)"
+[ -e none.png ] && fail "a section of no models was written"
+
+if [ "$failures" -gt 0 ]; then echo "$failures failures"; exit 1; fi
+echo "all passed"

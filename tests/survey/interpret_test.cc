@@ -1,0 +1,252 @@
+// keltra-survey's interpretation of a whole survey: the LYR files are KELTRA's own, byte for byte;
+// the table's figures; a bad file among good ones; the same results for any number of workers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "keltra/keltra.h"
+#include "platform/error.h"
+#include "platform/scripted/scripted_machine.h"
+#include "support/survey_fixture.h"
+#include "survey/command_line.h"
+#include "survey/interpret_command.h"
+#include "survey/report.h"
+#include "survey/sounding_interpretation.h"
+#include "survey/survey_directory.h"
+
+namespace survey {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScriptedMachine;
+
+// The options of one case, as the command line gives them and as they are typed on KELTRA's
+// options screen (empty: Enter, the default).
+struct Options {
+  std::string shift, layersPerCycle, bottom;
+  bool metres = false;
+};
+
+InterpretCommand CommandFor(const fs::path& directory, const Options& o) {
+  std::vector<std::string> words = {"interpret", directory.string(), "--dry-run"};
+  if (!o.shift.empty()) words.insert(words.end(), {"--shift", o.shift});
+  if (!o.layersPerCycle.empty()) words.insert(words.end(), {"--layers-per-cycle", o.layersPerCycle});
+  if (!o.bottom.empty()) words.insert(words.end(), {"--bottom", o.bottom});
+  if (o.metres) words.push_back("--metres");
+  std::vector<std::string_view> views(words.begin(), words.end());
+  InterpretCommand command = ParseCommandLine(views).interpret;
+  command.dryRun = false;
+  return command;
+}
+
+// KELTRA from its title screen: drive C, load the sounding by number and kind, accept it and its
+// curve, answer the conversion question, no listing, no digitized save, the options, save the
+// layering. The script runs out at the menu after the interpretation.
+std::string KeltraLayering(const fs::path& drive, const std::string& number, bool digitized,
+                           bool feet, const Options& o) {
+  ScriptedMachine m;
+  fs::copy(drive / "NORTHVAL", m.driveDirectory('C') / "NORTHVAL");
+  m.keys(" c2").line("NORTHVAL").line(number).keys(digitized ? "d" : "f").keys("y");
+  m.keys("y");                           // the curve looks right
+  if (feet) m.keys(o.metres ? "y" : "n");  // convert to metres?
+  m.keys("n");                           // no listing
+  if (!digitized) m.keys("n");           // do not save the digitized curve
+  if (o.shift.empty() && o.layersPerCycle.empty() && o.bottom.empty()) {
+    m.keys("n");
+  } else {
+    m.keys("y").line(o.shift).line(o.layersPerCycle).line(o.bottom);
+  }
+  m.keys("y ");  // save the layering, the key after its "saved as" line
+  m.keys("n");   // no printout
+  EXPECT_THROW(keltra::Run(m.machine()), platform::ScriptExhausted);
+  EXPECT_EQ(m.console().screenName(), "NextActionMenu") << m.dump();
+  const fs::path saved = m.driveDirectory('C') / "NORTHVAL" / ("NORT" + number + ".LYR");
+  EXPECT_TRUE(fs::exists(saved)) << m.dump();
+  return fs::exists(saved) ? ScriptedMachine::readHostFile(saved) : "";
+}
+
+class SurveyTest : public ::testing::Test {
+ protected:
+  SurveyTest() {
+    root = fs::temp_directory_path() / ("keltra-survey-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    survey_fixture::WriteSurvey(root / "NORTHVAL");
+  }
+  ~SurveyTest() override { fs::remove_all(root); }
+
+  fs::path area() const { return root / "NORTHVAL"; }
+  std::string Lyr(const std::string& base) const {
+    return fs::exists(area() / (base + ".LYR")) ? ScriptedMachine::readHostFile(area() / (base + ".LYR")) : "";
+  }
+  SoundingResult One(const std::string& fileName, const InterpretCommand& command) {
+    platform::FileSystem files = SurveyFileSystem(area());
+    for (const SoundingFile& s : FindSoundings(files, "NORTHVAL"))
+      if (s.fileName == fileName) return InterpretSoundingFile(files, s, command);
+    ADD_FAILURE() << fileName << " not found";
+    return {};
+  }
+
+  fs::path root;
+};
+
+TEST_F(SurveyTest, LayeredModelsAreKeltrasByteForByte) {
+  struct Case {
+    std::string number;
+    bool digitized, feet;
+    Options options;
+  };
+  const Case cases[] = {
+      {"1", false, false, {}},
+      {"2", true, false, {}},
+      {"3", false, false, {}},
+      {"10", false, false, {"0.5", "", ""}},
+      {"1", false, false, {"", "7.5", ""}},
+      {"2", true, false, {"", "", "400"}},
+      {"3", false, false, {".45", "9", "0.1"}},
+      {"12B", false, true, {}},
+      {"12B", false, true, {"", "", "", true}},
+      {"12B", false, true, {"0.6", "", "1500", true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("sounding " + c.number + " shift '" + c.options.shift + "' layers/cycle '" +
+                 c.options.layersPerCycle + "' bottom '" + c.options.bottom + "'" +
+                 (c.options.metres ? " metres" : ""));
+    const std::string keltra = KeltraLayering(root, c.number, c.digitized, c.feet, c.options);
+    const std::string file = "NORT" + c.number + (c.digitized ? ".DGT" : ".FLD");
+    const SoundingResult result = One(file, CommandFor(area(), c.options));
+    EXPECT_NE(result.status, Status::kFailed) << result.message;
+    EXPECT_FALSE(keltra.empty());
+    EXPECT_EQ(Lyr("NORT" + c.number), keltra);
+  }
+}
+
+TEST_F(SurveyTest, TheTableTellsTheFitsAndTheBadFilesAndTheRestCarryOn) {
+  std::ostringstream out, err;
+  const InterpretCommand command = CommandFor(area(), {});
+  EXPECT_EQ(RunInterpret(command, out, err, false), 1);  // two files fail
+  std::istringstream table(out.str());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(table, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 8u) << out.str();
+  EXPECT_EQ(lines[0],
+            "file         title             points  layers  passes  rms_percent  exact_rms_percent  status  message");
+  // In order of sounding number: 1, 2, 3, 4, 5, 10, 12B.
+  const char* order[] = {"NORT1.FLD", "NORT2.DGT", "NORT3.FLD", "NORT4.FLD", "NORT5.FLD", "NORT10.FLD", "NORT12B.FLD"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(lines[i + 1].substr(0, lines[i + 1].find(' ')), order[i]);
+  EXPECT_NE(lines[4].find("failed  reading: the file ends inside a point"), std::string::npos) << lines[4];
+  EXPECT_NE(lines[5].find("failed  fewer than 3 field points"), std::string::npos) << lines[5];
+  EXPECT_EQ(err.str(), "keltra-survey: 7 soundings: 4 ok, 1 check, 2 failed\n");
+  // The good ones were saved, the bad ones not.
+  for (const char* base : {"NORT1", "NORT2", "NORT3", "NORT10", "NORT12B"}) EXPECT_FALSE(Lyr(base).empty()) << base;
+  for (const char* base : {"NORT4", "NORT5"}) EXPECT_FALSE(fs::exists(area() / (std::string(base) + ".LYR")));
+}
+
+TEST_F(SurveyTest, TheFiguresOfARow) {
+  const InterpretCommand command = CommandFor(area(), {});
+  // 1 m to 200 m is 2.3 decades: 19 digitized points, one layer each; the exact two-layer curve
+  // is fitted in one pass to within 2 %, and its exact response agrees.
+  const SoundingResult one = One("NORT1.FLD", command);
+  EXPECT_EQ(one.title, "NORTH VALLEY 1");
+  EXPECT_EQ(one.points, 19);
+  EXPECT_EQ(one.layers, 19);
+  EXPECT_EQ(one.passes, 1);
+  EXPECT_LT(one.rmsPercent, 2.0);
+  EXPECT_NEAR(one.exactRmsPercent, one.rmsPercent, 0.1);
+  EXPECT_EQ(one.status, Status::kOk);
+  EXPECT_EQ(one.message, "");
+  // The filter's fit over a basement of 0.1 ohm-m is within 2 %, the exact response misses by
+  // more than 2 points more: check.
+  const SoundingResult three = One("NORT3.FLD", command);
+  EXPECT_LT(three.rmsPercent, 2.0);
+  EXPECT_GT(three.exactRmsPercent, three.rmsPercent + 2.0);
+  EXPECT_EQ(three.status, Status::kCheck);
+  EXPECT_NE(three.message.find("more than 2 points worse"), std::string::npos);
+  // The digitized sounding is interpreted as it stands: 25 points.
+  EXPECT_EQ(One("NORT2.DGT", command).points, 25);
+}
+
+TEST(JudgeFit, TheStatusRule) {
+  struct Case {
+    double rms, exact;
+    Status status;
+  } cases[] = {
+      {1.0, 3.0, Status::kOk},     {1.0, 3.001, Status::kCheck}, {5.0, 5.0, Status::kOk},
+      {5.001, 5.0, Status::kCheck}, {3.0, 0.5, Status::kOk},    {0.5, 1e300 * 1e300, Status::kCheck},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    EXPECT_EQ(JudgeFit(c.rms, c.exact, message), c.status) << c.rms << " " << c.exact;
+    EXPECT_EQ(message.empty(), c.status == Status::kOk);
+  }
+}
+
+TEST_F(SurveyTest, OneWorkerAndEightGiveTheSameBytes) {
+  // More soundings than workers: copies of the survey's files under other numbers.
+  for (int i = 20; i < 60; ++i) {
+    const std::string from = i % 2 ? "NORT1.FLD" : "NORT3.FLD";
+    fs::copy_file(area() / from, area() / ("NORT" + std::to_string(i) + ".FLD"));
+  }
+  auto run = [&](int jobs) {
+    for (const auto& entry : fs::directory_iterator(area()))
+      if (entry.path().extension() == ".LYR") fs::remove(entry.path());
+    InterpretCommand command = CommandFor(area(), {});
+    command.jobs = jobs;
+    command.csvPath = (root / ("table" + std::to_string(jobs) + ".csv")).string();
+    std::ostringstream out, err;
+    RunInterpret(command, out, err, false);
+    std::map<std::string, std::string> saved;
+    for (const auto& entry : fs::directory_iterator(area()))
+      if (entry.path().extension() == ".LYR")
+        saved[entry.path().filename().string()] = ScriptedMachine::readHostFile(entry.path());
+    return std::tuple{out.str(), ScriptedMachine::readHostFile(command.csvPath), saved};
+  };
+  const auto one = run(1);
+  const auto eight = run(8);
+  EXPECT_EQ(std::get<0>(one), std::get<0>(eight));
+  EXPECT_EQ(std::get<1>(one), std::get<1>(eight));
+  EXPECT_EQ(std::get<2>(one).size(), 45u);
+  EXPECT_EQ(std::get<2>(one), std::get<2>(eight));
+  for (const auto& entry : fs::directory_iterator(area()))
+    EXPECT_NE(entry.path().filename().string().rfind(".keltra-", 0), 0u) << "left behind: " << entry.path();
+}
+
+TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
+  InterpretCommand command = CommandFor(area(), {});
+  command.dryRun = true;
+  command.csvPath = (root / "table.csv").string();
+  std::ostringstream out, err;
+  RunInterpret(command, out, err, false);
+  for (const auto& entry : fs::directory_iterator(area())) EXPECT_NE(entry.path().extension(), ".LYR");
+  const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message");
+  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point\r\n"), std::string::npos) << csv;
+  EXPECT_NE(err.str().find("(dry run: no LYR file written)"), std::string::npos);
+}
+
+TEST_F(SurveyTest, AFailedSaveIsItsRowsFailure) {
+  // A directory named like the layering stands where the file would go.
+  fs::create_directory(area() / "NORT10.LYR");
+  const SoundingResult r = One("NORT10.FLD", CommandFor(area(), {}));
+  EXPECT_EQ(r.status, Status::kFailed);
+  EXPECT_EQ(r.message, "saving NORT10.LYR: path or file access error");
+  EXPECT_EQ(r.layers, 19);  // its figures are still told
+}
+
+TEST_F(SurveyTest, NoSoundingsAndNoDirectory) {
+  std::ostringstream out, err;
+  fs::create_directory(root / "EMPTY");
+  EXPECT_EQ(RunInterpret(CommandFor(root / "EMPTY", {}), out, err, false), 1);
+  EXPECT_NE(err.str().find("no soundings"), std::string::npos);
+  EXPECT_EQ(RunInterpret(CommandFor(root / "MISSING", {}), out, err, false), 2);
+  EXPECT_NE(err.str().find("is not a directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace survey
