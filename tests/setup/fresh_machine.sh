@@ -105,11 +105,11 @@ wait_for() {
     sleep 0.2
   done
 }
-wait_for " Version 1.5 " 1200
+wait_for "Version 1.5" 1200
 step "   KELTRA's title screen is up"
 keys() { tmux -L "$socket" send-keys -t 0 "$@"; }
-keys Space; wait_for " DISK-DRIVE MENU " 10
-keys c; wait_for " MAIN MENU " 10
+keys Space; wait_for "DISK-DRIVE MENU" 10
+keys c; wait_for "MAIN MENU" 10
 keys 4; wait_for "Are you sure you want to QUIT" 10
 keys y
 for _ in $(seq 1 100); do [ -s "$status" ] && break; sleep 0.1; done
