@@ -54,6 +54,12 @@ std::string DrivesSettingProblem(std::string_view value) {
   return {};
 }
 
+std::string PrinterSettingProblem(std::string_view value) {
+  // Empty is the default file; "|" must be followed by a command to run.
+  if (value.empty() || value[0] != '|' || !Trimmed(value.substr(1)).empty()) return {};
+  return "must name a file, or \"|\" and a command (for example \"|lp -d office\")";
+}
+
 std::string SettingsProblem(const EnvironmentLookup& lookup) {
   struct Setting {
     const char* name;
@@ -61,7 +67,8 @@ std::string SettingsProblem(const EnvironmentLookup& lookup) {
   };
   constexpr Setting kSettings[] = {{"KELTRA_DISPLAY", DisplaySettingProblem},
                                    {"KELTRA_GRAPHICS", GraphicsSettingProblem},
-                                   {"KELTRA_DRIVES", DrivesSettingProblem}};
+                                   {"KELTRA_DRIVES", DrivesSettingProblem},
+                                   {"KELTRA_PRINTER", PrinterSettingProblem}};
   for (const Setting& setting : kSettings) {
     const char* value = lookup(setting.name);
     if (value == nullptr) continue;

@@ -19,8 +19,9 @@ std::string QuotedSetting(std::string_view value);
 std::string DisplaySettingProblem(std::string_view value);   // KELTRA_DISPLAY: E, M, C or N
 std::string GraphicsSettingProblem(std::string_view value);  // KELTRA_GRAPHICS: auto, pixels, cells
 std::string DrivesSettingProblem(std::string_view value);    // KELTRA_DRIVES: L=DIR;L=DIR...
+std::string PrinterSettingProblem(std::string_view value);   // KELTRA_PRINTER: a file or |COMMAND
 
-/// The first of KELTRA_DISPLAY, KELTRA_GRAPHICS and KELTRA_DRIVES whose value is not allowed, as
+/// The first of KELTRA_DISPLAY, KELTRA_GRAPHICS, KELTRA_DRIVES and KELTRA_PRINTER whose value is not allowed, as
 /// one line naming the variable, the value and what is allowed; "" when all are fine.
 std::string SettingsProblem(const EnvironmentLookup& lookup);
 

@@ -25,9 +25,9 @@ int RunInTerminal(int (*program)(Machine&)) {
     console.setAvailableModes(modesForDisplay(display ? display : "E"));
     FileSystem files(FileSystem::drivesFromEnvironment(), std::filesystem::current_path());
     HostClock clock;
-    FilePrinter printer(FilePrinter::fileFromEnvironment());
-    Shell shell(printer);
-    Machine machine{console, files, printer, clock, shell};
+    std::unique_ptr<Printer> printer = PrinterFromEnvironment();
+    Shell shell(*printer);
+    Machine machine{console, files, *printer, clock, shell};
     int status = program(machine);
     terminal->close();
     return status;

@@ -89,6 +89,8 @@ TEST(Settings, UnsetVariablesAndAllowedValuesAreFine) {
       EXPECT_EQ(ProblemWith({{"KELTRA_DISPLAY", display}, {"KELTRA_GRAPHICS", graphics}}), "");
   for (const char* drives : {"C=.", "A=/media/floppy;C=/home/me/surveys", " a=/x ; c=. ;", "C=/a b"})
     EXPECT_EQ(DrivesSettingProblem(drives), "") << drives;
+  for (const char* printer : {"", "printer.txt", "/dev/lp0", "|lp -d office", "| cat >> out"})
+    EXPECT_EQ(PrinterSettingProblem(printer), "") << printer;
 }
 
 TEST(Settings, AValueNotAllowedIsNamedWithWhatIsAllowed) {
@@ -112,6 +114,8 @@ TEST(Settings, AValueNotAllowedIsNamedWithWhatIsAllowed) {
       {"KELTRA_DRIVES", "CD=/tmp", "a letter, \"=\" and a directory"},
       {"KELTRA_DRIVES", "C:/tmp", "a letter, \"=\" and a directory"},
       {"KELTRA_DRIVES", "C=.;c=/tmp", "drive C twice"},
+      {"KELTRA_PRINTER", "|", "\"|\" and a command"},
+      {"KELTRA_PRINTER", "|  ", "\"|\" and a command"},
   };
   for (const Case& c : cases) {
     std::string problem = ProblemWith({{c.variable, c.value}});
