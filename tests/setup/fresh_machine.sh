@@ -4,7 +4,9 @@
 # clones the repository's committed HEAD into it and runs there, from that clean clone:
 #   1. ./run.sh in an 80 x 25 terminal (tmux on the host): it must install what is missing, build,
 #      and show KELTRA's title screen; the test then quits KELTRA through its menus (status 0);
-#   2. ./test.sh: it must pass.
+#   2. ./test.sh: it must pass (on a fresh copy of the root);
+#   3. then the Debian package of that build: cpack -G DEB, dpkg -i, and the installed programs
+#      and manual pages are there and start.
 # Run by hand, as root (debootstrap, chroot, mounts in a mount namespace of its own), with the
 # Debian mirror in reach. Takes a few minutes; prints the time of each step.
 #   tests/setup/fresh_machine.sh [--keep] [--work DIR] [--mirror URL] [--skip-tests]
@@ -128,5 +130,15 @@ if [ "$run_tests" -eq 1 ]; then
   fi
   grep -E "tests passed|tests failed" "$work/test.log" | sed 's/^/   /'
   step "   ./test.sh passed"
+
+  step "3. the Debian package: cpack -G DEB, dpkg -i, the installed programs start"
+  if ! bash "$here/fresh_machine.sh" --enter "$root" 'cd build && cpack -G DEB >/dev/null &&
+      dpkg -i keltra_*.deb >/dev/null && keltra --version && mordax --version &&
+      test -f /usr/share/man/man1/keltra.1 && test -f /usr/share/man/man1/mordax.1' \
+      >"$work/package.log" 2>&1 </dev/null; then
+    cat "$work/package.log"
+    fail "the package"
+  fi
+  sed 's/^/   /' "$work/package.log"
 fi
 step "fresh machine: ok"
