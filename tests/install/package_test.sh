@@ -7,7 +7,8 @@
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 shift
-programs=(keltra mordax "$@")
+programs=(keltra mordax)
+for more in "$@"; do [ -n "$more" ] && programs+=("$more"); done  # ctest passes "" for none
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
