@@ -9,13 +9,15 @@ source "$(dirname "$0")/lib.sh"
 
 work="$(mktemp -d)"
 trap '_tmux_cleanup; rm -rf "$work"' EXIT
-"$bin/lyr-fixture" "$work" || fail "cannot write the fixture"
+# The drive holds only the fixture's directories; the runs' files are kept beside it.
+mkdir "$work/drive"
+"$bin/lyr-fixture" "$work/drive" || fail "cannot write the fixture"
 mkdir "$work/jobs"
 # Each run keeps its input as a file of its own; while the file "jam" exists the printer fails.
 command="|test -e '$work/jam' && exit 1; f=\$(mktemp '$work/jobs/job.XXXXXX') && cat > \"\$f\""
 
 cd "$work"
-tmux_start m KELTRA_DRIVES="C=$work" KELTRA_PRINTER="$command" -- "$bin/mordax"
+tmux_start m KELTRA_DRIVES="C=$work/drive" KELTRA_PRINTER="$command" -- "$bin/mordax"
 tmux_wait m 12 28 " PRINTER OUTPUT? (Y/N) "
 tmux_keys m y
 tmux_wait m 17 26 " PRESET VALUES WILL BE USED "
@@ -26,6 +28,7 @@ tmux_wait_any m "CHANGE DRIVE"
 case "$(tmux_row m 3)" in
   NORTH*) ;;
   *SOUTH*NORTH*) tmux_keys m Right ;;
+  *) fail "directory list: $(tmux_row m 3)" ;;
 esac
 tmux_keys m Enter
 tmux_wait m 3 1 "NORT1.LYR    NORT10.LYR   NORT2.LYR    CHANGE DRIVE DONE"
