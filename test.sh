@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: first the normal build (which the tmux tests drive as
-# build/bin/keltra and build/bin/mordax), then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the engine's tests with the resistivity transform's scalar path
-# (the one built without SSE2).
+# Installs what the build and the tests need, builds everything and runs every test: first the
+# normal build (which the tmux tests drive as build/bin/keltra and build/bin/mordax), then the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the engine's tests with the
+# resistivity transform's scalar path (the one built without SSE2).
 set -euo pipefail
-cd "$(dirname "$0")"
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELTRA_SANITIZE=ON >/dev/null
-cmake --build build-san -j "$jobs"
-ctest --test-dir build-san --output-on-failure -j "$jobs"
-cmake -S . -B build-scalar -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTRA_SCALAR_TRANSFORM=ON >/dev/null
-cmake --build build-scalar -j "$jobs" --target engine-tests
+source "$(dirname "$0")/scripts/packages.sh"
+cd "$KELTRA_SOURCE"
+install_missing "${KELTRA_BUILD_PACKAGES[@]}" "${KELTRA_TEST_PACKAGES[@]}"
+configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$KELTRA_JOBS"
+ctest --test-dir build --output-on-failure -j "$KELTRA_JOBS"
+configure_build build-san -DCMAKE_BUILD_TYPE=Debug -DKELTRA_SANITIZE=ON
+cmake --build build-san -j "$KELTRA_JOBS"
+ctest --test-dir build-san --output-on-failure -j "$KELTRA_JOBS"
+configure_build build-scalar -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTRA_SCALAR_TRANSFORM=ON
+cmake --build build-scalar -j "$KELTRA_JOBS" --target engine-tests
 ctest --test-dir build-scalar --output-on-failure -R '^engine-tests$'

@@ -81,6 +81,7 @@ void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {
     else
       printer.printLine(kelsub::FormatTemplate(layout.last, {a[n], rho[n]}));
   }
+  printer.endListing();
 }
 
 void ListInterpretation(platform::Printer& printer, const kelsub::Sounding& s,
@@ -108,6 +109,7 @@ void ListInterpretation(platform::Printer& printer, const kelsub::Sounding& s,
     else
       printer.printLine(kelsub::FormatTemplate(layout.last, {d[m], rho[m]}));
   }
+  printer.endListing();
 }
 
 void DumpGraphicsScreen(platform::Machine& machine) {

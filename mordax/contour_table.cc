@@ -64,20 +64,25 @@ bool PrintTable(Mordax& mordax) {
           std::clamp<int>(state.curve.pointCount, 0, kMaxCurvePoints))]});
   bool handled = false;
   auto print = [&](std::string_view line) { handled = PrintWithRetry(mordax, line) || handled; };
-  print("");
-  print(lastDepth);
-  print("");
-  print("");
-  print("    " + state.title);
-  print("");
-  print(kDepthHeader);
-  print(UnitHeader(state));
-  print("");
-  for (int i = 1; i <= state.found.count; ++i) print(TableRow(state, i));
-  if (state.found.cutOff) print(CutOffNote());
-  print("");
-  print(lastDepth);
-  return handled;
+  // A printer that takes the table as one job may refuse it only at its end; the whole table is
+  // then printed again after the message.
+  for (;;) {
+    print("");
+    print(lastDepth);
+    print("");
+    print("");
+    print("    " + state.title);
+    print("");
+    print(kDepthHeader);
+    print(UnitHeader(state));
+    print("");
+    for (int i = 1; i <= state.found.count; ++i) print(TableRow(state, i));
+    if (state.found.cutOff) print(CutOffNote());
+    print("");
+    print(lastDepth);
+    if (EndListing(mordax)) return handled;
+    handled = true;
+  }
 }
 
 }  // namespace

@@ -70,4 +70,15 @@ bool PrintWithRetry(Mordax& mordax, std::string_view line) {
   }
 }
 
+bool EndListing(Mordax& mordax) {
+  try {
+    mordax.machine.printer.endListing();
+    return true;
+  } catch (const platform::MachineError& e) {
+    if (!IsPrinterError(e.code())) throw;
+    MordaxErrorHandler(mordax, e.code());  // a retry, after a key: the caller prints again
+    return false;
+  }
+}
+
 }  // namespace mordax

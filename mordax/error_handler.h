@@ -25,4 +25,9 @@ Resume MordaxErrorHandler(Mordax& mordax, int code);
 /// not the printer's are thrown on.
 bool PrintWithRetry(Mordax& mordax, std::string_view line);
 
+/// Ends the listing printed since the last end (Printer::endListing). When the printer refuses
+/// it, the handler shows its message and this returns false: the listing is lost and must be
+/// printed again. Failures that are not the printer's are thrown on.
+bool EndListing(Mordax& mordax);
+
 }  // namespace mordax

@@ -61,6 +61,10 @@ class Printer {
   virtual void printLine(std::string_view line) = 0;
   /// Prints a copy of the screen as it stands (the resident dump driver's work).
   virtual void printScreen(const Screen& screen) = 0;
+  /// Ends one listing: the lines printed since the last end belong to one print action. A printer
+  /// that takes a listing as one job sends it now, and its faults are raised here; a printer that
+  /// prints line by line has nothing left to do.
+  virtual void endListing() {}
 };
 
 }  // namespace platform

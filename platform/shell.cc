@@ -25,6 +25,7 @@ void Shell::printScreen(const Screen& screen) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     printer_.printLine(text);
   }
+  printer_.endListing();
 }
 
 }  // namespace platform

@@ -65,6 +65,12 @@ void RecordingPrinter::printScreen(const Screen& screen) {
   dumps_.push_back(screen);
 }
 
+void RecordingPrinter::endListing() {
+  if (failCode_ != 0) throw MachineError(failCode_, "printer");
+  if (failListingCode_ != 0) throw MachineError(failListingCode_, "printer");
+  listingEnds_.push_back(lines_.size());
+}
+
 fs::path ScriptedMachine::makeRoot() {
   std::string pattern = (fs::temp_directory_path() / "keltra-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");

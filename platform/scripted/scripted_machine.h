@@ -76,15 +76,22 @@ class RecordingPrinter : public Printer {
  public:
   void printLine(std::string_view line) override;
   void printScreen(const Screen& screen) override;
+  void endListing() override;
   /// Every later print fails with `code` (0 to stop failing).
   void failWith(int code) { failCode_ = code; }
+  /// Only the ends of listings fail with `code`, as a printer that takes whole listings does.
+  void failListingsWith(int code) { failListingCode_ = code; }
   const std::vector<std::string>& lines() const { return lines_; }
   const std::vector<Screen>& dumps() const { return dumps_; }
+  /// How many lines had been printed at each end of a listing.
+  const std::vector<std::size_t>& listingEnds() const { return listingEnds_; }
 
  private:
   int failCode_ = 0;
+  int failListingCode_ = 0;
   std::vector<std::string> lines_;
   std::vector<Screen> dumps_;
+  std::vector<std::size_t> listingEnds_;
 };
 
 /// The machine the tests run the programs on: a key script in, the screen, printer and files out,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,36 @@ class FilePrinter : public Printer {
 
   std::filesystem::path file_;
 };
+
+/// The printer as a command, for KELTRA_PRINTER "|COMMAND" (for example "|lp -d office"): each
+/// listing (the lines of one print action, up to `endListing`) and each screen dump (a PNG picture
+/// of the screen) is one run of COMMAND through /bin/sh with the listing or the picture on its
+/// standard input. Its output is thrown away; its exit status decides. A command that cannot be
+/// started or ends otherwise than with status 0 is a device fault (25), one still running after
+/// `timeLimit` seconds is ended and is a time-out (24); the listing is then dropped, never taken
+/// as printed.
+class CommandPrinter : public Printer {
+ public:
+  explicit CommandPrinter(std::string command, double timeLimit = 60)
+      : command_(std::move(command)), timeLimit_(timeLimit) {}
+  /// Lines not yet ended are sent at the end of the run; their fault can no longer be shown.
+  ~CommandPrinter() override;
+
+  void printLine(std::string_view line) override;
+  void printScreen(const Screen& screen) override;
+  void endListing() override;
+  const std::string& command() const { return command_; }
+
+ private:
+  void run(const std::string& input);
+
+  std::string command_;
+  double timeLimit_;
+  std::string listing_;
+  bool pending_ = false;
+};
+
+/// The printer that KELTRA_PRINTER names: a command when it starts with "|", else a file.
+std::unique_ptr<Printer> PrinterFromEnvironment();
 
 }  // namespace platform

@@ -28,8 +28,8 @@ int RunInTerminal(int (*program)(Machine&)) {
     PresentBeforeFileOperations(files, console);
     HostClock hostClock;
     PresentingClock clock(hostClock, console);
-    FilePrinter filePrinter(FilePrinter::fileFromEnvironment());
-    PresentingPrinter printer(filePrinter, console);
+    std::unique_ptr<Printer> hostPrinter = PrinterFromEnvironment();
+    PresentingPrinter printer(*hostPrinter, console);
     Shell shell(printer);
     Machine machine{console, files, printer, clock, shell};
     int status = program(machine);

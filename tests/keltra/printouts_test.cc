@@ -220,5 +220,28 @@ TEST_F(Printouts, APrinterFaultGoesToTheErrorHandler) {
   EXPECT_TRUE(printer().dumps().empty());
 }
 
+TEST_F(Printouts, EachTableIsOneListingEndedBeforeTheDump) {
+  run.machine.keys("y").key(platform::key::kEnter);
+  FieldDataPrintout(run.keltra);
+  EXPECT_EQ(printer().listingEnds(), std::vector<std::size_t>{7});
+  run.machine.keys("Y").key(platform::key::kEnter);
+  ResultsPrintout(run.keltra);
+  EXPECT_EQ(printer().listingEnds(), (std::vector<std::size_t>{7, 13}));
+  EXPECT_EQ(printer().dumps().size(), 2u);
+}
+
+TEST_F(Printouts, AListingRefusedAtItsEndIsAFaultAndNoDumpFollows) {
+  // A printer that takes whole listings (a command) reports its fault when the table ends.
+  printer().failListingsWith(platform::errc::kDeviceFault);
+  run.machine.keys("y").key(platform::key::kEnter);
+  try {
+    FieldDataPrintout(run.keltra);
+    FAIL() << "the refused listing should not count as printed";
+  } catch (const platform::MachineError& e) {
+    EXPECT_EQ(e.code(), platform::errc::kDeviceFault);
+  }
+  EXPECT_TRUE(printer().dumps().empty());
+}
+
 }  // namespace
 }  // namespace keltra

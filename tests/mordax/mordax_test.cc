@@ -435,6 +435,52 @@ TEST(Mordax, PrinterFailureIsFixedAndTheLineTriedAgain) {
   }
 }
 
+// Takes whole listings, as a printer command does, and refuses the first `refusals` of them at
+// their end; a refused listing is lost.
+class JobPrinter : public platform::Printer {
+ public:
+  explicit JobPrinter(int refusals) : refusals_(refusals) {}
+  void printLine(std::string_view line) override { pending_.emplace_back(line); }
+  void printScreen(const platform::Screen&) override {}
+  void endListing() override {
+    std::vector<std::string> job;
+    job.swap(pending_);
+    if (refusals_ > 0) {
+      --refusals_;
+      throw platform::MachineError(platform::errc::kDeviceFault);
+    }
+    jobs.push_back(job);
+  }
+  std::vector<std::vector<std::string>> jobs;
+
+ private:
+  int refusals_;
+  std::vector<std::string> pending_;
+};
+
+TEST(Mordax, ATableRefusedAtItsEndIsReportedAndPrintedWholeAgain) {
+  MordaxRun run;
+  JobPrinter printer(1);
+  platform::Machine machine{run.m.console(), run.m.files(), printer, run.m.clock(), run.m.shell()};
+  run.Model("NORT1.LYR", {2, 10, 99999}, {10, 100, 1000});
+  run.Start("Y").keys("\r");
+  EXPECT_THROW(mordax::Run(machine), platform::ScriptExhausted);
+  EXPECT_EQ(run.m.text(12, 20, 39), " PRINTER OFF, OFFLINE OR OUT OF PAPER. ");
+  EXPECT_TRUE(printer.jobs.empty());
+
+  MordaxRun fixed;
+  JobPrinter again(1);
+  platform::Machine machine2{fixed.m.console(), fixed.m.files(), again, fixed.m.clock(),
+                             fixed.m.shell()};
+  fixed.Model("NORT1.LYR", {2, 10, 99999}, {10, 100, 1000});
+  fixed.Start("Y").keys("\r ");
+  EXPECT_THROW(mordax::Run(machine2), platform::ScriptExhausted);
+  ASSERT_EQ(again.jobs.size(), 1u);  // one whole table, not a half or a table and a half
+  EXPECT_EQ(again.jobs[0].size(), 23u);
+  EXPECT_EQ(again.jobs[0][1], "   LAST DEPTH =    22.4");
+  EXPECT_EQ(Trimmed(fixed.m.row(6)), "       1.2        15.0");  // the table is shown again
+}
+
 TEST(Mordax, FilesThatCannotBeUsedAreReportedAndTheListComesBack) {
   struct Case {
     const char* contents;  // nullptr: the file vanishes after the listing

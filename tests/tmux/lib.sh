@@ -44,8 +44,10 @@ tmux_start() {
   local command status="$TMUX_TEST_STATE/$name.status"
   rm -f "$status"
   command="$(printf '%q ' sh -c '"$@"; echo $? > "$0"' "$status" env LANG=C.UTF-8 "${vars[@]}" "$@")"
-  _tmux new-session -d -s "$name" -x 80 -y 25 "$command" || fail "cannot start tmux session $name"
-  _tmux set-option -t "$name" remain-on-exit on >/dev/null
+  # The pane is kept from the start: a program that ends at once must not take the session (and
+  # the server) with it before the option is set.
+  _tmux set-option -g remain-on-exit on \; new-session -d -s "$name" -x 80 -y 25 "$command" ||
+    fail "cannot start tmux session $name"
 }
 
 tmux_shell() {

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Makes the guide's pictures again from the real programs: drives KELTRA and MORDAX in tmux
+# through the survey that docs/GUIDE.md tells, puts the screens they show (as text) into the guide
+# between its "<!-- screen: NAME -->" and "<!-- end -->" marks, keeps KELTRA's own screen dumps
+# of the plots (PNG, through its printer) as docs/pictures/*.png, and draws the section with
+# keltra-survey when it is built. Run it again when a screen changes.
+#   docs/make-pictures.sh [BIN_DIR]    (default build/bin; builds nothing itself)
+set -euo pipefail
+docs="$(cd "$(dirname "$0")" && pwd)"
+bin="$(cd "${1:-$docs/../build/bin}" && pwd)"
+[ -x "$bin/keltra" ] && [ -x "$bin/mordax" ] || { echo "build first: ./run.sh or ./test.sh" >&2; exit 1; }
+source "$docs/../tests/tmux/lib.sh"
+TMUX_TEST_TIMEOUT=30
+
+work="$(mktemp -d)"
+trap '_tmux_cleanup; rm -rf "$work"' EXIT
+mkdir -p "$docs/pictures" "$work/screens"
+cd "$work"
+
+# keep NAME: the screen as it stands, for the guide's mark NAME.
+keep() { tmux_screen "$1" | sed 's/[[:space:]]*$//' >"$work/screens/$2.txt"; }
+
+tmux_start k KELTRA_DRIVES="C=$work" KELTRA_PRINTER="$work/printer.txt" KELTRA_DISPLAY=E \
+  KELTRA_GRAPHICS=cells -- "$bin/keltra"
+tmux_wait_any k "Press Any Key to Continue"
+keep k title
+tmux_keys k Space
+tmux_wait_any k "to SAVE or RETRIEVE DATA from:"
+tmux_keys k c
+tmux_wait_any k "4.  QUIT."
+keep k main-menu
+tmux_keys k 1
+tmux_wait_any k "Type name of  SURVEY AREA  <ENTER>:"
+tmux_type k "North Valley"
+tmux_keys k Enter
+tmux_wait_any k "wish to create a new one ? (Y/N)"
+tmux_keys k y
+
+# sounding NUMBER "SPACINGS" "RESISTIVITIES" PRINT: types one field sounding in metres, saves it,
+# digitizes and interprets it and saves the layering; PRINT=y prints both listings and dumps.
+sounding() {
+  local number="$1" spacings="$2" resistivities="$3" print="$4" first="${5:-}"
+  tmux_wait_any k "Electrode spacings: in Feet or Meters ? (F/M)"
+  tmux_keys k m
+  tmux_wait_any k "NUMBER  <ENTER>:"
+  tmux_type k "$number"
+  tmux_keys k Enter
+  tmux_wait_any k "DATA ENTRY MENU"
+  [ -n "$first" ] && keep k data-entry-menu
+  tmux_keys k 1
+  tmux_wait_any k "Type (a) values"
+  for a in $spacings 0; do tmux_type k "$a"; tmux_keys k Enter; done
+  tmux_wait_any k "Type  APP. RESISTIVITY"
+  for r in $resistivities 0; do tmux_type k "$r"; tmux_keys k Enter; done
+  tmux_wait_any k "C  to Continue"
+  [ -n "$first" ] && keep k entry-table
+  tmux_keys k c
+  tmux_wait_any k "CURVE LOOKS OK ? (Y/N/<Esc>)"
+  tmux_keys k y
+  tmux_wait_any k "Save this Sounding ? (Y/N/<Esc>)"
+  tmux_keys k y
+  tmux_wait_any k "Modify sounding number"
+  tmux_keys k n
+  tmux_wait_any k "saved as:"
+  tmux_keys k Space
+  tmux_wait_any k "ENTER another sounding ? (Y/N/<Esc>)"
+  tmux_keys k n
+  tmux_wait_any k "LIST field data & DUMP GRAPHICS on printer ?"
+  tmux_keys k "$print"
+  if [ "$print" = y ]; then
+    tmux_wait_any k "Make sure printer is on"
+    tmux_keys k Enter
+  fi
+  tmux_wait_any k "Save DIGITIZED  curve ?"
+  tmux_keys k y
+  tmux_wait_any k "Modify sounding number"
+  tmux_keys k n
+  tmux_wait_any k "saved as:"
+  tmux_keys k Space
+  tmux_wait_any k "Do You wish to use any of the following options ? (Y/N)"
+  [ -n "$first" ] && keep k options
+  tmux_keys k n
+  tmux_wait_any k "SAVE LAYERING ? (Y/N/<Esc>)" 120
+  tmux_keys k y
+  tmux_wait_any k "saved as:"
+  tmux_keys k Space
+  tmux_wait_any k "LIST RESULTS & DUMP GRAPHICS on printer ?"
+  tmux_keys k "$print"
+  if [ "$print" = y ]; then
+    tmux_wait_any k "Make sure printer is on"
+    tmux_keys k Enter
+  fi
+  tmux_wait_any k "Do you wish to:"
+  [ -n "$first" ] && keep k next-action
+  return 0
+}
+
+# Three soundings along a line: a conductive layer under a resistive cover, thinning eastwards.
+sounding 12 "1 2 3 5 8 12 20 30 50 80" "120 118 112 100 80 62 48 42 45 52" y first
+tmux_keys k 1
+sounding 13 "1 2 3 5 8 12 20 30 50 80" "130 126 115 92 70 55 47 46 52 62" n
+tmux_keys k 1
+sounding 14 "1 2 3 5 8 12 20 30 50 80" "140 131 112 84 63 52 50 54 63 75" n
+tmux_keys k 6
+tmux_wait_any k "Are you sure you want to QUIT ?"
+tmux_keys k y
+tmux_kill k
+
+dumps=("$work"/printer-*.png)
+[ ${#dumps[@]} -ge 2 ] || fail "KELTRA made ${#dumps[@]} screen dumps, not 2"
+cp "${dumps[0]}" "$docs/pictures/field-curve.png"
+cp "${dumps[1]}" "$docs/pictures/interpretation.png"
+tr -d '\r' <"$work/printer.txt" | sed 's/[[:space:]]*$//' >"$work/screens/printer.txt"
+
+# MORDAX over the survey area KELTRA saved.
+printf '20 30 45 70 100\n' >"$work/contval.dat"
+tmux_start m KELTRA_DRIVES="C=$work" KELTRA_PRINTER="$work/mordax-printer.txt" -- "$bin/mordax"
+tmux_wait_any m "PRINTER OUTPUT? (Y/N)"
+tmux_keys m n
+tmux_wait_any m "type letter of DISK DRIVE"
+tmux_keys m c
+tmux_wait_any m "CHANGE DRIVE"
+tmux_keys m Enter
+tmux_wait_any m "NORT12.LYR"
+keep m mordax-files
+tmux_keys m Enter
+tmux_wait_any m "DEPTH IN    CONTOUR"
+keep m mordax-depths
+tmux_kill m
+
+# keltra-survey's section of the three soundings.
+if [ -x "$bin/keltra-survey" ]; then
+  "$bin/keltra-survey" section "$work/NORTHVAL" -o "$docs/pictures/section.png"
+  echo "section: docs/pictures/section.png"
+else
+  echo "keltra-survey is not built: the section picture (docs/pictures/section.png) is left as it is"
+fi
+
+# The screens into the guide, each between its marks, in a fenced block.
+guide="$docs/GUIDE.md"
+awk -v dir="$work/screens" '
+  /^<!-- screen: [a-z-]+ -->$/ {
+    print; name = $3; file = dir "/" name ".txt"
+    print "```"
+    while ((getline line < file) > 0) print line
+    close(file)
+    print "```"
+    skipping = 1; next
+  }
+  /^<!-- end -->$/ { skipping = 0 }
+  !skipping { print }
+' "$guide" >"$work/GUIDE.md"
+mv "$work/GUIDE.md" "$guide"
+echo "pictures: docs/pictures/field-curve.png, docs/pictures/interpretation.png; screens in docs/GUIDE.md"

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds KELTRA and MORDAX (in build/) and starts KELTRA in this
+# terminal, in the current directory. "./run.sh mordax" starts MORDAX instead; other arguments go
+# to the program ("./run.sh --help").
+set -euo pipefail
+source "$(dirname "$0")/scripts/packages.sh"
+program=keltra
+case "${1:-}" in
+  keltra | mordax) program="$1"; shift ;;
+esac
+install_missing "${KELTRA_BUILD_PACKAGES[@]}"
+configure_build "$KELTRA_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$KELTRA_SOURCE/build" -j "$KELTRA_JOBS" --target keltra mordax
+exec "$KELTRA_SOURCE/build/bin/$program" "$@"

@@ -1,0 +1,51 @@
+# The Debian packages that building and testing need, and the routine that installs those missing.
+# Sourced by run.sh, test.sh and .ci/run. A fresh machine of ours has the compiler, CMake,
+# GoogleTest and Google Benchmark; it lacks the rest. Ninja is used when present, never required.
+
+# What building KELTRA and MORDAX needs.
+KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev)
+# What the whole test suite needs beyond the build.
+KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux groff-base)
+
+# install_missing PACKAGE ...: installs with apt-get those of the packages that are not installed,
+# through sudo when not root, and says which before it does.
+install_missing() {
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "Not a Debian system: make sure these (or your system's equivalents) are installed: $*" >&2
+    return 0
+  fi
+  local need=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q ' installed$' ||
+      need+=("$package")
+  done
+  [ ${#need[@]} -eq 0 ] && return 0
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "These Debian packages are missing: ${need[*]}" >&2
+      echo "Install them as root: apt-get install ${need[*]}" >&2
+      return 1
+    fi
+    as_root=(sudo)
+  fi
+  echo "Installing the Debian packages that are missing: ${need[*]}"
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${need[@]}"
+}
+
+# configure_build DIR CMAKE_ARGUMENT ...: configures a build folder with Ninja when it is there and
+# with Unix Makefiles otherwise; a folder configured before keeps its generator.
+configure_build() {
+  local dir="$1"
+  shift
+  local generator=()
+  if [ ! -f "$dir/CMakeCache.txt" ] && [ -z "${CMAKE_GENERATOR:-}" ]; then
+    if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); else generator=(-G "Unix Makefiles"); fi
+  fi
+  cmake -S "$KELTRA_SOURCE" -B "$dir" "${generator[@]}" "$@" >/dev/null
+}
+
+KELTRA_SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KELTRA_JOBS="$(nproc 2>/dev/null || echo 2)"
