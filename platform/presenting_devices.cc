@@ -12,6 +12,11 @@ void PresentingPrinter::printScreen(const Screen& screen) {
   printer_.printScreen(screen);
 }
 
+void PresentingPrinter::endListing() {
+  console_.flush();  // a command printer runs its job now
+  printer_.endListing();
+}
+
 void PresentingClock::sleep(double seconds) {
   console_.flush();
   clock_.sleep(seconds);

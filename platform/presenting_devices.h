@@ -20,6 +20,7 @@ class PresentingPrinter final : public Printer {
   PresentingPrinter(Printer& printer, Console& console) : printer_(printer), console_(console) {}
   void printLine(std::string_view line) override;
   void printScreen(const Screen& screen) override;
+  void endListing() override;
 
  private:
   Printer& printer_;

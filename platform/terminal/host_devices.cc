@@ -161,7 +161,7 @@ void CommandPrinter::endListing() {
 
 void CommandPrinter::printScreen(const Screen& screen) {
   endListing();
-  run(EncodePng(RenderScreen(screen)));
+  run(EncodePng(RenderAsShown(screen)));
 }
 
 void CommandPrinter::run(const std::string& input) {

@@ -86,6 +86,8 @@ TEST_F(CommandPrinterTest, AScreenDumpIsARunOfItsOwnHoldingAPngPicture) {
   EXPECT_EQ(runs[0], "a listing not yet ended\n");
   EXPECT_EQ(runs[1].substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_GT(runs[1].size(), 1000u);
+  // As the dumps beside a printer file: the 4:3 picture, 640 x 480 in the header.
+  EXPECT_EQ(runs[1].substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8));
 }
 
 TEST_F(CommandPrinterTest, ACommandThatFailsIsADeviceFaultAndItsListingIsNotKept) {
