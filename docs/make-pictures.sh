@@ -80,6 +80,11 @@ sounding() {
   tmux_wait_any k "Do You wish to use any of the following options ? (Y/N)"
   [ -n "$first" ] && keep k options
   tmux_keys k n
+  # The finished working screen stays up a moment before the plot: time enough to keep it.
+  if [ -n "$first" ]; then
+    tmux_wait_any k "RMS% TO FIELD CURVE =" 120
+    keep k working
+  fi
   tmux_wait_any k "SAVE LAYERING ? (Y/N/<Esc>)" 120
   tmux_keys k y
   tmux_wait_any k "saved as:"
@@ -128,8 +133,11 @@ tmux_wait_any m "DEPTH IN    CONTOUR"
 keep m mordax-depths
 tmux_kill m
 
-# keltra-survey's section of the three soundings.
+# keltra-survey's section of the three soundings, and its table of the same survey interpreted
+# again (a dry run: the LYR files KELTRA saved stay as they are).
 if [ -x "$bin/keltra-survey" ]; then
+  "$bin/keltra-survey" interpret --dry-run -j 1 "$work/NORTHVAL" 2>/dev/null |
+    sed 's/[[:space:]]*$//' >"$work/screens/survey-table.txt"
   "$bin/keltra-survey" section "$work/NORTHVAL" -o "$docs/pictures/section.png"
   echo "section: docs/pictures/section.png"
 else
