@@ -86,14 +86,15 @@ bool PossibleCurve(const Interpretation& run) {
   return true;
 }
 
-// The depth-shift search: factors 0.7, 0.63, ... while each trial improves the fit.
+// The depth-shift search: factors 0.7, 0.63, ... while each trial improves the fit. A trial whose
+// calculated curve dips to zero or below ends it as a worse fit does.
 void SearchShift(Interpretation& run, const WennerFilter& filter, InterpretationReport& report) {
   run.options.shiftFactor = kFirstShift;
   run.bestShift = kFirstShift;  // no trial beating the start keeps the first factor
   for (int trial = 1; trial <= kShiftTrials; ++trial) {
     BuildDepths(run);
     const float rms = Model(run, filter);
-    if (!(rms < run.bestRms)) break;
+    if (!(rms < run.bestRms) || !PossibleCurve(run)) break;
     run.bestShift = run.options.shiftFactor;
     run.bestRms = rms;
     report.progressLine(ShiftLine(run.bestShift, run.bestRms).view());
@@ -115,6 +116,11 @@ PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFi
 
   BuildDepths(run);
   run.bestRms = Model(run, filter);
+  if (!PossibleLayers(run) || !PossibleCurve(run)) {
+    // The smoothed pass keeps the first pass's model; a first pass has none to keep.
+    if (run.smoothedPass) return PassEnd::kImpossibleLayer;
+    throw platform::MachineError(platform::errc::kIllegalFunctionCall, "no possible starting model");
+  }
   KeepBestModel(run, model);
 
   for (;;) {

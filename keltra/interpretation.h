@@ -117,10 +117,13 @@ void ResetOptions(Interpretation& run);
 /// first pass fits the digitized curve; one that does not finish by target or cap is followed by
 /// the smoothed pass, which fits the kept model's calculated curve to 1 %, with the first pass's
 /// shift. A step that would give a layer or a calculated value of zero, negative or non-finite
-/// resistivity ends its pass as a rising RMS does. `model`, `calculatedCurve` and `keptRms` end as the best model met
-/// in the last pass run, `fieldCurveRms` as its misfit against `digitizedCopy`. Throws
+/// resistivity ends its pass as a rising RMS does; so does such a trial of the depth-shift search,
+/// and such a starting model of the smoothed pass (the first pass's model is kept). `model`,
+/// `calculatedCurve` and `keptRms` end as the best model met in the last pass run,
+/// `fieldCurveRms` as its misfit against `digitizedCopy`. Throws
 /// platform::MachineError 11 for layers per cycle 0, an observed or calculated value of 0, or a
-/// curve with no points, and 6 for a depth or misfit beyond the real range.
+/// curve with no points, 6 for a depth or misfit beyond the real range, and 5 when the first
+/// pass's starting model is already impossible (there is then no model to keep).
 void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
                     InterpretationReport& report = NoInterpretationReport());
 

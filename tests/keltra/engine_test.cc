@@ -10,6 +10,7 @@
 #include "kelsub/filter.h"
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
+#include "platform/error.h"
 #include "keltra/digitize.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/next_action_menu.h"
@@ -272,6 +273,51 @@ TEST_F(Engine, NoLayerOfImpossibleResistivityIsEverAResult) {
   InterpretationOptions six;
   six.layersPerCycle = 6;
   ExpectSameModel(InterpretSounding(loaded, six).model, model);
+}
+
+TEST(ImpossibleModels, AreNeverAResultNotEvenFromAPassesStart) {
+  // Curves that fall far faster than any earth's: the calculated curve of a pass's starting model
+  // (or of a search trial) can dip below zero before any step is taken.
+  struct Case {
+    int n;
+    float slope;  // decades of resistivity per 1/8 decade of spacing
+    float shift, layersPerCycle;
+  };
+  const Case cases[] = {{33, -0.3f, 0, 8}, {33, -0.3f, 1, 6}, {20, -0.3f, 0, 6}, {20, -0.3f, 1, 6},
+                        {33, -0.25f, 0, 6}, {33, -0.25f, 1, 6}, {20, -0.35f, 0, 8},
+                        {33, -0.2f, 0, 8}};
+  int refused = 0;
+  for (const Case& c : cases) {
+    kelsub::Sounding d;
+    d.kind = "DGT";
+    d.pointCount = d.resistivityCount = static_cast<std::int16_t>(c.n);
+    float a = 1;
+    for (int i = 1; i <= c.n; ++i) {
+      d.digitizedSpacings[i] = a;
+      a *= kDigitizingStep;
+      d.digitizedResistivities[i] = std::pow(10.0f, 2.0f + c.slope * static_cast<float>(i - 1));
+    }
+    InterpretationOptions options;
+    options.shiftFactor = c.shift;
+    options.layersPerCycle = c.layersPerCycle;
+    const std::string which = std::to_string(c.n) + " " + std::to_string(c.slope) + " " +
+                              std::to_string(c.shift) + " " + std::to_string(c.layersPerCycle);
+    try {
+      const InterpretationResult result = InterpretSounding(d, options);
+      ASSERT_EQ(result.model.layerCount, c.n) << which;
+      for (int i = 1; i <= c.n; ++i) {
+        EXPECT_GT(result.model.layerResistivities[i], 0.0f) << which << " layer " << i;
+        EXPECT_TRUE(std::isfinite(result.model.layerResistivities[i])) << which << " layer " << i;
+        EXPECT_GT(result.calculatedCurve[i], 0.0f) << which << " point " << i;
+      }
+    } catch (const platform::MachineError& e) {
+      // No starting model is possible: the curve is refused as the plot of it would be.
+      EXPECT_EQ(e.code(), platform::errc::kIllegalFunctionCall) << which;
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(refused, static_cast<int>(std::size(cases)));
 }
 
 TEST(FieldCurveLine, FollowsThePrintTemplate) {
