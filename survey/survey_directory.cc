@@ -48,6 +48,22 @@ std::string SurveyPath(std::string_view name) {
   return std::string(1, kSurveyDrive) + ":\\" + std::string(name);
 }
 
+std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(directory, ec)) return directory;
+  const std::string wanted = Upper(directory.filename().string());
+  if (wanted.empty()) return directory;
+  const fs::path parent = directory.has_parent_path() ? directory.parent_path() : fs::path(".");
+  std::string found;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kind;
+    if (Upper(name) == wanted && it->is_directory(kind) && (found.empty() || name < found)) found = name;
+  }
+  return found.empty() ? directory : (directory.has_parent_path() ? directory.parent_path() / found : fs::path(found));
+}
+
 platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory) {
   return platform::FileSystem({{kSurveyDrive, directory}}, std::filesystem::current_path());
 }

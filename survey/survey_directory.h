@@ -17,6 +17,11 @@ namespace survey {
 inline constexpr char kSurveyDrive = 'S';
 std::string SurveyPath(std::string_view name);
 
+/// `directory` as typed when it is one; else, as KELTRA finds names in any letter case, the one
+/// directory of its parent whose name differs from it only in case (the first in name order
+/// when there are several); else `directory` as typed.
+std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory);
+
 /// A file system whose drive S is `directory`.
 platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory);
 

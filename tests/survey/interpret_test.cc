@@ -254,6 +254,14 @@ TEST_F(SurveyTest, NoSoundingsAndNoDirectory) {
   EXPECT_NE(err.str().find("is not a directory"), std::string::npos);
 }
 
+TEST_F(SurveyTest, TheDirectoryTypedInAnotherCase) {
+  std::ostringstream out, err;
+  InterpretCommand command = CommandFor(root / "northval", {});
+  command.dryRun = true;
+  EXPECT_EQ(RunInterpret(command, out, err, false), 1) << err.str();  // the two bad files
+  EXPECT_NE(out.str().find("NORT12B.FLD"), std::string::npos) << out.str();
+}
+
 }  // namespace
 }  // namespace survey
 
