@@ -13,7 +13,10 @@
 
 namespace survey {
 
-int RunInterpret(const InterpretCommand& command, std::ostream& out, std::ostream& err, bool showProgress) {
+int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& err, bool showProgress) {
+  // The directory may be typed in another letter case than it has on the disk.
+  auto command = typed;
+  command.directory = FindSurveyDirectory(typed.directory).string();
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_directory(command.directory, ec)) {

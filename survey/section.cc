@@ -319,13 +319,16 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
     }
   }
 
-  // Contours: the k-th crossing of a value in one column joins the k-th crossing of that value
-  // in the same direction (resistivity rising or falling with depth) in the next.
+  // Contours: the crossings of a value in one direction (resistivity rising or falling with
+  // depth) join those of the next column in depth order, each of the column with fewer crossings
+  // to the one of the other column that keeps the joined depths closest (in log depth), so that a
+  // crossing only one column has is not tied to a far deeper one of its neighbour.
   std::vector<Box> placed;
   auto occurrences = [&](std::size_t j, double value, bool rising) {
     std::vector<double> depths;
     for (const SectionColumn::Crossing& c : section.columns[j].crossings)
       if (c.value == value && c.rising == rising) depths.push_back(c.depth);
+    std::sort(depths.begin(), depths.end());
     return depths;
   };
   std::vector<std::pair<double, bool>> kinds;
@@ -336,21 +339,46 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
   std::sort(kinds.begin(), kinds.end());
   std::vector<Shape> labels;
   for (const auto& [value, rising] : kinds) {
-    std::vector<std::vector<double>> at(section.columns.size());
-    std::size_t most = 0;
-    for (std::size_t j = 0; j < at.size(); ++j) most = std::max(most, (at[j] = occurrences(j, value, rising)).size());
-    for (std::size_t k = 0; k < most; ++k) {
-      // Runs of neighbouring columns that all have a k-th crossing of this value.
-      std::size_t j = 0;
-      while (j < at.size()) {
-        if (at[j].size() <= k) {
-          ++j;
-          continue;
-        }
-        std::size_t end = j;
-        while (end + 1 < at.size() && at[end + 1].size() > k) ++end;
+    const std::size_t n = section.columns.size();
+    std::vector<std::vector<double>> at(n);
+    for (std::size_t j = 0; j < n; ++j) at[j] = occurrences(j, value, rising);
+    // next[j][i]: the crossing of column j + 1 that crossing i of column j joins, or none.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::vector<std::size_t>> next(n), previous(n);
+    for (std::size_t j = 0; j < n; ++j) {
+      next[j].assign(at[j].size(), kNone);
+      previous[j].assign(at[j].size(), kNone);
+    }
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+      const bool leftFewer = at[j].size() <= at[j + 1].size();
+      const std::vector<double>& fewer = leftFewer ? at[j] : at[j + 1];
+      const std::vector<double>& more = leftFewer ? at[j + 1] : at[j];
+      const std::size_t m = fewer.size(), k = more.size();
+      if (m == 0) continue;
+      // cost[a][b]: the least cost of joining the first a of `fewer` to a of the first b of `more`.
+      const double kInfinite = 1e300;
+      std::vector<std::vector<double>> cost(m + 1, std::vector<double>(k + 1, kInfinite));
+      for (std::size_t b = 0; b <= k; ++b) cost[0][b] = 0;
+      for (std::size_t a = 1; a <= m; ++a)
+        for (std::size_t b = a; b <= k; ++b)
+          cost[a][b] = std::min(cost[a][b - 1], cost[a - 1][b - 1] + std::abs(std::log10(fewer[a - 1] / more[b - 1])));
+      for (std::size_t a = m, b = k; a > 0; --b) {
+        if (b > a && cost[a][b] == cost[a][b - 1]) continue;
+        const std::size_t left = leftFewer ? a - 1 : b - 1, right = leftFewer ? b - 1 : a - 1;
+        next[j][left] = right;
+        previous[j + 1][right] = left;
+        --a;
+      }
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t first = 0; first < at[j].size(); ++first) {
+        if (previous[j][first] != kNone) continue;  // drawn from its start
         std::vector<std::pair<double, double>> points;
-        for (std::size_t m = j; m <= end; ++m) points.emplace_back(l.columnCentre[m], l.DepthY(at[m][k]));
+        std::size_t end = j;
+        for (std::size_t c = j, i = first; i != kNone; i = c < n - 1 ? next[c][i] : kNone, ++c) {
+          points.emplace_back(l.columnCentre[c], l.DepthY(at[c][i]));
+          end = c;
+        }
         if (points.size() == 1) {
           // A crossing no neighbour shares: a short mark across its column.
           const double half = std::min(8.0, (l.columnRight[j] - l.columnLeft[j]) / 2);
@@ -375,7 +403,6 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
           labels.push_back(Text(x, y, text, Shape::Anchor::kMiddle, "contour-labels", true));
           break;
         }
-        j = end + 1;
       }
     }
   }

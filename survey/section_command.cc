@@ -45,7 +45,10 @@ bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& cont
 
 }  // namespace
 
-int RunSection(const SectionCommand& command, std::ostream& err) {
+int RunSection(const SectionCommand& typed, std::ostream& err) {
+  // The directory may be typed in another letter case than it has on the disk.
+  auto command = typed;
+  command.directory = FindSurveyDirectory(typed.directory).string();
   std::error_code ec;
   if (!std::filesystem::is_directory(command.directory, ec)) {
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();

@@ -48,6 +48,22 @@ std::string SurveyPath(std::string_view name) {
   return std::string(1, kSurveyDrive) + ":\\" + std::string(name);
 }
 
+std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(directory, ec)) return directory;
+  const std::string wanted = Upper(directory.filename().string());
+  if (wanted.empty()) return directory;
+  const fs::path parent = directory.has_parent_path() ? directory.parent_path() : fs::path(".");
+  std::string found;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kind;
+    if (Upper(name) == wanted && it->is_directory(kind) && (found.empty() || name < found)) found = name;
+  }
+  return found.empty() ? directory : (directory.has_parent_path() ? directory.parent_path() / found : fs::path(found));
+}
+
 platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory) {
   return platform::FileSystem({{kSurveyDrive, directory}}, std::filesystem::current_path());
 }
@@ -70,20 +86,32 @@ std::string SoundingNumber(std::string_view baseName, std::string_view directory
 }
 
 bool SoundingNumberBefore(std::string_view a, std::string_view b) {
-  auto split = [](std::string_view text) {
-    std::size_t digits = 0;
-    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
-    std::string_view number = text.substr(0, digits);
-    while (number.size() > 1 && number[0] == '0') number.remove_prefix(1);
-    return std::pair{number, text.substr(digits)};
+  // Runs of digits and of other characters, compared in turn: a run of digits by its value (and
+  // before any other run), the rest as text. "12B" follows "2", and in names that do not begin
+  // with the directory's prefix, "PROF10" follows "PROF2".
+  auto isDigit = [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0; };
+  auto run = [&](std::string_view& text) {
+    std::size_t n = 0;
+    const bool digits = isDigit(text[0]);
+    while (n < text.size() && isDigit(text[n]) == digits) ++n;
+    std::string_view piece = text.substr(0, n);
+    text.remove_prefix(n);
+    return piece;
   };
-  const auto [numberA, restA] = split(a);
-  const auto [numberB, restB] = split(b);
-  if (numberA.empty() != numberB.empty()) return !numberA.empty();
-  // Whole numbers of any length compare by length first, then digit by digit.
-  if (numberA.size() != numberB.size()) return numberA.size() < numberB.size();
-  if (numberA != numberB) return numberA < numberB;
-  if (restA != restB) return restA < restB;
+  std::string_view restA = a, restB = b;
+  while (!restA.empty() && !restB.empty()) {
+    const bool digitsA = isDigit(restA[0]), digitsB = isDigit(restB[0]);
+    std::string_view pieceA = run(restA), pieceB = run(restB);
+    if (digitsA != digitsB) return digitsA;
+    if (digitsA) {
+      while (pieceA.size() > 1 && pieceA[0] == '0') pieceA.remove_prefix(1);
+      while (pieceB.size() > 1 && pieceB[0] == '0') pieceB.remove_prefix(1);
+      // Whole numbers of any length compare by length first, then digit by digit.
+      if (pieceA.size() != pieceB.size()) return pieceA.size() < pieceB.size();
+    }
+    if (pieceA != pieceB) return pieceA < pieceB;
+  }
+  if (restA.empty() != restB.empty()) return restA.empty();
   return a < b;
 }
 

@@ -17,6 +17,11 @@ namespace survey {
 inline constexpr char kSurveyDrive = 'S';
 std::string SurveyPath(std::string_view name);
 
+/// `directory` as typed when it is one; else, as KELTRA finds names in any letter case, the one
+/// directory of its parent whose name differs from it only in case (the first in name order
+/// when there are several); else `directory` as typed.
+std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory);
+
 /// A file system whose drive S is `directory`.
 platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory);
 
@@ -35,8 +40,9 @@ struct SoundingFile {
 /// 4) characters when the name starts with them, else the whole name.
 std::string SoundingNumber(std::string_view baseName, std::string_view directoryName);
 
-/// True when sounding number `a` comes before `b`: by the number the text starts with (texts
-/// without one after all that have), then by the rest, then by the whole text.
+/// True when sounding number `a` comes before `b`: run by run, a run of digits by its value and
+/// before a run of other characters, which compare as text; a text that ends first comes first;
+/// then by the whole text (leading zeros).
 bool SoundingNumberBefore(std::string_view a, std::string_view b);
 
 /// Every sounding of the directory, once per base name (in any letter case), its DGT file when

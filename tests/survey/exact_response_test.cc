@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "keltra/wenn.h"
@@ -125,6 +127,110 @@ TEST(ExactResponse, TheFilterIsOffOverAVeryConductiveBasement) {
   };
   EXPECT_NEAR(worstFilterError(0.001f), -0.10, 0.02);
   EXPECT_LT(std::abs(worstFilterError(1000.0f)), 0.0015);
+}
+
+// An independent evaluation of rho_PP(r) = rho_1 + integral over x of F(x / r) J0(x), F = T - rho_1:
+// Gauss-Legendre between consecutive zeros of J0 (the first span cut geometrically towards 0,
+// where F changes on the scale of the deepest interface), the spans summed until F has died away.
+class QuadratureResponse {
+ public:
+  QuadratureResponse() {
+    // 24-point Gauss-Legendre nodes and weights by Newton's method on P_24.
+    constexpr int n = 24;
+    for (int i = 0; i < n; ++i) {
+      double x = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5)), dp = 0;
+      for (int it = 0; it < 100; ++it) {
+        double p0 = 1, p1 = x;
+        for (int k = 2; k <= n; ++k) {
+          const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+          p0 = p1;
+          p1 = p2;
+        }
+        dp = n * (x * p1 - p0) / (x * x - 1);
+        const double dx = p1 / dp;
+        x -= dx;
+        if (std::abs(dx) < 1e-16) break;
+      }
+      nodes_.push_back(x);
+      weights_.push_back(2 / ((1 - x * x) * dp * dp));
+    }
+  }
+
+  double Wenner(const LayeredEarth& earth, double a) const { return 2 * PolePole(earth, a) - PolePole(earth, 2 * a); }
+
+ private:
+  double Span(const LayeredEarth& earth, double r, double lo, double hi) const {
+    double sum = 0;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      const double x = 0.5 * (hi + lo) + 0.5 * (hi - lo) * nodes_[i];
+      sum += weights_[i] * (ResistivityTransform(earth, x / r) - earth.resistivities[0]) * std::cyl_bessel_j(0.0, x);
+    }
+    return 0.5 * (hi - lo) * sum;
+  }
+  static double ZeroOfJ0(int k) {
+    double x = std::numbers::pi * (k - 0.25);  // McMahon's first term, then Newton
+    for (int it = 0; it < 20; ++it) x += std::cyl_bessel_j(0.0, x) / std::cyl_bessel_j(1.0, x);
+    return x;
+  }
+  double PolePole(const LayeredEarth& earth, double r) const {
+    const double first = ZeroOfJ0(1), nearZero = first * 1e-12;
+    // Below nearZero, F and J0 are their values at 0 to far better than the test's tolerance.
+    double sum = nearZero * (ResistivityTransform(earth, 0) - earth.resistivities[0]);
+    for (double hi = first; hi > nearZero; hi /= 1.5) sum += Span(earth, r, std::max(nearZero, hi / 1.5), hi);
+    const double top = earth.thicknesses.empty() ? 0 : earth.thicknesses[0];
+    for (int k = 1;; ++k) {
+      const double lo = ZeroOfJ0(k), hi = ZeroOfJ0(k + 1);
+      sum += Span(earth, r, lo, hi);
+      if (2 * top * lo / r > 45) break;  // F below 1e-19 of its size from here on
+    }
+    return earth.resistivities[0] + sum;
+  }
+
+  std::vector<double> nodes_, weights_;
+};
+
+TEST(ExactResponse, AgreesWithAnIndependentQuadratureForThreeAndFourLayers) {
+  const QuadratureResponse quadrature;
+  const LayeredEarth earths[] = {
+      {{1, 100, 0.01}, {1, 1}},            // resistive layer over a very conductive basement
+      {{50, 5, 400}, {2, 6}},              // a conductive layer between resistive ones
+      {{10, 100, 1, 0.1}, {1, 2, 7}},      // four layers ending in 0.1 ohm-m
+      {{200, 20, 2000, 5}, {1.5, 4.5, 30}},
+  };
+  for (const LayeredEarth& earth : earths) {
+    for (double a : {0.05, 0.3, 1.0, 3.0, 13.0, 40.0, 300.0}) {
+      const double expected = quadrature.Wenner(earth, a);
+      EXPECT_NEAR(ExactWennerResponse(earth, a) / expected, 1.0, 1e-9)
+          << "rho " << earth.resistivities[0] << "/" << earth.resistivities[1] << "/" << earth.resistivities[2]
+          << " a " << a;
+    }
+  }
+}
+
+TEST(ExactResponse, FindsTheFilterOffOverAResistiveLayerOnAVeryConductiveBasement) {
+  // The interpretation's filter over 1 / 100 / 0.01 ohm-m (layers 1 and 1 thick) is some 5.6 % low
+  // at its worst.
+  keltra::WennerFilter filter;
+  keltra::InitWennerFilter(filter);
+  keltra::SamplingTables tables;
+  constexpr int kN = 45;
+  const float first = 0.1f;
+  keltra::SetUpAbscissae(filter, first, kN + keltra::kExtraSamples, tables);
+  kelsub::PointArray thick{}, rho{}, observed{}, calculated{};
+  thick[1] = 1;
+  thick[2] = 1;
+  for (int i = 1; i <= kN; ++i) {
+    rho[i] = i == 1 ? 1.0f : i == 2 ? 100.0f : 0.01f;
+    observed[i] = 1;
+  }
+  keltra::ForwardModel(filter, tables, kN, thick, rho, 0, observed, calculated);
+  std::vector<double> spacings;
+  float a = first;
+  for (int i = 1; i <= kN; ++i, a *= keltra::kDigitizingStep) spacings.push_back(a);
+  const std::vector<double> exact = ExactWennerResponse(LayeredEarth{{1, 100, 0.01}, {1, 1}}, spacings);
+  double worst = 0;
+  for (int i = 1; i <= kN; ++i) worst = std::min(worst, calculated[i] / exact[static_cast<std::size_t>(i - 1)] - 1);
+  EXPECT_NEAR(worst, -0.056, 0.004);
 }
 
 TEST(ExactResponse, EarthFromASavedModel) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "keltra/keltra.h"
 #include "platform/error.h"
@@ -50,7 +53,10 @@ InterpretCommand CommandFor(const fs::path& directory, const Options& o) {
 std::string KeltraLayering(const fs::path& drive, const std::string& number, bool digitized,
                            bool feet, const Options& o) {
   ScriptedMachine m;
-  fs::copy(drive / "NORTHVAL", m.driveDirectory('C') / "NORTHVAL");
+  // The soundings only: a layering the survey saved earlier must not stand in for KELTRA's.
+  fs::create_directories(m.driveDirectory('C') / "NORTHVAL");
+  for (const auto& entry : fs::directory_iterator(drive / "NORTHVAL"))
+    if (entry.path().extension() != ".LYR") fs::copy(entry.path(), m.driveDirectory('C') / "NORTHVAL");
   m.keys(" c2").line("NORTHVAL").line(number).keys(digitized ? "d" : "f").keys("y");
   m.keys("y");                           // the curve looks right
   if (feet) m.keys(o.metres ? "y" : "n");  // convert to metres?
@@ -246,6 +252,48 @@ TEST_F(SurveyTest, NoSoundingsAndNoDirectory) {
   EXPECT_NE(err.str().find("no soundings"), std::string::npos);
   EXPECT_EQ(RunInterpret(CommandFor(root / "MISSING", {}), out, err, false), 2);
   EXPECT_NE(err.str().find("is not a directory"), std::string::npos);
+}
+
+TEST_F(SurveyTest, TheDirectoryTypedInAnotherCase) {
+  std::ostringstream out, err;
+  InterpretCommand command = CommandFor(root / "northval", {});
+  command.dryRun = true;
+  EXPECT_EQ(RunInterpret(command, out, err, false), 1) << err.str();  // the two bad files
+  EXPECT_NE(out.str().find("NORT12B.FLD"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace survey
+
+namespace survey {
+namespace {
+
+TEST(SoundingNumbers, InOrderOfTheirNumbersWhereverTheyStand) {
+  // Each list is in order.
+  const std::vector<std::vector<std::string>> orders = {
+      {"1", "2", "10", "12", "12B", "100", "A", "B"},
+      {"PROF1", "PROF2", "PROF9", "PROF10", "PROF10A", "PROF11"},
+      {"L1S2", "L1S10", "L2S1"},
+      {"007", "7", "8"},
+  };
+  for (const auto& order : orders) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      for (std::size_t j = 0; j < order.size(); ++j)
+        EXPECT_EQ(SoundingNumberBefore(order[i], order[j]), i < j) << order[i] << " " << order[j];
+    }
+  }
+}
+
+TEST(SoundingNumbers, ASurveyWhoseNamesDoNotBeginWithTheDirectorysPrefix) {
+  const fs::path root = fs::temp_directory_path() / ("keltra-survey-order-" + std::to_string(::getpid()));
+  fs::create_directories(root / "LINE");
+  for (const char* name : {"PROF10.FLD", "prof2.fld", "PROF1.FLD", "PROF9.DGT"})
+    std::ofstream(root / "LINE" / name) << "T\r\nMETERS\r\n";
+  platform::FileSystem files = SurveyFileSystem(root / "LINE");
+  std::vector<std::string> found;
+  for (const SoundingFile& s : FindSoundings(files, "LINE")) found.push_back(s.fileName);
+  EXPECT_EQ(found, (std::vector<std::string>{"PROF1.FLD", "prof2.fld", "PROF9.DGT", "PROF10.FLD"}));
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -193,6 +195,39 @@ TEST_F(SectionTest, ContoursJoinNeighboursAndTheSvgIsWellFormed) {
   EXPECT_FALSE(WellFormedXml("<svg><g></svg></g>", why));
   EXPECT_FALSE(WellFormedXml("<svg><text>a & b</text></svg>", why));
   EXPECT_FALSE(WellFormedXml("<svg><rect x=\"1/></svg>", why));
+}
+
+TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
+  // 100 ohm-m rises at 20 m, 22 m and 25 m through three soundings; the middle one also passes it
+  // rising at 1 m (a thin resistive skin). The deep crossings join; the shallow one is a mark of
+  // its own.
+  Section section;
+  section.depthUnit = "METERS";
+  const std::vector<std::vector<double>> crossings = {{20}, {1, 22}, {25}};
+  for (std::size_t j = 0; j < crossings.size(); ++j) {
+    SectionColumn column;
+    column.number = std::to_string(j + 1);
+    column.distance = static_cast<double>(j);
+    column.depths = {0.5, 30};
+    column.resistivities = {50, 60, 300};
+    for (double depth : crossings[j]) column.crossings.push_back({depth, 100, true});
+    section.columns.push_back(column);
+  }
+  const SectionLayout layout = LayOutSection(section);
+  std::vector<std::array<double, 4>> lines;
+  for (const Shape& s : DrawSection(section, layout))
+    if (s.kind == Shape::Kind::kLine && s.group == "contours" && s.lineWidth > 1) lines.push_back({s.x0, s.y0, s.x1, s.y1});
+  auto drawn = [&](double xa, double da, double xb, double db) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::array<double, 4>& l) {
+      return std::abs(l[0] - xa) < 0.01 && std::abs(l[1] - layout.DepthY(da)) < 0.01 &&
+             std::abs(l[2] - xb) < 0.01 && std::abs(l[3] - layout.DepthY(db)) < 0.01;
+    });
+  };
+  const std::vector<double>& x = layout.columnCentre;
+  EXPECT_TRUE(drawn(x[0], 20, x[1], 22));
+  EXPECT_TRUE(drawn(x[1], 22, x[2], 25));
+  EXPECT_TRUE(drawn(x[1] - 8, 1, x[1] + 8, 1));  // the shallow one's own mark
+  EXPECT_EQ(lines.size(), 3u);
 }
 
 TEST_F(SectionTest, PositionsPlaceTheColumnsAndSoundingsWithoutOneAreLeftOut) {
