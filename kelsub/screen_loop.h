@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/console.h"
+#include "platform/error.h"
+
+namespace kelsub {
+
+/// A screen draws, asks, and names the screen that comes next. It never calls another screen to
+/// come back to it: RunScreenLoop enters the next one, so the stack never grows however long a
+/// run lasts. Both programs' screens have this shape (`Program` is the program object).
+template <class Program>
+struct ScreenStep {
+  using Screen = ScreenStep (*)(Program&);
+  Screen screen = nullptr;  // null: the run ends
+  const char* name = "";    // shown in diagnostics (a test whose key script runs out names it)
+
+  bool ends() const { return screen == nullptr; }
+};
+
+/// Runs screens from `first` until one returns a step that ends the run. A MachineError thrown by
+/// a screen goes to `onError(program, failed, code)`, the program's error handler, which returns
+/// the step to resume at (`failed` itself to try the screen again). Nothing else is caught: a
+/// scripted run whose keys run out ends the test, naming the screen it was on.
+template <class Program, class OnError>
+void RunScreenLoop(Program& program, platform::Console& console, ScreenStep<Program> first,
+                   OnError onError) {
+  ScreenStep<Program> step = first;
+  while (!step.ends()) {
+    console.setScreenName(step.name);
+    try {
+      step = step.screen(program);
+    } catch (const platform::MachineError& error) {
+      console.setScreenName("ErrorHandler");
+      step = onError(program, step, error.code());
+    }
+  }
+}
+
+}  // namespace kelsub
