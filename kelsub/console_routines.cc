@@ -26,6 +26,11 @@ void TextScreen(platform::Console& console) {
   console.locate(1, 1);
 }
 
+void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
+  console.locate(row, column);
+  console.print(text);
+}
+
 void PrintHighlighted(platform::Console& console, std::string_view text) {
   console.setColours(kHighlightForeground, kHighlightBackground);
   console.print(text);

@@ -23,6 +23,9 @@ void TextScreen(platform::Console& console);
 /// normal pair is in force afterwards.
 void PrintHighlighted(platform::Console& console, std::string_view text);
 
+/// Prints `text` at (row, column) in the colours in force, without ending the line.
+void PrintAt(platform::Console& console, int row, int column, std::string_view text);
+
 /// Highlighted text on `row`, starting at column (80 - length) / 2 rounded half to even. A text
 /// longer than 78 characters starts at column 1.
 void PrintCentred(platform::Console& console, std::int16_t row, std::string_view text);
