@@ -16,7 +16,7 @@ float Log10(float x) {
 }
 
 float MetresToFeet(float metres) {
-  float feet = metres / 0.3048f;
+  float feet = metres / kMetresPerFoot;
   return feet > 99999.0f ? 99999.0f : feet;
 }
 

@@ -8,7 +8,10 @@ namespace kelsub {
 /// is not positive throws MachineError 5.
 float Log10(float x);
 
-/// metres / 0.3048, held to at most 99999 (the bottom-layer depth 99999 stays 99999).
+/// Metres in one foot: the factor of every conversion between the two units.
+inline constexpr float kMetresPerFoot = 0.3048f;
+
+/// metres / kMetresPerFoot, held to at most 99999 (the bottom-layer depth 99999 stays 99999).
 float MetresToFeet(float metres);
 
 /// 10 ^ ((Log10(a) + Log10(b)) / 2); a or b not positive throws MachineError 5.
