@@ -315,6 +315,10 @@ std::string FileSystem::readFile(std::string_view path) {
     throw MachineError(S_ISDIR(opened.st_mode) ? errc::kPathFileAccessError : errc::kFileNotFound,
                        full.string());
   }
+  // A regular file is read the ordinary way: a file system that honours the no-wait flag on
+  // regular files could otherwise fail a read that only had to wait for the data.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::string contents;
   char buffer[65536];
   for (;;) {

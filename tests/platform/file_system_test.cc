@@ -174,6 +174,18 @@ TEST(FileSystemNames, ShortNames) {
     EXPECT_FALSE(FileSystem::validShortName(bad)) << bad;
 }
 
+// A file longer than one read of the host, and not a whole number of them, reads back whole: the
+// read that refuses to wait on odd files does not end early on a regular one.
+TEST_F(FileSystemTest, ALongFileReadsBackWhole) {
+  std::string contents;
+  for (int i = 0; contents.size() < 200003; ++i) contents += std::to_string(i) + "\r\n";
+  contents.resize(200003);
+  ScriptedMachine::writeHostFile(a / "NorthVal" / "LONG.FLD", contents);
+  const std::string read = files().readFile("A:\\NORTHVAL\\LONG.FLD");
+  ASSERT_EQ(read.size(), contents.size());
+  EXPECT_TRUE(read == contents);
+}
+
 // What is not a regular file is never listed as a file nor opened for reading: a read or a probe
 // refuses it at once, with "not found" (a loop of links: a bad name).
 TEST_F(FileSystemTest, NamesThatAreNoRegularFileAreRefusedWithoutWaiting) {
