@@ -219,7 +219,9 @@ struct Parse {
   std::string text;
 };
 
-constexpr std::size_t kLongestSequence = 32;
+// Longer than any key's sequence and any report a terminal sends, so that none is cut into
+// pieces that would be taken for typed keys; the bound keeps what is held small.
+constexpr std::size_t kLongestSequence = 256;
 
 // Bytes the machine's keyboard lacks, alone.
 Parse Utf8(std::string_view b, bool timedOut) {
@@ -287,10 +289,28 @@ Parse Sequence(std::string_view b, std::size_t start, int mods, bool timedOut, b
   return {b.size(), Unknown()};
 }
 
+// A terminal's string report (DCS, OSC, APC, PM, SOS: Esc and one of "P]_^X") runs to ST
+// (Esc \) or BEL. Whole, it is one extended key, so that none of its characters is taken for a
+// typed key (a kitty answer that comes late, say); while it may still be coming it waits. None
+// when the bytes are no such report: Esc and the character are then Alt with that key.
+std::optional<Parse> StringReport(std::string_view b, bool timedOut) {
+  for (std::size_t i = 2; i < b.size() && i <= kLongestSequence; ++i) {
+    if (b[i] == '\a') return Parse{i + 1, Unknown()};
+    if (b[i] != 0x1B) continue;
+    if (i + 1 == b.size()) return timedOut ? std::nullopt : std::optional<Parse>(Parse{});
+    if (b[i + 1] == '\\') return Parse{i + 2, Unknown()};
+    return std::nullopt;
+  }
+  if (b.size() <= kLongestSequence && !timedOut) return Parse{};
+  return std::nullopt;
+}
+
 Parse Escape(std::string_view b, bool timedOut, bool typedAhead) {
   if (b.size() == 1) return timedOut ? Parse{1, key::kEsc} : Parse{};
   auto c = static_cast<unsigned char>(b[1]);
   if (c == '[' || c == 'O') return Sequence(b, 2, 0, timedOut, typedAhead);
+  if (std::string_view("P]_^X").find(static_cast<char>(c)) != std::string_view::npos)
+    if (std::optional<Parse> report = StringReport(b, timedOut)) return *report;
   if (typedAhead && c != 0x1B) return {1, key::kEsc};
   if (c == 0x1B) {
     // Esc Esc is two presses of Esc, except where the second starts a sequence: then the first

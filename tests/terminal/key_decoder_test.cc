@@ -141,6 +141,7 @@ TEST(KeyDecoder, EachTerminalsSequencesAreOneKeyEach) {
       {"xterm", "\x1b[\x01", {X(26), "\x01"}},
       {"xterm", "\x1b[1\x1b[A", {X(kUnknownKey), key::kUp}},
       {"xterm", "\x1bO\r", {X(24), key::kEnter}},
+      {"xterm", "\x1bP\x1b[A", {X(25), key::kUp}},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
@@ -161,6 +162,8 @@ TEST(KeyDecoder, HeldBytesStandAloneOnceTheirWaitRunsOut) {
       {"a sequence cut short", "\x1b[1;5", {X(kUnknownKey)}},
       {"a character cut short", "\xe2\x82", {"\xe2\x82"}},
       {"the Linux console's F-key cut short", "\x1b[[", {X(kUnknownKey)}},
+      {"Alt-P, which could begin a report", "\x1bP", {X(25)}},
+      {"Alt-] and a letter", "\x1b]a", {X(27), "a"}},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
@@ -231,6 +234,39 @@ TEST(KeyDecoder, AltIsEscAndAKeyWithinTheWaitOnly) {
   EXPECT_EQ(slow.next(t0 + 200ms), "");
 }
 
+// What a terminal reports unasked or late (a kitty graphics answer after the start-up query gave
+// up waiting, a colour, a long device report) is one key, whether it came at once or while the
+// program was busy: none of its characters may be taken for typed keys.
+TEST(KeyDecoder, ATerminalsReportIsOneKeyAndNoneOfItIsTyped) {
+  const std::string longReport = "\x1b[?63;1;2;3;4;6;7;8;9;15;16;17;18;21;22;28;29;42;44;45;46;52c";
+  const Case cases[] = {
+      {"kitty graphics answer", "\x1b_Gi=31;OK\x1b\\", {X(kUnknownKey)}},
+      {"colour ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07", {X(kUnknownKey)}},
+      {"DCS answer", "\x1bP1$r0m\x1b\\", {X(kUnknownKey)}},
+      {"long device report", longReport, {X(kUnknownKey)}},
+      {"answer, then a key", "\x1b_Gi=31;OK\x1b\\g", {X(kUnknownKey), "g"}},
+  };
+  for (bool typedAhead : {false, true}) {
+    for (const Case& c : cases) {
+      KeyDecoder decoder;
+      decoder.feed(c.bytes, t0, typedAhead);
+      std::vector<std::string> keys;
+      for (std::string k = decoder.next(t0); !k.empty(); k = decoder.next(t0)) keys.push_back(k);
+      EXPECT_EQ(Show(keys), Show(c.keys)) << c.terminal << (typedAhead ? " typed ahead" : "");
+      EXPECT_FALSE(decoder.deadline()) << c.terminal << " left waiting";
+    }
+  }
+  // A report in pieces waits for its end.
+  KeyDecoder decoder;
+  decoder.feed("\x1b_Gi=31;", t0);
+  EXPECT_EQ(decoder.next(t0 + 10ms), "");
+  decoder.feed("OK\x1b", t0 + 20ms);
+  EXPECT_EQ(decoder.next(t0 + 30ms), "");
+  decoder.feed("\\", t0 + 40ms);
+  EXPECT_EQ(decoder.next(t0 + 40ms), X(kUnknownKey));
+  EXPECT_FALSE(decoder.deadline());
+}
+
 // Keys typed while the program was busy: Esc and a key stay two keys, sequences stay whole.
 TEST(KeyDecoder, KeysTypedAheadAreTakenOneByOne) {
   const Case cases[] = {
@@ -262,7 +298,7 @@ TEST(KeyDecoder, KeysTypedAheadAreTakenOneByOne) {
 TEST(KeyDecoder, AnyBytesEndAsKeysAndNothingStaysHeld) {
   std::mt19937 random(20240611);
   const std::string alphabet =
-      "\x1b\x1b\x1b[[O;;0123456789~$^@ABCDHFPQRSuZ?a\r\x7f\xc3\xa9\xe2\x82\xac\xff";
+      "\x1b\x1b\x1b[[O;;0123456789~$^@ABCDHFPQRSuZ?a\r\x7f\xc3\xa9\xe2\x82\xac\xff]_\\\a";
   for (int run = 0; run < 2000; ++run) {
     KeyDecoder decoder;
     Time now = t0;
