@@ -4,6 +4,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
+#include "mordax/screens.h"
 #include "platform/error.h"
 
 namespace mordax {
@@ -54,6 +55,28 @@ Resume MordaxErrorHandler(Mordax& mordax, int code) {
       console.printLine("ERROR NUMBER " + kelsub::FormatNumber(static_cast<float>(code)));
       return Resume::kEnd;
   }
+}
+
+std::optional<Step> StepAfterFailure(Mordax& mordax, Step failed, int code) {
+  switch (MordaxErrorHandler(mordax, code)) {
+    case Resume::kRetry:
+      return failed;
+    case Resume::kContinue:
+      return std::nullopt;
+    case Resume::kSelectDrive:
+      return Step{SelectDrive, "SelectDrive"};
+    case Resume::kEnd:
+      kelsub::PressAnyKey(mordax.machine.console);  // the message stays readable
+      mordax.state.exitCode = 1;
+      return Step{};
+  }
+  return Step{};
+}
+
+Step ResumeScreen(Mordax& mordax, Step failed, int code) {
+  if (std::optional<Step> resume = StepAfterFailure(mordax, failed, code)) return *resume;
+  if (mordax.state.dataDirectory.empty()) return {SelectDrive, "SelectDrive"};
+  return {SelectSounding, "SelectSounding"};
 }
 
 bool PrintWithRetry(Mordax& mordax, std::string_view line) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kelsub/drct.h"
+#include "kelsub/screen_loop.h"
 #include "kelsub/sounding.h"
 #include "mordax/contour_depths.h"
 #include "platform/machine.h"
@@ -52,10 +53,7 @@ struct Mordax {
   MordaxState state;
 };
 
-/// A screen shows itself and returns the next one; a null screen ends the run.
-struct Step {
-  Step (*next)(Mordax&) = nullptr;
-};
-using Screen = Step (*)(Mordax&);
+/// A screen shows itself and returns the next one; a step without a screen ends the run.
+using Step = kelsub::ScreenStep<Mordax>;
 
 }  // namespace mordax

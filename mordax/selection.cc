@@ -38,7 +38,6 @@ void ReportCutOff(platform::Console& console, bool cutOff, const std::string& me
 Step SelectDrive(Mordax& mordax) {
   MordaxState& state = mordax.state;
   platform::Console& console = mordax.machine.console;
-  console.setScreenName("SelectDrive");
   kelsub::TextScreen(console);
   console.locate(10, 10);
   console.print("type letter of DISK DRIVE ");
@@ -46,35 +45,30 @@ Step SelectDrive(Mordax& mordax) {
   console.print(" ");
   state.driveLetter = ReadDriveLetter(console);
   console.printLine(state.driveLetter);
+  return {SelectDataDirectory, "SelectDataDirectory"};
+}
 
-  // Making the drive's root the current directory only checks that the drive exists. A code
-  // recorded by an earlier step must not count as this drive's.
-  state.lastError = 0;
-  for (;;) {
+Step SelectDataDirectory(Mordax& mordax) {
+  MordaxState& state = mordax.state;
+  platform::Console& console = mordax.machine.console;
+  // Making the drive's root the current directory only checks that the drive exists.
+  ProbeResult drive = Probe(mordax, {SelectDataDirectory, "SelectDataDirectory"}, [&] {
     try {
       mordax.machine.files.changeDirectory(state.driveLetter + ":\\");
-      break;
     } catch (const platform::MachineError& e) {
       // A letter that names no drive at all is a path that is not found.
-      int code = e.code() == platform::errc::kDeviceUnavailable ? platform::errc::kPathNotFound
-                                                                  : e.code();
-      Resume resume = MordaxErrorHandler(mordax, code);
-      if (resume == Resume::kRetry) continue;
-      if (resume == Resume::kSelectDrive) return {SelectDrive};
-      if (resume == Resume::kEnd) {
-        state.exitCode = 1;
-        kelsub::PressAnyKey(console);
-        return {};
-      }
-      break;
+      if (e.code() == platform::errc::kDeviceUnavailable)
+        throw platform::MachineError(platform::errc::kPathNotFound);
+      throw;
     }
-  }
-  if (state.lastError > 0) {
+  });
+  if (drive.resume) return *drive.resume;
+  if (!drive.answered) {
     console.beep();
     kelsub::PrintCentred(console, 15, "DRIVE " + state.driveLetter + " not found");
     kelsub::PressAnyKey(console);
     state.lastError = -1;
-    return {SelectDrive};
+    return {SelectDrive, "SelectDrive"};
   }
 
   kelsub::TextScreen(console);
@@ -88,19 +82,17 @@ Step SelectDrive(Mordax& mordax) {
                    " SUB-DIRECTORIES ARE LISTED ");
   state.directoryList[static_cast<std::size_t>(++state.directoryCount)] = kChangeDrive;
   std::int16_t position = 1;
-  console.setScreenName("SelectDataDirectory");
   std::string picked = kelsub::SelectFromList(console, state.picker, state.directoryList,
                                               state.directoryCount, position);
-  if (picked == kChangeDrive) return {SelectDrive};
+  if (picked == kChangeDrive) return {SelectDrive, "SelectDrive"};
   state.dataDirectory = kelsub::CleanFileName(picked);
   state.refresh = -1;
-  return {SelectSounding};
+  return {SelectSounding, "SelectSounding"};
 }
 
 Step SelectSounding(Mordax& mordax) {
   MordaxState& state = mordax.state;
   platform::Console& console = mordax.machine.console;
-  console.setScreenName("SelectSounding");
   if (state.refresh == -1) {
     bool cutOff = false;
     std::string pattern = state.driveLetter + ":\\" + Trimmed(state.dataDirectory) + "\\*.lyr";
@@ -123,9 +115,9 @@ Step SelectSounding(Mordax& mordax) {
   state.choice = kelsub::SelectFromList(console, state.picker, state.soundingList,
                                         state.soundingCount, state.highlight);
   state.refresh = 0;
-  if (state.choice == kDone) return {Finish};
-  if (state.choice == kChangeDrive) return {SelectDrive};
-  return {ContourDepthsOfSounding};
+  if (state.choice == kDone) return {Finish, "Finish"};
+  if (state.choice == kChangeDrive) return {SelectDrive, "SelectDrive"};
+  return {ContourDepthsOfSounding, "ContourDepthsOfSounding"};
 }
 
 }  // namespace mordax
