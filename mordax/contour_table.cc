@@ -91,7 +91,7 @@ void ShowContourDepths(Mordax& mordax) {
   mordax.machine.console.setScreenName("ShowContourDepths");
   ShowScreen(mordax, 1);
   // A printer failure showed its own message: bring the table back.
-  if (mordax.state.printerOutput != 0 && PrintTable(mordax)) ShowScreen(mordax, 1);
+  if (mordax.state.printerOutput && PrintTable(mordax)) ShowScreen(mordax, 1);
   for (int first = 1 + kScreenRows; first <= mordax.state.found.count; first += kScreenRows) {
     kelsub::PressAnyKey(mordax.machine.console);
     ShowScreen(mordax, first);

@@ -23,7 +23,7 @@ inline constexpr char kChangeDrive[] = "CHANGE DRIVE";
 inline constexpr char kDone[] = "DONE";
 
 struct MordaxState {
-  float printerOutput = 0;      // -1: every table is printed as well; 0: screen only
+  bool printerOutput = false;   // every table is printed as well as shown
   std::int16_t lastError = 0;   // -1 once the handler ran; 76 or 53 when it recorded them
   std::string driveLetter;      // the key typed at the drive question
   std::string dataDirectory;    // the chosen sub-directory of the drive's root, cleaned
@@ -31,7 +31,7 @@ struct MordaxState {
   std::int16_t directoryCount = 0;
   std::array<std::string, kSoundingListSize + 1> soundingList{};
   std::int16_t soundingCount = 0;
-  std::int16_t refresh = -1;    // -1: the sounding list is built before it is shown
+  bool refreshList = true;      // the sounding list is built before it is shown
   std::int16_t highlight = 1;   // where the sounding list opens: the entry picked last
   std::string choice;           // the entry picked from the sounding list
 

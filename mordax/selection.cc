@@ -86,14 +86,14 @@ Step SelectDataDirectory(Mordax& mordax) {
                                               state.directoryCount, position);
   if (picked == kChangeDrive) return {SelectDrive, "SelectDrive"};
   state.dataDirectory = kelsub::CleanFileName(picked);
-  state.refresh = -1;
+  state.refreshList = true;
   return {SelectSounding, "SelectSounding"};
 }
 
 Step SelectSounding(Mordax& mordax) {
   MordaxState& state = mordax.state;
   platform::Console& console = mordax.machine.console;
-  if (state.refresh == -1) {
+  if (state.refreshList) {
     bool cutOff = false;
     std::string pattern = state.driveLetter + ":\\" + Trimmed(state.dataDirectory) + "\\*.lyr";
     state.soundingCount = kelsub::ListFiles(mordax.machine.files, state.soundingList,
@@ -114,7 +114,7 @@ Step SelectSounding(Mordax& mordax) {
   kelsub::PrintCentred(console, 1, "  SELECT A SOUNDING  ");
   state.choice = kelsub::SelectFromList(console, state.picker, state.soundingList,
                                         state.soundingCount, state.highlight);
-  state.refresh = 0;
+  state.refreshList = false;
   if (state.choice == kDone) return {Finish, "Finish"};
   if (state.choice == kChangeDrive) return {SelectDrive, "SelectDrive"};
   return {ContourDepthsOfSounding, "ContourDepthsOfSounding"};

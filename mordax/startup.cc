@@ -18,7 +18,7 @@ Step PrinterQuestion(Mordax& mordax) {
     kelsub::PrintCentred(console, 12, " PRINTER OUTPUT? (Y/N) ");
     std::string answer = kelsub::ReadLetterKey(console);
     if (answer == "Y" || answer == "N") {
-      mordax.state.printerOutput = answer == "Y" ? -1.0f : 0.0f;
+      mordax.state.printerOutput = answer == "Y";
       return {LoadContours, "LoadContours"};
     }
     console.beep();
