@@ -43,14 +43,10 @@ void ShowScreen(Mordax& mordax, int first) {
   for (int i = first; i <= std::min(first + kColumnRows - 1, last); ++i)
     console.printLine(TableRow(state, i));
   if (last >= first + kColumnRows) {
-    console.locate(3, 40);
-    console.print(kDepthHeader);
-    console.locate(4, 40);
-    console.print(UnitHeader(state));
-    for (int i = first + kColumnRows; i <= last; ++i) {
-      console.locate(i - first + 1 - kColumnRows + 5, 40);
-      console.print(TableRow(state, i));
-    }
+    kelsub::PrintAt(console, 3, 40, kDepthHeader);
+    kelsub::PrintAt(console, 4, 40, UnitHeader(state));
+    for (int i = first + kColumnRows; i <= last; ++i)
+      kelsub::PrintAt(console, i - first + 1 - kColumnRows + 5, 40, TableRow(state, i));
   }
   if (last == count && state.found.cutOff) kelsub::PrintCentred(console, 24, CutOffNote());
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
 #include "mordax/screens.h"
@@ -14,6 +15,21 @@ namespace {
 bool IsPrinterError(int code) {
   return code == platform::errc::kDeviceTimeout || code == platform::errc::kDeviceFault ||
          code == platform::errc::kOutOfPaper;
+}
+
+// Runs one printer operation. A printer failure goes to the handler, which shows its message and
+// always decides on a retry after a key: returns false, and the caller tries again. Other
+// failures are thrown on.
+template <typename Operation>
+bool TryPrinter(Mordax& mordax, Operation&& operation) {
+  try {
+    operation();
+    return true;
+  } catch (const platform::MachineError& e) {
+    if (!IsPrinterError(e.code())) throw;
+    MordaxErrorHandler(mordax, e.code());
+    return false;
+  }
 }
 
 }  // namespace
@@ -37,8 +53,7 @@ Resume MordaxErrorHandler(Mordax& mordax, int code) {
       for (;;) {
         kelsub::PrintCentred(console, 17, "press R to retry or S to select another drive");
         std::string key = console.waitKey();
-        char answer = key.empty() ? '\0' : key[0];
-        if (answer >= 'a' && answer <= 'z') answer = static_cast<char>(answer - 'a' + 'A');
+        char answer = key.empty() ? '\0' : kelsub::AsciiUpper(key[0]);
         if (answer == 'R') {
           kelsub::ClearRow(console, 16);
           kelsub::ClearRow(console, 17);
@@ -81,27 +96,13 @@ Step ResumeScreen(Mordax& mordax, Step failed, int code) {
 
 bool PrintWithRetry(Mordax& mordax, std::string_view line) {
   bool handled = false;
-  for (;;) {
-    try {
-      mordax.machine.printer.printLine(line);
-      return handled;
-    } catch (const platform::MachineError& e) {
-      if (!IsPrinterError(e.code())) throw;
-      MordaxErrorHandler(mordax, e.code());  // always a retry, after a key
-      handled = true;
-    }
-  }
+  while (!TryPrinter(mordax, [&] { mordax.machine.printer.printLine(line); })) handled = true;
+  return handled;
 }
 
 bool EndListing(Mordax& mordax) {
-  try {
-    mordax.machine.printer.endListing();
-    return true;
-  } catch (const platform::MachineError& e) {
-    if (!IsPrinterError(e.code())) throw;
-    MordaxErrorHandler(mordax, e.code());  // a retry, after a key: the caller prints again
-    return false;
-  }
+  // A refusal here is a retry too: the caller prints the whole listing again.
+  return TryPrinter(mordax, [&] { mordax.machine.printer.endListing(); });
 }
 
 }  // namespace mordax

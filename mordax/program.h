@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "kelsub/drct.h"
 #include "kelsub/screen_loop.h"
@@ -46,6 +47,11 @@ struct MordaxState {
   kelsub::PickerState picker;
   int exitCode = 0;  // what the run returns: 1 after an end by an error
 };
+
+/// `path` on the chosen drive: driveLetter + ":\" + path.
+inline std::string OnDrive(const MordaxState& state, std::string_view path) {
+  return state.driveLetter + ":\\" + std::string(path);
+}
 
 /// What every screen receives.
 struct Mordax {

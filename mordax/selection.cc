@@ -39,8 +39,7 @@ Step SelectDrive(Mordax& mordax) {
   MordaxState& state = mordax.state;
   platform::Console& console = mordax.machine.console;
   kelsub::TextScreen(console);
-  console.locate(10, 10);
-  console.print("type letter of DISK DRIVE ");
+  kelsub::PrintAt(console, 10, 10, "type letter of DISK DRIVE ");
   kelsub::PrintHighlighted(console, " (A,B,C...etc) ");
   console.print(" ");
   state.driveLetter = ReadDriveLetter(console);
@@ -54,7 +53,7 @@ Step SelectDataDirectory(Mordax& mordax) {
   // Making the drive's root the current directory only checks that the drive exists.
   ProbeResult drive = Probe(mordax, {SelectDataDirectory, "SelectDataDirectory"}, [&] {
     try {
-      mordax.machine.files.changeDirectory(state.driveLetter + ":\\");
+      mordax.machine.files.changeDirectory(OnDrive(state, ""));
     } catch (const platform::MachineError& e) {
       // A letter that names no drive at all is a path that is not found.
       if (e.code() == platform::errc::kDeviceUnavailable)
@@ -75,7 +74,7 @@ Step SelectDataDirectory(Mordax& mordax) {
   kelsub::PrintCentred(console, 1, "  SELECT THE DATA SUB-DIRECTORY  ");
   bool cutOff = false;
   state.directoryCount = kelsub::ListFiles(mordax.machine.files, state.directoryList,
-                                           kDirectoryListSize - 1, state.driveLetter + ":\\*.*",
+                                           kDirectoryListSize - 1, OnDrive(state, "*.*"),
                                            kelsub::kDirectoriesOnly, &cutOff);
   ReportCutOff(console, cutOff,
                " ONLY THE FIRST " + std::to_string(kDirectoryListSize - 1) +
@@ -95,7 +94,7 @@ Step SelectSounding(Mordax& mordax) {
   platform::Console& console = mordax.machine.console;
   if (state.refreshList) {
     bool cutOff = false;
-    std::string pattern = state.driveLetter + ":\\" + Trimmed(state.dataDirectory) + "\\*.lyr";
+    std::string pattern = OnDrive(state, Trimmed(state.dataDirectory) + "\\*.lyr");
     state.soundingCount = kelsub::ListFiles(mordax.machine.files, state.soundingList,
                                             kSoundingListSize - 2, pattern, kelsub::kAllEntries,
                                             &cutOff);

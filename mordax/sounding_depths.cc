@@ -41,7 +41,7 @@ std::optional<kelsub::LayeredModelFileHeader> ReadModel(Mordax& mordax, const st
 
 Step ContourDepthsOfSounding(Mordax& mordax) {
   MordaxState& state = mordax.state;
-  const std::string path = state.driveLetter + ":\\" + state.dataDirectory + "\\" + state.choice;
+  const std::string path = OnDrive(state, state.dataDirectory + "\\" + state.choice);
   std::optional<kelsub::LayeredModelFileHeader> header;
   ProbeResult file = Probe(mordax, {ContourDepthsOfSounding, "ContourDepthsOfSounding"},
                            [&] { header = ReadModel(mordax, path); });
