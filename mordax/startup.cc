@@ -1,3 +1,5 @@
+#include <string>
+
 #include "kelsub/console_routines.h"
 #include "mordax/contsub.h"
 #include "mordax/screens.h"
