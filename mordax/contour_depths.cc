@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kelsub/console_routines.h"
+#include "kelsub/arithmetic.h"
 
 namespace mordax {
 

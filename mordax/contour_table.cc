@@ -43,14 +43,10 @@ void ShowScreen(Mordax& mordax, int first) {
   for (int i = first; i <= std::min(first + kColumnRows - 1, last); ++i)
     console.printLine(TableRow(state, i));
   if (last >= first + kColumnRows) {
-    console.locate(3, 40);
-    console.print(kDepthHeader);
-    console.locate(4, 40);
-    console.print(UnitHeader(state));
-    for (int i = first + kColumnRows; i <= last; ++i) {
-      console.locate(i - first + 1 - kColumnRows + 5, 40);
-      console.print(TableRow(state, i));
-    }
+    kelsub::PrintAt(console, 3, 40, kDepthHeader);
+    kelsub::PrintAt(console, 4, 40, UnitHeader(state));
+    for (int i = first + kColumnRows; i <= last; ++i)
+      kelsub::PrintAt(console, i - first + 1 - kColumnRows + 5, 40, TableRow(state, i));
   }
   if (last == count && state.found.cutOff) kelsub::PrintCentred(console, 24, CutOffNote());
 }
@@ -91,7 +87,7 @@ void ShowContourDepths(Mordax& mordax) {
   mordax.machine.console.setScreenName("ShowContourDepths");
   ShowScreen(mordax, 1);
   // A printer failure showed its own message: bring the table back.
-  if (mordax.state.printerOutput != 0 && PrintTable(mordax)) ShowScreen(mordax, 1);
+  if (mordax.state.printerOutput && PrintTable(mordax)) ShowScreen(mordax, 1);
   for (int first = 1 + kScreenRows; first <= mordax.state.found.count; first += kScreenRows) {
     kelsub::PressAnyKey(mordax.machine.console);
     ShowScreen(mordax, first);

@@ -33,14 +33,14 @@ bool LoadContourValues(platform::Machine& machine, ContourValues& contours) {
   kelsub::TextScreen(console);
   kelsub::PrintCentred(console, 12, " LOADING CONTOUR VALUES ");
   std::string text;
-  int failure = 0;
+  bool found = true;
   try {
     text = machine.files.readFile(kContourValuesFileName);
   } catch (const platform::MachineError& e) {
-    failure = e.code();
-    if (!ContourFileErrorHandler(console, failure)) return false;
+    if (!ContourFileErrorHandler(console, e.code())) return false;
+    found = false;
   }
-  if (failure != 0) {
+  if (!found) {
     kelsub::PrintCentred(console, 15, " FILE OF CONTOUR VALUES NOT FOUND ");
     kelsub::PrintCentred(console, 17, " PRESET VALUES WILL BE USED ");
     kelsub::PressAnyKey(console);

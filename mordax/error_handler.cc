@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
+#include "mordax/screens.h"
 #include "platform/error.h"
 
 namespace mordax {
@@ -13,6 +15,21 @@ namespace {
 bool IsPrinterError(int code) {
   return code == platform::errc::kDeviceTimeout || code == platform::errc::kDeviceFault ||
          code == platform::errc::kOutOfPaper;
+}
+
+// Runs one printer operation. A printer failure goes to the handler, which shows its message and
+// always decides on a retry after a key: returns false, and the caller tries again. Other
+// failures are thrown on.
+template <typename Operation>
+bool TryPrinter(Mordax& mordax, Operation&& operation) {
+  try {
+    operation();
+    return true;
+  } catch (const platform::MachineError& e) {
+    if (!IsPrinterError(e.code())) throw;
+    MordaxErrorHandler(mordax, e.code());
+    return false;
+  }
 }
 
 }  // namespace
@@ -36,8 +53,7 @@ Resume MordaxErrorHandler(Mordax& mordax, int code) {
       for (;;) {
         kelsub::PrintCentred(console, 17, "press R to retry or S to select another drive");
         std::string key = console.waitKey();
-        char answer = key.empty() ? '\0' : key[0];
-        if (answer >= 'a' && answer <= 'z') answer = static_cast<char>(answer - 'a' + 'A');
+        char answer = key.empty() ? '\0' : kelsub::AsciiUpper(key[0]);
         if (answer == 'R') {
           kelsub::ClearRow(console, 16);
           kelsub::ClearRow(console, 17);
@@ -56,29 +72,37 @@ Resume MordaxErrorHandler(Mordax& mordax, int code) {
   }
 }
 
+std::optional<Step> StepAfterFailure(Mordax& mordax, Step failed, int code) {
+  switch (MordaxErrorHandler(mordax, code)) {
+    case Resume::kRetry:
+      return failed;
+    case Resume::kContinue:
+      return std::nullopt;
+    case Resume::kSelectDrive:
+      return Step{SelectDrive, "SelectDrive"};
+    case Resume::kEnd:
+      kelsub::PressAnyKey(mordax.machine.console);  // the message stays readable
+      mordax.state.exitCode = 1;
+      return Step{};
+  }
+  return Step{};
+}
+
+Step ResumeScreen(Mordax& mordax, Step failed, int code) {
+  if (std::optional<Step> resume = StepAfterFailure(mordax, failed, code)) return *resume;
+  if (mordax.state.dataDirectory.empty()) return {SelectDrive, "SelectDrive"};
+  return {SelectSounding, "SelectSounding"};
+}
+
 bool PrintWithRetry(Mordax& mordax, std::string_view line) {
   bool handled = false;
-  for (;;) {
-    try {
-      mordax.machine.printer.printLine(line);
-      return handled;
-    } catch (const platform::MachineError& e) {
-      if (!IsPrinterError(e.code())) throw;
-      MordaxErrorHandler(mordax, e.code());  // always a retry, after a key
-      handled = true;
-    }
-  }
+  while (!TryPrinter(mordax, [&] { mordax.machine.printer.printLine(line); })) handled = true;
+  return handled;
 }
 
 bool EndListing(Mordax& mordax) {
-  try {
-    mordax.machine.printer.endListing();
-    return true;
-  } catch (const platform::MachineError& e) {
-    if (!IsPrinterError(e.code())) throw;
-    MordaxErrorHandler(mordax, e.code());  // a retry, after a key: the caller prints again
-    return false;
-  }
+  // A refusal here is a retry too: the caller prints the whole listing again.
+  return TryPrinter(mordax, [&] { mordax.machine.printer.endListing(); });
 }
 
 }  // namespace mordax

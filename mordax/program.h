@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "kelsub/drct.h"
+#include "kelsub/screen_loop.h"
 #include "kelsub/sounding.h"
 #include "mordax/contour_depths.h"
 #include "platform/machine.h"
@@ -22,7 +24,7 @@ inline constexpr char kChangeDrive[] = "CHANGE DRIVE";
 inline constexpr char kDone[] = "DONE";
 
 struct MordaxState {
-  float printerOutput = 0;      // -1: every table is printed as well; 0: screen only
+  bool printerOutput = false;   // every table is printed as well as shown
   std::int16_t lastError = 0;   // -1 once the handler ran; 76 or 53 when it recorded them
   std::string driveLetter;      // the key typed at the drive question
   std::string dataDirectory;    // the chosen sub-directory of the drive's root, cleaned
@@ -30,7 +32,7 @@ struct MordaxState {
   std::int16_t directoryCount = 0;
   std::array<std::string, kSoundingListSize + 1> soundingList{};
   std::int16_t soundingCount = 0;
-  std::int16_t refresh = -1;    // -1: the sounding list is built before it is shown
+  bool refreshList = true;      // the sounding list is built before it is shown
   std::int16_t highlight = 1;   // where the sounding list opens: the entry picked last
   std::string choice;           // the entry picked from the sounding list
 
@@ -46,16 +48,18 @@ struct MordaxState {
   int exitCode = 0;  // what the run returns: 1 after an end by an error
 };
 
+/// `path` on the chosen drive: driveLetter + ":\" + path.
+inline std::string OnDrive(const MordaxState& state, std::string_view path) {
+  return state.driveLetter + ":\\" + std::string(path);
+}
+
 /// What every screen receives.
 struct Mordax {
   platform::Machine& machine;
   MordaxState state;
 };
 
-/// A screen shows itself and returns the next one; a null screen ends the run.
-struct Step {
-  Step (*next)(Mordax&) = nullptr;
-};
-using Screen = Step (*)(Mordax&);
+/// A screen shows itself and returns the next one; a step without a screen ends the run.
+using Step = kelsub::ScreenStep<Mordax>;
 
 }  // namespace mordax

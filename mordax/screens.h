@@ -10,8 +10,11 @@ namespace mordax {
 Step PrinterQuestion(Mordax& mordax);
 /// The contour values (CONTSUB), then the drive question.
 Step LoadContours(Mordax& mordax);
-/// The drive question and its check ("DRIVE X not found"), then the data sub-directory picker.
+/// The drive question: a letter, then the data sub-directory.
 Step SelectDrive(Mordax& mordax);
+/// The check that the drive exists ("DRIVE X not found" sends the run back to the drive
+/// question), then the picker of the drive root's sub-directories with "CHANGE DRIVE" last.
+Step SelectDataDirectory(Mordax& mordax);
 /// The sorted list of LYR files with "CHANGE DRIVE" and "DONE" last, built anew after a drive and
 /// directory have been chosen and otherwise opening on the entry picked last.
 Step SelectSounding(Mordax& mordax);

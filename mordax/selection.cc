@@ -38,72 +38,63 @@ void ReportCutOff(platform::Console& console, bool cutOff, const std::string& me
 Step SelectDrive(Mordax& mordax) {
   MordaxState& state = mordax.state;
   platform::Console& console = mordax.machine.console;
-  console.setScreenName("SelectDrive");
   kelsub::TextScreen(console);
-  console.locate(10, 10);
-  console.print("type letter of DISK DRIVE ");
+  kelsub::PrintAt(console, 10, 10, "type letter of DISK DRIVE ");
   kelsub::PrintHighlighted(console, " (A,B,C...etc) ");
   console.print(" ");
   state.driveLetter = ReadDriveLetter(console);
   console.printLine(state.driveLetter);
+  return {SelectDataDirectory, "SelectDataDirectory"};
+}
 
-  // Making the drive's root the current directory only checks that the drive exists. A code
-  // recorded by an earlier step must not count as this drive's.
-  state.lastError = 0;
-  for (;;) {
+Step SelectDataDirectory(Mordax& mordax) {
+  MordaxState& state = mordax.state;
+  platform::Console& console = mordax.machine.console;
+  // Making the drive's root the current directory only checks that the drive exists.
+  ProbeResult drive = Probe(mordax, {SelectDataDirectory, "SelectDataDirectory"}, [&] {
     try {
-      mordax.machine.files.changeDirectory(state.driveLetter + ":\\");
-      break;
+      mordax.machine.files.changeDirectory(OnDrive(state, ""));
     } catch (const platform::MachineError& e) {
       // A letter that names no drive at all is a path that is not found.
-      int code = e.code() == platform::errc::kDeviceUnavailable ? platform::errc::kPathNotFound
-                                                                  : e.code();
-      Resume resume = MordaxErrorHandler(mordax, code);
-      if (resume == Resume::kRetry) continue;
-      if (resume == Resume::kSelectDrive) return {SelectDrive};
-      if (resume == Resume::kEnd) {
-        state.exitCode = 1;
-        kelsub::PressAnyKey(console);
-        return {};
-      }
-      break;
+      if (e.code() == platform::errc::kDeviceUnavailable)
+        throw platform::MachineError(platform::errc::kPathNotFound);
+      throw;
     }
-  }
-  if (state.lastError > 0) {
+  });
+  if (drive.resume) return *drive.resume;
+  if (!drive.answered) {
     console.beep();
     kelsub::PrintCentred(console, 15, "DRIVE " + state.driveLetter + " not found");
     kelsub::PressAnyKey(console);
     state.lastError = -1;
-    return {SelectDrive};
+    return {SelectDrive, "SelectDrive"};
   }
 
   kelsub::TextScreen(console);
   kelsub::PrintCentred(console, 1, "  SELECT THE DATA SUB-DIRECTORY  ");
   bool cutOff = false;
   state.directoryCount = kelsub::ListFiles(mordax.machine.files, state.directoryList,
-                                           kDirectoryListSize - 1, state.driveLetter + ":\\*.*",
+                                           kDirectoryListSize - 1, OnDrive(state, "*.*"),
                                            kelsub::kDirectoriesOnly, &cutOff);
   ReportCutOff(console, cutOff,
                " ONLY THE FIRST " + std::to_string(kDirectoryListSize - 1) +
                    " SUB-DIRECTORIES ARE LISTED ");
   state.directoryList[static_cast<std::size_t>(++state.directoryCount)] = kChangeDrive;
   std::int16_t position = 1;
-  console.setScreenName("SelectDataDirectory");
   std::string picked = kelsub::SelectFromList(console, state.picker, state.directoryList,
                                               state.directoryCount, position);
-  if (picked == kChangeDrive) return {SelectDrive};
+  if (picked == kChangeDrive) return {SelectDrive, "SelectDrive"};
   state.dataDirectory = kelsub::CleanFileName(picked);
-  state.refresh = -1;
-  return {SelectSounding};
+  state.refreshList = true;
+  return {SelectSounding, "SelectSounding"};
 }
 
 Step SelectSounding(Mordax& mordax) {
   MordaxState& state = mordax.state;
   platform::Console& console = mordax.machine.console;
-  console.setScreenName("SelectSounding");
-  if (state.refresh == -1) {
+  if (state.refreshList) {
     bool cutOff = false;
-    std::string pattern = state.driveLetter + ":\\" + Trimmed(state.dataDirectory) + "\\*.lyr";
+    std::string pattern = OnDrive(state, Trimmed(state.dataDirectory) + "\\*.lyr");
     state.soundingCount = kelsub::ListFiles(mordax.machine.files, state.soundingList,
                                             kSoundingListSize - 2, pattern, kelsub::kAllEntries,
                                             &cutOff);
@@ -122,10 +113,10 @@ Step SelectSounding(Mordax& mordax) {
   kelsub::PrintCentred(console, 1, "  SELECT A SOUNDING  ");
   state.choice = kelsub::SelectFromList(console, state.picker, state.soundingList,
                                         state.soundingCount, state.highlight);
-  state.refresh = 0;
-  if (state.choice == kDone) return {Finish};
-  if (state.choice == kChangeDrive) return {SelectDrive};
-  return {ContourDepthsOfSounding};
+  state.refreshList = false;
+  if (state.choice == kDone) return {Finish, "Finish"};
+  if (state.choice == kChangeDrive) return {SelectDrive, "SelectDrive"};
+  return {ContourDepthsOfSounding, "ContourDepthsOfSounding"};
 }
 
 }  // namespace mordax

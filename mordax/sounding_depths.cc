@@ -1,7 +1,9 @@
+#include <optional>
 #include <string>
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
+#include "mordax/contour_depths.h"
 #include "mordax/contour_table.h"
 #include "mordax/error_handler.h"
 #include "mordax/screens.h"
@@ -18,38 +20,44 @@ Step Refused(Mordax& mordax, const std::string& message) {
   console.beep();
   kelsub::PrintCentred(console, 15, message);
   kelsub::PressAnyKey(console);
-  return {SelectSounding};
+  return {SelectSounding, "SelectSounding"};
+}
+
+// The model's header, or nothing when the reader refuses what the file holds (a short file, an
+// item that is no number): that is this file's fault, told as such. A drive that is not ready and
+// a file that is gone are thrown on, to the handler.
+std::optional<kelsub::LayeredModelFileHeader> ReadModel(Mordax& mordax, const std::string& path) {
+  try {
+    return kelsub::ReadLayeredModelFile(mordax.machine.files, path, mordax.state.model);
+  } catch (const platform::MachineError& e) {
+    int code = e.code();
+    if (code == platform::errc::kDiskNotReady || code == platform::errc::kFileNotFound ||
+        code == platform::errc::kPathNotFound)
+      throw;
+    return std::nullopt;
+  }
 }
 
 }  // namespace
 
 Step ContourDepthsOfSounding(Mordax& mordax) {
   MordaxState& state = mordax.state;
-  const std::string path = state.driveLetter + ":\\" + state.dataDirectory + "\\" + state.choice;
-  kelsub::LayeredModelFileHeader header;
-  for (;;) {
-    try {
-      header = kelsub::ReadLayeredModelFile(mordax.machine.files, path, state.model);
-      break;
-    } catch (const platform::MachineError& e) {
-      int code = e.code();
-      if (code == platform::errc::kDiskNotReady) {
-        Resume resume = MordaxErrorHandler(mordax, code);
-        if (resume == Resume::kRetry) continue;
-        return {SelectDrive};
-      }
-      state.lastError = -1;  // reported here, so that no later step takes it for its own
-      if (code == platform::errc::kFileNotFound || code == platform::errc::kPathNotFound)
-        return Refused(mordax, " FILE " + state.choice + " NOT FOUND ");
-      return Refused(mordax, " FILE " + state.choice + " CANNOT BE READ ");
-    }
+  const std::string path = OnDrive(state, state.dataDirectory + "\\" + state.choice);
+  std::optional<kelsub::LayeredModelFileHeader> header;
+  ProbeResult file = Probe(mordax, {ContourDepthsOfSounding, "ContourDepthsOfSounding"},
+                           [&] { header = ReadModel(mordax, path); });
+  if (file.resume) return *file.resume;
+  if (!file.answered) {
+    state.lastError = -1;  // told here, as the drive check tells its own
+    return Refused(mordax, " FILE " + state.choice + " NOT FOUND ");
   }
-  state.title = header.title;
-  state.unit = header.unit;
+  if (!header) return Refused(mordax, " FILE " + state.choice + " CANNOT BE READ ");
+  state.title = header->title;
+  state.unit = header->unit;
 
   const kelsub::LayeredModelAsRead& model = state.model;
   // The reader holds at most its arrays' layers: a longer model is refused, not cut short.
-  int layers = header.layerCountInFile > kelsub::kMaxLayersRead ? header.layerCountInFile
+  int layers = header->layerCountInFile > kelsub::kMaxLayersRead ? header->layerCountInFile
                                                                 : model.layerCount;
   ModelProblem problem = layers > kelsub::kMaxLayersRead
                              ? ModelProblem::kTooManyLayers
@@ -71,7 +79,7 @@ Step ContourDepthsOfSounding(Mordax& mordax) {
   FindContourDepths(state.curve, state.contours, state.found);
   ShowContourDepths(mordax);
   kelsub::PressAnyKey(mordax.machine.console);
-  return {SelectSounding};
+  return {SelectSounding, "SelectSounding"};
 }
 
 }  // namespace mordax

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "kelsub/console_routines.h"
 #include "mordax/contsub.h"
 #include "mordax/screens.h"
@@ -13,14 +15,13 @@ constexpr float kWrongAnswerPause = 100;
 
 Step PrinterQuestion(Mordax& mordax) {
   platform::Console& console = mordax.machine.console;
-  console.setScreenName("PrinterQuestion");
   for (;;) {
     kelsub::TextScreen(console);
     kelsub::PrintCentred(console, 12, " PRINTER OUTPUT? (Y/N) ");
     std::string answer = kelsub::ReadLetterKey(console);
     if (answer == "Y" || answer == "N") {
-      mordax.state.printerOutput = answer == "Y" ? -1.0f : 0.0f;
-      return {LoadContours};
+      mordax.state.printerOutput = answer == "Y";
+      return {LoadContours, "LoadContours"};
     }
     console.beep();
     kelsub::Delay(mordax.machine.clock, kWrongAnswerPause);
@@ -35,7 +36,7 @@ Step LoadContours(Mordax& mordax) {
     return {};
   }
   mordax.state.lastError = 0;
-  return {SelectDrive};
+  return {SelectDrive, "SelectDrive"};
 }
 
 Step Finish(Mordax& mordax) {
