@@ -15,7 +15,7 @@
 namespace survey {
 
 inline constexpr char kProgramName[] = "keltra-survey";
-inline constexpr char kVersion[] = "1.0.0";
+inline constexpr char kProgramVersion[] = "1.0.0";
 
 struct InterpretCommand {
   std::string directory;

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         std::cout << survey::HelpText();
         return 0;
       case survey::CommandLine::Action::kVersion:
-        std::cout << survey::kProgramName << " " << survey::kVersion << "\n";
+        std::cout << survey::kProgramName << " " << survey::kProgramVersion << "\n";
         return 0;
       case survey::CommandLine::Action::kInterpret:
         return survey::RunInterpret(line.interpret, std::cout, std::cerr, platform::StandardErrorIsTerminal());

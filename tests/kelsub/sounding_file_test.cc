@@ -92,7 +92,7 @@ TEST_F(SoundingFileTest, ValuesRoundTripIncludingSmallAndExponentForms) {
 }
 
 TEST_F(SoundingFileTest, FortyFivePointsWriteFortySevenLinesAndMoreLoadAsFortyFive) {
-  for (int i = 1; i <= kMaxPoints; ++i) a[i] = static_cast<float>(i), rho[i] = 100.0f + i;
+  for (int i = 1; i <= kMaxPoints; ++i) a[i] = static_cast<float>(i), rho[i] = 100.0f + static_cast<float>(i);
   WriteSoundingFile(m.files(), "C:\\NORTHVAL\\BIG.FLD", "T", "FEET", a, rho, kMaxPoints);
   std::string text = hostFile("BIG.FLD");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 47);

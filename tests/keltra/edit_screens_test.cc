@@ -25,7 +25,7 @@ class EditTest : public ::testing::Test {
     s.pointCount = s.resistivityCount = static_cast<std::int16_t>(points);
     for (int i = 1; i <= points; ++i) {
       s.spacings[i] = static_cast<float>(i);
-      s.resistivities[i] = 100.0f + i;
+      s.resistivities[i] = 100.0f + static_cast<float>(i);
     }
     ShowEntryTable(r.keltra);
   }

@@ -201,7 +201,7 @@ TEST_F(InterpretationTest, SearchThatAlwaysImprovesPrintsTenLines) {
   // Resistivity rising steadily with depth, and layers spread over three per decade, so that
   // ever shallower layers fit better.
   Curve gradient{25, 0.5f, {}};
-  for (int i = 1; i <= 25; ++i) gradient.rho.push_back(std::pow(10.0f, 1 + i / 12.0f));
+  for (int i = 1; i <= 25; ++i) gradient.rho.push_back(std::pow(10.0f, 1 + static_cast<float>(i) / 12.0f));
   MakeSounding(gradient);
   Interpret();
   run.options.layersPerCycle = 3;

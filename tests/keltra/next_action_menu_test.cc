@@ -14,12 +14,16 @@ void AfterAnInterpretation(KeltraRun& r) {
   s.kind = "FLD";
   s.pointCount = 3;  // digitizing made it the number of digitized points
   s.resistivityCount = 5;
-  for (int i = 1; i <= 5; ++i) s.spacings[i] = 100.0f + i, s.resistivities[i] = 200.0f + i;
+  for (int i = 1; i <= 5; ++i) {
+    const float x = static_cast<float>(i);
+    s.spacings[i] = 100.0f + x, s.resistivities[i] = 200.0f + x;
+  }
   for (int i = 1; i <= 3; ++i) {
-    s.digitizedSpacings[i] = static_cast<float>(i);
-    s.digitizedResistivities[i] = 10.0f * i;
-    r.keltra.interpretation.digitizedCopy[i] = 10.0f * i;
-    r.keltra.interpretation.fittedCurve[i] = 50.0f + i;  // the smoothed curve
+    const float x = static_cast<float>(i);
+    s.digitizedSpacings[i] = x;
+    s.digitizedResistivities[i] = 10.0f * x;
+    r.keltra.interpretation.digitizedCopy[i] = 10.0f * x;
+    r.keltra.interpretation.fittedCurve[i] = 50.0f + x;  // the smoothed curve
   }
   r.keltra.interpretation.smoothedPass = true;
   r.state().drive = "C:";
@@ -37,9 +41,10 @@ TEST(NextActionMenu, TheDigitizedCurveBecomesTheSounding) {
   EXPECT_EQ(s.resistivityCount, 3);
   EXPECT_FALSE(r.keltra.interpretation.smoothedPass);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(s.spacings[i], static_cast<float>(i));
-    EXPECT_EQ(s.resistivities[i], 10.0f * i);
-    EXPECT_EQ(s.digitizedResistivities[i], 10.0f * i);  // not the smoothed curve
+    const float x = static_cast<float>(i);
+    EXPECT_EQ(s.spacings[i], x);
+    EXPECT_EQ(s.resistivities[i], 10.0f * x);
+    EXPECT_EQ(s.digitizedResistivities[i], 10.0f * x);  // not the smoothed curve
   }
   EXPECT_EQ(r.machine.text(6, 12, 16), "Do you wish to: ");
   EXPECT_EQ(r.machine.text(8, 12, 41), "1.  ENTER  sounding from the  SAME AREA. ");

@@ -194,7 +194,7 @@ TEST_P(PixelScaling, EveryDecadeLineAndStrokeStaysAndNothingAppearsAtAnyCellSize
 
 // The 350-line and 200-line screens; the monochrome one is the first in two colours, as the second.
 INSTANTIATE_TEST_SUITE_P(Modes, PixelScaling, ::testing::Values("E", "C"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& test) { return std::string(test.param); });
 
 TEST(PixelScaling, EnlargingRepeatsPixels) {
   ScriptedMachine m;
