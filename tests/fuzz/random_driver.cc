@@ -3,10 +3,10 @@
 // of the corpus and adds plain random bytes, and runs each through the targets. The same seed gives
 // the same inputs, so a failure in CI repeats on any machine.
 //
-//   fuzz-random [--runs N] [--seconds S] [--seed N] [--corpus DIR] [--save DIR] [TARGET ...]
+//   fuzz-random [--runs N] [--seed N] [--corpus DIR] [--save DIR] [TARGET ...]
 //
-// Runs N inputs per target (default 20000; a costly target takes its share of them), or fewer when
-// S seconds (default 30) have passed.
+// Runs N inputs per target (default 20000; a costly target takes its share of them): a count, not
+// a time, so that every machine runs the same inputs.
 // Seeds come from DIR/corpus/<target> and DIR/regressions/<target>. An input that breaks a rule is
 // written to the --save folder and the driver exits with status 1.
 
@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 struct Options {
   long runs = 20000;
-  double seconds = 30;
   std::uint64_t seed = 1;
   fs::path corpus;
   fs::path save = ".";
@@ -216,7 +215,7 @@ int RunTarget(const fuzz::Target& target, const Options& options, fuzz::Bench& b
   };
   const long runs = options.runs * target.runPercent / 100;
   long run = 0;
-  for (; run < runs && elapsed() < options.seconds; ++run) {
+  for (; run < runs; ++run) {
     const std::string input = inputs.next(numberText);
     fuzz::Finding finding = target.run(bench, input);
     if (finding.empty()) continue;
@@ -246,7 +245,6 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--runs") options.runs = std::stol(value());
-    else if (arg == "--seconds") options.seconds = std::stod(value());
     else if (arg == "--seed") options.seed = std::stoull(value());
     else if (arg == "--corpus") options.corpus = value();
     else if (arg == "--save") options.save = value();

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuzzDir = fs::path(TEST_DATA_DIR).parent_path() / "fuzz";
+const fs::path kFuzzDir = fs::path(TEST_SOURCE_DIR) / "fuzz";
 
 TEST(FuzzRegressions, EveryKeptInputFollowsTheRules) {
   fuzz::Bench bench;
