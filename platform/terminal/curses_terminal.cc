@@ -6,13 +6,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <langinfo.h>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstring>
-#include <langinfo.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/palette.h"
@@ -25,7 +25,7 @@ namespace platform {
 namespace {
 
 // The PC colour order (black, blue, green, cyan, red, ...) in the curses order.
-constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 std::string capability(const char* name) {
@@ -308,9 +308,9 @@ void CursesTerminal::presentPixels(const Screen& screen) {
   CellPixels cell = cellPixels();
   std::string picture;
   if (graphics_ == GraphicsOutput::kKitty) {
-    RgbImage image = cell.known() ? ToRgb(ScaleFramebuffer(screen, kColumns * cell.width,
-                                                           kRows * cell.height))
-                                  : RenderScreen(screen);
+    RgbImage image =
+        cell.known() ? ToRgb(ScaleFramebuffer(screen, kColumns * cell.width, kRows * cell.height))
+                     : RenderScreen(screen);
     picture = EncodeKitty(EncodePng(image), kColumns, kRows);
   } else {
     PictureSize size = SixelPictureSize(cell, getmaxy(stdscr));

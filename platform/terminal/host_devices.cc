@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <chrono>
 #include <thread>
 
 #include "platform/error.h"
@@ -71,7 +71,8 @@ double HostClock::secondsSinceMidnight() {
   ::clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
   ::localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 void HostClock::sleep(double seconds) {
@@ -183,13 +184,14 @@ void CommandPrinter::run(const std::string& input) {
   // reach it; the signals this program handles or ignores start as the defaults there.
   sigset_t defaults, none;
   sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&defaults, signal);
+  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
+    sigaddset(&defaults, signal);
   sigemptyset(&none);
   ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   ::posix_spawnattr_setsigmask(&attributes, &none);
   ::posix_spawnattr_setpgroup(&attributes, 0);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                              POSIX_SPAWN_SETSIGMASK);
+  ::posix_spawnattr_setflags(
+      &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   std::string shell = "/bin/sh", dashC = "-c", command = command_;
   char* argv[] = {shell.data(), dashC.data(), command.data(), nullptr};
   pid_t child = -1;

@@ -50,7 +50,8 @@ TEST(NextActionMenu, TheDigitizedCurveBecomesTheSounding) {
   EXPECT_EQ(r.machine.text(8, 12, 41), "1.  ENTER  sounding from the  SAME AREA. ");
   EXPECT_EQ(r.machine.text(10, 12, 40), "2.  LOAD  sounding from the  SAME AREA. ");
   EXPECT_EQ(r.machine.text(12, 12, 55), "3.  DISPLAY  digitized sounding to edit & reinterpret. ");
-  EXPECT_EQ(r.machine.text(14, 12, 57), "4.  REINTERPRET  same sounding using  DIFFERENT OPTIONS. ");
+  EXPECT_EQ(r.machine.text(14, 12, 57),
+            "4.  REINTERPRET  same sounding using  DIFFERENT OPTIONS. ");
   EXPECT_EQ(r.machine.text(16, 12, 25), "5.  RETURN TO MAIN MENU. ");
   EXPECT_EQ(r.machine.text(18, 12, 10), "6.  QUIT. ");
   EXPECT_EQ(r.machine.cell(8, 16).bg, platform::kWhite);
@@ -59,9 +60,14 @@ TEST(NextActionMenu, TheDigitizedCurveBecomesTheSounding) {
 }
 
 TEST(NextActionMenu, SixChoices) {
-  struct Case { const char* key; const char* next; };
-  const Case cases[] = {{"1", "UnitsQuestion"},      {"2", "LoadNumberQuestion"},
-                        {"3", "CurveReview"},        {"5", "MainMenu"},
+  struct Case {
+    const char* key;
+    const char* next;
+  };
+  const Case cases[] = {{"1", "UnitsQuestion"},
+                        {"2", "LoadNumberQuestion"},
+                        {"3", "CurveReview"},
+                        {"5", "MainMenu"},
                         {"6", "QuitConfirmation"}};
   for (const Case& c : cases) {
     KeltraRun r;
