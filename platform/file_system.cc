@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/error.h"
+#include "platform/host_io.h"
 
 namespace platform {
 
@@ -354,16 +355,9 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
     errno = e;
     failErrno(full);
   };
-  const char* data = contents.data();
-  std::size_t left = contents.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      abandon();
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+  if (int e = WriteAll(fd, contents); e != 0) {
+    errno = e;
+    abandon();
   }
   try {
     fault(FileOperation::kWrite, full);

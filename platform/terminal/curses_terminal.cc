@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <langinfo.h>
-#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/host_io.h"
 #include "platform/palette.h"
 #include "platform/png_image.h"
 #include "platform/screen.h"
@@ -171,13 +171,7 @@ void CursesTerminal::close() {
 
 void CursesTerminal::writeRaw(const std::string& bytes) {
   std::fflush(stdout);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(STDOUT_FILENO, bytes);  // a terminal that has gone takes no more; the keys will tell
 }
 
 short CursesTerminal::cursesColour(std::uint8_t pc) const {

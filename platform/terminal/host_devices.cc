@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/host_io.h"
 #include "platform/png_image.h"
 
 namespace platform {
@@ -95,18 +96,9 @@ void FilePrinter::printLine(std::string_view line) {
   if (fd < 0) printerFault(errno, file_);
   std::string text(line);
   text += '\n';
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      printerFault(e, file_);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+  if (int e = WriteAll(fd, text); e != 0) {
+    ::close(fd);
+    printerFault(e, file_);
   }
   if (::close(fd) != 0) printerFault(errno, file_);
 }
