@@ -9,6 +9,10 @@ case "${1:-}" in
   keltra | mordax) program="$1"; shift ;;
 esac
 install_missing "${KELTRA_BUILD_PACKAGES[@]}"
-configure_build "$KELTRA_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A first build here is the programs alone, which need no test packages; a folder that test.sh
+# configured keeps its tests.
+tests=()
+[ -f "$KELTRA_SOURCE/build/CMakeCache.txt" ] || tests=(-DKELTRA_TESTS=OFF)
+configure_build "$KELTRA_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}"
 cmake --build "$KELTRA_SOURCE/build" -j "$KELTRA_JOBS" --target keltra mordax
 exec "$KELTRA_SOURCE/build/bin/$program" "$@"

@@ -39,7 +39,8 @@ kelsub::Sounding ThreeLayerCurve(const keltra::WennerFilter& filter) {
   sounding.pointCount = kPoints;
   sounding.resistivityCount = kPoints;
   for (int i = 1; i <= kPoints; ++i)
-    sounding.digitizedSpacings[i] = i == 1 ? 1.5f : sounding.digitizedSpacings[i - 1] * keltra::kDigitizingStep;
+    sounding.digitizedSpacings[i] =
+        i == 1 ? 1.5f : sounding.digitizedSpacings[i - 1] * keltra::kDigitizingStep;
   keltra::Interpretation earth;
   keltra::StartInterpretation(earth, sounding, filter);
   earth.options.shiftFactor = 0.45f;
@@ -152,7 +153,8 @@ float PlainScalarForwardModel(const keltra::WennerFilter& filter, const float* x
   float sum = 0;
   for (int m = 1; m <= kPoints; ++m) {
     float value = 0;
-    for (int k = 1; k <= filter.coefficientCount; ++k) value += filter.coefficients[k] * t[m + 2 * (k - 1)];
+    for (int k = 1; k <= filter.coefficientCount; ++k)
+      value += filter.coefficients[k] * t[m + 2 * (k - 1)];
     calculated[m] = value;
     const float q = (observed[m] - value) / observed[m];
     sum += q * q;
@@ -183,19 +185,26 @@ float VectorApproxExpForwardModel(const keltra::WennerFilter& filter, const floa
   alignas(16) float u[kLanes], w[kLanes];
   for (int j = 0; j < kLanes; ++j) u[j] = -2.0f / x[j < kSamples ? j + 1 : kSamples], w[j] = 1.0f;
 #if defined(__SSE2__)
-  const __m128 one = _mm_set1_ps(1.0f), floorE = _mm_set1_ps(-10.0f), log2e = _mm_set1_ps(1.44269504f);
+  const __m128 one = _mm_set1_ps(1.0f), floorE = _mm_set1_ps(-10.0f),
+               log2e = _mm_set1_ps(1.44269504f);
   const __m128 sixteen = _mm_set1_ps(16.0f);
   const __m128i sixteenI = _mm_set1_epi32(16);
-  const __m128 c1 = _mm_set1_ps(0.6951786f), c2 = _mm_set1_ps(0.2261868f), c3 = _mm_set1_ps(0.0786832f);
+  const __m128 c1 = _mm_set1_ps(0.6951786f), c2 = _mm_set1_ps(0.2261868f),
+               c3 = _mm_set1_ps(0.0786832f);
   for (int c = kPoints; c >= 2; --c) {
-    const __m128 above = _mm_set1_ps(rho[c - 1]), below = _mm_set1_ps(rho[c]), hc = _mm_set1_ps(h[c - 1]);
+    const __m128 above = _mm_set1_ps(rho[c - 1]), below = _mm_set1_ps(rho[c]),
+                 hc = _mm_set1_ps(h[c - 1]);
     for (int j = 0; j < kLanes; j += 4) {
       const __m128 e = _mm_max_ps(_mm_mul_ps(hc, _mm_load_ps(&u[j])), floorE);
       const __m128 y = _mm_mul_ps(e, log2e);
       const __m128i whole = _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(y, sixteen)), sixteenI);
       const __m128 fraction = _mm_sub_ps(y, _mm_cvtepi32_ps(whole));
-      const __m128 p = _mm_add_ps(one, _mm_mul_ps(fraction, _mm_add_ps(c1, _mm_mul_ps(fraction, _mm_add_ps(c2, _mm_mul_ps(fraction, c3))))));
-      const __m128 g = _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p), _mm_slli_epi32(whole, 23)));
+      const __m128 p = _mm_add_ps(
+          one, _mm_mul_ps(
+                   fraction,
+                   _mm_add_ps(c1, _mm_mul_ps(fraction, _mm_add_ps(c2, _mm_mul_ps(fraction, c3))))));
+      const __m128 g =
+          _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p), _mm_slli_epi32(whole, 23)));
       const __m128 tc = _mm_mul_ps(_mm_load_ps(&w[j]), below);
       const __m128 f = _mm_div_ps(_mm_mul_ps(_mm_sub_ps(above, tc), g), _mm_add_ps(above, tc));
       _mm_store_ps(&w[j], _mm_div_ps(_mm_sub_ps(one, f), _mm_add_ps(one, f)));

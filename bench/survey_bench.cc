@@ -30,13 +30,15 @@ constexpr int kPoints = 37;
 // Three-layer earths that differ from sounding to sounding, sampled at 1/8 decade from 1 m: the
 // exact curve with 3 % of scatter, so that some need the smoothed pass.
 survey::LayeredEarth EarthOf(int i) {
-  return {{100 * (1 + 0.8 * std::sin(0.37 * i)), 20 * (1 + 0.9 * std::sin(0.71 * i + 1)), 300 * (1 + 0.7 * std::cos(0.23 * i))},
+  return {{100 * (1 + 0.8 * std::sin(0.37 * i)), 20 * (1 + 0.9 * std::sin(0.71 * i + 1)),
+           300 * (1 + 0.7 * std::cos(0.23 * i))},
           {1.5 + std::fmod(0.61 * i, 3.0), 8 + std::fmod(1.3 * i, 20.0)}};
 }
 
 const fs::path& SurveyDirectory() {
   static const fs::path directory = [] {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path dir = base / "keltra-survey-bench" / "BENCH";
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -51,8 +53,8 @@ const fs::path& SurveyDirectory() {
         s[j] = static_cast<float>(spacings[j - 1]);
         r[j] = static_cast<float>(rho[j - 1] * (1 + 0.03 * std::sin(1.7 * i + 2.3 * j)));
       }
-      kelsub::WriteSoundingFile(files, "B:\\BENC" + std::to_string(i) + ".DGT", "BENCH " + std::to_string(i),
-                                "METERS", s, r, kPoints);
+      kelsub::WriteSoundingFile(files, "B:\\BENC" + std::to_string(i) + ".DGT",
+                                "BENCH " + std::to_string(i), "METERS", s, r, kPoints);
     }
     return dir;
   }();
@@ -69,8 +71,8 @@ void RunSurvey(benchmark::State& state, int jobs) {
     benchmark::DoNotOptimize(survey::RunInterpret(command, out, err, false));
   }
   state.counters["soundings"] = kSoundings;
-  state.counters["soundings_per_s"] =
-      benchmark::Counter(static_cast<double>(kSoundings), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["soundings_per_s"] = benchmark::Counter(
+      static_cast<double>(kSoundings), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["workers"] = jobs > 0 ? jobs : platform::AvailableProcessors();
 }
 

@@ -32,7 +32,7 @@ struct ProgramState {
 
 /// The program object: the machine and every record of the run. Every screen receives it.
 struct Keltra {
-  explicit Keltra(platform::Machine& machine) : machine(machine) {}
+  explicit Keltra(platform::Machine& host) : machine(host) {}
 
   platform::Console& console() { return machine.console; }
   platform::FileSystem& files() { return machine.files; }

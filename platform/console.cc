@@ -57,7 +57,8 @@ bool Console::modeAvailable(DisplayMode mode) const {
 }
 
 void Console::setMode(DisplayMode mode) {
-  if (!modeAvailable(mode)) throw MachineError(errc::kIllegalFunctionCall, "graphics mode not available");
+  if (!modeAvailable(mode))
+    throw MachineError(errc::kIllegalFunctionCall, "graphics mode not available");
   screen_.setMode(mode);
   if (mode == DisplayMode::kText) {
     fg_ = kWhite;

@@ -26,8 +26,8 @@ constexpr int kPathFileAccessError = 75;
 constexpr int kPathNotFound = 76;
 }  // namespace errc
 
-/// A failed machine operation. Thrown at the failing site and caught by the screen loop, which hands
-/// the code to the program's error handler.
+/// A failed machine operation. Thrown at the failing site and caught by the screen loop, which
+/// hands the code to the program's error handler.
 class MachineError : public std::runtime_error {
  public:
   explicit MachineError(int code, const std::string& detail = {});

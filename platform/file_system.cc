@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/error.h"
+#include "platform/host_io.h"
 
 namespace platform {
 
@@ -49,20 +50,16 @@ int FileSystem::codeForErrno(int e) {
       return errc::kDiskFull;
     case EACCES:
     case EPERM:
-    case EROFS:
-      return errc::kPermissionDenied;
+    case EROFS: return errc::kPermissionDenied;
     case ENOENT:
-    case ENOTDIR:
-      return errc::kPathNotFound;
+    case ENOTDIR: return errc::kPathNotFound;
     case EEXIST:
     case ENOTEMPTY:
-    case EISDIR:
-      return errc::kPathFileAccessError;
+    case EISDIR: return errc::kPathFileAccessError;
     case ENAMETOOLONG:
     case ELOOP:  // links that lead round in a circle name nothing
       return errc::kBadFileName;
-    default:
-      return errc::kDeviceIoError;
+    default: return errc::kDeviceIoError;
   }
 }
 
@@ -134,9 +131,7 @@ void requireRegularFile(const fs::path& p) {
     case Kind::kOther:
     case Kind::kMissing: throw MachineError(errc::kFileNotFound, p.string());
     case Kind::kLoop: throw MachineError(errc::kBadFileName, p.string());
-    case Kind::kFailed:
-      errno = error;
-      failErrno(p);
+    case Kind::kFailed: errno = error; failErrno(p);
   }
 }
 
@@ -180,8 +175,10 @@ std::map<char, fs::path> FileSystem::parseDrives(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view pair = text.substr(start, end - start);
     // Blanks round a pair are a slip of typing, not part of the letter or the directory.
-    while (!pair.empty() && std::isspace(static_cast<unsigned char>(pair.front()))) pair.remove_prefix(1);
-    while (!pair.empty() && std::isspace(static_cast<unsigned char>(pair.back()))) pair.remove_suffix(1);
+    while (!pair.empty() && std::isspace(static_cast<unsigned char>(pair.front())))
+      pair.remove_prefix(1);
+    while (!pair.empty() && std::isspace(static_cast<unsigned char>(pair.back())))
+      pair.remove_suffix(1);
     std::size_t eq = pair.find('=');
     if (eq == 1 && std::isalpha(static_cast<unsigned char>(pair[0])) && pair.size() > 2)
       drives[upper(pair.substr(0, 1))[0]] = fs::path(std::string(pair.substr(2)));
@@ -349,8 +346,9 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = r.parent / (".keltra-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(temporaryCount.fetch_add(1, std::memory_order_relaxed)) + ".tmp");
+    temp = r.parent /
+           (".keltra-" + std::to_string(::getpid()) + "-" +
+            std::to_string(temporaryCount.fetch_add(1, std::memory_order_relaxed)) + ".tmp");
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) failErrno(full);
   }
@@ -361,16 +359,9 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
     errno = e;
     failErrno(full);
   };
-  const char* data = contents.data();
-  std::size_t left = contents.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      abandon();
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+  if (int e = WriteAll(fd, contents); e != 0) {
+    errno = e;
+    abandon();
   }
   try {
     fault(FileOperation::kWrite, full);

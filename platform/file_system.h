@@ -22,17 +22,25 @@ struct DirectoryEntry {
   std::uint8_t attributes = 0;
 };
 
-enum class FileOperation { kRead, kWrite, kMakeDirectory, kRemoveDirectory, kChangeDirectory, kList };
+enum class FileOperation {
+  kRead,
+  kWrite,
+  kMakeDirectory,
+  kRemoveDirectory,
+  kChangeDirectory,
+  kList
+};
 
 /// Drives by letter over host directories. Paths are in the programs' own form, `X:\DIR\NAME.EXT`
 /// (absolute), `X:NAME` (relative to the drive's current directory) or `NAME` (relative to the
 /// host working directory). Each component is matched case-insensitively against what exists (of
 /// spellings that differ only in case, the one given when it exists, else the first in
-/// character-code order); new names are created as given. A component never climbs above its drive's directory. Failures throw
-/// MachineError with the programs' codes: 68 no such drive, 71 drive directory missing, 76 a
-/// directory on the path missing, 53 file missing, 75 directory exists / access error, 70 write
-/// refused, 61 disk full, 64 bad name (links in a loop), 57 other I/O failure. Only regular files
-/// are read: a directory gives 75, a FIFO, device, socket or broken link 53, and no read waits.
+/// character-code order); new names are created as given. A component never climbs above its
+/// drive's directory. Failures throw MachineError with the programs' codes: 68 no such drive, 71
+/// drive directory missing, 76 a directory on the path missing, 53 file missing, 75 directory
+/// exists / access error, 70 write refused, 61 disk full, 64 bad name (links in a loop), 57 other
+/// I/O failure. Only regular files are read: a directory gives 75, a FIFO, device, socket or broken
+/// link 53, and no read waits.
 class FileSystem {
  public:
   using FaultHook = std::function<void(FileOperation, const std::filesystem::path&)>;
@@ -85,9 +93,9 @@ class FileSystem {
 
  private:
   struct Resolved {
-    std::filesystem::path parent;  // existing directory
-    std::string leaf;              // last component as it exists, or as given
-    char drive = 0;                // the drive letter, 0 for a path on the working directory
+    std::filesystem::path parent;         // existing directory
+    std::string leaf;                     // last component as it exists, or as given
+    char drive = 0;                       // the drive letter, 0 for a path on the working directory
     std::vector<std::string> components;  // below the drive's directory, as they exist
   };
   Resolved resolve(std::string_view path);

@@ -33,7 +33,7 @@ constexpr std::array<std::uint64_t, 95> kGlyphs{{
     0x003D18FA10, 0x001F18BC21, 0x002D984200, 0x001F0707C0,  // p q r s
     0x42388424C0, 0x002318CDA0, 0x002318A880, 0x00231AD540,  // t u v w
     0x0022A22A20, 0x002318BC2E, 0x003E2223E0, 0x1108821040,  // x y z {
-    0x2108421080, 0x4108221100, 0x0011510000,  // | } ~
+    0x2108421080, 0x4108221100, 0x0011510000,                // | } ~
 }};
 
 // The 14-line cell: a blank row above, the body stretched from 7 rows to 11 by doubling the rows

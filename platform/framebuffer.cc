@@ -124,7 +124,8 @@ void Framebuffer::drawCell(int row, int column, char ch, std::uint8_t fg, std::u
 void Framebuffer::scrollTextRows(std::uint8_t bg) {
   int h = cellHeight();
   if (height_ <= h) return;
-  std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(h) * width_, pixels_.end(), pixels_.begin());
+  std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(h) * width_, pixels_.end(),
+            pixels_.begin());
   std::fill(pixels_.end() - static_cast<std::ptrdiff_t>(h) * width_, pixels_.end(), bg);
   ++changes_;
 }

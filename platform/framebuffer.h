@@ -5,17 +5,18 @@
 
 namespace platform {
 
-/// The pixel framebuffer of the graphics modes: one palette index per pixel, origin at the top left.
-/// Drawing goes through a viewport (pixel rectangle, inclusive, everything clipped to it) and a
-/// logical window that maps real coordinates onto the viewport with y growing upward.
+/// The pixel framebuffer of the graphics modes: one palette index per pixel, origin at the top
+/// left. Drawing goes through a viewport (pixel rectangle, inclusive, everything clipped to it) and
+/// a logical window that maps real coordinates onto the viewport with y growing upward.
 class Framebuffer {
  public:
   int width() const { return width_; }
   int height() const { return height_; }
-  /// Resizes, fills with colour 0, resets the viewport to the whole screen and the window to pixels.
+  /// Resizes, fills with colour 0, resets the viewport to the whole screen and the window to
+  /// pixels.
   void setSize(int width, int height);
 
-  std::uint8_t pixel(int x, int y) const;  // 0 outside the framebuffer
+  std::uint8_t pixel(int x, int y) const;            // 0 outside the framebuffer
   void setPixel(int x, int y, std::uint8_t colour);  // ignored outside the viewport
   void fill(std::uint8_t colour);
 

@@ -28,8 +28,8 @@ RgbImage RenderAsShown(const Screen& screen);
 /// The picture encoded as a PNG file's bytes.
 std::string EncodePng(const RgbImage& image);
 
-/// Writes RenderAsShown(screen) as a PNG file. Throws MachineError 61 when the disk is full, 70 when
-/// writing is refused and 57 on any other failure.
+/// Writes RenderAsShown(screen) as a PNG file. Throws MachineError 61 when the disk is full, 70
+/// when writing is refused and 57 on any other failure.
 void WritePng(const Screen& screen, const std::filesystem::path& path);
 
 }  // namespace platform

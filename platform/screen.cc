@@ -57,7 +57,8 @@ void Screen::scrollUp(std::uint8_t fg, std::uint8_t bg) {
   for (int row = 1; row < kRows; ++row)
     for (int column = 1; column <= kColumns; ++column)
       cells_[index(row, column)] = cells_[index(row + 1, column)];
-  for (int column = 1; column <= kColumns; ++column) cells_[index(kRows, column)] = Cell{' ', fg, bg};
+  for (int column = 1; column <= kColumns; ++column)
+    cells_[index(kRows, column)] = Cell{' ', fg, bg};
   if (graphics()) framebuffer_.scrollTextRows(bg);
   ++generation_;
 }

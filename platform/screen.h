@@ -13,9 +13,22 @@ constexpr int kColumns = 80;
 
 /// The 16 colours of the PC palette.
 enum Colour : std::uint8_t {
-  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6, kWhite = 7,
-  kGrey = 8, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
-  kLightMagenta = 13, kYellow = 14, kBrightWhite = 15,
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kWhite = 7,
+  kGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kBrightWhite = 15,
 };
 
 struct Cell {
@@ -29,8 +42,8 @@ struct Cell {
 enum class DisplayMode { kText, kEga, kMono, kCga };
 
 /// The virtual PC screen: 25 x 80 character cells and, in the graphics modes, a pixel framebuffer.
-/// Text written in a graphics mode is kept in the same cell grid (the text layer) and drawn into the
-/// framebuffer, so both a cell presenter and the tests can read it.
+/// Text written in a graphics mode is kept in the same cell grid (the text layer) and drawn into
+/// the framebuffer, so both a cell presenter and the tests can read it.
 class Screen {
  public:
   Screen();
@@ -57,7 +70,10 @@ class Screen {
   void setCursorVisible(bool visible) { cursorVisible_ = visible; }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
-  void setCursor(int row, int column) { cursorRow_ = row; cursorColumn_ = column; }
+  void setCursor(int row, int column) {
+    cursorRow_ = row;
+    cursorColumn_ = column;
+  }
 
   Framebuffer& framebuffer() { return framebuffer_; }
   const Framebuffer& framebuffer() const { return framebuffer_; }

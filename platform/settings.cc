@@ -8,8 +8,10 @@ namespace platform {
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -23,7 +25,8 @@ std::string QuotedSetting(std::string_view value) {
 
 std::string DisplaySettingProblem(std::string_view value) {
   if (value == "E" || value == "M" || value == "C" || value == "N") return {};
-  return "must be E (all graphics modes), M (monochrome and two-colour), C (two-colour) or N (none)";
+  return "must be E (all graphics modes), M (monochrome and two-colour), C (two-colour) or N "
+         "(none)";
 }
 
 std::string GraphicsSettingProblem(std::string_view value) {
@@ -73,7 +76,8 @@ std::string SettingsProblem(const EnvironmentLookup& lookup) {
     const char* value = lookup(setting.name);
     if (value == nullptr) continue;
     std::string problem = setting.problem(value);
-    if (!problem.empty()) return std::string(setting.name) + " is " + QuotedSetting(value) + "; it " + problem;
+    if (!problem.empty())
+      return std::string(setting.name) + " is " + QuotedSetting(value) + "; it " + problem;
   }
   return {};
 }

@@ -21,8 +21,9 @@ std::string GraphicsSettingProblem(std::string_view value);  // KELTRA_GRAPHICS:
 std::string DrivesSettingProblem(std::string_view value);    // KELTRA_DRIVES: L=DIR;L=DIR...
 std::string PrinterSettingProblem(std::string_view value);   // KELTRA_PRINTER: a file or |COMMAND
 
-/// The first of KELTRA_DISPLAY, KELTRA_GRAPHICS, KELTRA_DRIVES and KELTRA_PRINTER whose value is not allowed, as
-/// one line naming the variable, the value and what is allowed; "" when all are fine.
+/// The first of KELTRA_DISPLAY, KELTRA_GRAPHICS, KELTRA_DRIVES and KELTRA_PRINTER whose value is
+/// not allowed, as one line naming the variable, the value and what is allowed; "" when all are
+/// fine.
 std::string SettingsProblem(const EnvironmentLookup& lookup);
 
 }  // namespace platform

@@ -2,10 +2,10 @@
 # Sourced by run.sh, test.sh and .ci/run. A fresh machine of ours has the compiler, CMake,
 # GoogleTest and Google Benchmark; it lacks the rest. Ninja is used when present, never required.
 
-# What building KELTRA and MORDAX needs.
+# What building KELTRA, MORDAX and keltra-survey needs (a build without the tests: run.sh's).
 KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev)
-# What the whole test suite needs beyond the build.
-KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux groff-base)
+# What the whole test suite needs beyond the build; clang-format checks the sources' layout.
+KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux groff-base clang-format)
 
 # install_missing PACKAGE ...: installs with apt-get those of the packages that are not installed,
 # through sudo when not root, and says which before it does.

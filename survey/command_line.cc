@@ -25,7 +25,8 @@ bool IsDecimalNumber(std::string_view text) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     bool exponent = false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, exponent = true;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+      ++i, exponent = true;
     if (!exponent) return false;
   }
   return i == text.size();
@@ -45,8 +46,10 @@ int JobCount(std::string_view text) {
   int jobs = 0;
   bool digits = !text.empty();
   for (char ch : text) {
-    if (!std::isdigit(static_cast<unsigned char>(ch))) digits = false;
-    else if (jobs <= 100000) jobs = jobs * 10 + (ch - '0');
+    if (!std::isdigit(static_cast<unsigned char>(ch)))
+      digits = false;
+    else if (jobs <= 100000)
+      jobs = jobs * 10 + (ch - '0');
   }
   if (!digits || jobs < 1 || jobs > 4096)
     throw UsageError("-j needs a number of jobs from 1 to 4096, not \"" + std::string(text) + "\"");
@@ -56,7 +59,8 @@ int JobCount(std::string_view text) {
 bool EndsWith(std::string_view text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) return false;
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+      return false;
   return true;
 }
 
@@ -220,7 +224,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 std::string UsageText() {
   return "usage: keltra-survey interpret DIR [--layers-per-cycle X] [--shift X] [--bottom X]\n"
          "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
-         "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours FILE]\n"
+         "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
+         "FILE]\n"
          "       keltra-survey --help | --version\n";
 }
 
@@ -230,7 +235,8 @@ std::string HelpText() {
          "\n" +
          UsageText() +
          "\n"
-         "interpret DIR   interprets every sounding of the survey-area directory DIR (its DGT file,\n"
+         "interpret DIR   interprets every sounding of the survey-area directory DIR (its DGT "
+         "file,\n"
          "                else its FLD file digitized) as KELTRA does, and saves its LYR file.\n"
          "  --layers-per-cycle X  layers per decade of depth (default 8)\n"
          "  --shift X             fixed depth-shift factor (default: searched)\n"
@@ -239,11 +245,13 @@ std::string HelpText() {
          "  --dry-run             write no LYR file\n"
          "  -j N                  soundings interpreted at once (default: all cores)\n"
          "  --csv FILE            the table also as CSV\n"
-         "  A table goes to standard output: file, title, points, layers, passes, rms_percent (the\n"
+         "  A table goes to standard output: file, title, points, layers, passes, rms_percent "
+         "(the\n"
          "  model against the digitized curve through the filter), exact_rms_percent (through the\n"
          "  exact layered-earth response), status (ok, check or failed) and message.\n"
          "\n"
-         "section DIR -o FILE   draws the LYR models of DIR as one section, PNG or SVG by the name.\n"
+         "section DIR -o FILE   draws the LYR models of DIR as one section, PNG or SVG by the "
+         "name.\n"
          "  --positions FILE      CSV lines number,distance_m place the soundings\n"
          "  --contours FILE       contour values (default: contval.dat here, or the presets)\n"
          "\n"

@@ -15,15 +15,15 @@
 namespace survey {
 
 inline constexpr char kProgramName[] = "keltra-survey";
-inline constexpr char kVersion[] = "1.0.0";
+inline constexpr char kProgramVersion[] = "1.0.0";
 
 struct InterpretCommand {
   std::string directory;
   keltra::InterpretationOptions options;  // as typed on KELTRA's options screen
-  bool metres = false;   // feet soundings converted first (KELTRA's conversion answered Y)
-  bool dryRun = false;   // no LYR file is written
-  int jobs = 0;          // 0: all cores
-  std::string csvPath;   // empty: no CSV
+  bool metres = false;  // feet soundings converted first (KELTRA's conversion answered Y)
+  bool dryRun = false;  // no LYR file is written
+  int jobs = 0;         // 0: all cores
+  std::string csvPath;  // empty: no CSV
 };
 
 enum class PictureFormat { kPng, kSvg };

@@ -150,7 +150,8 @@ double ResistivityTransform(const LayeredEarth& earth, double lambda) {
   return earth.resistivities.at(0) + KernelExcess(earth, lambda);
 }
 
-std::vector<double> ExactWennerResponse(const LayeredEarth& earth, std::span<const double> spacings) {
+std::vector<double> ExactWennerResponse(const LayeredEarth& earth,
+                                        std::span<const double> spacings) {
   if (earth.resistivities.empty() || earth.thicknesses.size() + 1 != earth.resistivities.size())
     throw std::invalid_argument("a layered earth needs one thickness fewer than resistivities");
   std::vector<double> response(spacings.size());
@@ -187,7 +188,9 @@ std::vector<double> ExactWennerResponse(const LayeredEarth& earth, std::span<con
   if (anyOnGrid) {
     samples.resize(static_cast<std::size_t>(highest - lowest + length));
     for (std::size_t n = 0; n < samples.size(); ++n)
-      samples[n] = KernelExcess(earth, std::exp(static_cast<double>(sampleStart + static_cast<long>(n)) * kStep) / spacings[0]);
+      samples[n] = KernelExcess(
+          earth,
+          std::exp(static_cast<double>(sampleStart + static_cast<long>(n)) * kStep) / spacings[0]);
   }
   for (std::size_t i = 0; i < spacings.size(); ++i) {
     double sum = 0;

@@ -33,7 +33,8 @@ double ResistivityTransform(const LayeredEarth& earth, double lambda);
 /// 2 (J0(x) - J0(2x)), 32 samples a decade, which is exact for kernels whose log-domain
 /// spectrum vanishes beyond the band; the layered kernel's spectrum decays like
 /// exp(-pi |omega| / 2), so the error is near double precision. Spacings must be positive.
-std::vector<double> ExactWennerResponse(const LayeredEarth& earth, std::span<const double> spacings);
+std::vector<double> ExactWennerResponse(const LayeredEarth& earth,
+                                        std::span<const double> spacings);
 double ExactWennerResponse(const LayeredEarth& earth, double spacing);
 
 /// 100 x sqrt(mean(((observed - calculated) / observed)^2)) in double precision; observed values

@@ -13,7 +13,8 @@
 
 namespace survey {
 
-int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& err, bool showProgress) {
+int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& err,
+                 bool showProgress) {
   // The directory may be typed in another letter case than it has on the disk.
   auto command = typed;
   command.directory = FindSurveyDirectory(typed.directory).string();
@@ -46,10 +47,12 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   RunInParallel(
       soundings.size(), workers,
       [&](std::size_t item, int worker) {
-        results[item] = InterpretSoundingFile(files[static_cast<std::size_t>(worker)], soundings[item], command);
+        results[item] = InterpretSoundingFile(files[static_cast<std::size_t>(worker)],
+                                              soundings[item], command);
       },
       progress);
-  if (showProgress) err << "\r" << std::string(ProgressLine(0, 0, 0).size(), ' ') << "\r" << std::flush;
+  if (showProgress)
+    err << "\r" << std::string(ProgressLine(0, 0, 0).size(), ' ') << "\r" << std::flush;
 
   out << FormatTable(results) << std::flush;
   int status = 0;
@@ -57,14 +60,16 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
     try {
       WriteHostFile(command.csvPath, FormatCsv(results));
     } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot write " << command.csvPath << ": " << ErrorInWords(e.code()) << "\n";
+      err << kProgramName << ": cannot write " << command.csvPath << ": " << ErrorInWords(e.code())
+          << "\n";
       status = 1;
     }
   }
   int counts[3] = {0, 0, 0};
   for (const SoundingResult& r : results) ++counts[static_cast<int>(r.status)];
-  err << kProgramName << ": " << results.size() << (results.size() == 1 ? " sounding: " : " soundings: ")
-      << counts[0] << " ok, " << counts[1] << " check, " << counts[2] << " failed"
+  err << kProgramName << ": " << results.size()
+      << (results.size() == 1 ? " sounding: " : " soundings: ") << counts[0] << " ok, " << counts[1]
+      << " check, " << counts[2] << " failed"
       << (command.dryRun ? " (dry run: no LYR file written)" : "") << "\n";
   if (counts[static_cast<int>(Status::kFailed)] > 0) status = 1;
   return status;

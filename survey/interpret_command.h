@@ -10,6 +10,7 @@ namespace survey {
 /// CSV file when asked for, messages and the progress bar (when `showProgress`) to `err`.
 /// Returns the exit status: 0 when every sounding is ok or check, 1 when any failed (or there
 /// was none, or the CSV could not be written), 2 when DIR is not a directory.
-int RunInterpret(const InterpretCommand& command, std::ostream& out, std::ostream& err, bool showProgress);
+int RunInterpret(const InterpretCommand& command, std::ostream& out, std::ostream& err,
+                 bool showProgress);
 
 }  // namespace survey

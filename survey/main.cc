@@ -19,14 +19,13 @@ int main(int argc, char** argv) {
   }
   try {
     switch (line.action) {
-      case survey::CommandLine::Action::kHelp:
-        std::cout << survey::HelpText();
-        return 0;
+      case survey::CommandLine::Action::kHelp: std::cout << survey::HelpText(); return 0;
       case survey::CommandLine::Action::kVersion:
-        std::cout << survey::kProgramName << " " << survey::kVersion << "\n";
+        std::cout << survey::kProgramName << " " << survey::kProgramVersion << "\n";
         return 0;
       case survey::CommandLine::Action::kInterpret:
-        return survey::RunInterpret(line.interpret, std::cout, std::cerr, platform::StandardErrorIsTerminal());
+        return survey::RunInterpret(line.interpret, std::cout, std::cerr,
+                                    platform::StandardErrorIsTerminal());
       case survey::CommandLine::Action::kSection:
         return survey::RunSection(line.section, std::cerr);
     }

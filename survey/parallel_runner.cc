@@ -15,7 +15,8 @@ namespace survey {
 
 int WorkerCount(int requested, std::size_t items) {
   int workers = requested > 0 ? requested : platform::AvailableProcessors();
-  if (items < static_cast<std::size_t>(workers)) workers = static_cast<int>(std::max<std::size_t>(items, 1));
+  if (items < static_cast<std::size_t>(workers))
+    workers = static_cast<int>(std::max<std::size_t>(items, 1));
   return std::max(workers, 1);
 }
 

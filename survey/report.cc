@@ -102,7 +102,8 @@ std::string ProgressLine(std::size_t done, std::size_t count, double seconds) {
   char text[128];
   std::snprintf(text, sizeof text, "\r[%s%s] %zu/%zu  %.1f soundings/s ",
                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                std::string(static_cast<std::size_t>(kBarWidth - filled), '.').c_str(), done, count, rate);
+                std::string(static_cast<std::size_t>(kBarWidth - filled), '.').c_str(), done, count,
+                rate);
   return text;
 }
 

@@ -40,14 +40,12 @@ std::optional<double> Number(const std::string& text) {
 
 std::string ProblemText(mordax::ModelProblem problem) {
   switch (problem) {
-    case mordax::ModelProblem::kTooFewLayers:
-      return "MORDAX takes no model of fewer than 3 layers";
+    case mordax::ModelProblem::kTooFewLayers: return "MORDAX takes no model of fewer than 3 layers";
     case mordax::ModelProblem::kTooManyLayers:
       return "MORDAX takes no model of more than 50 layers";
     case mordax::ModelProblem::kBadValues:
       return "its depths do not increase or a value is not positive";
-    case mordax::ModelProblem::kUsable:
-      break;
+    case mordax::ModelProblem::kUsable: break;
   }
   return "";
 }
@@ -61,7 +59,8 @@ std::string Label(double value) {
 // Values m x 10^k (m from `steps`) within [low, high].
 std::vector<double> Ticks(double low, double high, std::initializer_list<double> steps) {
   std::vector<double> ticks;
-  for (int k = static_cast<int>(std::floor(std::log10(low))) - 1; k <= static_cast<int>(std::ceil(std::log10(high))); ++k) {
+  for (int k = static_cast<int>(std::floor(std::log10(low))) - 1;
+       k <= static_cast<int>(std::ceil(std::log10(high))); ++k) {
     for (double m : steps) {
       const double v = m * std::pow(10.0, k);
       if (v >= low * (1 - 1e-9) && v <= high * (1 + 1e-9)) ticks.push_back(v);
@@ -87,14 +86,16 @@ Shape Rect(double x0, double y0, double x1, double y1, Rgb colour, const char* g
   return s;
 }
 
-Shape Line(double x0, double y0, double x1, double y1, Rgb colour, double width, const char* group) {
+Shape Line(double x0, double y0, double x1, double y1, Rgb colour, double width,
+           const char* group) {
   Shape s = Rect(x0, y0, x1, y1, colour, group);
   s.kind = Shape::Kind::kLine;
   s.lineWidth = width;
   return s;
 }
 
-Shape Text(double x, double top, std::string text, Shape::Anchor anchor, const char* group, bool boxed = false) {
+Shape Text(double x, double top, std::string text, Shape::Anchor anchor, const char* group,
+           bool boxed = false) {
   Shape s;
   s.kind = Shape::Kind::kText;
   s.x0 = x, s.y0 = top;
@@ -113,7 +114,9 @@ struct Box {
 
 Box TextBox(double x, double top, const std::string& text, Shape::Anchor anchor) {
   const double w = static_cast<double>(text.size() * kCharWidth);
-  const double left = anchor == Shape::Anchor::kStart ? x : anchor == Shape::Anchor::kMiddle ? x - w / 2 : x - w;
+  const double left = anchor == Shape::Anchor::kStart    ? x
+                      : anchor == Shape::Anchor::kMiddle ? x - w / 2
+                                                         : x - w;
   return {left - 2, top - 1, left + w + 2, top + kCharHeight + 1};
 }
 
@@ -132,16 +135,19 @@ std::map<std::string, double> ParsePositions(const std::string& text) {
     ++lineNumber;
     if (line.empty() || line[0] == '#') continue;
     const std::size_t comma = line.find(',');
-    const std::string number = kelsub::KeepLettersDigits(comma == std::string::npos ? line : line.substr(0, comma));
+    const std::string number =
+        kelsub::KeepLettersDigits(comma == std::string::npos ? line : line.substr(0, comma));
     const std::optional<double> distance =
         comma == std::string::npos ? std::nullopt : Number(Trim(line.substr(comma + 1)));
     const bool header = first && !distance;
     first = false;
     if (header) continue;
     if (number.empty() || !distance)
-      throw std::runtime_error("line " + std::to_string(lineNumber) + ": expected number,distance_m");
+      throw std::runtime_error("line " + std::to_string(lineNumber) +
+                               ": expected number,distance_m");
     if (!positions.emplace(number, *distance).second)
-      throw std::runtime_error("line " + std::to_string(lineNumber) + ": sounding " + number + " given twice");
+      throw std::runtime_error("line " + std::to_string(lineNumber) + ": sounding " + number +
+                               " given twice");
   }
   return positions;
 }
@@ -155,7 +161,9 @@ Section LoadSection(platform::FileSystem& files, const std::string& directoryNam
   section.positioned = positions.has_value();
   std::vector<std::string> units;
   for (const SoundingFile& file : FindLayeredModels(files, directoryName)) {
-    auto leaveOut = [&](const std::string& why) { messages.push_back("left out " + file.fileName + ": " + why); };
+    auto leaveOut = [&](const std::string& why) {
+      messages.push_back("left out " + file.fileName + ": " + why);
+    };
     kelsub::LayeredModelAsRead model;
     kelsub::LayeredModelFileHeader header;
     try {
@@ -198,8 +206,10 @@ Section LoadSection(platform::FileSystem& files, const std::string& directoryNam
         const float depth = found.depths[static_cast<std::size_t>(k)];
         // The curve's segment that holds the crossing tells its direction.
         int i = 1;
-        while (i + 1 < curve.pointCount && curve.depths[static_cast<std::size_t>(i + 1)] < depth) ++i;
-        const bool rising = curve.resistivities[static_cast<std::size_t>(i + 1)] > curve.resistivities[static_cast<std::size_t>(i)];
+        while (i + 1 < curve.pointCount && curve.depths[static_cast<std::size_t>(i + 1)] < depth)
+          ++i;
+        const bool rising = curve.resistivities[static_cast<std::size_t>(i + 1)] >
+                            curve.resistivities[static_cast<std::size_t>(i)];
         column.crossings.push_back({depth, found.values[static_cast<std::size_t>(k)], rising});
       }
     } catch (const platform::MachineError& e) {
@@ -214,7 +224,8 @@ Section LoadSection(platform::FileSystem& files, const std::string& directoryNam
     units.push_back(header.unit);
   }
   // One unit for the depth axis: the models' own when they agree, else metres.
-  const bool oneUnit = std::all_of(units.begin(), units.end(), [&](const std::string& u) { return u == units.front(); });
+  const bool oneUnit = std::all_of(units.begin(), units.end(),
+                                   [&](const std::string& u) { return u == units.front(); });
   section.depthUnit = units.empty() ? "METERS" : oneUnit ? units.front() : "METERS";
   if (!oneUnit) {
     messages.push_back("the models' units differ: depths in feet are drawn in metres");
@@ -225,8 +236,9 @@ Section LoadSection(platform::FileSystem& files, const std::string& directoryNam
     }
   }
   if (positions) {
-    std::stable_sort(section.columns.begin(), section.columns.end(),
-                     [](const SectionColumn& a, const SectionColumn& b) { return a.distance < b.distance; });
+    std::stable_sort(
+        section.columns.begin(), section.columns.end(),
+        [](const SectionColumn& a, const SectionColumn& b) { return a.distance < b.distance; });
   }
   return section;
 }
@@ -285,7 +297,9 @@ SectionLayout LayOutSection(const Section& section) {
   std::vector<double> left(n), right(n);
   for (std::size_t j = 0; j < n; ++j) {
     left[j] = j > 0 ? (at[j - 1] + at[j]) / 2 : n > 1 ? at[0] - (at[1] - at[0]) / 2 : at[0] - 0.5;
-    right[j] = j + 1 < n ? (at[j] + at[j + 1]) / 2 : n > 1 ? at[j] + (at[j] - at[j - 1]) / 2 : at[0] + 0.5;
+    right[j] = j + 1 < n ? (at[j] + at[j + 1]) / 2
+               : n > 1   ? at[j] + (at[j] - at[j - 1]) / 2
+                         : at[0] + 0.5;
   }
   if (n > 0) {
     const double from = left.front(), span = right.back() - left.front();
@@ -303,7 +317,9 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
   std::vector<Shape> shapes;
   const double plotRight = l.plotLeft + l.plotWidth, plotBottom = l.plotTop + l.plotHeight;
   shapes.push_back(Rect(0, 0, l.width, l.height, kWhite, "background"));
-  const std::string unit = section.depthUnit == "FEET" ? "feet" : section.depthUnit == "METERS" ? "metres" : section.depthUnit;
+  const std::string unit = section.depthUnit == "FEET"     ? "feet"
+                           : section.depthUnit == "METERS" ? "metres"
+                                                           : section.depthUnit;
   shapes.push_back(Text(l.plotLeft, 6, section.title + ": resistivity section, depth in " + unit,
                         Shape::Anchor::kStart, "title"));
 
@@ -312,7 +328,8 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
     const SectionColumn& c = section.columns[j];
     for (std::size_t i = 0; i < c.resistivities.size(); ++i) {
       const double top = std::max(i == 0 ? l.depthTop : c.depths[i - 1], l.depthTop);
-      const double bottom = std::min(i + 1 == c.resistivities.size() ? l.depthBottom : c.depths[i], l.depthBottom);
+      const double bottom =
+          std::min(i + 1 == c.resistivities.size() ? l.depthBottom : c.depths[i], l.depthBottom);
       if (!(bottom > top)) continue;
       shapes.push_back(Rect(l.columnLeft[j], l.DepthY(top), l.columnRight[j], l.DepthY(bottom),
                             l.ColourOf(c.resistivities[i]), "layers"));
@@ -334,7 +351,8 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
   std::vector<std::pair<double, bool>> kinds;
   for (const SectionColumn& c : section.columns)
     for (const SectionColumn::Crossing& crossing : c.crossings)
-      if (std::find(kinds.begin(), kinds.end(), std::pair{crossing.value, crossing.rising}) == kinds.end())
+      if (std::find(kinds.begin(), kinds.end(), std::pair{crossing.value, crossing.rising}) ==
+          kinds.end())
         kinds.emplace_back(crossing.value, crossing.rising);
   std::sort(kinds.begin(), kinds.end());
   std::vector<Shape> labels;
@@ -361,7 +379,9 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
       for (std::size_t b = 0; b <= k; ++b) cost[0][b] = 0;
       for (std::size_t a = 1; a <= m; ++a)
         for (std::size_t b = a; b <= k; ++b)
-          cost[a][b] = std::min(cost[a][b - 1], cost[a - 1][b - 1] + std::abs(std::log10(fewer[a - 1] / more[b - 1])));
+          cost[a][b] =
+              std::min(cost[a][b - 1],
+                       cost[a - 1][b - 1] + std::abs(std::log10(fewer[a - 1] / more[b - 1])));
       for (std::size_t a = m, b = k; a > 0; --b) {
         if (b > a && cost[a][b] == cost[a][b - 1]) continue;
         const std::size_t left = leftFewer ? a - 1 : b - 1, right = leftFewer ? b - 1 : a - 1;
@@ -382,23 +402,30 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
         if (points.size() == 1) {
           // A crossing no neighbour shares: a short mark across its column.
           const double half = std::min(8.0, (l.columnRight[j] - l.columnLeft[j]) / 2);
-          points = {{points[0].first - half, points[0].second}, {points[0].first + half, points[0].second}};
+          points = {{points[0].first - half, points[0].second},
+                    {points[0].first + half, points[0].second}};
         }
         for (double width : {3.0, 1.0})
           for (std::size_t p = 0; p + 1 < points.size(); ++p)
-            shapes.push_back(Line(points[p].first, points[p].second, points[p + 1].first, points[p + 1].second,
-                                  width > 1 ? kBlack : kWhite, width, "contours"));
+            shapes.push_back(Line(points[p].first, points[p].second, points[p + 1].first,
+                                  points[p + 1].second, width > 1 ? kBlack : kWhite, width,
+                                  "contours"));
         // One label per run, at the point nearest its middle that has room.
         const std::string text = Label(value);
         const std::size_t middle = points.size() / 2;
         for (std::size_t step = 0; step < points.size(); ++step) {
           const std::size_t p = step % 2 ? middle - (step + 1) / 2 : middle + step / 2;
           if (p >= points.size()) continue;
-          const double x = points.size() == 2 && end == j ? (points[0].first + points[1].first) / 2 : points[p].first;
+          const double x = points.size() == 2 && end == j ? (points[0].first + points[1].first) / 2
+                                                          : points[p].first;
           const double y = points[p].second - kCharHeight / 2.0;
           const Box box = TextBox(x, y, text, Shape::Anchor::kMiddle);
-          if (box.x0 < l.plotLeft || box.x1 > plotRight || box.y0 < l.plotTop || box.y1 > plotBottom) continue;
-          if (std::any_of(placed.begin(), placed.end(), [&](const Box& b) { return b.overlaps(box); })) continue;
+          if (box.x0 < l.plotLeft || box.x1 > plotRight || box.y0 < l.plotTop ||
+              box.y1 > plotBottom)
+            continue;
+          if (std::any_of(placed.begin(), placed.end(),
+                          [&](const Box& b) { return b.overlaps(box); }))
+            continue;
           placed.push_back(box);
           labels.push_back(Text(x, y, text, Shape::Anchor::kMiddle, "contour-labels", true));
           break;
@@ -416,7 +443,8 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
   for (double depth : LogTicks(l.depthTop, l.depthBottom)) {
     const double y = l.DepthY(depth);
     shapes.push_back(Line(l.plotLeft - 5, y, l.plotLeft, y, kBlack, 1, "depth-axis"));
-    shapes.push_back(Text(l.plotLeft - 8, y - kCharHeight / 2.0, Label(depth), Shape::Anchor::kEnd, "depth-axis"));
+    shapes.push_back(Text(l.plotLeft - 8, y - kCharHeight / 2.0, Label(depth), Shape::Anchor::kEnd,
+                          "depth-axis"));
   }
   double lastRight = -1e9;
   for (std::size_t j = 0; j < section.columns.size(); ++j) {
@@ -424,7 +452,8 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
     const Box box = TextBox(l.columnCentre[j], l.plotTop - 20, number, Shape::Anchor::kMiddle);
     if (box.x0 < lastRight + 2) continue;
     lastRight = box.x1;
-    shapes.push_back(Text(l.columnCentre[j], l.plotTop - 20, number, Shape::Anchor::kMiddle, "sounding-numbers"));
+    shapes.push_back(Text(l.columnCentre[j], l.plotTop - 20, number, Shape::Anchor::kMiddle,
+                          "sounding-numbers"));
   }
   if (section.positioned && !section.columns.empty()) {
     const double from = section.columns.front().distance, to = section.columns.back().distance;
@@ -438,19 +467,23 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
     auto x = [&](double d) {
       const std::size_t n = section.columns.size();
       if (n < 2 || span <= 0) return l.columnCentre.front();
-      return l.columnCentre.front() + (l.columnCentre[n - 1] - l.columnCentre.front()) * (d - from) / span;
+      return l.columnCentre.front() +
+             (l.columnCentre[n - 1] - l.columnCentre.front()) * (d - from) / span;
     };
     for (double d = std::ceil(from / step) * step; d <= to + step * 1e-9; d += step) {
       const double px = x(d);
       shapes.push_back(Line(px, plotBottom, px, plotBottom + 5, kBlack, 1, "distance-axis"));
-      shapes.push_back(Text(px, plotBottom + 8, Label(std::abs(d) < step * 1e-9 ? 0 : d), Shape::Anchor::kMiddle, "distance-axis"));
+      shapes.push_back(Text(px, plotBottom + 8, Label(std::abs(d) < step * 1e-9 ? 0 : d),
+                            Shape::Anchor::kMiddle, "distance-axis"));
     }
-    shapes.push_back(Text(plotRight, plotBottom + 28, "distance (m)", Shape::Anchor::kEnd, "distance-axis"));
+    shapes.push_back(
+        Text(plotRight, plotBottom + 28, "distance (m)", Shape::Anchor::kEnd, "distance-axis"));
   }
 
   // The colour bar, high resistivities at the top.
   for (int y = l.plotTop; y < plotBottom; y += 2)
-    shapes.push_back(Rect(l.barLeft, y, l.barLeft + l.barWidth, std::min(y + 2, static_cast<int>(plotBottom)),
+    shapes.push_back(Rect(l.barLeft, y, l.barLeft + l.barWidth,
+                          std::min(y + 2, static_cast<int>(plotBottom)),
                           l.ColourOf(l.ResistivityAtBarY(y + 1)), "colour-bar"));
   const double barRight = l.barLeft + l.barWidth;
   shapes.push_back(Line(l.barLeft, l.plotTop, barRight, l.plotTop, kGrey, 1, "colour-bar"));
@@ -458,11 +491,14 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l) {
   shapes.push_back(Line(l.barLeft, l.plotTop, l.barLeft, plotBottom, kGrey, 1, "colour-bar"));
   shapes.push_back(Line(barRight, l.plotTop, barRight, plotBottom, kGrey, 1, "colour-bar"));
   for (double rho : LogTicks(std::pow(10.0, l.logRhoLow), std::pow(10.0, l.logRhoHigh))) {
-    const double y = l.plotTop + l.plotHeight * (l.logRhoHigh - std::log10(rho)) / (l.logRhoHigh - l.logRhoLow);
+    const double y =
+        l.plotTop + l.plotHeight * (l.logRhoHigh - std::log10(rho)) / (l.logRhoHigh - l.logRhoLow);
     shapes.push_back(Line(barRight, y, barRight + 4, y, kBlack, 1, "colour-bar"));
-    shapes.push_back(Text(barRight + 7, y - kCharHeight / 2.0, Label(rho), Shape::Anchor::kStart, "colour-bar"));
+    shapes.push_back(
+        Text(barRight + 7, y - kCharHeight / 2.0, Label(rho), Shape::Anchor::kStart, "colour-bar"));
   }
-  shapes.push_back(Text(l.barLeft + l.barWidth / 2.0, l.plotTop - 20, "ohm-m", Shape::Anchor::kMiddle, "colour-bar"));
+  shapes.push_back(Text(l.barLeft + l.barWidth / 2.0, l.plotTop - 20, "ohm-m",
+                        Shape::Anchor::kMiddle, "colour-bar"));
   return shapes;
 }
 

@@ -17,10 +17,10 @@ namespace survey {
 
 /// One sounding's model in the section.
 struct SectionColumn {
-  std::string number;    // the sounding number, shown above the column
-  std::string fileName;  // the LYR file
-  double distance = 0;   // along the profile, metres (the column's index without positions)
-  std::vector<double> depths;         // interfaces, in the section's unit; one fewer than layers
+  std::string number;          // the sounding number, shown above the column
+  std::string fileName;        // the LYR file
+  double distance = 0;         // along the profile, metres (the column's index without positions)
+  std::vector<double> depths;  // interfaces, in the section's unit; one fewer than layers
   std::vector<double> resistivities;  // ohm-m
   /// Where the model's resistivity-depth curve passes each contour value, in the order MORDAX
   /// finds them, and whether the resistivity rises with depth there.
@@ -32,8 +32,8 @@ struct SectionColumn {
 };
 
 struct Section {
-  std::string title;      // the survey directory's name
-  std::string depthUnit;  // "METERS" or "FEET" (mixed units are drawn in metres)
+  std::string title;        // the survey directory's name
+  std::string depthUnit;    // "METERS" or "FEET" (mixed units are drawn in metres)
   bool positioned = false;  // distances from a positions file
   std::vector<SectionColumn> columns;
 };
@@ -60,7 +60,7 @@ struct SectionLayout {
   double logRhoLow = 0, logRhoHigh = 1;   // the colour scale, log10 ohm-m
   std::vector<double> columnLeft, columnRight, columnCentre;
 
-  double DepthY(double depth) const;     // pixel row of a depth
+  double DepthY(double depth) const;  // pixel row of a depth
   Rgb ColourOf(double resistivity) const;
   double ResistivityAtBarY(double y) const;
 };
@@ -70,7 +70,8 @@ SectionLayout LayOutSection(const Section& section);
 struct Shape {
   enum class Kind { kRect, kLine, kText };
   Kind kind = Kind::kRect;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rect corners, line ends, text anchor (x0, y0 baseline-top)
+  double x0 = 0, y0 = 0, x1 = 0,
+         y1 = 0;  // rect corners, line ends, text anchor (x0, y0 baseline-top)
   Rgb colour;
   double lineWidth = 1;
   std::string text;

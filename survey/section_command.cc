@@ -17,7 +17,8 @@ namespace {
 
 // The contour values as MORDAX takes them: the file named, else "contval.dat" in the working
 // directory, else the presets.
-bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& contours, std::ostream& err) {
+bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& contours,
+                      std::ostream& err) {
   std::string text;
   try {
     if (!command.contoursPath.empty()) {
@@ -27,19 +28,21 @@ bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& cont
       text = here.readFile(mordax::kContourValuesFileName);
     }
   } catch (const platform::MachineError& e) {
-    const bool missing = e.code() == platform::errc::kFileNotFound || e.code() == platform::errc::kBadFileNameOrNumber;
+    const bool missing = e.code() == platform::errc::kFileNotFound ||
+                         e.code() == platform::errc::kBadFileNameOrNumber;
     if (command.contoursPath.empty() && missing) {
       contours = mordax::PresetContourValues();
       return true;
     }
     err << kProgramName << ": cannot read "
-        << (command.contoursPath.empty() ? mordax::kContourValuesFileName : command.contoursPath) << ": "
-        << ErrorInWords(e.code()) << "\n";
+        << (command.contoursPath.empty() ? mordax::kContourValuesFileName : command.contoursPath)
+        << ": " << ErrorInWords(e.code()) << "\n";
     return false;
   }
   contours = mordax::ParseContourValues(text);
   if (mordax::KeepValuesInOrder(contours))
-    err << kProgramName << ": contour values out of order: using the first " << contours.count << "\n";
+    err << kProgramName << ": contour values out of order: using the first " << contours.count
+        << "\n";
   return true;
 }
 
@@ -61,7 +64,8 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     try {
       positions = ParsePositions(ReadHostFile(command.positionsPath));
     } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot read " << command.positionsPath << ": " << ErrorInWords(e.code()) << "\n";
+      err << kProgramName << ": cannot read " << command.positionsPath << ": "
+          << ErrorInWords(e.code()) << "\n";
       return 1;
     } catch (const std::runtime_error& e) {
       err << kProgramName << ": " << command.positionsPath << " " << e.what() << "\n";
@@ -70,7 +74,8 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
   }
   platform::FileSystem files = SurveyFileSystem(command.directory);
   std::vector<std::string> messages;
-  const Section section = LoadSection(files, SurveyDirectoryName(command.directory), contours, positions, messages);
+  const Section section =
+      LoadSection(files, SurveyDirectoryName(command.directory), contours, positions, messages);
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (section.columns.empty()) {
     err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";
@@ -83,10 +88,12 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
                                       ? SectionPng(shapes, layout.width, layout.height)
                                       : SectionSvg(shapes, layout.width, layout.height));
   } catch (const platform::MachineError& e) {
-    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e.code()) << "\n";
+    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e.code())
+        << "\n";
     return 1;
   }
-  const bool leftOut = std::any_of(messages.begin(), messages.end(), [](const std::string& m) { return m.starts_with("left out"); });
+  const bool leftOut = std::any_of(messages.begin(), messages.end(),
+                                   [](const std::string& m) { return m.starts_with("left out"); });
   return leftOut ? 1 : 0;
 }
 

@@ -20,7 +20,9 @@ class Canvas {
   }
   void pixel(long x, long y, Rgb c) {
     if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return;
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) +
+                            static_cast<std::size_t>(x)) *
+                           3;
     image_.rgb[at] = c.r, image_.rgb[at + 1] = c.g, image_.rgb[at + 2] = c.b;
   }
   // The pixels whose centres lie in [x0, x1) x [y0, y1).
@@ -50,7 +52,8 @@ class Canvas {
       for (int row = 0; row < kCharHeight; ++row) {
         const std::uint8_t bits = platform::GlyphRow(text[i], row, kCharHeight);
         for (int bit = 0; bit < 8; ++bit)
-          if (bits & (0x80 >> bit)) pixel(left + static_cast<long>(i) * kCharWidth + bit, y0 + row, c);
+          if (bits & (0x80 >> bit))
+            pixel(left + static_cast<long>(i) * kCharWidth + bit, y0 + row, c);
       }
   }
   platform::RgbImage& image() { return image_; }
@@ -61,7 +64,9 @@ class Canvas {
 
 double TextLeft(const Shape& s) {
   const double w = static_cast<double>(s.text.size() * kCharWidth);
-  return s.anchor == Shape::Anchor::kStart ? s.x0 : s.anchor == Shape::Anchor::kMiddle ? s.x0 - w / 2 : s.x0 - w;
+  return s.anchor == Shape::Anchor::kStart    ? s.x0
+         : s.anchor == Shape::Anchor::kMiddle ? s.x0 - w / 2
+                                              : s.x0 - w;
 }
 
 std::string Escaped(const std::string& text) {
@@ -75,7 +80,8 @@ std::string Escaped(const std::string& text) {
       case '\'': out += "&apos;"; break;
       default:
         // XML takes no control characters; bytes above ASCII may not be UTF-8.
-        out += static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126 ? '?' : ch;
+        out +=
+            static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126 ? '?' : ch;
     }
   }
   return out;
@@ -96,16 +102,13 @@ platform::RgbImage RasteriseSection(const std::vector<Shape>& shapes, int width,
   Canvas canvas(width, height);
   for (const Shape& s : shapes) {
     switch (s.kind) {
-      case Shape::Kind::kRect:
-        canvas.fill(s.x0, s.y0, s.x1, s.y1, s.colour);
-        break;
-      case Shape::Kind::kLine:
-        canvas.line(s.x0, s.y0, s.x1, s.y1, s.lineWidth, s.colour);
-        break;
+      case Shape::Kind::kRect: canvas.fill(s.x0, s.y0, s.x1, s.y1, s.colour); break;
+      case Shape::Kind::kLine: canvas.line(s.x0, s.y0, s.x1, s.y1, s.lineWidth, s.colour); break;
       case Shape::Kind::kText: {
         const double left = TextLeft(s);
         if (s.boxed)
-          canvas.fill(left - 2, s.y0 - 1, left + static_cast<double>(s.text.size() * kCharWidth) + 2,
+          canvas.fill(left - 2, s.y0 - 1,
+                      left + static_cast<double>(s.text.size() * kCharWidth) + 2,
                       s.y0 + kCharHeight + 1, {255, 255, 255});
         canvas.text(left, s.y0, s.text, s.colour);
         break;
@@ -121,9 +124,9 @@ std::string SectionPng(const std::vector<Shape>& shapes, int width, int height) 
 
 std::string SectionSvg(const std::vector<Shape>& shapes, int width, int height) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
-         std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
-         "\" font-family=\"monospace\" font-size=\"13\">\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
+         "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
+         " " + std::to_string(height) + "\" font-family=\"monospace\" font-size=\"13\">\n";
   std::string group;
   for (const Shape& s : shapes) {
     if (s.group != group) {
@@ -133,13 +136,14 @@ std::string SectionSvg(const std::vector<Shape>& shapes, int width, int height) 
     }
     switch (s.kind) {
       case Shape::Kind::kRect:
-        svg += "<rect x=\"" + Number(s.x0) + "\" y=\"" + Number(s.y0) + "\" width=\"" + Number(s.x1 - s.x0) +
-               "\" height=\"" + Number(s.y1 - s.y0) + "\" fill=\"" + HexColour(s.colour) + "\"/>\n";
+        svg += "<rect x=\"" + Number(s.x0) + "\" y=\"" + Number(s.y0) + "\" width=\"" +
+               Number(s.x1 - s.x0) + "\" height=\"" + Number(s.y1 - s.y0) + "\" fill=\"" +
+               HexColour(s.colour) + "\"/>\n";
         break;
       case Shape::Kind::kLine:
-        svg += "<line x1=\"" + Number(s.x0) + "\" y1=\"" + Number(s.y0) + "\" x2=\"" + Number(s.x1) + "\" y2=\"" +
-               Number(s.y1) + "\" stroke=\"" + HexColour(s.colour) + "\" stroke-width=\"" + Number(s.lineWidth) +
-               "\" stroke-linecap=\"square\"/>\n";
+        svg += "<line x1=\"" + Number(s.x0) + "\" y1=\"" + Number(s.y0) + "\" x2=\"" +
+               Number(s.x1) + "\" y2=\"" + Number(s.y1) + "\" stroke=\"" + HexColour(s.colour) +
+               "\" stroke-width=\"" + Number(s.lineWidth) + "\" stroke-linecap=\"square\"/>\n";
         break;
       case Shape::Kind::kText: {
         if (s.boxed) {
@@ -148,9 +152,11 @@ std::string SectionSvg(const std::vector<Shape>& shapes, int width, int height) 
                  Number(static_cast<double>(s.text.size() * kCharWidth) + 4) + "\" height=\"" +
                  Number(kCharHeight + 2) + "\" fill=\"#ffffff\"/>\n";
         }
-        const char* anchor = s.anchor == Shape::Anchor::kStart ? "start" : s.anchor == Shape::Anchor::kMiddle ? "middle" : "end";
-        svg += "<text x=\"" + Number(s.x0) + "\" y=\"" + Number(s.y0 + 11) + "\" text-anchor=\"" + anchor +
-               "\" fill=\"" + HexColour(s.colour) + "\">" + Escaped(s.text) + "</text>\n";
+        const char* anchor = s.anchor == Shape::Anchor::kStart    ? "start"
+                             : s.anchor == Shape::Anchor::kMiddle ? "middle"
+                                                                  : "end";
+        svg += "<text x=\"" + Number(s.x0) + "\" y=\"" + Number(s.y0 + 11) + "\" text-anchor=\"" +
+               anchor + "\" fill=\"" + HexColour(s.colour) + "\">" + Escaped(s.text) + "</text>\n";
         break;
       }
     }

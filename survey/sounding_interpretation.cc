@@ -46,12 +46,9 @@ struct Failure {
 
 std::string_view StatusText(Status status) {
   switch (status) {
-    case Status::kOk:
-      return "ok";
-    case Status::kCheck:
-      return "check";
-    case Status::kFailed:
-      break;
+    case Status::kOk: return "ok";
+    case Status::kCheck: return "check";
+    case Status::kFailed: break;
   }
   return "failed";
 }
@@ -59,33 +56,20 @@ std::string_view StatusText(Status status) {
 std::string ErrorInWords(int code) {
   namespace e = platform::errc;
   switch (code) {
-    case e::kIllegalFunctionCall:
-      return "a spacing or resistivity that is not positive";
-    case e::kOverflow:
-      return "a depth or misfit beyond the real range";
-    case e::kDivisionByZero:
-      return "division by zero (a repeated spacing or a value of 0)";
-    case e::kFileNotFound:
-      return "file not found";
-    case e::kDeviceIoError:
-      return "input/output error";
-    case e::kDiskFull:
-      return "disk full";
-    case e::kInputPastEnd:
-      return "the file ends inside a point";
+    case e::kIllegalFunctionCall: return "a spacing or resistivity that is not positive";
+    case e::kOverflow: return "a depth or misfit beyond the real range";
+    case e::kDivisionByZero: return "division by zero (a repeated spacing or a value of 0)";
+    case e::kFileNotFound: return "file not found";
+    case e::kDeviceIoError: return "input/output error";
+    case e::kDiskFull: return "disk full";
+    case e::kInputPastEnd: return "the file ends inside a point";
     case e::kBadFileName:
-    case e::kBadFileNameOrNumber:
-      return "bad file name";
-    case e::kPermissionDenied:
-      return "permission denied";
-    case e::kDiskNotReady:
-      return "the directory cannot be read";
-    case e::kPathFileAccessError:
-      return "path or file access error";
-    case e::kPathNotFound:
-      return "path not found";
-    default:
-      return "error number " + std::to_string(code);
+    case e::kBadFileNameOrNumber: return "bad file name";
+    case e::kPermissionDenied: return "permission denied";
+    case e::kDiskNotReady: return "the directory cannot be read";
+    case e::kPathFileAccessError: return "path or file access error";
+    case e::kPathNotFound: return "path not found";
+    default: return "error number " + std::to_string(code);
   }
 }
 
@@ -118,9 +102,10 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
     kelsub::SoundingFileHeader header =
-        file.digitized ? kelsub::ReadSoundingFile(files, SurveyPath(file.fileName), s.digitizedSpacings,
-                                                  s.digitizedResistivities)
-                       : kelsub::ReadSoundingFile(files, SurveyPath(file.fileName), s.spacings, s.resistivities);
+        file.digitized ? kelsub::ReadSoundingFile(files, SurveyPath(file.fileName),
+                                                  s.digitizedSpacings, s.digitizedResistivities)
+                       : kelsub::ReadSoundingFile(files, SurveyPath(file.fileName), s.spacings,
+                                                  s.resistivities);
     s.title = header.title;
     result.title = header.title;
     s.pointCount = header.pointCount;

@@ -21,7 +21,7 @@ struct SoundingResult {
   std::string title;
   int points = 0;  // digitized points interpreted
   int layers = 0;
-  int passes = 0;  // interpretation passes run: 1, or 2 with the smoothed pass
+  int passes = 0;              // interpretation passes run: 1, or 2 with the smoothed pass
   double rmsPercent = 0;       // the kept model against the digitized curve, through the filter
   double exactRmsPercent = 0;  // the same model's exact response against the digitized curve
   Status status = Status::kFailed;

@@ -22,9 +22,11 @@ std::string BaseOf(std::string_view upperName) {
 
 // The names of one extension, one per upper-cased base name: where a base name stands in several
 // letter cases, the one spelled in capitals, else the first in character order.
-std::map<std::string, std::string> NamesByBase(platform::FileSystem& files, std::string_view extension) {
+std::map<std::string, std::string> NamesByBase(platform::FileSystem& files,
+                                               std::string_view extension) {
   std::map<std::string, std::string> byBase;
-  for (const platform::DirectoryEntry& entry : files.list(SurveyPath(std::string("*.") + std::string(extension)))) {
+  for (const platform::DirectoryEntry& entry :
+       files.list(SurveyPath(std::string("*.") + std::string(extension)))) {
     if (entry.attributes & platform::attr::kDirectory) continue;
     const std::string upper = Upper(entry.name);
     const std::string base = BaseOf(upper);
@@ -36,10 +38,11 @@ std::map<std::string, std::string> NamesByBase(platform::FileSystem& files, std:
 }
 
 void SortByNumber(std::vector<SoundingFile>& soundings) {
-  std::stable_sort(soundings.begin(), soundings.end(), [](const SoundingFile& a, const SoundingFile& b) {
-    return SoundingNumberBefore(a.number, b.number) ||
-           (!SoundingNumberBefore(b.number, a.number) && a.baseName < b.baseName);
-  });
+  std::stable_sort(soundings.begin(), soundings.end(),
+                   [](const SoundingFile& a, const SoundingFile& b) {
+                     return SoundingNumberBefore(a.number, b.number) ||
+                            (!SoundingNumberBefore(b.number, a.number) && a.baseName < b.baseName);
+                   });
 }
 
 }  // namespace
@@ -59,9 +62,12 @@ std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory
   for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::error_code kind;
-    if (Upper(name) == wanted && it->is_directory(kind) && (found.empty() || name < found)) found = name;
+    if (Upper(name) == wanted && it->is_directory(kind) && (found.empty() || name < found))
+      found = name;
   }
-  return found.empty() ? directory : (directory.has_parent_path() ? directory.parent_path() / found : fs::path(found));
+  return found.empty()
+             ? directory
+             : (directory.has_parent_path() ? directory.parent_path() / found : fs::path(found));
 }
 
 platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory) {
@@ -115,7 +121,8 @@ bool SoundingNumberBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-std::vector<SoundingFile> FindSoundings(platform::FileSystem& files, std::string_view directoryName) {
+std::vector<SoundingFile> FindSoundings(platform::FileSystem& files,
+                                        std::string_view directoryName) {
   std::map<std::string, std::string> chosen = NamesByBase(files, "FLD");
   std::map<std::string, bool> digitized;
   for (const auto& [base, name] : NamesByBase(files, "DGT")) {
@@ -124,12 +131,14 @@ std::vector<SoundingFile> FindSoundings(platform::FileSystem& files, std::string
   }
   std::vector<SoundingFile> soundings;
   for (const auto& [base, name] : chosen)
-    soundings.push_back({base, SoundingNumber(base, directoryName), name, digitized.contains(base)});
+    soundings.push_back(
+        {base, SoundingNumber(base, directoryName), name, digitized.contains(base)});
   SortByNumber(soundings);
   return soundings;
 }
 
-std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files, std::string_view directoryName) {
+std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files,
+                                            std::string_view directoryName) {
   std::vector<SoundingFile> models;
   for (const auto& [base, name] : NamesByBase(files, "LYR"))
     models.push_back({base, SoundingNumber(base, directoryName), name, false});

@@ -30,9 +30,9 @@ std::string SurveyDirectoryName(const std::filesystem::path& directory);
 
 /// One sounding of the directory: its base name (upper-cased) and the file to read.
 struct SoundingFile {
-  std::string baseName;  // e.g. "NORT12B"
-  std::string number;    // the sounding number: the base name after the directory's prefix
-  std::string fileName;  // as it stands on the disk, e.g. "nort12b.dgt"
+  std::string baseName;    // e.g. "NORT12B"
+  std::string number;      // the sounding number: the base name after the directory's prefix
+  std::string fileName;    // as it stands on the disk, e.g. "nort12b.dgt"
   bool digitized = false;  // a DGT file (else FLD)
 };
 
@@ -47,9 +47,11 @@ bool SoundingNumberBefore(std::string_view a, std::string_view b);
 
 /// Every sounding of the directory, once per base name (in any letter case), its DGT file when
 /// there is one, else its FLD file; in order of sounding number.
-std::vector<SoundingFile> FindSoundings(platform::FileSystem& files, std::string_view directoryName);
+std::vector<SoundingFile> FindSoundings(platform::FileSystem& files,
+                                        std::string_view directoryName);
 
 /// The layered-model files of the directory, once per base name, in order of sounding number.
-std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files, std::string_view directoryName);
+std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files,
+                                            std::string_view directoryName);
 
 }  // namespace survey

@@ -32,7 +32,8 @@ constexpr char32_t kHigh[128] = {
 constexpr std::uint8_t kDot[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
 
 std::uint8_t shown(DisplayMode mode, std::uint8_t colour) {
-  if (mode == DisplayMode::kMono || mode == DisplayMode::kCga) return colour == 0 ? kBlack : kBrightWhite;
+  if (mode == DisplayMode::kMono || mode == DisplayMode::kCga)
+    return colour == 0 ? kBlack : kBrightWhite;
   return colour & 15;
 }
 

@@ -56,9 +56,8 @@ std::optional<int> AnswerCommandLine(const std::vector<std::string>& arguments,
     out << program.name << ' ' << ProgramVersion() << '\n';
     return 0;
   }
-  const std::string& refused = arguments[0] == "--help" || arguments[0] == "--version"
-                                   ? arguments[1]
-                                   : arguments[0];
+  const std::string& refused =
+      arguments[0] == "--help" || arguments[0] == "--version" ? arguments[1] : arguments[0];
   err << program.name << ": " << QuotedSetting(refused)
       << " is not an argument it takes; it takes none, or --help or --version\n";
   return 2;

@@ -6,15 +6,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <langinfo.h>
 #include <chrono>
 #include <clocale>
-#include <cstring>
-#include <langinfo.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
+#include "platform/host_io.h"
 #include "platform/palette.h"
 #include "platform/png_image.h"
 #include "platform/screen.h"
@@ -25,7 +25,7 @@ namespace platform {
 namespace {
 
 // The PC colour order (black, blue, green, cyan, red, ...) in the curses order.
-constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 std::string capability(const char* name) {
@@ -171,13 +171,7 @@ void CursesTerminal::close() {
 
 void CursesTerminal::writeRaw(const std::string& bytes) {
   std::fflush(stdout);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(STDOUT_FILENO, bytes);  // a terminal that has gone takes no more; the keys will tell
 }
 
 short CursesTerminal::cursesColour(std::uint8_t pc) const {
@@ -308,9 +302,9 @@ void CursesTerminal::presentPixels(const Screen& screen) {
   CellPixels cell = cellPixels();
   std::string picture;
   if (graphics_ == GraphicsOutput::kKitty) {
-    RgbImage image = cell.known() ? ToRgb(ScaleFramebuffer(screen, kColumns * cell.width,
-                                                           kRows * cell.height))
-                                  : RenderScreen(screen);
+    RgbImage image =
+        cell.known() ? ToRgb(ScaleFramebuffer(screen, kColumns * cell.width, kRows * cell.height))
+                     : RenderScreen(screen);
     picture = EncodeKitty(EncodePng(image), kColumns, kRows);
   } else {
     PictureSize size = SixelPictureSize(cell, getmaxy(stdscr));

@@ -8,14 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <chrono>
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/host_io.h"
 #include "platform/png_image.h"
 
 namespace platform {
@@ -71,7 +72,8 @@ double HostClock::secondsSinceMidnight() {
   ::clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
   ::localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 void HostClock::sleep(double seconds) {
@@ -94,18 +96,9 @@ void FilePrinter::printLine(std::string_view line) {
   if (fd < 0) printerFault(errno, file_);
   std::string text(line);
   text += '\n';
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      printerFault(e, file_);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+  if (int e = WriteAll(fd, text); e != 0) {
+    ::close(fd);
+    printerFault(e, file_);
   }
   if (::close(fd) != 0) printerFault(errno, file_);
 }
@@ -183,13 +176,14 @@ void CommandPrinter::run(const std::string& input) {
   // reach it; the signals this program handles or ignores start as the defaults there.
   sigset_t defaults, none;
   sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&defaults, signal);
+  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
+    sigaddset(&defaults, signal);
   sigemptyset(&none);
   ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   ::posix_spawnattr_setsigmask(&attributes, &none);
   ::posix_spawnattr_setpgroup(&attributes, 0);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                              POSIX_SPAWN_SETSIGMASK);
+  ::posix_spawnattr_setflags(
+      &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   std::string shell = "/bin/sh", dashC = "-c", command = command_;
   char* argv[] = {shell.data(), dashC.data(), command.data(), nullptr};
   pid_t child = -1;

@@ -78,8 +78,11 @@ std::string AltKey(unsigned char c) {
     std::string_view keys;
     int first;
   };
-  constexpr Row kRows[] = {{"1234567890-=", 120}, {"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30},
-                           {"\\zxcvbnm,./", 43},  {" ", 57}};
+  constexpr Row kRows[] = {{"1234567890-=", 120},
+                           {"qwertyuiop[]", 16},
+                           {"asdfghjkl;'`", 30},
+                           {"\\zxcvbnm,./", 43},
+                           {" ", 57}};
   for (const Row& row : kRows)
     if (std::size_t at = row.keys.find(static_cast<char>(c)); at != std::string_view::npos)
       return key::extended(row.first + static_cast<int>(at));
@@ -107,18 +110,34 @@ std::string ModifiedCharacter(int code, int mods) {
 // console send Shift-F3 to Shift-F10 as 25 to 34 (their Shift-F1 and Shift-F2 are F11 and F12).
 std::optional<std::pair<PcKey, int>> Numbered(int n) {
   switch (n) {
-    case 1: case 7: return {{kHome, 0}};
+    case 1:
+    case 7: return {{kHome, 0}};
     case 2: return {{kIns, 0}};
     case 3: return {{kDel, 0}};
-    case 4: case 8: return {{kEnd, 0}};
+    case 4:
+    case 8: return {{kEnd, 0}};
     case 5: return {{kPgUp, 0}};
     case 6: return {{kPgDn, 0}};
-    case 11: case 12: case 13: case 14: case 15: return {{Function(n - 10), 0}};
-    case 17: case 18: case 19: case 20: case 21: return {{Function(n - 11), 0}};
-    case 23: case 24: return {{Function(n - 12), 0}};
-    case 25: case 26: return {{Function(n - 22), kShift}};
-    case 28: case 29: return {{Function(n - 23), kShift}};
-    case 31: case 32: case 33: case 34: return {{Function(n - 24), kShift}};
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return {{Function(n - 10), 0}};
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return {{Function(n - 11), 0}};
+    case 23:
+    case 24: return {{Function(n - 12), 0}};
+    case 25:
+    case 26: return {{Function(n - 22), kShift}};
+    case 28:
+    case 29: return {{Function(n - 23), kShift}};
+    case 31:
+    case 32:
+    case 33:
+    case 34: return {{Function(n - 24), kShift}};
     default: return std::nullopt;
   }
 }
@@ -155,8 +174,12 @@ std::optional<PcKey> Lettered(char final) {
     case 'D': return kLeft;
     case 'H': return kHome;
     case 'F': return kEnd;
-    case 'E': case 'G': return kCentre;
-    case 'P': case 'Q': case 'R': case 'S': return Function(final - 'P' + 1);
+    case 'E':
+    case 'G': return kCentre;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return Function(final - 'P' + 1);
     default: return std::nullopt;
   }
 }
@@ -178,7 +201,10 @@ std::string DecodeCsi(std::string_view parameters, char final, int mods) {
     case 'c': return Press(kRight, mods | kShift);
     case 'd': return Press(kLeft, mods | kShift);
     case 'u': return ModifiedCharacter(first, mods);
-    case '~': case '$': case '^': case '@': {
+    case '~':
+    case '$':
+    case '^':
+    case '@': {
       if (final == '~' && first == 27 && p->size() > 2) return ModifiedCharacter((*p)[2], mods);
       // rxvt marks Shift, Ctrl and both by the final character.
       if (final == '$') mods |= kShift;
@@ -226,8 +252,10 @@ constexpr std::size_t kLongestSequence = 256;
 // Bytes the machine's keyboard lacks, alone.
 Parse Utf8(std::string_view b, bool timedOut) {
   auto lead = static_cast<unsigned char>(b[0]);
-  std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+  std::size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 1;
   std::size_t i = 1;
   for (; i < n && i < b.size(); ++i)
     if ((static_cast<unsigned char>(b[i]) & 0xC0) != 0x80) return {1, std::string(b.substr(0, 1))};

@@ -105,8 +105,9 @@ GraphicsOutput ChooseGraphicsOutput(std::string_view setting, std::string_view r
 
 namespace {
 
-// The source pixels of target pixel t when `source` pixels become `target`: [first[t], first[t + 1]),
-// at least one wide, so enlarging repeats pixels and shrinking takes every pixel into one span.
+// The source pixels of target pixel t when `source` pixels become `target`: [first[t], first[t +
+// 1]), at least one wide, so enlarging repeats pixels and shrinking takes every pixel into one
+// span.
 std::vector<int> spanStarts(int source, int target) {
   std::vector<int> first(static_cast<std::size_t>(target) + 1);
   for (int t = 0; t <= target; ++t)
@@ -150,7 +151,8 @@ IndexImage ScaleFramebuffer(const Screen& screen, int width, int height) {
   // A target pixel shows the commonest ink of its span, so no line or stroke narrower than a span
   // is lost; only a span of background alone shows background.
   std::vector<int> xs = spanStarts(W, width), ys = spanStarts(H, height);
-  IndexImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
+  IndexImage image{width, height,
+                   std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
   std::size_t out = 0;
   for (int ty = 0; ty < height; ++ty) {
     int y0 = ys[static_cast<std::size_t>(ty)];
@@ -166,7 +168,8 @@ IndexImage ScaleFramebuffer(const Screen& screen, int width, int height) {
       std::array<int, 16> inkCount{}, allCount{};
       bool inked = false;
       for (int y = y0; y < y1; ++y)
-        for (std::size_t i = static_cast<std::size_t>(y) * W + x0, end = i + (x1 - x0); i < end; ++i) {
+        for (std::size_t i = static_cast<std::size_t>(y) * W + x0, end = i + (x1 - x0); i < end;
+             ++i) {
           ++allCount[colour[i]];
           if (ink[i]) {
             ++inkCount[colour[i]];
@@ -184,8 +187,8 @@ IndexImage ScaleFramebuffer(const Screen& screen, int width, int height) {
 }
 
 std::string EncodeSixel(const IndexImage& image) {
-  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(image.width) + ";" +
-                    std::to_string(image.height);
+  std::string out =
+      "\x1bP0;1;0q\"1;1;" + std::to_string(image.width) + ";" + std::to_string(image.height);
   for (int c = 0; c < 16; ++c) {
     const Rgb& rgb = kPcPalette[static_cast<std::size_t>(c)];
     out += "#" + std::to_string(c) + ";2;" + std::to_string(rgb.r * 100 / 255) + ";" +
@@ -211,7 +214,8 @@ std::string EncodeSixel(const IndexImage& image) {
       char runChar = 0;
       int run = 0;
       for (int x = 0; x < image.width; ++x) {
-        char ch = static_cast<char>(63 + bits[static_cast<std::size_t>(x)][static_cast<std::size_t>(c)]);
+        char ch =
+            static_cast<char>(63 + bits[static_cast<std::size_t>(x)][static_cast<std::size_t>(c)]);
         if (ch == runChar) {
           ++run;
           continue;

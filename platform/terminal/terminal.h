@@ -6,9 +6,9 @@ namespace platform {
 
 /// Runs `program` on the user's terminal and returns its exit status. Sets up the terminal
 /// (curses), the host clock, the file printer (`KELTRA_PRINTER`), the drives (`KELTRA_DRIVES`) and
-/// the display (`KELTRA_DISPLAY`, `KELTRA_GRAPHICS`), and gives the terminal back as it was on every
-/// way out: the normal end, an error end (the message then goes to standard error, status 1), and
-/// SIGINT, SIGTERM, SIGHUP and SIGQUIT.
+/// the display (`KELTRA_DISPLAY`, `KELTRA_GRAPHICS`), and gives the terminal back as it was on
+/// every way out: the normal end, an error end (the message then goes to standard error, status 1),
+/// and SIGINT, SIGTERM, SIGHUP and SIGQUIT.
 int RunInTerminal(int (*program)(Machine&));
 
 }  // namespace platform

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "platform/host_io.h"
 
 namespace platform {
 
@@ -31,12 +34,7 @@ void restoreNow() {
   RestoreState& s = state();
   if (!s.armed) return;
   s.armed = 0;
-  std::size_t done = 0;
-  while (done < s.length) {
-    ssize_t n = ::write(s.fd, s.bytes.data() + done, s.length - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(s.fd, std::string_view(s.bytes.data(), s.length));  // a terminal gone takes none
   ::tcsetattr(s.fd, TCSADRAIN, &s.saved);
 }
 

@@ -22,7 +22,8 @@ bool Capable(const char* name) {
 }  // namespace
 
 std::string TerminalTypeProblem(const char* term) {
-  if (term == nullptr || *term == '\0') return std::string("TERM is not set, so the terminal is not known; ") + kWanted;
+  if (term == nullptr || *term == '\0')
+    return std::string("TERM is not set, so the terminal is not known; ") + kWanted;
   std::string named = "TERM is " + QuotedSetting(term);
   // The description is read into a terminal record of its own, and the one before is put back.
   TERMINAL* before = cur_term;

@@ -3,10 +3,10 @@
 // of the corpus and adds plain random bytes, and runs each through the targets. The same seed gives
 // the same inputs, so a failure in CI repeats on any machine.
 //
-//   fuzz-random [--runs N] [--seconds S] [--seed N] [--corpus DIR] [--save DIR] [TARGET ...]
+//   fuzz-random [--runs N] [--seed N] [--corpus DIR] [--save DIR] [TARGET ...]
 //
-// Runs N inputs per target (default 20000; a costly target takes its share of them), or fewer when
-// S seconds (default 30) have passed.
+// Runs N inputs per target (default 20000; a costly target takes its share of them): a count, not
+// a time, so that every machine runs the same inputs.
 // Seeds come from DIR/corpus/<target> and DIR/regressions/<target>. An input that breaks a rule is
 // written to the --save folder and the driver exits with status 1.
 
@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 struct Options {
   long runs = 20000;
-  double seconds = 30;
   std::uint64_t seed = 1;
   fs::path corpus;
   fs::path save = ".";
@@ -41,25 +40,26 @@ struct Options {
 
 class Inputs {
  public:
-  Inputs(std::uint64_t seed, std::vector<std::string> seeds) : rng_(seed), seeds_(std::move(seeds)) {}
+  Inputs(std::uint64_t seed, std::vector<std::string> seeds)
+      : rng_(seed), seeds_(std::move(seeds)) {}
 
   std::string next(bool numberText) {
     switch (pick(10)) {
       case 0:
-      case 1:
-        return randomBytes(pick(600));
+      case 1: return randomBytes(pick(600));
       case 2:
       case 3:
       case 4:
         if (!seeds_.empty()) return mutate(seeds_[pick(seeds_.size())]);
         [[fallthrough]];
-      default:
-        return numberText ? mutateSometimes(number()) : mutateSometimes(file());
+      default: return numberText ? mutateSometimes(number()) : mutateSometimes(file());
     }
   }
 
  private:
-  std::size_t pick(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+  std::size_t pick(std::size_t n) {
+    return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
   bool chance(int percent) { return pick(100) < static_cast<std::size_t>(percent); }
 
   std::string randomBytes(std::size_t n) {
@@ -76,11 +76,34 @@ class Inputs {
 
   // Numbers as files and typed lines may hold them, sound and damaged.
   std::string number() {
-    static const char* const kOdd[] = {"NaN",     "nan",   "INF",      "-INF",   "Infinity", "1e999",
-                                       "-1e999",  "1E+39", "3.4028235E+38", "3.4028236E+38",
-                                       "1.4E-45", "1E-46", "99999",    "0",      "-0",       ".",
-                                       "-",       "+",     "E5",       "1E",     "1E+",      "1D3",
-                                       "--5",     "+.5",   "-.5",      "0x1p3",  "1,5",      "4294967296"};
+    static const char* const kOdd[] = {"NaN",
+                                       "nan",
+                                       "INF",
+                                       "-INF",
+                                       "Infinity",
+                                       "1e999",
+                                       "-1e999",
+                                       "1E+39",
+                                       "3.4028235E+38",
+                                       "3.4028236E+38",
+                                       "1.4E-45",
+                                       "1E-46",
+                                       "99999",
+                                       "0",
+                                       "-0",
+                                       ".",
+                                       "-",
+                                       "+",
+                                       "E5",
+                                       "1E",
+                                       "1E+",
+                                       "1D3",
+                                       "--5",
+                                       "+.5",
+                                       "-.5",
+                                       "0x1p3",
+                                       "1,5",
+                                       "4294967296"};
     if (chance(20)) return kOdd[pick(std::size(kOdd))];
     std::string s;
     if (chance(30)) s += chance(50) ? "-" : "+";
@@ -114,16 +137,23 @@ class Inputs {
   }
 
   std::string text() {
-    static const char* const kTitles[] = {"NORTH VALLEY 12B", "NORTH, VALLEY 12B", "\"QUOTED\", AREA",
-                                          "", "   ", ",", "A,B,C,D", "FEET", "99999"};
+    static const char* const kTitles[] = {"NORTH VALLEY 12B",
+                                          "NORTH, VALLEY 12B",
+                                          "\"QUOTED\", AREA",
+                                          "",
+                                          "   ",
+                                          ",",
+                                          "A,B,C,D",
+                                          "FEET",
+                                          "99999"};
     if (chance(10)) return std::string(200 + pick(3000), 'X');
     if (chance(20)) return randomBytes(pick(40));
     return kTitles[pick(std::size(kTitles))];
   }
 
   std::string unit() {
-    static const char* const kUnits[] = {"FEET", "METERS", "feet", "Meters", "METRES", "FT", "", " FEET",
-                                         "FEET, METERS", "5"};
+    static const char* const kUnits[] = {"FEET", "METERS", "feet",  "Meters",       "METRES",
+                                         "FT",   "",       " FEET", "FEET, METERS", "5"};
     return kUnits[pick(std::size(kUnits))];
   }
 
@@ -134,8 +164,9 @@ class Inputs {
     if (!chance(10)) s += unit() + lineEnd();
     std::size_t lines = chance(10) ? 900 + pick(300) : pick(50);
     if (chance(60)) {
-      static const char* const kCounts[] = {"-1", "0", "1", "2", "3", "45", "46", "50", "51", "90",
-                                            "1000", "32768", "-32769", "1e9", "NaN", "2.5"};
+      static const char* const kCounts[] = {"-1",     "0",   "1",   "2",  "3",    "45",
+                                            "46",     "50",  "51",  "90", "1000", "32768",
+                                            "-32769", "1e9", "NaN", "2.5"};
       s += (chance(70) ? std::to_string(lines) : std::string(kCounts[pick(std::size(kCounts))])) +
            lineEnd();
     }
@@ -151,8 +182,9 @@ class Inputs {
   std::string mutateSometimes(std::string s) { return chance(30) ? mutate(std::move(s)) : s; }
 
   std::string mutate(std::string s) {
-    static const std::string kTokens[] = {"\r\n", "\n", ",", " ", "-", ".", "E+07", "1e999", "NaN",
-                                          "\x1a", std::string(1, '\0'), "99999", "45", "1000"};
+    static const std::string kTokens[] = {
+        "\r\n",  "\n", ",",   " ", "-", ".", "E+07", "1e999", "NaN", "\x1a", std::string(1, '\0'),
+        "99999", "45", "1000"};
     std::size_t count = 1 + pick(8);
     for (std::size_t m = 0; m < count; ++m) {
       std::size_t at = pick(s.size() + 1);
@@ -216,15 +248,15 @@ int RunTarget(const fuzz::Target& target, const Options& options, fuzz::Bench& b
   };
   const long runs = options.runs * target.runPercent / 100;
   long run = 0;
-  for (; run < runs && elapsed() < options.seconds; ++run) {
+  for (; run < runs; ++run) {
     const std::string input = inputs.next(numberText);
     fuzz::Finding finding = target.run(bench, input);
     if (finding.empty()) continue;
-    fs::path saved = options.save / (std::string(target.name) + "-seed" + std::to_string(options.seed) +
-                                     "-input" + std::to_string(run));
+    fs::path saved = options.save / (std::string(target.name) + "-seed" +
+                                     std::to_string(options.seed) + "-input" + std::to_string(run));
     std::ofstream(saved, std::ios::binary) << input;
-    std::cerr << target.name << ": input " << run << " breaks a rule: " << finding << "\n  input: \""
-              << Escaped(input) << "\"\n  saved as " << saved << "\n";
+    std::cerr << target.name << ": input " << run << " breaks a rule: " << finding
+              << "\n  input: \"" << Escaped(input) << "\"\n  saved as " << saved << "\n";
     return 1;
   }
   std::printf("%-20s %8ld inputs in %6.2f s (seed %llu)\n", target.name, run, elapsed(),
@@ -245,12 +277,16 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (arg == "--runs") options.runs = std::stol(value());
-    else if (arg == "--seconds") options.seconds = std::stod(value());
-    else if (arg == "--seed") options.seed = std::stoull(value());
-    else if (arg == "--corpus") options.corpus = value();
-    else if (arg == "--save") options.save = value();
-    else options.targets.push_back(arg);
+    if (arg == "--runs")
+      options.runs = std::stol(value());
+    else if (arg == "--seed")
+      options.seed = std::stoull(value());
+    else if (arg == "--corpus")
+      options.corpus = value();
+    else if (arg == "--save")
+      options.save = value();
+    else
+      options.targets.push_back(arg);
   }
   if (options.targets.empty())
     for (const fuzz::Target& t : fuzz::Targets()) options.targets.push_back(t.name);

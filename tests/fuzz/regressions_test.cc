@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFuzzDir = fs::path(TEST_DATA_DIR).parent_path() / "fuzz";
+const fs::path kFuzzDir = fs::path(TEST_SOURCE_DIR) / "fuzz";
 
 TEST(FuzzRegressions, EveryKeptInputFollowsTheRules) {
   fuzz::Bench bench;
@@ -23,7 +23,8 @@ TEST(FuzzRegressions, EveryKeptInputFollowsTheRules) {
       if (!fs::is_directory(dir)) continue;
       for (const auto& entry : fs::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::string input{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string input{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
         EXPECT_EQ(target.run(bench, input), "") << entry.path();
         ++replayed;
       }

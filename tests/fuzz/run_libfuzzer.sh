@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer) in a
-# build folder of their own and runs them side by side for a bounded time each. An input that
-# breaks a rule is copied into tests/fuzz/regressions/<target>/, from where the regression test
-# (tests/fuzz/regressions_test.cc) replays it in every build.
+# build folder of their own and runs them side by side for a bounded time each. Everything the run
+# writes stays in that folder: an input that breaks a rule is kept in BUILD_DIR/artifacts/<target>/,
+# and the script prints the command that copies it to tests/fuzz/regressions/<target>/, from where
+# the regression test (tests/fuzz/regressions_test.cc) replays it in every build.
 #   run_libfuzzer.sh SOURCE_DIR BUILD_DIR SECONDS TARGET ...
 # Exits 77 (skipped) when clang or its fuzzer runtime is missing.
 set -euo pipefail
@@ -24,7 +25,7 @@ fi
 
 generator=(); command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$src" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER="$clangxx" -DKELTRA_FUZZ=ON >"$build/configure.log" ||
+  -DCMAKE_CXX_COMPILER="$clangxx" -DKELTRA_FUZZ=ON -DKELTRA_WERROR=ON >"$build/configure.log" ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j 4 --target "${targets[@]/#/fuzz-}" >"$build/build.log" ||
   { tail -50 "$build/build.log"; exit 1; }
@@ -59,9 +60,8 @@ for t in "${targets[@]}"; do
     tail -40 "$build/$t.log"
     for found in "$build/artifacts/$t"/*; do
       [ -e "$found" ] || continue
-      mkdir -p "$src/tests/fuzz/regressions/$t"
-      cp "$found" "$src/tests/fuzz/regressions/$t/"
-      echo "kept $found as tests/fuzz/regressions/$t/$(basename "$found")"
+      echo "found $found; to replay it in every build once mended:"
+      echo "  mkdir -p '$src/tests/fuzz/regressions/$t' && cp '$found' '$src/tests/fuzz/regressions/$t/'"
     done
   fi
 done

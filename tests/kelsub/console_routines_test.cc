@@ -28,9 +28,12 @@ TEST(TextScreen, LeavesTextModeBlueAndTheCursorHome) {
 }
 
 TEST(PrintCentred, ColumnIsHalfToEvenAndTextIsHighlighted) {
-  struct Case { int length; int column; };
-  const Case cases[] = {{27, 26}, {13, 34}, {20, 30}, {40, 20}, {11, 34}, {1, 40}, {80, 1},
-                        {79, 1}, {78, 1}, {77, 2}, {90, 1}};
+  struct Case {
+    int length;
+    int column;
+  };
+  const Case cases[] = {{27, 26}, {13, 34}, {20, 30}, {40, 20}, {11, 34}, {1, 40},
+                        {80, 1},  {79, 1},  {78, 1},  {77, 2},  {90, 1}};
   for (const Case& c : cases) {
     ScriptedMachine m;
     TextScreen(m.console());
@@ -92,8 +95,8 @@ TEST(PressAnyKey, BlanksColumnsOneTo78ThenWaitsForOneKey) {
   m.key(platform::key::kF1).keys("x");
   PressAnyKey(m.console());
   EXPECT_EQ(m.keysLeft(), 1u);  // the extended key was one key
-  EXPECT_EQ(m.row(25), std::string(25, ' ') + " Press Any Key to Continue " +
-                           std::string(26, ' ') + "##");
+  EXPECT_EQ(m.row(25),
+            std::string(25, ' ') + " Press Any Key to Continue " + std::string(26, ' ') + "##");
   EXPECT_EQ(m.cell(25, 26).bg, 7);
 }
 
@@ -114,9 +117,12 @@ TEST(PressAnyKey, EveryKeyOfTheKeyboardCountsAndACharacterItLacksBeeps) {
 }
 
 TEST(ReadLetterKey, ReturnsLettersAsCapitalsAndEscEnterUnchanged) {
-  struct Case { std::string key; std::string result; };
-  const Case cases[] = {{"y", "Y"}, {"Y", "Y"}, {"a", "A"}, {"z", "Z"}, {"\x1b", "\x1b"},
-                        {"\r", "\r"}};
+  struct Case {
+    std::string key;
+    std::string result;
+  };
+  const Case cases[] = {{"y", "Y"}, {"Y", "Y"},       {"a", "A"},
+                        {"z", "Z"}, {"\x1b", "\x1b"}, {"\r", "\r"}};
   for (const Case& c : cases) {
     ScriptedMachine m;
     m.key(c.key);
@@ -165,9 +171,13 @@ TEST(ChooseNumber, AcceptsEachNumberUpToTheCount) {
 }
 
 TEST(AskYesNo, TakesOnlyYNAndEsc) {
-  struct Case { std::string keys; std::string answer; int beeps; };
-  const Case cases[] = {{"y", "Y", 0}, {"n", "N", 0}, {"\x1b", "\x1b", 0},
-                        {"\rq7n", "N", 3}, {"x Y", "Y", 2}};
+  struct Case {
+    std::string keys;
+    std::string answer;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"y", "Y", 0}, {"n", "N", 0}, {"\x1b", "\x1b", 0}, {"\rq7n", "N", 3}, {"x Y", "Y", 2}};
   for (const Case& c : cases) {
     ScriptedMachine m;
     m.keys(c.keys);
@@ -177,15 +187,27 @@ TEST(AskYesNo, TakesOnlyYNAndEsc) {
 }
 
 TEST(KeepLettersDigits, KeepsOnlyUpperCaseLettersAndDigits) {
-  struct Case { const char* text; const char* kept; };
-  const Case cases[] = {{"Lake Side 2", "LAKESIDE2"}, {"   ", ""},       {"!?.,-_", ""},
-                        {"north-valley 12", "NORTHVALLEY12"},  {"files", "FILES"},
-                        {"a\tb\xe9" "c", "ABC"},               {"", ""}};
+  struct Case {
+    const char* text;
+    const char* kept;
+  };
+  const Case cases[] = {{"Lake Side 2", "LAKESIDE2"},
+                        {"   ", ""},
+                        {"!?.,-_", ""},
+                        {"north-valley 12", "NORTHVALLEY12"},
+                        {"files", "FILES"},
+                        {"a\tb\xe9"
+                         "c",
+                         "ABC"},
+                        {"", ""}};
   for (const Case& c : cases) EXPECT_EQ(KeepLettersDigits(c.text), c.kept) << c.text;
 }
 
 TEST(Log10, DividesTheNaturalLogarithmBy2_3025849) {
-  struct Case { float x; float log; };
+  struct Case {
+    float x;
+    float log;
+  };
   const Case cases[] = {{1000, 3}, {1, 0}, {10, 1}, {0.01f, -2}, {100000, 5}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(Log10(c.x), c.log) << c.x;
   EXPECT_EQ(Log10(2.0f), std::log(2.0f) / 2.3025849f);
@@ -204,24 +226,33 @@ TEST(Log10, ValueNotPositiveIsIllegalFunctionCall) {
 }
 
 TEST(MetresToFeet, DividesBy0_3048AndHoldsTo99999) {
-  struct Case { float metres; float feet; };
-  const Case cases[] = {{0.3048f, 1}, {99999, 99999}, {30.48f, 100}, {0, 0},
-                        {30479.0f, 30479.0f / 0.3048f}, {30480.0f, 99999}};
+  struct Case {
+    float metres;
+    float feet;
+  };
+  const Case cases[] = {
+      {0.3048f, 1},     {99999, 99999}, {30.48f, 100}, {0, 0}, {30479.0f, 30479.0f / 0.3048f},
+      {30480.0f, 99999}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(MetresToFeet(c.metres), c.feet) << c.metres;
 }
 
 TEST(GeometricMean, IsTenToTheMeanOfTheLogarithms) {
   // The constant 2.3025849 is a hair below ln 10, so Log10(10) is one unit in the last place
   // above 1 and the mean of 10 and 1000 comes out within a few units of 100.
-  struct Case { float a, b, mean; };
+  struct Case {
+    float a, b, mean;
+  };
   const Case cases[] = {{10, 1000, 100}, {4, 9, 6}, {5, 5, 5}, {0.01f, 100, 1}};
   for (const Case& c : cases) EXPECT_NEAR(GeometricMean(c.a, c.b), c.mean, c.mean * 1e-6f);
 }
 
 TEST(Delay, WaitsAtLeastTheTimeGivenAcrossMidnightToo) {
-  struct Case { double start; float seconds; };
-  const Case cases[] = {{12 * 3600.0, 2}, {86399.5, 2}, {86400 - 0.25, 0.5f}, {100, 0},
-                        {50, 90000}};
+  struct Case {
+    double start;
+    float seconds;
+  };
+  const Case cases[] = {
+      {12 * 3600.0, 2}, {86399.5, 2}, {86400 - 0.25, 0.5f}, {100, 0}, {50, 90000}};
   for (const Case& c : cases) {
     ScriptedMachine m;
     m.clock().set(c.start);

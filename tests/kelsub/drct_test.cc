@@ -137,16 +137,20 @@ TEST(ListFiles, ACutListKeepsTheFirstNamesOfTheWhole) {
       all.push_back(name);
       // Made out of order (7919 is prime to both counts), so no host order is the sorted one.
       std::snprintf(name, sizeof name, "F%03d.FLD", (i * 7919) % c.made + 1);
-      if (c.mode == kAllEntries) m.writeHostFile(dir / name, "x");
-      else fs::create_directories(dir / name);
+      if (c.mode == kAllEntries)
+        m.writeHostFile(dir / name, "x");
+      else
+        fs::create_directories(dir / name);
     }
     std::vector<std::string> names(static_cast<std::size_t>(c.capacity) + 1);
     bool cut = false;
-    ASSERT_EQ(ListFiles(m.files(), names, static_cast<std::int16_t>(c.capacity),
-                        "C:\\MANY\\*.*", c.mode, &cut), c.capacity);
+    ASSERT_EQ(ListFiles(m.files(), names, static_cast<std::int16_t>(c.capacity), "C:\\MANY\\*.*",
+                        c.mode, &cut),
+              c.capacity);
     EXPECT_TRUE(cut);
     EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
-              std::vector<std::string>(all.begin(), all.begin() + c.capacity)) << c.capacity;
+              std::vector<std::string>(all.begin(), all.begin() + c.capacity))
+        << c.capacity;
   }
 }
 
@@ -157,8 +161,9 @@ TEST(ListFiles, DirectoriesOnlyModeKeepsPlainDirectories) {
   fs::create_directories(root / "south");
   fs::create_directories(root / "locked");
   m.writeHostFile(root / "readme.txt", "x");
-  fs::permissions(root / "locked", fs::perms::owner_write | fs::perms::group_write |
-                                        fs::perms::others_write, fs::perm_options::remove);
+  fs::permissions(root / "locked",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   // Whatever carries more than the directory bit (read-only where the host says so) is left out.
   std::vector<std::string> expected;
   for (const platform::DirectoryEntry& e : m.files().list("A:\\*.*"))
@@ -182,8 +187,8 @@ struct Picker {
   PickerState state;
 
   std::string Select(const std::vector<std::string>& names, std::int16_t& position) {
-    return SelectFromList(m.console(), state, names,
-                          static_cast<std::int16_t>(names.size() - 1), position);
+    return SelectFromList(m.console(), state, names, static_cast<std::int16_t>(names.size() - 1),
+                          position);
   }
   // The highlighted name's first cell.
   bool Highlighted(int row, int column) const {
@@ -242,12 +247,12 @@ TEST(SelectFromList, MoveKeys) {
   };
   // 12 names in columns of 3.
   const Case cases[] = {
-      {12, {kDown}, 1},             // Down on the last wraps to the first
-      {1, {kUp}, 12},               // Up on the first wraps to the last
+      {12, {kDown}, 1},  // Down on the last wraps to the first
+      {1, {kUp}, 12},    // Up on the first wraps to the last
       {5, {kDown, kDown}, 7},
-      {2, {kLeft}, 1},              // Left in the first column stops at the first
+      {2, {kLeft}, 1},  // Left in the first column stops at the first
       {8, {kLeft, kLeft}, 2},
-      {11, {kRight}, 12},           // Right in the last column stops at the last
+      {11, {kRight}, 12},  // Right in the last column stops at the last
       {4, {kRight, kRight}, 10},
       {7, {kHome}, 1},
       {7, {kEnd}, 12},

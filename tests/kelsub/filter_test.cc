@@ -86,16 +86,19 @@ TEST(ResistivityTransform, EqualsTheRecurrenceToTheBit) {
   std::uniform_real_distribution<float> logRho(0.0f, 4.0f), logH(-1.0f, 2.5f);
   for (int n : {1, 2, 5, 37, 45}) {
     const int m = 100;  // more than one block of abscissae
-    std::vector<float> x(m + 1), h(static_cast<std::size_t>(n) + 1), rho(static_cast<std::size_t>(n) + 1);
+    std::vector<float> x(m + 1), h(static_cast<std::size_t>(n) + 1),
+        rho(static_cast<std::size_t>(n) + 1);
     std::vector<float> t(m + 1);
-    for (int b = 1; b <= m; ++b) x[static_cast<std::size_t>(b)] = 0.01f * std::pow(1.333521f, static_cast<float>(b));
+    for (int b = 1; b <= m; ++b)
+      x[static_cast<std::size_t>(b)] = 0.01f * std::pow(1.333521f, static_cast<float>(b));
     for (int i = 1; i <= n; ++i) {
       rho[static_cast<std::size_t>(i)] = std::pow(10.0f, logRho(random));
       h[static_cast<std::size_t>(i)] = std::pow(10.0f, logH(random));
     }
     ResistivityTransform(n, x, h, rho, t, m);
     for (int b = 1; b <= m; ++b)
-      ASSERT_EQ(t[static_cast<std::size_t>(b)], OneAbscissa(n, x[static_cast<std::size_t>(b)], h, rho))
+      ASSERT_EQ(t[static_cast<std::size_t>(b)],
+                OneAbscissa(n, x[static_cast<std::size_t>(b)], h, rho))
           << "n " << n << " b " << b;
   }
 }
@@ -109,7 +112,8 @@ TEST(ResistivityTransform, KeptExponentialsGiveTheRecurrenceToTheBitAndAreNeverS
   const int m = 65, n = 37;
   std::vector<float> x(m + 1), h(n + 1), rho(n + 1), t(m + 1);
   auto newAbscissae = [&](float first) {
-    for (int b = 1; b <= m; ++b) x[static_cast<std::size_t>(b)] = first * std::pow(1.333521f, static_cast<float>(b));
+    for (int b = 1; b <= m; ++b)
+      x[static_cast<std::size_t>(b)] = first * std::pow(1.333521f, static_cast<float>(b));
   };
   auto newThicknesses = [&] {
     for (int i = 1; i <= n; ++i) h[static_cast<std::size_t>(i)] = std::pow(10.0f, logH(random));
@@ -121,7 +125,8 @@ TEST(ResistivityTransform, KeptExponentialsGiveTheRecurrenceToTheBitAndAreNeverS
   auto expectTheRecurrence = [&](int layers, const char* step) {
     ResistivityTransform(layers, x, h, rho, t, m, cache);
     for (int b = 1; b <= m; ++b)
-      ASSERT_EQ(t[static_cast<std::size_t>(b)], OneAbscissa(layers, x[static_cast<std::size_t>(b)], h, rho))
+      ASSERT_EQ(t[static_cast<std::size_t>(b)],
+                OneAbscissa(layers, x[static_cast<std::size_t>(b)], h, rho))
           << step << " b " << b;
   };
   newAbscissae(0.01f);
@@ -166,8 +171,10 @@ TEST(RmsPercent, RelativeToTheObservedValues) {
   const std::array<float, 3> calculated{0, 110, 45};  // +10 % and -10 %
   EXPECT_NEAR(RmsPercent(observed, calculated, 2), 10.0f, 1e-4f);
   const std::array<float, 3> withZero{0, 100, 0};
-  EXPECT_EQ(ErrorCode([&] { RmsPercent(withZero, calculated, 2); }), platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCode([&] { RmsPercent(observed, calculated, 0); }), platform::errc::kDivisionByZero);
+  EXPECT_EQ(ErrorCode([&] { RmsPercent(withZero, calculated, 2); }),
+            platform::errc::kDivisionByZero);
+  EXPECT_EQ(ErrorCode([&] { RmsPercent(observed, calculated, 0); }),
+            platform::errc::kDivisionByZero);
 }
 
 }  // namespace

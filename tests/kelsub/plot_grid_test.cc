@@ -28,19 +28,27 @@ TEST(ChooseAxisDecades, FollowsTheFirstSpacingAndShiftsWhenTheCurveIsShort) {
       // 1000 is not above 1500: no shift.
       {{1.5f, 15, 1500}, {30, 100, 300}, {0, 1, 10, 100, 1000, 10000}, {0, 1, 10, 100, 1000}},
       // A first spacing of 0.5 starts at 0.1; the extremes 5 and 5000 have the mean 158.
-      {{0.5f, 5, 50, 500}, {5000, 5, 50, 40}, {0, 0.1f, 1, 10, 100, 1000}, {0, 10, 100, 1000, 10000}},
+      {{0.5f, 5, 50, 500},
+       {5000, 5, 50, 40},
+       {0, 0.1f, 1, 10, 100, 1000},
+       {0, 10, 100, 1000, 10000}},
       // One point only: its own decade, shifted.
       {{20}, {7}, {0, 1, 10, 100, 1000, 10000}, {0, 0.1f, 1, 10, 100}},
       // Points that cannot be plotted are passed over (here the first and the last).
-      {{-1, 2, 20, 200, 0}, {100, 100, 100, 100, 100}, {0, 0.1f, 1, 10, 100, 1000}, {0, 10, 100, 1000, 10000}},
+      {{-1, 2, 20, 200, 0},
+       {100, 100, 100, 100, 100},
+       {0, 0.1f, 1, 10, 100, 1000},
+       {0, 10, 100, 1000, 10000}},
   };
   for (const Case& c : cases) {
     XDecades x{};
     YDecades y{};
     ChooseAxisDecades(x, y, Points(c.spacings), Points(c.resistivities),
                       static_cast<int>(c.spacings.size()));
-    for (int k = 1; k <= 5; ++k) EXPECT_FLOAT_EQ(x[k], c.x[k]) << "x decade " << k << " of " << c.spacings[0];
-    for (int k = 1; k <= 4; ++k) EXPECT_FLOAT_EQ(y[k], c.y[k]) << "y decade " << k << " of " << c.spacings[0];
+    for (int k = 1; k <= 5; ++k)
+      EXPECT_FLOAT_EQ(x[k], c.x[k]) << "x decade " << k << " of " << c.spacings[0];
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_FLOAT_EQ(y[k], c.y[k]) << "y decade " << k << " of " << c.spacings[0];
   }
 }
 
@@ -55,14 +63,23 @@ TEST(ChooseAxisDecades, EveryDecadeIsTheExactPowerOfTen) {
   const std::vector<Case> cases = {
       // Below 1 ohm-m: the mean 0.77 lies in the decade from 0.1 to 1.
       {{1, 10, 100}, {0.3f, 0.8f, 2}, {0, 0.1f, 1, 10, 100, 1000}, {0, 0.01f, 0.1f, 1, 10}},
-      {{0.5f, 5, 50}, {0.003f, 0.01f, 0.02f}, {0, 0.01f, 0.1f, 1, 10, 100},
+      {{0.5f, 5, 50},
+       {0.003f, 0.01f, 0.02f},
+       {0, 0.01f, 0.1f, 1, 10, 100},
        {0, 1e-4f, 1e-3f, 0.01f, 0.1f}},
-      {{0.05f, 0.5f, 5, 50}, {2e-6f, 5e-6f, 3e-6f, 2e-6f}, {0, 0.01f, 0.1f, 1, 10, 100},
+      {{0.05f, 0.5f, 5, 50},
+       {2e-6f, 5e-6f, 3e-6f, 2e-6f},
+       {0, 0.01f, 0.1f, 1, 10, 100},
        {0, 1e-7f, 1e-6f, 1e-5f, 1e-4f}},
       {{0.003f, 0.3f, 30}, {40, 60, 50}, {0, 1e-3f, 0.01f, 0.1f, 1, 10}, {0, 1, 10, 100, 1000}},
-      {{2e-5f, 1e-3f}, {3e4f, 2e5f}, {0, 1e-6f, 1e-5f, 1e-4f, 1e-3f, 0.01f},
+      {{2e-5f, 1e-3f},
+       {3e4f, 2e5f},
+       {0, 1e-6f, 1e-5f, 1e-4f, 1e-3f, 0.01f},
        {0, 1000, 1e4f, 1e5f, 1e6f}},
-      {{30, 3e4f, 3e6f}, {2e7f, 4e8f, 1e8f}, {0, 10, 100, 1000, 1e4f, 1e5f}, {0, 1e6f, 1e7f, 1e8f, 1e9f}},
+      {{30, 3e4f, 3e6f},
+       {2e7f, 4e8f, 1e8f},
+       {0, 10, 100, 1000, 1e4f, 1e5f},
+       {0, 1e6f, 1e7f, 1e8f, 1e9f}},
   };
   for (const Case& c : cases) {
     XDecades x{};

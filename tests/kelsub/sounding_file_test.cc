@@ -11,12 +11,17 @@ namespace kelsub {
 namespace {
 
 TEST(SoundingNames, BaseNameIsFourOfTheDirectoryAndFourOfTheNumber) {
-  struct Case { const char* directory; const char* number; const char* kind; const char* name; };
+  struct Case {
+    const char* directory;
+    const char* number;
+    const char* kind;
+    const char* name;
+  };
   const Case cases[] = {
       {"NORTHVAL", "12B", "FLD", "NORT12B.FLD"},
       {"NORTHVAL", "12345", "DGT", "NORT1234.DGT"},  // the title keeps the whole number
       {"AB", "7", "FLD", "AB7.FLD"},
-      {"NORTHVAL", "", "FLD", "NORT.FLD"},            // typed without a number
+      {"NORTHVAL", "", "FLD", "NORT.FLD"},  // typed without a number
   };
   for (const Case& c : cases) EXPECT_EQ(ComposeFileName(c.directory, c.number, c.kind), c.name);
   EXPECT_EQ(ReplaceExtension("NORT12B.FLD", "DGT"), "NORT12B.DGT");
@@ -28,11 +33,15 @@ TEST(SoundingNames, BaseNameIsFourOfTheDirectoryAndFourOfTheNumber) {
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 TEST(PointLine, SecondNumberStartsAtTheNextPrintZone) {
-  struct Case { float first; float second; std::string line; };
+  struct Case {
+    float first;
+    float second;
+    std::string line;
+  };
   const Case cases[] = {
       {5, 12.5f, " 5 " + Blanks(11) + " 12.5 "},
       {0.5f, -3, " .5 " + Blanks(10) + "-3 "},
-      {1.23456e7f, 1, " 1.23456E+07 " + Blanks(1) + " 1 "},  // 13 characters: character 15
+      {1.23456e7f, 1, " 1.23456E+07 " + Blanks(1) + " 1 "},     // 13 characters: character 15
       {1.234567e7f, 1, " 1.234567E+07 " + Blanks(14) + " 1 "},  // 14 characters: character 29
       {-1.234567e7f, 2, "-1.234567E+07 " + Blanks(14) + " 2 "},
   };
@@ -65,17 +74,14 @@ TEST_F(SoundingFileTest, FieldFileOfTheNorthValleyExample) {
   a[1] = 5, a[2] = 10, a[3] = 20;
   rho[1] = 12.5f, rho[2] = 98, rho[3] = 64.3f;
   WriteSoundingFile(m.files(), "C:\\NORTHVAL\\NORT12B.FLD", "NORTH VALLEY 12B", "FEET", a, rho, 3);
-  EXPECT_EQ(hostFile("NORT12B.FLD"),
-            std::string("NORTH VALLEY 12B\r\n") +
-            "FEET\r\n" +
-            " 5 " + Blanks(11) + " 12.5 \r\n" +
-            " 10 " + Blanks(10) + " 98 \r\n" +
-            " 20 " + Blanks(10) + " 64.3 \r\n");
+  EXPECT_EQ(hostFile("NORT12B.FLD"), std::string("NORTH VALLEY 12B\r\n") + "FEET\r\n" + " 5 " +
+                                         Blanks(11) + " 12.5 \r\n" + " 10 " + Blanks(10) +
+                                         " 98 \r\n" + " 20 " + Blanks(10) + " 64.3 \r\n");
 }
 
 TEST_F(SoundingFileTest, ValuesRoundTripIncludingSmallAndExponentForms) {
-  const float values[] = {0.5f, 0.3048f, 0.0125f, 0.001f, 3.162278e-5f, 1e7f, 1.5e7f, 2.5e9f,
-                          99999, 1.333521f, 12.34567f, 64.3f, 9999999, -0.25f, 0};
+  const float values[] = {0.5f,  0.3048f,   0.0125f,   0.001f, 3.162278e-5f, 1e7f,   1.5e7f, 2.5e9f,
+                          99999, 1.333521f, 12.34567f, 64.3f,  9999999,      -0.25f, 0};
   const int n = static_cast<int>(std::size(values));
   for (int i = 1; i <= n; ++i) a[i] = values[i - 1], rho[i] = values[n - i];
   const std::string title = "NORTH, VALLEY \"A\" 12";  // a comma and quotes
@@ -92,7 +98,8 @@ TEST_F(SoundingFileTest, ValuesRoundTripIncludingSmallAndExponentForms) {
 }
 
 TEST_F(SoundingFileTest, FortyFivePointsWriteFortySevenLinesAndMoreLoadAsFortyFive) {
-  for (int i = 1; i <= kMaxPoints; ++i) a[i] = static_cast<float>(i), rho[i] = 100.0f + i;
+  for (int i = 1; i <= kMaxPoints; ++i)
+    a[i] = static_cast<float>(i), rho[i] = 100.0f + static_cast<float>(i);
   WriteSoundingFile(m.files(), "C:\\NORTHVAL\\BIG.FLD", "T", "FEET", a, rho, kMaxPoints);
   std::string text = hostFile("BIG.FLD");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 47);
@@ -105,15 +112,20 @@ TEST_F(SoundingFileTest, FortyFivePointsWriteFortySevenLinesAndMoreLoadAsFortyFi
 }
 
 TEST_F(SoundingFileTest, ReaderTakesItemsNotLines) {
-  struct Case { const char* text; int count; float lastA; float lastRho; };
+  struct Case {
+    const char* text;
+    int count;
+    float lastA;
+    float lastRho;
+  };
   const Case cases[] = {
-      {"T\r\nFEET\r\n", 0, 0, 0},                        // point lines absent
-      {"T\r\nFEET", 0, 0, 0},                            // not even a line end
-      {"T\nFEET\n 1 10\n 2\n 20\n", 2, 2, 20},           // LF only; a point split over two lines
+      {"T\r\nFEET\r\n", 0, 0, 0},               // point lines absent
+      {"T\r\nFEET", 0, 0, 0},                   // not even a line end
+      {"T\nFEET\n 1 10\n 2\n 20\n", 2, 2, 20},  // LF only; a point split over two lines
       {"T\r\nFEET\r\n1,10\r\n   2      ,  20  \r\n", 2, 2, 20},  // commas and runs of blanks
-      {"T\r\nFEET\r\n 1 10 2 20\r\n\r\n  \r\n", 2, 2, 20},     // two points on a line; blank lines
-      {"T\r\nFEET\r\n 1 10\r\n\x1a", 1, 1, 10},                 // DOS end-of-file mark
-      {"  T  \r\n FEET \r\n 1 10\r\n", 1, 1, 10},               // blanks around the texts
+      {"T\r\nFEET\r\n 1 10 2 20\r\n\r\n  \r\n", 2, 2, 20},  // two points on a line; blank lines
+      {"T\r\nFEET\r\n 1 10\r\n\x1a", 1, 1, 10},             // DOS end-of-file mark
+      {"  T  \r\n FEET \r\n 1 10\r\n", 1, 1, 10},           // blanks around the texts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -147,14 +159,12 @@ TEST_F(SoundingFileTest, LayeredModelFileWritesAndReadsBack) {
   model.layerDepths[1] = 3.5f, model.layerDepths[2] = 4.667324f, model.layerDepths[3] = 99999;
   model.layerResistivities[1] = 12.5f, model.layerResistivities[2] = 0.75f;
   model.layerResistivities[3] = 1.5e7f;
-  WriteLayeredModelFile(m.files(), "C:\\NORTHVAL\\NORT12B.LYR", "NORTH VALLEY 12B", "METERS", model);
-  EXPECT_EQ(hostFile("NORT12B.LYR"),
-            std::string("NORTH VALLEY 12B\r\n") +
-            "METERS\r\n" +
-            " 3 \r\n" +
-            " 3.5 " + Blanks(9) + " 12.5 \r\n" +
-            " 4.667324 " + Blanks(4) + " .75 \r\n" +
-            " 99999 " + Blanks(7) + " 1.5E+07 \r\n");
+  WriteLayeredModelFile(m.files(), "C:\\NORTHVAL\\NORT12B.LYR", "NORTH VALLEY 12B", "METERS",
+                        model);
+  EXPECT_EQ(hostFile("NORT12B.LYR"), std::string("NORTH VALLEY 12B\r\n") + "METERS\r\n" +
+                                         " 3 \r\n" + " 3.5 " + Blanks(9) + " 12.5 \r\n" +
+                                         " 4.667324 " + Blanks(4) + " .75 \r\n" + " 99999 " +
+                                         Blanks(7) + " 1.5E+07 \r\n");
   LayeredModel read;
   LayeredModelFileHeader h = ReadLayeredModelFile(m.files(), "C:\\NORTHVAL\\NORT12B.LYR", read);
   EXPECT_EQ(h.title, "NORTH VALLEY 12B");

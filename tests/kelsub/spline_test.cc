@@ -15,9 +15,13 @@ namespace {
 float Lg(float v) { return std::log(v) / 2.3025849f; }
 
 TEST(RoundPlaces, HalvesRoundUpAtTheGivenPlace) {
-  struct Case { float value; int places; float result; };
+  struct Case {
+    float value;
+    int places;
+    float result;
+  };
   const Case cases[] = {
-      {2.5f, 0, 3},      {-2.5f, 0, -2},       {1.23456789f, 3, 1.235f},
+      {2.5f, 0, 3},       {-2.5f, 0, -2},      {1.23456789f, 3, 1.235f},
       {8.9999996f, 5, 9}, {15.999995f, 5, 16}, {9.4f, 5, 9.4f},
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(RoundPlaces(c.value, c.places), c.result) << c.value;
@@ -97,7 +101,8 @@ TEST_F(DigitizeTest, ThreePointsAreSplinedTwoAreRefused) {
 }
 
 TEST_F(DigitizeTest, PositiveHTakesEveryIntervalAsH) {
-  for (int i = 1; i <= 5; ++i) x[i] = 0.5f * static_cast<float>(i), y[i] = static_cast<float>(i * i % 3);
+  for (int i = 1; i <= 5; ++i)
+    x[i] = 0.5f * static_cast<float>(i), y[i] = static_cast<float>(i * i % 3);
   SPLIN1(report, 5, 0, x, y, m, c2, c3, 0, c, d, e);
   const PointArray slopes = m, quadratic = c2;
   PointArray ignored{};  // the abscissae are not read when h is given

@@ -37,7 +37,8 @@ class ReviewTest : public ::testing::Test {
     s.resistivities[1] = 12.5f, s.resistivities[2] = 98, s.resistivities[3] = 64.3f;
   }
   std::string hostFile(const char* name) {
-    return platform::ScriptedMachine::readHostFile(run.machine.driveDirectory('C') / "NORTHVAL" / name);
+    return platform::ScriptedMachine::readHostFile(run.machine.driveDirectory('C') / "NORTHVAL" /
+                                                   name);
   }
   /// Row 1 from `column`, as long as `expected`.
   static std::string RowOne(KeltraRun& r, int column, const std::string& expected) {
@@ -54,7 +55,11 @@ class ReviewTest : public ::testing::Test {
 };
 
 TEST_F(ReviewTest, QuestionsComeOneAfterAnotherOnRowOne) {
-  struct Question { const char* answers; int column; const char* text; };
+  struct Question {
+    const char* answers;
+    int column;
+    const char* text;
+  };
   const Question questions[] = {
       {"", 24, " CURVE LOOKS OK ? (Y/N/<Esc>) "},
       {"Y", 20, "Save this Sounding ? (Y/N/<Esc>)"},
@@ -81,11 +86,12 @@ TEST_F(ReviewTest, QuestionsComeOneAfterAnotherOnRowOne) {
 TEST_F(ReviewTest, SavedFieldFileIsByteForByteTheFormat) {
   run.machine.keys("YYNxNY");  // save, then convert: the file keeps the unit it was typed in
   EXPECT_EQ(run.runFrom(kCurveReview), "CurveReview");
-  EXPECT_EQ(hostFile("NORT12B.FLD"), "NORTH VALLEY 12B\r\n"
-                                     "FEET\r\n"
-                                     " 5 " + Blanks(11) + " 12.5 \r\n" +
-                                     " 10 " + Blanks(10) + " 98 \r\n" +
-                                     " 20 " + Blanks(10) + " 64.3 \r\n");
+  EXPECT_EQ(hostFile("NORT12B.FLD"),
+            "NORTH VALLEY 12B\r\n"
+            "FEET\r\n"
+            " 5 " +
+                Blanks(11) + " 12.5 \r\n" + " 10 " + Blanks(10) + " 98 \r\n" + " 20 " + Blanks(10) +
+                " 64.3 \r\n");
   EXPECT_EQ(run.state().units, "METERS");
   EXPECT_EQ(run.keltra.sounding.convertedToMetres, "Y");
   EXPECT_EQ(run.keltra.sounding.spacings[2], 10 * kMetresPerFoot);
@@ -124,10 +130,15 @@ TEST_F(ReviewTest, SkippedQuestions) {
 }
 
 TEST_F(ReviewTest, AfterTheListingOfferComesDigitizingOrTheInterpretation) {
-  struct Case { const char* kind; const char* keys; const char* next; };
-  const Case cases[] = {{"FLD", "YN", "DigitizeSounding"},
-                        {"DGT", "YN", "InterpretationOptions"},  // the interpretation starts at its options
-                        {"FLD", "Y\x1b", "MainMenu"}};
+  struct Case {
+    const char* kind;
+    const char* keys;
+    const char* next;
+  };
+  const Case cases[] = {
+      {"FLD", "YN", "DigitizeSounding"},
+      {"DGT", "YN", "InterpretationOptions"},  // the interpretation starts at its options
+      {"FLD", "Y\x1b", "MainMenu"}};
   for (const Case& c : cases) {
     KeltraRun r;
     Prepare(r);
@@ -154,10 +165,13 @@ TEST_F(ReviewTest, UnitOtherThanFeetIsNotConverted) {
 }
 
 TEST_F(ReviewTest, WaysOut) {
-  struct Case { const char* keys; const char* next; };
+  struct Case {
+    const char* keys;
+    const char* next;
+  };
   const Case cases[] = {
-      {"N", "EditMenu"},           {"\x1b", "MainMenu"},      {"Y\x1b", "MainMenu"},
-      {"YY\x1b", "MainMenu"},      {"YYNx\x1b", "MainMenu"},  {"YYNxY", "SoundingNumberPrompt"},
+      {"N", "EditMenu"},         {"\x1b", "MainMenu"},     {"Y\x1b", "MainMenu"},
+      {"YY\x1b", "MainMenu"},    {"YYNx\x1b", "MainMenu"}, {"YYNxY", "SoundingNumberPrompt"},
       {"YYNxN\x1b", "MainMenu"},
   };
   for (const Case& c : cases) {
@@ -217,8 +231,8 @@ TEST_F(ReviewTest, SaveAfterTheLayeringWasSavedWritesTheSoundingsOwnKind) {
   kelsub::Sounding& s = run.keltra.sounding;
   s.kind = "DGT";
   s.fileName = "NORT12B.LYR";
-  platform::ScriptedMachine::writeHostFile(run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.LYR",
-                                           "model");
+  platform::ScriptedMachine::writeHostFile(
+      run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.LYR", "model");
   run.machine.keys("N").keys("x");
   EXPECT_TRUE(SaveSounding(run.keltra));
   EXPECT_EQ(s.fileName, "NORT12B.DGT");
@@ -228,10 +242,11 @@ TEST_F(ReviewTest, SaveAfterTheLayeringWasSavedWritesTheSoundingsOwnKind) {
 }
 
 TEST_F(ReviewTest, WriteProtectedDiskIsReportedAndTheOldFileKept) {
-  platform::ScriptedMachine::writeHostFile(run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.FLD",
-                                           "old");
+  platform::ScriptedMachine::writeHostFile(
+      run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.FLD", "old");
   run.machine.files().setFaultHook([](platform::FileOperation op, const std::filesystem::path&) {
-    if (op == platform::FileOperation::kWrite) throw platform::MachineError(platform::errc::kPermissionDenied);
+    if (op == platform::FileOperation::kWrite)
+      throw platform::MachineError(platform::errc::kPermissionDenied);
   });
   run.machine.keys("YYN").keys("x");
   EXPECT_EQ(run.runFrom(kCurveReview), "MainMenu");

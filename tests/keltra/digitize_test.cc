@@ -41,7 +41,8 @@ class Digitize : public ::testing::Test {
     PlotFieldCurve(run.keltra);
   }
   std::string HostFile(const char* name) {
-    return platform::ScriptedMachine::readHostFile(run.machine.driveDirectory('C') / "NORTHVAL" / name);
+    return platform::ScriptedMachine::readHostFile(run.machine.driveDirectory('C') / "NORTHVAL" /
+                                                   name);
   }
   KeltraRun run;
 };
@@ -65,7 +66,8 @@ TEST_F(Digitize, AStraightLineIsSampledAtEighthDecadesDownFromTheLastSpacing) {
   // The digitized curve is drawn over the plot: the pixel between two samples is lit.
   const platform::Framebuffer& fb = run.machine.screen().framebuffer();
   double x = (std::log10(s.digitizedSpacings[1]) + std::log10(s.digitizedSpacings[2])) / 2;
-  double y = (std::log10(s.digitizedResistivities[1]) + std::log10(s.digitizedResistivities[2])) / 2;
+  double y =
+      (std::log10(s.digitizedResistivities[1]) + std::log10(s.digitizedResistivities[2])) / 2;
   EXPECT_NE(fb.pixel(fb.toPixelX(x), fb.toPixelY(y)), 0);
   EXPECT_EQ(run.machine.text(1, 10, 35), "Save DIGITIZED  curve ? (Y/N/<Esc> ");
   EXPECT_EQ(HostFile("NORT12B.DGT"), "");
@@ -126,7 +128,8 @@ TEST_F(Digitize, ExactDecadesAndShortCurves) {
   run.machine.keys("N");
   EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
   bool said = false;
-  for (int r = 1; r <= 25; ++r) said = said || run.machine.row(r).find("ERROR IN SPLIN1") != std::string::npos;
+  for (int r = 1; r <= 25; ++r)
+    said = said || run.machine.row(r).find("ERROR IN SPLIN1") != std::string::npos;
   EXPECT_TRUE(said);
 }
 

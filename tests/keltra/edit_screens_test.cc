@@ -25,21 +25,26 @@ class EditTest : public ::testing::Test {
     s.pointCount = s.resistivityCount = static_cast<std::int16_t>(points);
     for (int i = 1; i <= points; ++i) {
       s.spacings[i] = static_cast<float>(i);
-      s.resistivities[i] = 100.0f + i;
+      s.resistivities[i] = 100.0f + static_cast<float>(i);
     }
     ShowEntryTable(r.keltra);
   }
   kelsub::Sounding& s() { return run.keltra.sounding; }
-  std::string text(int row, int column, int length) { return run.machine.text(row, column, length); }
+  std::string text(int row, int column, int length) {
+    return run.machine.text(row, column, length);
+  }
   const platform::Cell& cell(int row, int column) { return run.machine.cell(row, column); }
 
   KeltraRun run;
 };
 
 TEST(EntryNumber, FirstCharacterADigitOneToNineThenRounded) {
-  struct Case { const char* line; int number; };
-  const Case cases[] = {{"1", 1},  {"1.4", 1}, {"2.5", 2},  {"3.5", 4}, {"9x", 9},
-                        {"0", 0},  {".5", 0},  {"0.6", 0},  {" 3", 0},  {"a", 0},  {"", 0}};
+  struct Case {
+    const char* line;
+    int number;
+  };
+  const Case cases[] = {{"1", 1},  {"1.4", 1}, {"2.5", 2}, {"3.5", 4}, {"9x", 9}, {"0", 0},
+                        {".5", 0}, {"0.6", 0}, {" 3", 0},  {"a", 0},   {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(EntryNumber(c.line), c.number) << c.line;
 }
 
@@ -62,8 +67,10 @@ TEST(EntryTable, NumbersInCyanValuesHighlighted) {
   EXPECT_EQ(r.machine.cell(4, 19).bg, kWhite);
   EXPECT_EQ(r.machine.text(5, 39, 4), "    ");  // only 16 resistivities
 
-  struct Position { int entry, row, column; };
-  const Position positions[] = {{1, 4, 7},   {15, 18, 7},  {16, 4, 33}, {31, 4, 59},
+  struct Position {
+    int entry, row, column;
+  };
+  const Position positions[] = {{1, 4, 7},    {15, 18, 7}, {16, 4, 33}, {31, 4, 59},
                                 {45, 18, 59}, {46, 4, 19}, {61, 4, 44}, {76, 4, 69}};
   for (const Position& p : positions) {
     const ScreenPosition at = EntryPosition(p.entry, 45);
@@ -83,9 +90,12 @@ TEST_F(EditTest, MenuLayoutAndItsKeys) {
   EXPECT_EQ(cell(23, 50).bg, kWhite);
   EXPECT_EQ(text(4, 2, 7), " 1   1 ");  // the table stays above the menu
 
-  struct Case { const char* key; const char* next; };
+  struct Case {
+    const char* key;
+    const char* next;
+  };
   const Case cases[] = {{"e", "EditEntryPrompt"}, {"D", "DeleteEntryPrompt"}, {"I", "InsertPrompt"},
-                        {"A", "AppendMenu"},      {"\x1b", "MainMenu"},        {"C", "CurveReview"}};
+                        {"A", "AppendMenu"},      {"\x1b", "MainMenu"},       {"C", "CurveReview"}};
   for (const Case& c : cases) {
     KeltraRun r;
     Prepare(r, 3);
@@ -190,7 +200,8 @@ TEST_F(EditTest, InsertPromptLayout) {
   run.machine.keys("1");
   EXPECT_EQ(run.runFrom(kInsertPrompt), "InsertPrompt");
   // The number is read at column 75, over the prompt's last blank.
-  EXPECT_EQ(text(21, 6, 69), "Type entry number  ABOVE WHICH  you wish to  INSERT  & press <ENTER> ");
+  EXPECT_EQ(text(21, 6, 69),
+            "Type entry number  ABOVE WHICH  you wish to  INSERT  & press <ENTER> ");
   EXPECT_EQ(cell(21, 6).fg, kCyan);
   EXPECT_EQ(cell(21, 25).fg, kBlue);
   EXPECT_EQ(cell(21, 25).bg, kCyan);
@@ -251,7 +262,14 @@ TEST_F(EditTest, AppendMenuLayout) {
 }
 
 TEST_F(EditTest, AppendToTheLists) {
-  run.machine.keys("?\x1b").keys("A").line("0.5").line("25").keys("R").line("1E-60").line(".5").line("125");
+  run.machine.keys("?\x1b")
+      .keys("A")
+      .line("0.5")
+      .line("25")
+      .keys("R")
+      .line("1E-60")
+      .line(".5")
+      .line("125");
   run.machine.key("\r");
   EXPECT_EQ(run.runFrom(kAppendMenu), "EditMenu");
   EXPECT_EQ(run.machine.beeps(), 5);  // ?, Esc, 0.5, 1E-60 (a resistivity of 0), .5

@@ -10,11 +10,11 @@
 #include "kelsub/filter.h"
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
-#include "platform/error.h"
 #include "keltra/digitize.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/next_action_menu.h"
 #include "keltra/plots.h"
+#include "platform/error.h"
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -24,7 +24,9 @@ using kelsub::PointArray;
 
 /// Everything an interpretation tells, in order, as text.
 struct RecordingReport : InterpretationReport {
-  void passStarted(std::string_view title) override { said.push_back("start" + std::string(title)); }
+  void passStarted(std::string_view title) override {
+    said.push_back("start" + std::string(title));
+  }
   void progressLine(std::string_view line) override { said.emplace_back(line); }
   void passEnded(PassEnd end) override { ends.push_back(end); }
   void finished(std::string_view line) override { said.push_back("end" + std::string(line)); }
@@ -75,9 +77,9 @@ class Engine : public ::testing::Test {
     kelsub::Sounding& s = run.keltra.sounding;
     s.kind = "DGT";
     s.fileName = name;
-    const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
-        run.keltra.files(), kelsub::SoundingPath("C:", "AREA", name), s.digitizedSpacings,
-        s.digitizedResistivities);
+    const kelsub::SoundingFileHeader header =
+        kelsub::ReadSoundingFile(run.keltra.files(), kelsub::SoundingPath("C:", "AREA", name),
+                                 s.digitizedSpacings, s.digitizedResistivities);
     s.title = header.title;
     s.pointCount = s.resistivityCount = header.pointCount;
     s.spacings = s.digitizedSpacings;
@@ -167,7 +169,8 @@ TEST_F(Engine, TheWorkingScreenShowsWhatTheReportTells) {
   bool secondPass = false;
   for (const std::string& said : report.said) {
     if (said == "start" + std::string(kSmoothedPassTitle)) secondPass = true;
-    if (secondPass && said.rfind("start", 0) != 0) expected.push_back(said.rfind("end", 0) == 0 ? said.substr(3) : said);
+    if (secondPass && said.rfind("start", 0) != 0)
+      expected.push_back(said.rfind("end", 0) == 0 ? said.substr(3) : said);
   }
   EXPECT_EQ(ScreenLines(), expected);
   EXPECT_EQ(run.machine.text(3, 22, 35), kSmoothedPassTitle);
@@ -202,7 +205,7 @@ TEST_F(Engine, TheSplinesRefusalsAreToldAndFlagged) {
   const Case cases[] = {
       {{1, 2, 4, 8}, nullptr, false, false},
       {{1, 4}, "ERROR IN SPLIN1", true, false},
-      {{4, 2, 1}, "ERROR IN CUBIC1", false, true},             // last spacing below the first
+      {{4, 2, 1}, "ERROR IN CUBIC1", false, true},                 // last spacing below the first
       {{1, 100, 10000, 1000000}, "ERROR IN CUBIC1", false, true},  // 49 samples
   };
   for (const Case& c : cases) {
@@ -283,9 +286,9 @@ TEST(ImpossibleModels, AreNeverAResultNotEvenFromAPassesStart) {
     float slope;  // decades of resistivity per 1/8 decade of spacing
     float shift, layersPerCycle;
   };
-  const Case cases[] = {{33, -0.3f, 0, 8}, {33, -0.3f, 1, 6}, {20, -0.3f, 0, 6}, {20, -0.3f, 1, 6},
-                        {33, -0.25f, 0, 6}, {33, -0.25f, 1, 6}, {20, -0.35f, 0, 8},
-                        {33, -0.2f, 0, 8}};
+  const Case cases[] = {{33, -0.3f, 0, 8},  {33, -0.3f, 1, 6},  {20, -0.3f, 0, 6},
+                        {20, -0.3f, 1, 6},  {33, -0.25f, 0, 6}, {33, -0.25f, 1, 6},
+                        {20, -0.35f, 0, 8}, {33, -0.2f, 0, 8}};
   int refused = 0;
   for (const Case& c : cases) {
     kelsub::Sounding d;
@@ -323,7 +326,9 @@ TEST(ImpossibleModels, AreNeverAResultNotEvenFromAPassesStart) {
 TEST(FieldCurveLine, FollowsThePrintTemplate) {
   const float values[] = {0, 0.589f, 21.25f, 999.9994f, 1234.5f, NAN, INFINITY};
   for (float v : values)
-    EXPECT_EQ(FieldCurveLine(v).view(), kelsub::FormatTemplate(" RMS% TO FIELD CURVE = ###.###", {v})) << v;
+    EXPECT_EQ(FieldCurveLine(v).view(),
+              kelsub::FormatTemplate(" RMS% TO FIELD CURVE = ###.###", {v}))
+        << v;
 }
 
 }  // namespace

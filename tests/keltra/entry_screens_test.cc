@@ -34,14 +34,20 @@ class EntryTest : public ::testing::Test {
                                              "X\r\nFEET\r\n");
   }
   kelsub::Sounding& sounding() { return run.keltra.sounding; }
-  std::string text(int row, int column, int length) { return run.machine.text(row, column, length); }
+  std::string text(int row, int column, int length) {
+    return run.machine.text(row, column, length);
+  }
   const platform::Cell& cell(int row, int column) { return run.machine.cell(row, column); }
 
   KeltraRun run;
 };
 
 TEST_F(EntryTest, UnitsQuestionTakesOnlyFOrM) {
-  struct Case { const char* keys; const char* units; int beeps; };
+  struct Case {
+    const char* keys;
+    const char* units;
+    int beeps;
+  };
   const Case cases[] = {{"f", "FEET", 0}, {"M", "METERS", 0}, {"x\r1m", "METERS", 3}};
   for (const Case& c : cases) {
     KeltraRun r;
@@ -70,7 +76,12 @@ TEST_F(EntryTest, SoundingNumberPromptLayout) {
 }
 
 TEST_F(EntryTest, SoundingNumberBuildsTheTitleAndTheFileName) {
-  struct Case { const char* typed; const char* number; const char* title; const char* file; };
+  struct Case {
+    const char* typed;
+    const char* number;
+    const char* title;
+    const char* file;
+  };
   const Case cases[] = {
       {"12-B", "12B", "LAKE SIDE 2 12B", "LAKESIDE 12B"},
       {"a12b7", "A12B7", "LAKE SIDE 2 A12B7", ""},
@@ -95,7 +106,7 @@ TEST_F(EntryTest, ConvertedPreviousSoundingIsOfferedBackInFeet) {
   s.pointCount = 2;
   s.spacings[1] = 5 * 0.3048f;
   s.spacings[2] = 10 * 0.3048f;
-  s.spacings[3] = 7;  // beyond the points: untouched
+  s.spacings[3] = 7;             // beyond the points: untouched
   run.state().units = "METERS";  // the answer given at the UnitsQuestion is replaced
   run.machine.line("3");
   EXPECT_EQ(run.runFrom(kSoundingNumberPrompt), "DataEntryMenu");
@@ -141,16 +152,19 @@ TEST_F(EntryTest, MissingFileGoesToEntryWithTheComposedName) {
 }
 
 TEST_F(EntryTest, ExistingFileAsksWhetherToReplaceIt) {
-  struct Case { const char* answer; const char* next; };
-  const Case cases[] = {{"Y", "DigitizedEntryScreen"}, {"N", "SoundingNumberPrompt"},
-                        {"\x1b", "MainMenu"}};
+  struct Case {
+    const char* answer;
+    const char* next;
+  };
+  const Case cases[] = {
+      {"Y", "DigitizedEntryScreen"}, {"N", "SoundingNumberPrompt"}, {"\x1b", "MainMenu"}};
   for (const Case& c : cases) {
     KeltraRun r;
     r.state().drive = "C:";
     r.state().directoryName = "NORTHVAL";
     r.machine.files().makeDirectory("C:\\NORTHVAL");
-    platform::ScriptedMachine::writeHostFile(r.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.DGT",
-                                             "X\r\nFEET\r\n");
+    platform::ScriptedMachine::writeHostFile(
+        r.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.DGT", "X\r\nFEET\r\n");
     r.keltra.sounding.soundingNumber = "12B";
     r.machine.keys("2");
     EXPECT_EQ(r.runFrom(kDataEntryMenu), "DataEntryMenu");

@@ -56,10 +56,10 @@ TEST(ErrorHandler, EachRowShowsItsMessageResumesAndSetsItsMarkers) {
       {10, 71, [](ProgramState& s) { s.driveProbe = "CHKDRIVE"; }, ErrorSite::kProbe,
        "DiskDriveMenu", 16, 21, "Drive (Q:) NOT READY, Door Open or No Disk in Drive!",
        Screen::kDrawnOver, 1, Unchanged},
-      {11, 53, [](ProgramState& s) { s.driveProbe = "CHKDRIVE"; }, ErrorSite::kProbe, "", 0, 0,
-       "", Screen::kUntouched, 0, [](const ProgramState& s) { return s.driveProbe == "CHKDRIVE"; }},
-      {12, 53, [](ProgramState& s) { s.fileExistenceTest = true; }, ErrorSite::kProbe, "", 0, 0,
-       "", Screen::kUntouched, 0, [](const ProgramState& s) { return !s.fileExistenceTest; }},
+      {11, 53, [](ProgramState& s) { s.driveProbe = "CHKDRIVE"; }, ErrorSite::kProbe, "", 0, 0, "",
+       Screen::kUntouched, 0, [](const ProgramState& s) { return s.driveProbe == "CHKDRIVE"; }},
+      {12, 53, [](ProgramState& s) { s.fileExistenceTest = true; }, ErrorSite::kProbe, "", 0, 0, "",
+       Screen::kUntouched, 0, [](const ProgramState& s) { return !s.fileExistenceTest; }},
       {13, 53, NoMarkers, ErrorSite::kStep, "LoadNumberQuestion", 10, 16, "File NOT FOUND ....",
        Screen::kClearedInForce, 1, Unchanged},
       {14, 27, NoMarkers, ErrorSite::kStep, "MainMenu", 1, 1,
@@ -118,7 +118,13 @@ TEST(ErrorHandler, LocationNumberShowsInTheGenericMessage) {
 // while saving under a stale "dir" shows the generic message instead of being skipped as if the
 // save had worked, and a stale "LOD" does not jump to loading.
 TEST(ErrorHandler, ProbeRowsDoNotMatchAwayFromAProbe) {
-  struct Case { int code; std::function<void(ProgramState&)> markers; const char* resume; const char* message; int row, column; };
+  struct Case {
+    int code;
+    std::function<void(ProgramState&)> markers;
+    const char* resume;
+    const char* message;
+    int row, column;
+  };
   const Case cases[] = {
       {76, [](ProgramState& s) { s.directoryTest = "dir"; }, "MainMenu",
        "Can't do what you want. Error number =  76  0 ", 1, 1},

@@ -53,11 +53,14 @@ TEST_F(InterpretationScreens, OptionsScreenReadsTheThreeValuesAtTheirColumns) {
   EXPECT_FLOAT_EQ(o.layersPerCycle, 8);  // an empty line keeps the default
   EXPECT_FLOAT_EQ(o.lastLayerRho, 150);
   EXPECT_EQ(run.machine.text(6, 36, 9), " OPTIONS ");
-  EXPECT_EQ(At(10, 10, "Do You wish to use any of the following options ? (Y/N)"), "Do You wish to use any of the following options ? (Y/N)");
-  EXPECT_EQ(At(12, 10, "* Fix DEPTH-SHIFT factor at (...,0.7, 0.8, ...)  ?       0.8 "), "* Fix DEPTH-SHIFT factor at (...,0.7, 0.8, ...)  ?       0.8 ");
+  EXPECT_EQ(At(10, 10, "Do You wish to use any of the following options ? (Y/N)"),
+            "Do You wish to use any of the following options ? (Y/N)");
+  EXPECT_EQ(At(12, 10, "* Fix DEPTH-SHIFT factor at (...,0.7, 0.8, ...)  ?       0.8 "),
+            "* Fix DEPTH-SHIFT factor at (...,0.7, 0.8, ...)  ?       0.8 ");
   EXPECT_EQ(run.machine.text(12, 67, 4), "0.8 ");
   EXPECT_EQ(run.machine.text(16, 60, 4), "150 ");
-  EXPECT_EQ(At(20, 10, " IF NO CHANGE press <ENTER>, ELSE type REQUIRED VALUE. "), " IF NO CHANGE press <ENTER>, ELSE type REQUIRED VALUE. ");
+  EXPECT_EQ(At(20, 10, " IF NO CHANGE press <ENTER>, ELSE type REQUIRED VALUE. "),
+            " IF NO CHANGE press <ENTER>, ELSE type REQUIRED VALUE. ");
   EXPECT_EQ(run.machine.cell(20, 10).bg, platform::kBlack);
   EXPECT_EQ(run.machine.cell(16, 60).bg, platform::kBlue);
 }

@@ -50,8 +50,8 @@ class InterpretationTest : public ::testing::Test {
     sounding.pointCount = static_cast<std::int16_t>(n);
     sounding.resistivityCount = sounding.pointCount;
     for (int i = 1; i <= n; ++i)
-      sounding.digitizedSpacings[i] = i == 1 ? firstSpacing
-                                             : sounding.digitizedSpacings[i - 1] * kDigitizingStep;
+      sounding.digitizedSpacings[i] =
+          i == 1 ? firstSpacing : sounding.digitizedSpacings[i - 1] * kDigitizingStep;
     // The earth: layer i down to shift x X(i).
     Interpretation earth;
     StartInterpretation(earth, sounding, filter);
@@ -120,7 +120,8 @@ class InterpretationTest : public ::testing::Test {
     EXPECT_EQ(model.layerDepths[n], 99999.0f);
     for (int i = 2; i < n; ++i) EXPECT_GT(model.layerDepths[i], model.layerDepths[i - 1]) << i;
     PointArray h{}, rho = model.layerResistivities, calc{};
-    for (int i = 1; i < n; ++i) h[i] = model.layerDepths[i] - (i == 1 ? 0 : model.layerDepths[i - 1]);
+    for (int i = 1; i < n; ++i)
+      h[i] = model.layerDepths[i] - (i == 1 ? 0 : model.layerDepths[i - 1]);
     SamplingTables tables = run.tables;
     ForwardModel(filter, tables, n, h, rho, 0, sounding.digitizedResistivities, calc);
     for (int i = 1; i <= n; ++i) EXPECT_NEAR(calc[i], run.calculatedCurve[i], 1e-4f * calc[i]) << i;
@@ -134,10 +135,11 @@ class InterpretationTest : public ::testing::Test {
 };
 
 const Curve kThreeLayers{25, 0.45f, [] {
-  std::vector<float> rho;
-  for (int i = 1; i <= 25; ++i) rho.push_back(i <= 6 ? 120.0f : i <= 14 ? 15.0f : 400.0f);
-  return rho;
-}()};
+                           std::vector<float> rho;
+                           for (int i = 1; i <= 25; ++i)
+                             rho.push_back(i <= 6 ? 120.0f : i <= 14 ? 15.0f : 400.0f);
+                           return rho;
+                         }()};
 
 TEST_F(InterpretationTest, UniformEarthFinishesInTheFirstPass) {
   MakeSounding({12, 0.5f, std::vector<float>(12, 100.0f)});
@@ -147,7 +149,7 @@ TEST_F(InterpretationTest, UniformEarthFinishesInTheFirstPass) {
   EXPECT_EQ(machine.cell(3, 23).bg, platform::kWhite);
   // Every trial of the search fits equally, so only the first improves on the start.
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Shift =   0.700  RMS% =   0.020", " RMS% =   0.000",
-                                                " RMS% TO FIELD CURVE =   0.000"}));
+                                               " RMS% TO FIELD CURVE =   0.000"}));
   EXPECT_EQ(run.firstPassEnd, PassEnd::kTargetReached);
   EXPECT_EQ(run.smoothedPassEnd, PassEnd::kNotRun);
   EXPECT_FALSE(run.smoothedPass);
@@ -201,7 +203,8 @@ TEST_F(InterpretationTest, SearchThatAlwaysImprovesPrintsTenLines) {
   // Resistivity rising steadily with depth, and layers spread over three per decade, so that
   // ever shallower layers fit better.
   Curve gradient{25, 0.5f, {}};
-  for (int i = 1; i <= 25; ++i) gradient.rho.push_back(std::pow(10.0f, 1 + i / 12.0f));
+  for (int i = 1; i <= 25; ++i)
+    gradient.rho.push_back(std::pow(10.0f, 1 + static_cast<float>(i) / 12.0f));
   MakeSounding(gradient);
   Interpret();
   run.options.layersPerCycle = 3;
@@ -210,7 +213,8 @@ TEST_F(InterpretationTest, SearchThatAlwaysImprovesPrintsTenLines) {
   EXPECT_EQ(run.firstPassEnd, PassEnd::kTargetReached);
   std::vector<std::string> lines = Lines();
   ASSERT_GE(lines.size(), 10u);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind("Shift = ", 0), 0u);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind("Shift = ", 0), 0u);
   EXPECT_EQ(lines[10].rfind(" RMS% = ", 0), 0u);
   float factor = 0.7f;
   for (int i = 1; i <= 9; ++i) factor *= 0.9f;
@@ -225,7 +229,8 @@ TEST_F(InterpretationTest, UnfinishedFirstPassRunsTheSmoothedPass) {
   const PointArray observed = sounding.digitizedResistivities;
   Interpret();
   Work();
-  EXPECT_TRUE(run.firstPassEnd == PassEnd::kRmsRose || run.firstPassEnd == PassEnd::kSmallImprovement);
+  EXPECT_TRUE(run.firstPassEnd == PassEnd::kRmsRose ||
+              run.firstPassEnd == PassEnd::kSmallImprovement);
   EXPECT_TRUE(run.smoothedPass);
   EXPECT_NE(run.smoothedPassEnd, PassEnd::kNotRun);
   EXPECT_EQ(run.rmsTarget, 1.0f);
@@ -283,10 +288,11 @@ TEST_F(InterpretationTest, DivisionsByZeroRaiseCode11) {
             platform::errc::kDivisionByZero);
   EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.digitizedCopy[7] = 0; }),
             platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] {
-              sounding.pointCount = 0;
-              StartInterpretation(run, sounding, filter);
-            }),
+  EXPECT_EQ(ErrorCodeOf(kThreeLayers,
+                        [&] {
+                          sounding.pointCount = 0;
+                          StartInterpretation(run, sounding, filter);
+                        }),
             platform::errc::kDivisionByZero);
 }
 

@@ -39,7 +39,9 @@ class LoadTest : public ::testing::Test {
     run.state().surveyArea = "NORTH VALLEY";
     run.state().directoryName = "NORTHVAL";
   }
-  std::string text(int row, int column, int length) { return run.machine.text(row, column, length); }
+  std::string text(int row, int column, int length) {
+    return run.machine.text(row, column, length);
+  }
 
   KeltraRun run;
 };
@@ -142,8 +144,9 @@ TEST_F(LoadTest, ByNumberAndKind) {
   r.state().drive = "C:";
   r.state().directoryName = "NORTHVAL";
   r.machine.files().makeDirectory("C:\\NORTHVAL");
-  platform::ScriptedMachine::writeHostFile(r.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.FLD",
-                                           "T 12B\r\nMETERS\r\n 5  10\r\n 10  20\r\n");
+  platform::ScriptedMachine::writeHostFile(
+      r.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.FLD",
+      "T 12B\r\nMETERS\r\n 5  10\r\n 10  20\r\n");
   r.machine.line("12B").keys("F").keys("Y");
   EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "CurveReview");
   EXPECT_EQ(r.machine.text(1, 24, 30), " CURVE LOOKS OK ? (Y/N/<Esc>) ");
@@ -198,13 +201,15 @@ TEST_F(LoadTest, FileThatIsNotASoundingIsNamed) {
 TEST_F(LoadTest, FileWithANumberBeyondTheRealRangeIsNamedAndNotPlotted) {
   // The number reader gives an infinity for these; a plot of one would compute its decade as an
   // integer out of range.
-  for (const std::string& huge : {"1" + std::string(399, '0'), std::string("1E39"), std::string("-1E39")}) {
+  for (const std::string& huge :
+       {"1" + std::string(399, '0'), std::string("1E39"), std::string("-1E39")}) {
     KeltraRun r;
     r.state().drive = "C:";
     r.state().directoryName = "NORTHVAL";
     r.machine.files().makeDirectory("C:\\NORTHVAL");
-    platform::ScriptedMachine::writeHostFile(r.machine.driveDirectory('C') / "NORTHVAL" / "NORT5.FLD",
-                                             "T\r\nFEET\r\n 5 10\r\n 10 " + huge + "\r\n 20 30\r\n");
+    platform::ScriptedMachine::writeHostFile(
+        r.machine.driveDirectory('C') / "NORTHVAL" / "NORT5.FLD",
+        "T\r\nFEET\r\n 5 10\r\n 10 " + huge + "\r\n 20 30\r\n");
     r.keltra.sounding.pointCount = 4;
     r.machine.line("5").keys("F");
     EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "LoadNumberQuestion") << huge;
@@ -255,11 +260,18 @@ TEST_F(LoadTest, ListedNameWithoutTheAreaPrefixLoadsUnderItsWholeName) {
   EXPECT_EQ(run.keltra.sounding.title, "OTHER ORIGIN");
   EXPECT_EQ(text(1, 15, 38), " Is this the sounding you want ? (Y/N)");
 
-  struct Case { const char* name; const char* directory; const char* number; };
-  const Case cases[] = {{"NORT12B.DGT", "NORTHVAL", "12B"}, {"NORT.FLD", "NORTHVAL", ""},
-                        {"AB.FLD", "NORTHVAL", "AB"},       {"ABX.FLD", "AB", "X"},
+  struct Case {
+    const char* name;
+    const char* directory;
+    const char* number;
+  };
+  const Case cases[] = {{"NORT12B.DGT", "NORTHVAL", "12B"},
+                        {"NORT.FLD", "NORTHVAL", ""},
+                        {"AB.FLD", "NORTHVAL", "AB"},
+                        {"ABX.FLD", "AB", "X"},
                         {"XYZ7.FLD", "NORTHVAL", "XYZ7"}};
-  for (const Case& c : cases) EXPECT_EQ(SoundingNumberOfFile(c.name, c.directory), c.number) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(SoundingNumberOfFile(c.name, c.directory), c.number) << c.name;
 }
 
 TEST_F(LoadTest, ListingIsCutOffAtTheListsCapacity) {
@@ -273,7 +285,7 @@ TEST_F(LoadTest, ListingIsCutOffAtTheListsCapacity) {
   EXPECT_EQ(l.entryCount, 300);
   EXPECT_EQ(l.fileList[300], "EXIT");
   // 9 of the DGT names found room: the first 9 in order, so the message is true.
-  const char* const firstDgt[] = {"D1.DGT", "D10.DGT", "D11.DGT", "D12.DGT", "D13.DGT",
+  const char* const firstDgt[] = {"D1.DGT",  "D10.DGT", "D11.DGT", "D12.DGT", "D13.DGT",
                                   "D14.DGT", "D15.DGT", "D16.DGT", "D17.DGT"};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(l.fileList[291 + i], firstDgt[i]) << i;
 
@@ -285,7 +297,8 @@ TEST_F(LoadTest, ListingIsCutOffAtTheListsCapacity) {
   for (int i = 320; i >= 1; --i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%03d.FLD", i);
-    platform::ScriptedMachine::writeHostFile(r.machine.driveDirectory('C') / "NORTHVAL" / name, "T");
+    platform::ScriptedMachine::writeHostFile(r.machine.driveDirectory('C') / "NORTHVAL" / name,
+                                             "T");
   }
   r.machine.line("FILE");
   EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
@@ -318,13 +331,17 @@ TEST_F(LoadTest, NamesThatAreNoRegularFileAreNotListedAndRefusedAtOnce) {
 
     std::string typed;
     std::string listed;
-    ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] {
-      r.machine.line("F").keys("F");
-      typed = r.runFrom(kLoadNumberQuestion);
-      r.keltra.loading.listingLoaded = false;
-      r.machine.line("FILE");
-      listed = r.runFrom(kLoadNumberQuestion);
-    }, fifos)) << "the load waited on the entry";
+    ASSERT_TRUE(testing_support::FinishesWithin(
+        std::chrono::seconds(5),
+        [&] {
+          r.machine.line("F").keys("F");
+          typed = r.runFrom(kLoadNumberQuestion);
+          r.keltra.loading.listingLoaded = false;
+          r.machine.line("FILE");
+          listed = r.runFrom(kLoadNumberQuestion);
+        },
+        fifos))
+        << "the load waited on the entry";
     if (kind == OddKind::kLinkLoop) {
       EXPECT_EQ(typed, "LoadAreaQuestion");
     } else {
@@ -340,7 +357,8 @@ TEST_F(LoadTest, NamesThatAreNoRegularFileAreNotListedAndRefusedAtOnce) {
   KeltraRun r;
   r.state().drive = "C:";
   r.state().directoryName = "ODD";
-  testing_support::MakeOddEntry(r.machine.driveDirectory('C') / "ODD" / "ODDF.FLD", OddKind::kSocket);
+  testing_support::MakeOddEntry(r.machine.driveDirectory('C') / "ODD" / "ODDF.FLD",
+                                OddKind::kSocket);
   r.machine.line("F").keys("F");
   EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "ErrorHandler");
   EXPECT_EQ(r.machine.text(10, 16, 19), "File NOT FOUND ....");
@@ -365,7 +383,10 @@ TEST_F(LoadTest, PcNamesAndCaseTwinsAreListedOnceAndLoad) {
   EXPECT_EQ(run.keltra.sounding.pointCount, 3);
 
   // The picker opens on the name chosen last: Down goes on to the next.
-  struct Case { const char* title; int points; };
+  struct Case {
+    const char* title;
+    int points;
+  };
   for (const Case& c : {Case{"CAPITALS", 5}, Case{"PUNCTUATION", 6}}) {
     run.machine.line("FILE").key(key::kDown).key(key::kEnter);
     EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");

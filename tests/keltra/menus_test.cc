@@ -60,7 +60,11 @@ TEST(DiskDriveMenu, AGoodDriveGoesToTheMainMenuWithOrWithoutTheProbeFile) {
 }
 
 TEST(DiskDriveMenu, FailingDrivesShowTheirMessageAndComeBack) {
-  struct Case { char letter; const char* message; bool drawnOver; };
+  struct Case {
+    char letter;
+    const char* message;
+    bool drawnOver;
+  };
   const Case cases[] = {
       {'q', "Drive (Q:) not found", true},
       {'b', "Drive (B:) NOT READY, Door Open or No Disk in Drive!", true},
@@ -98,7 +102,11 @@ TEST(MainMenu, ShowsFourLinesWithTheirKeyWordsHighlighted) {
   EXPECT_EQ(run.runFrom(kMainMenu), "MainMenu");
   auto& m = run.machine;
   EXPECT_EQ(m.text(7, 34, 11), " MAIN MENU ");
-  struct Line { int row; const char* text; int wordColumn, wordLength; };
+  struct Line {
+    int row;
+    const char* text;
+    int wordColumn, wordLength;
+  };
   const Line lines[] = {{10, "1.  ENTER  SOUNDING FROM KEYBOARD. ", 29, 7},
                         {12, "2.  LOAD  SOUNDING FROM DATA DISK. ", 29, 6},
                         {14, "3.  RETURN  TO DISK-DRIVE MENU. ", 29, 8},
@@ -119,7 +127,12 @@ TEST(MainMenu, ShowsFourLinesWithTheirKeyWordsHighlighted) {
 }
 
 TEST(MainMenu, EachChoiceGoesToItsScreen) {
-  struct Case { const char* keys; const char* drive; const char* next; int beeps; };
+  struct Case {
+    const char* keys;
+    const char* drive;
+    const char* next;
+    int beeps;
+  };
   const Case cases[] = {
       {"1", "C:", "SurveyAreaQuestion", 0}, {"1", "", "UnitsQuestion", 0},
       {"2", "C:", "LoadAreaQuestion", 0},   {"3", "C:", "DiskDriveMenu", 0},
@@ -254,9 +267,13 @@ TEST_F(SurveyArea, AFailedCreationGoesToTheHandler) {
 // --- QuitConfirmation ----------------------------------------------------------------------
 
 TEST(QuitConfirmation, YEndsNOrEscGoBack) {
-  struct Case { const char* keys; const char* next; int beeps; };
-  const Case cases[] = {{"y", "", 0}, {"n", "MainMenu", 0}, {"\x1b", "MainMenu", 0},
-                        {"\r5qY", "", 3}};
+  struct Case {
+    const char* keys;
+    const char* next;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"y", "", 0}, {"n", "MainMenu", 0}, {"\x1b", "MainMenu", 0}, {"\r5qY", "", 3}};
   for (const Case& c : cases) {
     KeltraRun run;
     run.machine.keys(c.keys);

@@ -14,12 +14,16 @@ void AfterAnInterpretation(KeltraRun& r) {
   s.kind = "FLD";
   s.pointCount = 3;  // digitizing made it the number of digitized points
   s.resistivityCount = 5;
-  for (int i = 1; i <= 5; ++i) s.spacings[i] = 100.0f + i, s.resistivities[i] = 200.0f + i;
+  for (int i = 1; i <= 5; ++i) {
+    const float x = static_cast<float>(i);
+    s.spacings[i] = 100.0f + x, s.resistivities[i] = 200.0f + x;
+  }
   for (int i = 1; i <= 3; ++i) {
-    s.digitizedSpacings[i] = static_cast<float>(i);
-    s.digitizedResistivities[i] = 10.0f * i;
-    r.keltra.interpretation.digitizedCopy[i] = 10.0f * i;
-    r.keltra.interpretation.fittedCurve[i] = 50.0f + i;  // the smoothed curve
+    const float x = static_cast<float>(i);
+    s.digitizedSpacings[i] = x;
+    s.digitizedResistivities[i] = 10.0f * x;
+    r.keltra.interpretation.digitizedCopy[i] = 10.0f * x;
+    r.keltra.interpretation.fittedCurve[i] = 50.0f + x;  // the smoothed curve
   }
   r.keltra.interpretation.smoothedPass = true;
   r.state().drive = "C:";
@@ -37,15 +41,17 @@ TEST(NextActionMenu, TheDigitizedCurveBecomesTheSounding) {
   EXPECT_EQ(s.resistivityCount, 3);
   EXPECT_FALSE(r.keltra.interpretation.smoothedPass);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(s.spacings[i], static_cast<float>(i));
-    EXPECT_EQ(s.resistivities[i], 10.0f * i);
-    EXPECT_EQ(s.digitizedResistivities[i], 10.0f * i);  // not the smoothed curve
+    const float x = static_cast<float>(i);
+    EXPECT_EQ(s.spacings[i], x);
+    EXPECT_EQ(s.resistivities[i], 10.0f * x);
+    EXPECT_EQ(s.digitizedResistivities[i], 10.0f * x);  // not the smoothed curve
   }
   EXPECT_EQ(r.machine.text(6, 12, 16), "Do you wish to: ");
   EXPECT_EQ(r.machine.text(8, 12, 41), "1.  ENTER  sounding from the  SAME AREA. ");
   EXPECT_EQ(r.machine.text(10, 12, 40), "2.  LOAD  sounding from the  SAME AREA. ");
   EXPECT_EQ(r.machine.text(12, 12, 55), "3.  DISPLAY  digitized sounding to edit & reinterpret. ");
-  EXPECT_EQ(r.machine.text(14, 12, 57), "4.  REINTERPRET  same sounding using  DIFFERENT OPTIONS. ");
+  EXPECT_EQ(r.machine.text(14, 12, 57),
+            "4.  REINTERPRET  same sounding using  DIFFERENT OPTIONS. ");
   EXPECT_EQ(r.machine.text(16, 12, 25), "5.  RETURN TO MAIN MENU. ");
   EXPECT_EQ(r.machine.text(18, 12, 10), "6.  QUIT. ");
   EXPECT_EQ(r.machine.cell(8, 16).bg, platform::kWhite);
@@ -54,9 +60,14 @@ TEST(NextActionMenu, TheDigitizedCurveBecomesTheSounding) {
 }
 
 TEST(NextActionMenu, SixChoices) {
-  struct Case { const char* key; const char* next; };
-  const Case cases[] = {{"1", "UnitsQuestion"},      {"2", "LoadNumberQuestion"},
-                        {"3", "CurveReview"},        {"5", "MainMenu"},
+  struct Case {
+    const char* key;
+    const char* next;
+  };
+  const Case cases[] = {{"1", "UnitsQuestion"},
+                        {"2", "LoadNumberQuestion"},
+                        {"3", "CurveReview"},
+                        {"5", "MainMenu"},
                         {"6", "QuitConfirmation"}};
   for (const Case& c : cases) {
     KeltraRun r;

@@ -53,7 +53,11 @@ class Plots : public ::testing::Test {
 };
 
 TEST_F(Plots, OpenPlotScreenSetsTheModeAndViewportOfEachDisplayType) {
-  struct Case { const char* type; DisplayMode mode; int height, viewportBottom; };
+  struct Case {
+    const char* type;
+    DisplayMode mode;
+    int height, viewportBottom;
+  };
   for (Case c : {Case{"E", DisplayMode::kEga, 350, 300}, Case{"M", DisplayMode::kMono, 350, 300},
                  Case{"C", DisplayMode::kCga, 200, 170}}) {
     OpenPlotScreen(m.console(), c.type);
@@ -79,7 +83,8 @@ TEST_F(Plots, FieldCurveBreaksWhereTheSpacingDoesNotIncreaseAndCirclesEveryPoint
   EXPECT_TRUE(MidwayLit(5, 200, 10, 150));
   EXPECT_TRUE(MidwayLit(5, 40, 10, 35));
   EXPECT_FALSE(MidwayLit(10, 150, 5, 40)) << "no line joins the two segments";
-  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(CircleAt(a[i], rho[i])) << "point " << i + 1;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    EXPECT_TRUE(CircleAt(a[i], rho[i])) << "point " << i + 1;
   EXPECT_EQ(m.text(2, 28, 7), "o--o--o");
   EXPECT_EQ(m.text(3, 26, 12), "FIELD CURVE ");
 }

@@ -43,13 +43,11 @@ kelsub::LayeredModel Model(std::vector<float> d, std::vector<float> rho) {
 
 TEST(ListSoundingData, OddCountInOneUnitEndsWithTheLastPointAloneOnTheRight) {
   platform::RecordingPrinter printer;
-  ListSoundingData(printer, Points({1.5f, 2, 3, 4, 6, 8, 10}, {100, 110, 120, 130, 140, 150, 160}, "FLD"));
+  ListSoundingData(printer,
+                   Points({1.5f, 2, 3, 4, 6, 8, 10}, {100, 110, 120, 130, 140, 150, 160}, "FLD"));
   EXPECT_EQ(printer.lines(),
-            (Lines{"",
-                   "              NORTH VALLEY 12B  (FIELD DATA)",
-                   "",
-                   "                (a)         App. Res.      (a)       App. Res.",
-                   "",
+            (Lines{"", "              NORTH VALLEY 12B  (FIELD DATA)", "",
+                   "                (a)         App. Res.      (a)       App. Res.", "",
                    "                 1.50        100.00         4.00      130.00",
                    "                 2.00        110.00         6.00      140.00",
                    "                 3.00        120.00         8.00      150.00",
@@ -69,11 +67,8 @@ TEST(ListSoundingData, ConvertedSpacingsAreListedInMetresWithFeet) {
   platform::RecordingPrinter printer;
   ListSoundingData(printer, Points({3.048f, 6.096f, 30.48f}, {50, 60, 70}, "FLD", "Y"));
   EXPECT_EQ(printer.lines(),
-            (Lines{"",
-                   "    NORTH VALLEY 12B  (FIELD DATA)",
-                   "",
-                   "     A, m   (   ft   )   App. Res.      A, m   (   ft   )   App. Res.",
-                   "",
+            (Lines{"", "    NORTH VALLEY 12B  (FIELD DATA)", "",
+                   "     A, m   (   ft   )   App. Res.      A, m   (   ft   )   App. Res.", "",
                    "       3.05 (   10.00)      50.00         6.10 (   20.00)      60.00",
                    "                                         30.48 (  100.00)      70.00"}));
 }
@@ -90,11 +85,8 @@ TEST(ListInterpretation, BottomLayerPrintsAs99999InBothLayouts) {
   ListInterpretation(oneUnit, Points({}, {}, "DGT", "N"),
                      Model({1.2f, 3.5f, 7, kelsub::kBottomLayerDepth}, {80, 40, 20, 300}));
   EXPECT_EQ(oneUnit.lines(),
-            (Lines{"",
-                   "              NORTH VALLEY 12B  (INTERPRETATION)",
-                   "",
-                   "               DEPTH         RESIS.       DEPTH        RESIS.",
-                   "",
+            (Lines{"", "              NORTH VALLEY 12B  (INTERPRETATION)", "",
+                   "               DEPTH         RESIS.       DEPTH        RESIS.", "",
                    "                 1.20         80.00         7.00        20.00",
                    "                 3.50         40.00     99999.00       300.00"}));
 
@@ -102,18 +94,19 @@ TEST(ListInterpretation, BottomLayerPrintsAs99999InBothLayouts) {
   ListInterpretation(withFeet, Points({}, {}, "DGT", "Y"),
                      Model({3.048f, 6.096f, kelsub::kBottomLayerDepth}, {80, 40, 300}));
   EXPECT_EQ(withFeet.lines(),
-            (Lines{"",
-                   "      NORTH VALLEY 12B  (INTERPRETATION)",
-                   "",
-                   "      DEPTH, m (   ft   )      RESIS.   DEPTH, m (   ft   )     RESIS.",
-                   "",
+            (Lines{"", "      NORTH VALLEY 12B  (INTERPRETATION)", "",
+                   "      DEPTH, m (   ft   )      RESIS.   DEPTH, m (   ft   )     RESIS.", "",
                    "          3.05 (   10.00)       80.00       6.10 (   20.00)      40.00",
                    "                                        99999.00 (99999.00)     300.00"}));
 }
 
 TEST(PrinterReadyPrompt, WaitsForEnterAndIgnoresEveryOtherKeySilently) {
   platform::ScriptedMachine m;
-  m.keys("xY ").key(platform::key::kEsc).key(platform::key::kF1).key(platform::key::kEnter).keys("z");
+  m.keys("xY ")
+      .key(platform::key::kEsc)
+      .key(platform::key::kF1)
+      .key(platform::key::kEnter)
+      .keys("z");
   PrinterReadyPrompt(m.console());
   EXPECT_EQ(m.keysLeft(), 1u);
   EXPECT_EQ(m.beeps(), 0);
@@ -155,7 +148,8 @@ TEST_F(Printouts, TheDumpPictureIsTheScreenAtFourByThreeWithoutTheQuestionRow) {
   auto lit = [&](int y) {
     for (int x = 0; x < picture.width; ++x)
       for (int k = 0; k < 3; ++k)
-        if (picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3 + k] != 0) return true;
+        if (picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3 + k] != 0)
+          return true;
     return false;
   };
   for (int y = 0; y < 20; ++y) EXPECT_FALSE(lit(y)) << "row " << y;

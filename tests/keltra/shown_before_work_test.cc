@@ -99,7 +99,8 @@ TEST_F(ShownBeforeWork, DigitizingShowsTheScreenAsItStoodFirst) {
 }
 
 TEST_F(ShownBeforeWork, LoadingTheFileListShowsItsPleaseWait) {
-  platform::ScriptedMachine::writeHostFile(area() / "NORT7.FLD", "NORTH VALLEY 7\r\nMETERS\r\n 1  10 \r\n");
+  platform::ScriptedMachine::writeHostFile(area() / "NORT7.FLD",
+                                           "NORTH VALLEY 7\r\nMETERS\r\n 1  10 \r\n");
   ShownAt shown(run.machine, FileOperation::kList);
   run.machine.line("file");
   EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
@@ -113,8 +114,8 @@ TEST_F(ShownBeforeWork, LoadingTheFileListShowsItsPleaseWait) {
 TEST_F(ShownBeforeWork, CheckingTheDirectoryShowsItsPleaseWait) {
   struct Case {
     Step screen;
-    int row;         // of the answer
-    int waitRow;     // of the please-wait line
+    int row;      // of the answer
+    int waitRow;  // of the please-wait line
   };
   for (const Case& c : {Case{kSurveyAreaQuestion, 10, 22}, Case{kLoadAreaQuestion, 12, 20}}) {
     KeltraRun r;

@@ -20,7 +20,7 @@ TEST(StartUp, TitleScreenIsCentredHighlightedWithTheVersionOnRow22) {
   std::size_t first = title.find_first_not_of(' ');
   std::size_t last = title.find_last_not_of(' ');
   ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(m.cell(6, static_cast<int>(first)).bg, 7);  // the leading blank
+  EXPECT_EQ(m.cell(6, static_cast<int>(first)).bg, 7);     // the leading blank
   EXPECT_EQ(m.cell(6, static_cast<int>(last) + 2).bg, 7);  // the trailing blank
   for (char c : title) EXPECT_TRUE(c == ' ' || (c >= 'A' && c <= 'Z')) << title;
   for (int r = 10; r <= 20; r += 2) EXPECT_NE(m.row(r), std::string(80, ' ')) << r;
@@ -31,7 +31,11 @@ TEST(StartUp, TitleScreenIsCentredHighlightedWithTheVersionOnRow22) {
 }
 
 TEST(StartUp, DisplayCheckFindsTheFirstModeAndStartsItsDumpDriver) {
-  struct Case { const char* display; const char* type; bool driver; };
+  struct Case {
+    const char* display;
+    const char* type;
+    bool driver;
+  };
   const Case cases[] = {{"E", "E", true}, {"M", "M", false}, {"C", "C", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.display);
@@ -51,7 +55,11 @@ TEST(StartUp, DisplayCheckFindsTheFirstModeAndStartsItsDumpDriver) {
 }
 
 TEST(StartUp, DetectDisplayTriesTheModesInOrderAndLeavesTheOneThatWorked) {
-  struct Case { const char* display; const char* type; platform::DisplayMode mode; };
+  struct Case {
+    const char* display;
+    const char* type;
+    platform::DisplayMode mode;
+  };
   const Case cases[] = {{"E", "E", platform::DisplayMode::kEga},
                         {"M", "M", platform::DisplayMode::kMono},
                         {"C", "C", platform::DisplayMode::kCga},

@@ -54,7 +54,8 @@ TEST_F(WennTest, AbscissaeRunAnEighthDecadeApartAroundTheShiftedSpacings) {
   EXPECT_NEAR(tables.abscissae[17], 3.0f * 1.6258f, 1e-5f);
   EXPECT_NE(tables.abscissae[1], 3.0f * 1.6258f / 100.0f);  // r^16 is not exactly 100
   EXPECT_NEAR(tables.abscissae[1], 3.0f * 1.6258f / 100.0f, 1e-5f);
-  for (int b = 2; b <= 65; ++b) EXPECT_EQ(tables.abscissae[b], tables.abscissae[b - 1] * kDigitizingStep);
+  for (int b = 2; b <= 65; ++b)
+    EXPECT_EQ(tables.abscissae[b], tables.abscissae[b - 1] * kDigitizingStep);
   SetUpAbscissae(filter, 3.0f, 45 + kExtraSamples, tables);
   EXPECT_EQ(tables.sampleCount, 73);  // a 45-point curve fits
 }
@@ -100,9 +101,13 @@ TEST_F(WennTest, FixedLastLayerAndDivisionsByZero) {
     return 0;
   };
   observed[3] = 0;
-  EXPECT_EQ(code([&] { ForwardModel(filter, tables, 5, thicknesses, layerRho, 0, observed, calculated); }),
+  EXPECT_EQ(code([&] {
+              ForwardModel(filter, tables, 5, thicknesses, layerRho, 0, observed, calculated);
+            }),
             platform::errc::kDivisionByZero);
-  EXPECT_EQ(code([&] { ForwardModel(filter, tables, 0, thicknesses, layerRho, 0, observed, calculated); }),
+  EXPECT_EQ(code([&] {
+              ForwardModel(filter, tables, 0, thicknesses, layerRho, 0, observed, calculated);
+            }),
             platform::errc::kDivisionByZero);
 }
 

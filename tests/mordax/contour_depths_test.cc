@@ -61,11 +61,11 @@ TEST(ContourDepths, RisingModelCurvePointsAndTable) {
     EXPECT_NEAR(r.curve.resistivities[i], rhos[i - 1], rhos[i - 1] * 1e-4f) << i;
   }
   // 1 to 10 are not found: 10 is the curve's very first point. 1000 is found at the curve's end.
-  EXPECT_EQ(Rows(r.found), (std::vector<std::string>{
-                               "    1.2    15.0", "    1.5    20.0", "    1.9    30.0",
-                               "    2.6    45.0", "    3.5    70.0", "    4.5   100.0",
-                               "    5.9   150.0", "    7.3   200.0", "    9.6   300.0",
-                               "   12.8   450.0", "   17.4   700.0", "   22.4  1000.0"}));
+  EXPECT_EQ(Rows(r.found),
+            (std::vector<std::string>{"    1.2    15.0", "    1.5    20.0", "    1.9    30.0",
+                                      "    2.6    45.0", "    3.5    70.0", "    4.5   100.0",
+                                      "    5.9   150.0", "    7.3   200.0", "    9.6   300.0",
+                                      "   12.8   450.0", "   17.4   700.0", "   22.4  1000.0"}));
   EXPECT_EQ(r.lastDepth, "   22.4");
   EXPECT_FALSE(r.found.cutOff);
 }
@@ -73,20 +73,20 @@ TEST(ContourDepths, RisingModelCurvePointsAndTable) {
 TEST(ContourDepths, LowBetweenTwoHighsIsFoundDownThenUp) {
   Result r = Search(Layers({2, 10, 99999}, {100, 10, 100}), PresetContourValues());
   // 100 equals the first point, so it is not found on the way down.
-  EXPECT_EQ(Rows(r.found), (std::vector<std::string>{
-                               "    1.1    70.0", "    1.6    45.0", "    2.1    30.0",
-                               "    2.8    20.0", "    3.4    15.0", "    4.5    10.0",
-                               "    5.9    15.0", "    7.3    20.0", "    9.6    30.0",
-                               "   12.8    45.0", "   17.4    70.0", "   22.4   100.0"}));
+  EXPECT_EQ(Rows(r.found),
+            (std::vector<std::string>{"    1.1    70.0", "    1.6    45.0", "    2.1    30.0",
+                                      "    2.8    20.0", "    3.4    15.0", "    4.5    10.0",
+                                      "    5.9    15.0", "    7.3    20.0", "    9.6    30.0",
+                                      "   12.8    45.0", "   17.4    70.0", "   22.4   100.0"}));
   EXPECT_EQ(r.lastDepth, "   22.4");
 }
 
 TEST(ContourDepths, FlatSegmentsFindNothing) {
   Result r = Search(Layers({3, 10, 30, 99999}, {50, 50, 500, 500}), PresetContourValues());
   ASSERT_EQ(r.curve.pointCount, 7);
-  EXPECT_EQ(Rows(r.found), (std::vector<std::string>{
-                               "    6.5    70.0", "    7.9   100.0", "    9.7   150.0",
-                               "   11.2   200.0", "   13.6   300.0", "   16.5   450.0"}));
+  EXPECT_EQ(Rows(r.found),
+            (std::vector<std::string>{"    6.5    70.0", "    7.9   100.0", "    9.7   150.0",
+                                      "   11.2   200.0", "   13.6   300.0", "   16.5   450.0"}));
   EXPECT_EQ(r.lastDepth, "   52.0");
 }
 
@@ -100,8 +100,8 @@ TEST(ContourDepths, ValuesOutsideTheCurveOrNoValuesGiveEmptyTables) {
 
 TEST(ContourDepths, EqualContourValuesAreEachFound) {
   Result r = Search(Layers({2, 10, 99999}, {10, 100, 1000}), Values({30, 30, 300}));
-  EXPECT_EQ(Rows(r.found), (std::vector<std::string>{"    1.9    30.0", "    1.9    30.0",
-                                                     "    9.6   300.0"}));
+  EXPECT_EQ(Rows(r.found),
+            (std::vector<std::string>{"    1.9    30.0", "    1.9    30.0", "    9.6   300.0"}));
 }
 
 TEST(ContourDepths, MoreThanAHundredCrossingsAreCutAtTheTable) {

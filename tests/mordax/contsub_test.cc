@@ -24,7 +24,7 @@ struct FileCase {
   const char* name;
   const char* contents;  // nullptr: no file at all
   std::vector<float> values;
-  const char* row15;     // message rows; "" when nothing is shown
+  const char* row15;  // message rows; "" when nothing is shown
   const char* row17;
   int keyPresses;
 };
@@ -36,19 +36,28 @@ TEST(LoadContourValues, FileCases) {
     forty += std::to_string(i) + (i % 7 ? "," : "\r\n");
     if (i <= 35) first35.push_back(static_cast<float>(i));
   }
-  const std::vector<float> presets = {1,   1.5, 2,   3,   4.5,  7,    10,   15,
-                                      20,  30,  45,  70,  100,  150,  200,  300,
+  const std::vector<float> presets = {1,   1.5, 2,    3,    4.5,  7,    10,   15,
+                                      20,  30,  45,   70,   100,  150,  200,  300,
                                       450, 700, 1000, 1500, 2000, 3000, 4500, 7000};
   const FileCase cases[] = {
       {"contval.dat", nullptr, presets, " FILE OF CONTOUR VALUES NOT FOUND ",
        " PRESET VALUES WILL BE USED ", 1},
-      {"contval.dat", "10\r\n30\r\n20\r\n100\r\n", {10, 30}, "ERROR VALUE OUT OF ORDER",
-       " USING THE FIRST  2 VALUES ", 1},
+      {"contval.dat",
+       "10\r\n30\r\n20\r\n100\r\n",
+       {10, 30},
+       "ERROR VALUE OUT OF ORDER",
+       " USING THE FIRST  2 VALUES ",
+       1},
       {"contval.dat", "10, 10, 20\n", {10, 10, 20}, "", "", 0},
       {"contval.dat", forty.c_str(), first35, "", "", 0},
       {"contval.dat", "", {}, "", "", 0},
       {"CONTVAL.DAT", "5 50 500", {5, 50, 500}, "", "", 0},
-      {"ContVal.Dat", "7000,1", {7000}, "ERROR VALUE OUT OF ORDER", " USING THE FIRST  1 VALUES ", 1},
+      {"ContVal.Dat",
+       "7000,1",
+       {7000},
+       "ERROR VALUE OUT OF ORDER",
+       " USING THE FIRST  1 VALUES ",
+       1},
   };
   for (const FileCase& c : cases) {
     platform::ScriptedMachine m;

@@ -15,7 +15,7 @@ struct Case {
   const char* keys;  // answers the handler reads
   Resume resume;
   std::int16_t lastError;
-  int row;           // where its message stands, with the text
+  int row;  // where its message stands, with the text
   int column;
   const char* text;
 };
@@ -45,7 +45,8 @@ TEST(MordaxErrorHandler, Table) {
     EXPECT_EQ(mordax.state.lastError, c.lastError) << c.code;
     EXPECT_EQ(m.keysLeft(), 0u) << c.code;
     EXPECT_EQ(m.text(c.row, c.column, static_cast<int>(std::string(c.text).size())), c.text)
-        << c.code << " " << c.keys << "\n" << m.dump();
+        << c.code << " " << c.keys << "\n"
+        << m.dump();
   }
 }
 

@@ -310,7 +310,7 @@ TEST(Mordax, MoreThanThirtySixResultsGoOnAFurtherScreen) {
   // The second screen: results 37 to 69 in the same layout.
   EXPECT_EQ(second.m.text(3, 1, 23), "    DEPTH IN    CONTOUR");
   EXPECT_EQ(second.m.text(3, 40, 23), "    DEPTH IN    CONTOUR");
-  EXPECT_EQ(second.m.text(6, 1, 22), "       5.8        13.0");   // the 37th
+  EXPECT_EQ(second.m.text(6, 1, 22), "       5.8        13.0");    // the 37th
   EXPECT_EQ(second.m.text(20, 40, 22), "      20.1        45.0");  // the 69th and last
   EXPECT_EQ(Trimmed(second.m.text(21, 40, 22)), "");
 }
@@ -335,7 +335,7 @@ TEST(Mordax, MoreThanAHundredDepthsAreCutWithANote) {
   setUp(last);
   last.m.keys("  ");
   ASSERT_FALSE(last.RunToEnd());
-  EXPECT_NE(Trimmed(last.m.text(15, 40, 22)), "");   // the 100th: 28th on the screen
+  EXPECT_NE(Trimmed(last.m.text(15, 40, 22)), "");  // the 100th: 28th on the screen
   EXPECT_EQ(Trimmed(last.m.text(16, 40, 22)), "");
   EXPECT_EQ(last.m.text(24, 21, 38), " ONLY THE FIRST 100 DEPTHS ARE LISTED ");
   const auto& lines = last.m.printer().lines();
@@ -353,12 +353,11 @@ TEST(Mordax, PrinterOutputHasBothLastDepthLines) {
   ASSERT_TRUE(run.RunToEnd(&code));
   std::vector<std::string> expected = {
       "", "   LAST DEPTH =    22.4", "", "", "    NORTH VALLEY 1", "", "    DEPTH IN    CONTOUR",
-      "     METERS      VALUE", "",
-      "       1.2        15.0", "       1.5        20.0", "       1.9        30.0",
-      "       2.6        45.0", "       3.5        70.0", "       4.5       100.0",
-      "       5.9       150.0", "       7.3       200.0", "       9.6       300.0",
-      "      12.8       450.0", "      17.4       700.0", "      22.4      1000.0",
-      "", "   LAST DEPTH =    22.4",
+      "     METERS      VALUE", "", "       1.2        15.0", "       1.5        20.0",
+      "       1.9        30.0", "       2.6        45.0", "       3.5        70.0",
+      "       4.5       100.0", "       5.9       150.0", "       7.3       200.0",
+      "       9.6       300.0", "      12.8       450.0", "      17.4       700.0",
+      "      22.4      1000.0", "", "   LAST DEPTH =    22.4",
       // A model that crosses no value: headers, no rows, and both last-depth lines.
       "", "   LAST DEPTH =    22.4", "", "", "    FLAT 2", "", "    DEPTH IN    CONTOUR",
       "     METERS      VALUE", "", "", "   LAST DEPTH =    22.4"};
@@ -368,10 +367,10 @@ TEST(Mordax, PrinterOutputHasBothLastDepthLines) {
 TEST(Mordax, TableRoundsHalvesAwayFromZero) {
   // The value 10 is the geometric mean of 5 and 20: it is crossed exactly at both boundaries,
   // depths 12.25 and 30.25, which print as 12.3 and 30.3.
-  const std::vector<std::string> rows = {
-      "       9.7         7.0", "      12.3        10.0", "      16.0        15.0",
-      "      19.3        20.0", "      23.2        15.0", "      30.3        10.0",
-      "      38.2         7.0"};
+  const std::vector<std::string> rows = {"       9.7         7.0", "      12.3        10.0",
+                                         "      16.0        15.0", "      19.3        20.0",
+                                         "      23.2        15.0", "      30.3        10.0",
+                                         "      38.2         7.0"};
   MordaxRun run;
   run.Model("NORT1.LYR", {12.25f, 30.25f, 99999}, {5, 20, 5});
   run.Start("Y").keys("\r");
@@ -489,7 +488,8 @@ TEST(Mordax, FilesThatCannotBeUsedAreReportedAndTheListComesBack) {
   const Case cases[] = {
       {nullptr, " FILE NORT1.LYR NOT FOUND "},
       {"T\r\nMETERS\r\n 3 \r\n 2   10 \r\n 10   100 \r\n", " FILE NORT1.LYR CANNOT BE READ "},
-      {"T\r\nMETERS\r\n 2 \r\n 2   10 \r\n 99999   100 \r\n", " NORT1.LYR HAS FEWER THAN 3 LAYERS "},
+      {"T\r\nMETERS\r\n 2 \r\n 2   10 \r\n 99999   100 \r\n",
+       " NORT1.LYR HAS FEWER THAN 3 LAYERS "},
       {"T\r\nMETERS\r\n 51 \r\n", " NORT1.LYR HAS MORE THAN 50 LAYERS "},
       {"T\r\nMETERS\r\n 95 \r\n", " NORT1.LYR HAS MORE THAN 50 LAYERS "},
       {"T\r\nMETERS\r\n 3 \r\n 2   10 \r\n 1   100 \r\n 99999   1000 \r\n",
@@ -543,8 +543,8 @@ TEST(Mordax, NamesThatAreNoRegularFileAreNotListedAndRefusedAtOnce) {
     std::vector<fs::path> fifos;
     if (kind == OddKind::kFifo) fifos.push_back(dir / "X.LYR");
     run.Start();
-    ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] { run.RunToEnd(); },
-                                                fifos))
+    ASSERT_TRUE(testing_support::FinishesWithin(
+        std::chrono::seconds(5), [&] { run.RunToEnd(); }, fifos))
         << "the listing waited on the entry";
     EXPECT_EQ(run.m.text(3, 1, 9), "NORT1.LYR");
     EXPECT_EQ(run.m.text(3, 14, 12), "CHANGE DRIVE");
@@ -561,8 +561,8 @@ TEST(Mordax, NamesThatAreNoRegularFileAreNotListedAndRefusedAtOnce) {
     testing_support::MakeOddEntry(file, testing_support::OddKind::kFifo);
   });
   run.Start().keys("\r");
-  ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] { run.RunToEnd(); },
-                                              {file}))
+  ASSERT_TRUE(
+      testing_support::FinishesWithin(std::chrono::seconds(5), [&] { run.RunToEnd(); }, {file}))
       << "the read waited on the FIFO";
   EXPECT_TRUE(run.Shows(" FILE NORT1.LYR NOT FOUND ")) << run.m.dump();
 }
@@ -572,8 +572,8 @@ TEST(Mordax, ContourValuesFileThatIsAFifoGivesThePresetsAtOnce) {
   const fs::path fifo = run.m.driveDirectory('C') / "contval.dat";
   testing_support::MakeOddEntry(fifo, testing_support::OddKind::kFifo);
   run.m.keys("N");
-  ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] { run.RunToEnd(); },
-                                              {fifo}))
+  ASSERT_TRUE(
+      testing_support::FinishesWithin(std::chrono::seconds(5), [&] { run.RunToEnd(); }, {fifo}))
       << "start-up waited on the FIFO";
   EXPECT_TRUE(run.Shows(" FILE OF CONTOUR VALUES NOT FOUND ")) << run.m.dump();
 }

@@ -33,7 +33,8 @@ TEST(AtomicWrite, ParallelWritersNeverShareATemporaryFile) {
       for (int i = 0; i < kWrites; ++i) {
         const std::string body(1000 + 37 * t, static_cast<char>('a' + t));
         try {
-          files.writeFile("C:\\AREA\\T" + std::to_string(t) + "F" + std::to_string(i) + ".LYR", body);
+          files.writeFile("C:\\AREA\\T" + std::to_string(t) + "F" + std::to_string(i) + ".LYR",
+                          body);
           files.writeFile("C:\\AREA\\SHARED.LYR", body);
         } catch (const MachineError&) {
           ++failures[static_cast<std::size_t>(t)];

@@ -56,8 +56,8 @@ TEST(FileSystemDrives, ParsesLetterDirectoryPairs) {
       {"C=.", {{'C', "."}}},
       {"A=/media/floppy;c=/home/me/surveys", {{'A', "/media/floppy"}, {'C', "/home/me/surveys"}}},
       {" A=/x ; B=/y;", {{'A', "/x"}, {'B', "/y"}}},  // blanks round a pair and a closing ';'
-      {"A=;=x;1=/z;AB=/w;;", {}},                      // no directory, no letter, bad letters
-      {"D=/a=b", {{'D', "/a=b"}}},                      // '=' inside the directory is kept
+      {"A=;=x;1=/z;AB=/w;;", {}},                     // no directory, no letter, bad letters
+      {"D=/a=b", {{'D', "/a=b"}}},                    // '=' inside the directory is kept
   };
   for (const Case& c : cases) EXPECT_EQ(FileSystem::parseDrives(c.text), c.want) << c.text;
 }
@@ -147,8 +147,8 @@ TEST_F(FileSystemTest, ListingMatchesWildcardsAndShowsOnlyOpenableNames) {
       {"A:\\NORTHVAL\\*.FLD", {"N-4.FLD", "Sub.FLD", "north1.fld", "north2.fld", "under_s.fld"}},
       {"A:\\NORTHVAL\\NORTH?.*", {"NORTH1.DGT", "north1.fld", "north2.fld"}},
       {"A:\\NORTHVAL\\*", {"NOEXT"}},
-      {"A:\\NORTHVAL\\*.*", {"N-4.FLD", "NOEXT", "NORTH1.DGT", "Sub.FLD", "north1.fld",
-                             "north2.fld", "under_s.fld"}},
+      {"A:\\NORTHVAL\\*.*",
+       {"N-4.FLD", "NOEXT", "NORTH1.DGT", "Sub.FLD", "north1.fld", "north2.fld", "under_s.fld"}},
       {"a:\\northval\\n*.dgt", {"NORTH1.DGT"}},
       {"A:\\NOWHERE\\*.*", {}},
       {"Q:\\*.*", {}},
@@ -168,9 +168,28 @@ TEST(FileSystemNames, ShortNames) {
   for (const char* good : {"A", "NORTH1.FLD", "ABCDEFGH.ABC", "N-4.F", "CHKDRIVE", "A_B.FLD",
                            "!#$%&'()", "@^_`{}~-.!#$", "(1).{~}"})
     EXPECT_TRUE(FileSystem::validShortName(good)) << good;
-  for (const char* bad : {"", ".FLD", "ABCDEFGHI", "A.ABCD", "A.", "a.fld", "A B.FLD", "A.B.C",
-                          "A+B.FLD", "A,B", "A;B", "A=B", "A[B]", "A\\B", "A/B", "A*", "A?",
-                          "A\"B", "\xc3\x89T\xc3\x89.FLD", "A\x7f", "A\tB", "A.F D"})
+  for (const char* bad : {"",
+                          ".FLD",
+                          "ABCDEFGHI",
+                          "A.ABCD",
+                          "A.",
+                          "a.fld",
+                          "A B.FLD",
+                          "A.B.C",
+                          "A+B.FLD",
+                          "A,B",
+                          "A;B",
+                          "A=B",
+                          "A[B]",
+                          "A\\B",
+                          "A/B",
+                          "A*",
+                          "A?",
+                          "A\"B",
+                          "\xc3\x89T\xc3\x89.FLD",
+                          "A\x7f",
+                          "A\tB",
+                          "A.F D"})
     EXPECT_FALSE(FileSystem::validShortName(bad)) << bad;
 }
 
@@ -203,11 +222,15 @@ TEST_F(FileSystemTest, NamesThatAreNoRegularFileAreRefusedWithoutWaiting) {
     int read = -1;
     int probed = -1;
     std::vector<std::string> listed;
-    ASSERT_TRUE(testing_support::FinishesWithin(std::chrono::seconds(5), [&] {
-      read = codeOf([&] { files().readFile("A:\\NORTHVAL\\ODD.FLD"); });
-      probed = codeOf([&] { files().probeFile("A:\\NORTHVAL\\odd.fld"); });
-      listed = names(files().list("A:\\NORTHVAL\\*.FLD"));
-    }, fifos)) << "a read waited on the entry";
+    ASSERT_TRUE(testing_support::FinishesWithin(
+        std::chrono::seconds(5),
+        [&] {
+          read = codeOf([&] { files().readFile("A:\\NORTHVAL\\ODD.FLD"); });
+          probed = codeOf([&] { files().probeFile("A:\\NORTHVAL\\odd.fld"); });
+          listed = names(files().list("A:\\NORTHVAL\\*.FLD"));
+        },
+        fifos))
+        << "a read waited on the entry";
     EXPECT_EQ(read, want);
     EXPECT_EQ(probed, want);
     EXPECT_EQ(listed, std::vector<std::string>{"north1.fld"});
@@ -247,8 +270,7 @@ TEST_F(FileSystemTest, NamesDifferingOnlyInCaseAreListedOnceAndOpenTheListedFile
   // refused, even though another spelling is a file.
   fs::remove(dir / "XTDUP.FLD");
   testing_support::MakeOddEntry(dir / "XTDUP.FLD", testing_support::OddKind::kBrokenLink);
-  EXPECT_EQ(names(files().list("A:\\NORTHVAL\\XT*.FLD")),
-            (std::vector<std::string>{"XTtwo.fld"}));
+  EXPECT_EQ(names(files().list("A:\\NORTHVAL\\XT*.FLD")), (std::vector<std::string>{"XTtwo.fld"}));
   EXPECT_EQ(codeOf([&] { files().readFile("A:\\NORTHVAL\\XTDUP.FLD"); }), errc::kFileNotFound);
 
   // Directories too: the path goes through the spelling chosen.
@@ -264,11 +286,16 @@ TEST(FileSystemErrors, HostFailuresMapToCodes) {
     int error;
     int code;
   } cases[] = {
-      {ENOSPC, errc::kDiskFull},       {EDQUOT, errc::kDiskFull},
-      {EACCES, errc::kPermissionDenied}, {EPERM, errc::kPermissionDenied},
-      {EROFS, errc::kPermissionDenied}, {ENOENT, errc::kPathNotFound},
-      {ENOTDIR, errc::kPathNotFound},  {EEXIST, errc::kPathFileAccessError},
-      {ENOTEMPTY, errc::kPathFileAccessError}, {ENAMETOOLONG, errc::kBadFileName},
+      {ENOSPC, errc::kDiskFull},
+      {EDQUOT, errc::kDiskFull},
+      {EACCES, errc::kPermissionDenied},
+      {EPERM, errc::kPermissionDenied},
+      {EROFS, errc::kPermissionDenied},
+      {ENOENT, errc::kPathNotFound},
+      {ENOTDIR, errc::kPathNotFound},
+      {EEXIST, errc::kPathFileAccessError},
+      {ENOTEMPTY, errc::kPathFileAccessError},
+      {ENAMETOOLONG, errc::kBadFileName},
       {ELOOP, errc::kBadFileName},
       {EIO, errc::kDeviceIoError},
   };

@@ -59,13 +59,17 @@ TEST(Font, ColonAndSemicolonKeepTheirDotsApart) {
           ++gap;
         }
       }
-      EXPECT_GE(longestGap, height == 14 ? 3 : 2) << "'" << c << "' in the " << height << "-line font";
+      EXPECT_GE(longestGap, height == 14 ? 3 : 2)
+          << "'" << c << "' in the " << height << "-line font";
     }
   }
 }
 
 TEST(Framebuffer, TextCellsDrawTheirGlyphInTheCellPixels) {
-  struct Case { DisplayMode mode; int cellHeight; };
+  struct Case {
+    DisplayMode mode;
+    int cellHeight;
+  };
   for (Case c : {Case{DisplayMode::kEga, 14}, Case{DisplayMode::kCga, 8}}) {
     Screen s;
     s.setMode(c.mode);
@@ -84,7 +88,10 @@ TEST(Framebuffer, TextCellsDrawTheirGlyphInTheCellPixels) {
 
 TEST(Framebuffer, CirclesAreRoundOnBothScreenHeights) {
   // A window 4 units across 430 pixels: radius 0.03 is 3.2 pixels across.
-  struct Case { int height; int dyExpected; };
+  struct Case {
+    int height;
+    int dyExpected;
+  };
   for (Case c : {Case{350, 2}, Case{200, 1}}) {
     Framebuffer fb;
     fb.setSize(640, c.height);

@@ -35,8 +35,10 @@ TEST(PresentingDevices, TheScreenIsShownBeforeEachKindOfWork) {
       {"list", true, [](ScriptedMachine& m) { m.files().list("C:\\*.FLD"); }},
       {"print line", false, [](ScriptedMachine& m) { m.machine().printer.printLine("line"); }},
       {"end listing", false, [](ScriptedMachine& m) { m.machine().printer.endListing(); }},
-      {"print screen", false, [](ScriptedMachine& m) { m.machine().printer.printScreen(m.screen()); }},
-      {"print-screen request", false, [](ScriptedMachine& m) { m.shell().printScreen(m.screen()); }},
+      {"print screen", false,
+       [](ScriptedMachine& m) { m.machine().printer.printScreen(m.screen()); }},
+      {"print-screen request", false,
+       [](ScriptedMachine& m) { m.shell().printScreen(m.screen()); }},
       {"sleep", false, [](ScriptedMachine& m) { m.machine().clock.sleep(0.5); }},
   };
   for (const Case& c : cases) {

@@ -62,7 +62,9 @@ bool KeptByRoundTrip(float before, float after) {
 
 std::string Show(float v) { return kelsub::FormatNumber(v); }
 
-bool HasLineEnd(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineEnd(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // A reader's failure must be a MachineError with the input-past-end code; anything else escaping
 // a reader is a fault.
@@ -112,8 +114,10 @@ Finding SoundingFileTarget(Bench& bench, std::string_view input) {
   f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadSoundingFile(files, kCopy, a2, rho2); },
                                failed);
   if (!f.empty() || failed) return "the writer's copy does not read back: " + f;
-  if (again.title != header.title) return "title '" + header.title + "' reads back as '" + again.title + "'";
-  if (again.unit != header.unit) return "unit '" + header.unit + "' reads back as '" + again.unit + "'";
+  if (again.title != header.title)
+    return "title '" + header.title + "' reads back as '" + again.title + "'";
+  if (again.unit != header.unit)
+    return "unit '" + header.unit + "' reads back as '" + again.unit + "'";
   if (again.pointCount != n)
     return std::to_string(n) + " points read back as " + std::to_string(again.pointCount);
   for (int i = 1; i <= n; ++i) {
@@ -183,11 +187,13 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
     mordax::BuildResistivityCurve(model.layerDepths, model.layerResistivities, layers, curve);
     mordax::FindContourDepths(curve, bench.parts().presets, found);
   } catch (const platform::MachineError& e) {
-    if (e.code() != platform::errc::kIllegalFunctionCall && e.code() != platform::errc::kDivisionByZero)
+    if (e.code() != platform::errc::kIllegalFunctionCall &&
+        e.code() != platform::errc::kDivisionByZero)
       return "contour depths failed with code " + std::to_string(e.code());
     return {};
   }
-  if (curve.pointCount != 2 * layers - 1) return "curve of " + std::to_string(curve.pointCount) + " points";
+  if (curve.pointCount != 2 * layers - 1)
+    return "curve of " + std::to_string(curve.pointCount) + " points";
   if (found.count < 0 || found.count > mordax::kMaxFound) return "found count out of range";
   for (int i = 1; i <= found.count; ++i) {
     auto at = static_cast<std::size_t>(i);
@@ -203,7 +209,8 @@ Finding ContourValuesTarget(Bench& bench, std::string_view input) {
   if (parsed.count < 0 || parsed.count > mordax::kMaxContourValues) return "count out of range";
   int ordered = parsed.count;
   for (int k = 2; k <= parsed.count; ++k)
-    if (parsed.values[static_cast<std::size_t>(k)] < parsed.values[static_cast<std::size_t>(k - 1)]) {
+    if (parsed.values[static_cast<std::size_t>(k)] <
+        parsed.values[static_cast<std::size_t>(k - 1)]) {
       ordered = k - 1;
       break;
     }
@@ -223,8 +230,10 @@ Finding ContourValuesTarget(Bench& bench, std::string_view input) {
   }
   if (!ok) return "loading an existing file asked to stop the program";
   const bool keyUsed = machine.keysLeft() == 0;
-  if (keyUsed != (ordered != parsed.count)) return "key press without the out-of-order message, or the reverse";
-  if (loaded.count != ordered) return "loaded " + std::to_string(loaded.count) + " values, not " + std::to_string(ordered);
+  if (keyUsed != (ordered != parsed.count))
+    return "key press without the out-of-order message, or the reverse";
+  if (loaded.count != ordered)
+    return "loaded " + std::to_string(loaded.count) + " values, not " + std::to_string(ordered);
   for (int k = 2; k <= loaded.count; ++k)
     if (loaded.values[static_cast<std::size_t>(k)] < loaded.values[static_cast<std::size_t>(k - 1)])
       return "loaded values out of order";
@@ -307,7 +316,9 @@ Recipe ReadRecipe(std::string_view input) {
   static const std::string kAlphabet = "ABXYZabxyz019_-!#$%&'()@^`{}~.. +,;=[]\xe9\x01";
   Recipe recipe;
   std::size_t at = 0;
-  auto next = [&]() -> unsigned { return at < input.size() ? static_cast<unsigned char>(input[at++]) : 0; };
+  auto next = [&]() -> unsigned {
+    return at < input.size() ? static_cast<unsigned char>(input[at++]) : 0;
+  };
   recipe.capacity = static_cast<int>(next() % 6);
   std::set<std::string> names;
   while (at < input.size() && recipe.entries.size() < 12) {
@@ -338,8 +349,8 @@ void MakeEntry(const fs::path& dir, const Recipe::Entry& e, const std::string& f
 // The code reading a name that is no regular file must fail with.
 int RefusalCode(const fs::path& p) {
   struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return errno == ELOOP ? platform::errc::kBadFileName
-                                                         : platform::errc::kFileNotFound;
+  if (::stat(p.c_str(), &st) != 0)
+    return errno == ELOOP ? platform::errc::kBadFileName : platform::errc::kFileNotFound;
   return S_ISDIR(st.st_mode) ? platform::errc::kPathFileAccessError : platform::errc::kFileNotFound;
 }
 
@@ -375,7 +386,8 @@ Finding CheckDirectory(platform::FileSystem& files, const fs::path& dir, const R
   }
   const std::string pattern = "C:\\D\\*.*";
   for (int mode : {kelsub::kAllEntries, kelsub::kDirectoriesOnly}) {
-    const std::vector<std::string>& want = mode == kelsub::kAllEntries ? wantFiles : wantDirectories;
+    const std::vector<std::string>& want =
+        mode == kelsub::kAllEntries ? wantFiles : wantDirectories;
     std::vector<std::string> names(20);
     const std::int16_t count = kelsub::ListFiles(files, names, 19, pattern, mode);
     if (std::vector<std::string>(names.begin() + 1, names.begin() + 1 + count) != want)
@@ -384,7 +396,8 @@ Finding CheckDirectory(platform::FileSystem& files, const fs::path& dir, const R
     bool cut = false;
     std::vector<std::string> few(20);
     const int room = recipe.capacity;
-    const std::int16_t kept = kelsub::ListFiles(files, few, static_cast<std::int16_t>(room), pattern, mode, &cut);
+    const std::int16_t kept =
+        kelsub::ListFiles(files, few, static_cast<std::int16_t>(room), pattern, mode, &cut);
     const int wantKept = std::min<int>(room, static_cast<int>(want.size()));
     if (kept != wantKept || cut != (static_cast<int>(want.size()) > room) ||
         !std::equal(few.begin() + 1, few.begin() + 1 + kept, want.begin()))
@@ -435,7 +448,8 @@ Finding DirectoryEntriesTarget(Bench& bench, std::string_view input) {
   }
   Finding finding;
   const bool inTime = testing_support::FinishesWithin(
-      std::chrono::seconds(10), [&] { finding = CheckDirectory(machine.files(), dir, recipe); }, fifos);
+      std::chrono::seconds(10), [&] { finding = CheckDirectory(machine.files(), dir, recipe); },
+      fifos);
   if (!inTime) return "a listing or a read waited on an entry";
   return finding;
 }

@@ -27,10 +27,14 @@ class Script {
  public:
   Script(platform::ScriptedMachine& m, std::uint64_t seed) : m_(m), rng_(seed) {}
 
-  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+  std::size_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+  }
   bool chance(int percent) { return pick(100) < static_cast<std::size_t>(percent); }
   template <typename T, std::size_t N>
-  const T& any(const T (&items)[N]) { return items[pick(N)]; }
+  const T& any(const T (&items)[N]) {
+    return items[pick(N)];
+  }
 
   void key(const std::string& k) {
     m_.key(k);
@@ -43,16 +47,17 @@ class Script {
   std::size_t pushed() const { return pushed_; }
 
   std::string extendedKey() {
-    static const std::string kKeys[] = {key::kUp,  key::kDown, key::kLeft, key::kRight, key::kHome,
-                                        key::kEnd, key::kPgUp, key::kPgDn, key::kIns,   key::kDel,
-                                        key::kF1, key::kF10};
+    static const std::string kKeys[] = {key::kUp,   key::kDown, key::kLeft, key::kRight,
+                                        key::kHome, key::kEnd,  key::kPgUp, key::kPgDn,
+                                        key::kIns,  key::kDel,  key::kF1,   key::kF10};
     return any(kKeys);
   }
 
   std::string number() {
-    static const char* const kOdd[] = {"0", "-5", "-1E30", "1E30", "1e999", "-1e999", ".0001", "1E-40",
-                                       "99999", "32768", "-32769", "65535", "NaN", "INF", "7.5", "0.7",
-                                       "3E38", "5,5", "1.5.5", "--3", "+4"};
+    static const char* const kOdd[] = {"0",     "-5",    "-1E30", "1E30",  "1e999",  "-1e999",
+                                       ".0001", "1E-40", "99999", "32768", "-32769", "65535",
+                                       "NaN",   "INF",   "7.5",   "0.7",   "3E38",   "5,5",
+                                       "1.5.5", "--3",   "+4"};
     if (chance(25)) return any(kOdd);
     if (chance(3)) return "1" + std::string(400, '0');
     std::string n = std::to_string(1 + pick(chance(80) ? 500 : 100000));
@@ -61,8 +66,9 @@ class Script {
   }
 
   std::string text() {
-    static const char* const kNames[] = {"North Valley", "FILE", "file", "A", "Lake Side 2", "a,b,c",
-                                         "\"Q\"", "12B", "1", "2", "   ", "X1", "Z9Z9Z9Z9Z9"};
+    static const char* const kNames[] = {"North Valley", "FILE",  "file",      "A", "Lake Side 2",
+                                         "a,b,c",        "\"Q\"", "12B",       "1", "2",
+                                         "   ",          "X1",    "Z9Z9Z9Z9Z9"};
     if (chance(5)) return std::string(60 + pick(200), static_cast<char>('A' + pick(26)));
     if (chance(10)) {
       std::string s;
@@ -117,11 +123,16 @@ void PushKeltraMacro(Script& s) {
 void PushKeltraKey(Script& s) {
   if (s.chance(12)) return PushKeltraMacro(s);
   const std::size_t roll = s.pick(100);
-  if (roll < 28) return s.key(s.chance(50) ? (s.chance(85) ? "Y" : "y") : (s.chance(85) ? "N" : "n"));
-  if (roll < 42) return s.key(std::string(1, static_cast<char>('0' + (s.chance(85) ? 1 + s.pick(6) : s.pick(10)))));
+  if (roll < 28)
+    return s.key(s.chance(50) ? (s.chance(85) ? "Y" : "y") : (s.chance(85) ? "N" : "n"));
+  if (roll < 42)
+    return s.key(
+        std::string(1, static_cast<char>('0' + (s.chance(85) ? 1 + s.pick(6) : s.pick(10)))));
   if (roll < 52) {
-    static const char* const kLetters[] = {"F", "D", "M", "C", "A", "B", "E", "I", "L", "S", "Q", "c", "f", "m"};
-    return s.key(s.chance(80) ? s.any(kLetters) : std::string(1, static_cast<char>('A' + s.pick(26))));
+    static const char* const kLetters[] = {"F", "D", "M", "C", "A", "B", "E",
+                                           "I", "L", "S", "Q", "c", "f", "m"};
+    return s.key(s.chance(80) ? s.any(kLetters)
+                              : std::string(1, static_cast<char>('A' + s.pick(26))));
   }
   if (roll < 60) return s.key(key::kEnter);
   if (roll < 65) return s.key(key::kEsc);
@@ -177,9 +188,11 @@ void CheckFile(const fs::path& file, std::vector<std::string>& problems) {
       kelsub::LayeredModel model;
       const kelsub::LayeredModelFileHeader h = kelsub::ReadLayeredModelFile(files, path, model);
       const int n = model.layerCount;
-      if (h.layerCountInFile != n || n < 1) problem("layer count " + std::to_string(h.layerCountInFile));
+      if (h.layerCountInFile != n || n < 1)
+        problem("layer count " + std::to_string(h.layerCountInFile));
       if (h.unit != "FEET" && h.unit != "METERS") problem("unit '" + h.unit + "'");
-      if (n >= 1 && model.layerDepths[n] != kelsub::kBottomLayerDepth) problem("last depth is not 99999");
+      if (n >= 1 && model.layerDepths[n] != kelsub::kBottomLayerDepth)
+        problem("last depth is not 99999");
       for (int i = 1; i <= n; ++i) {
         if (!(model.layerResistivities[i] > 0) || !std::isfinite(model.layerResistivities[i]))
           problem("layer " + std::to_string(i) + " resistivity is not positive");
@@ -210,7 +223,8 @@ void PushScript(platform::ScriptedMachine& machine, Program program, std::uint64
     program == Program::kKeltra ? PushKeltraKey(s) : PushMordaxKey(s);
 }
 
-RunResult Drive(platform::ScriptedMachine& machine, int (*program)(platform::Machine&), double seconds) {
+RunResult Drive(platform::ScriptedMachine& machine, int (*program)(platform::Machine&),
+                double seconds) {
   RunResult result;
   const std::size_t before = machine.keysLeft();
   auto task = std::async(std::launch::async, [&] {

@@ -23,15 +23,16 @@ enum class Program { kKeltra, kMordax };
 void PushScript(platform::ScriptedMachine& machine, Program program, std::uint64_t seed, int keys);
 
 struct RunResult {
-  int runs = 0;            // how often the program was started (a quit starts it again)
-  std::size_t keys = 0;    // keys the program read
-  bool timedOut = false;   // the run did not end within its time
-  std::string failure;     // anything other than the script running out that ended a run
+  int runs = 0;           // how often the program was started (a quit starts it again)
+  std::size_t keys = 0;   // keys the program read
+  bool timedOut = false;  // the run did not end within its time
+  std::string failure;    // anything other than the script running out that ended a run
 };
 
 /// Runs `program` (keltra::Run or mordax::Run) on the machine until the script runs out,
 /// starting it again whenever it ends by itself; gives up after `seconds` (a hang).
-RunResult Drive(platform::ScriptedMachine& machine, int (*program)(platform::Machine&), double seconds);
+RunResult Drive(platform::ScriptedMachine& machine, int (*program)(platform::Machine&),
+                double seconds);
 
 /// Every file below `root`: FLD and DGT files read back by the sounding reader with at most 45
 /// positive points and a unit of FEET or METERS; LYR files by the layered-model reader with

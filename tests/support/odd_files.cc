@@ -22,7 +22,8 @@ void MakeSocket(const fs::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string name = path.string();
-  if (name.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + name);
+  if (name.size() >= sizeof address.sun_path)
+    throw std::runtime_error("socket path too long: " + name);
   std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
   int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   int result = fd < 0 ? -1 : ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);

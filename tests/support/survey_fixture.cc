@@ -38,10 +38,10 @@ std::vector<float> DigitizedSpacings(float first, int count) {
   return spacings;
 }
 
-const std::vector<float> kMetreSpacings = FieldSpacings(
-    {1, 1.5f, 2, 3, 4, 6, 8, 10, 15, 20, 30, 40, 60, 80, 100, 150, 200});
-const std::vector<float> kFeetSpacings = FieldSpacings(
-    {3, 5, 7, 10, 15, 20, 30, 50, 70, 100, 150, 200, 300, 500});
+const std::vector<float> kMetreSpacings =
+    FieldSpacings({1, 1.5f, 2, 3, 4, 6, 8, 10, 15, 20, 30, 40, 60, 80, 100, 150, 200});
+const std::vector<float> kFeetSpacings =
+    FieldSpacings({3, 5, 7, 10, 15, 20, 30, 50, 70, 100, 150, 200, 300, 500});
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -65,7 +65,8 @@ std::vector<Sounding> SurveySoundings() {
 }
 
 std::string SoundingFileText(const std::string& title, const std::string& unit,
-                             const std::vector<float>& spacings, const std::vector<float>& resistivities) {
+                             const std::vector<float>& spacings,
+                             const std::vector<float>& resistivities) {
   std::string text = title + "\r\n" + unit + "\r\n";
   for (std::size_t i = 0; i < spacings.size(); ++i)
     text += kelsub::PointLine(spacings[i], resistivities[i]) + "\r\n";
@@ -77,9 +78,9 @@ void WriteSurvey(const std::filesystem::path& directory) {
   for (const Sounding& s : SurveySoundings()) {
     const std::string base = s.fileName.substr(0, s.fileName.find('.'));
     const std::string title = "NORTH VALLEY " + base.substr(4);
-    std::vector<float> spacings =
-        s.fileName.ends_with(".DGT") ? DigitizedSpacings(1.0f, 25)
-                                     : (s.unit == "FEET" ? kFeetSpacings : kMetreSpacings);
+    std::vector<float> spacings = s.fileName.ends_with(".DGT")
+                                      ? DigitizedSpacings(1.0f, 25)
+                                      : (s.unit == "FEET" ? kFeetSpacings : kMetreSpacings);
     if (s.fileName == "NORT5.FLD") spacings.resize(2);
     std::string text = SoundingFileText(title, s.unit, spacings, Curve(s.earth, spacings));
     if (s.fileName == "NORT4.FLD") text += " 150 ";  // a spacing without its resistivity

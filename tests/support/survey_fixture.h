@@ -33,6 +33,7 @@ void WriteSurvey(const std::filesystem::path& directory);
 
 /// The text of a sounding file: title, unit, one point per line, CR LF, as KELTRA writes it.
 std::string SoundingFileText(const std::string& title, const std::string& unit,
-                             const std::vector<float>& spacings, const std::vector<float>& resistivities);
+                             const std::vector<float>& spacings,
+                             const std::vector<float>& resistivities);
 
 }  // namespace survey_fixture

@@ -22,8 +22,9 @@ std::string ErrorOf(std::vector<std::string_view> words) {
 }
 
 TEST(CommandLine, Interpret) {
-  const CommandLine line = Parse({"interpret", "--shift=.45", "DIR", "--layers-per-cycle", "7.5", "--bottom", "20",
-                                  "--metres", "--dry-run", "-j3", "--csv", "out.csv"});
+  const CommandLine line =
+      Parse({"interpret", "--shift=.45", "DIR", "--layers-per-cycle", "7.5", "--bottom", "20",
+             "--metres", "--dry-run", "-j3", "--csv", "out.csv"});
   ASSERT_EQ(line.action, CommandLine::Action::kInterpret);
   const InterpretCommand& c = line.interpret;
   EXPECT_EQ(c.directory, "DIR");
@@ -45,7 +46,8 @@ TEST(CommandLine, Interpret) {
 }
 
 TEST(CommandLine, Section) {
-  const SectionCommand s = Parse({"section", "D", "-o", "x.SVG", "--positions", "p.csv", "--contours=c.dat"}).section;
+  const SectionCommand s =
+      Parse({"section", "D", "-o", "x.SVG", "--positions", "p.csv", "--contours=c.dat"}).section;
   EXPECT_EQ(s.directory, "D");
   EXPECT_EQ(s.output, "x.SVG");
   EXPECT_EQ(s.format, PictureFormat::kSvg);
@@ -73,7 +75,8 @@ TEST(CommandLine, WrongCommandLines) {
       {{"interpret", "D", "--shift"}, "--shift needs a value"},
       {{"interpret", "D", "--shift", "abc"}, "--shift needs a number, not \"abc\""},
       {{"interpret", "D", "--shift", "0.5x"}, "--shift needs a number, not \"0.5x\""},
-      {{"interpret", "D", "--layers-per-cycle", "0"}, "--layers-per-cycle must be a positive number, not 0"},
+      {{"interpret", "D", "--layers-per-cycle", "0"},
+       "--layers-per-cycle must be a positive number, not 0"},
       {{"interpret", "D", "--bottom", "-3"}, "--bottom must be a positive number, not -3"},
       {{"interpret", "D", "--shift", "1e999"}, "--shift must be a positive number, not 1e999"},
       {{"interpret", "D", "-j", "0"}, "-j needs a number of jobs from 1 to 4096, not \"0\""},

@@ -55,7 +55,8 @@ TEST(ExactResponse, ReproducesTheReferenceTable) {
     for (int j = 0; j < 4; ++j) {
       const double exact = ExactWennerResponse(LayeredEarth{{1, rho2s[j]}, {1}}, row.a);
       // The table gives six significant digits (fewer where they end in zeros).
-      EXPECT_NEAR(exact, row.values[j], 6e-6 * row.values[j]) << "a/h " << row.a << " rho2 " << rho2s[j];
+      EXPECT_NEAR(exact, row.values[j], 6e-6 * row.values[j])
+          << "a/h " << row.a << " rho2 " << rho2s[j];
     }
   }
 }
@@ -85,7 +86,8 @@ TEST(ExactResponse, SharedSamplesMatchSpacingsTakenOneByOne) {
   LayeredEarth earth;
   for (int i = 0; i < 37; ++i) {
     earth.resistivities.push_back(100 * (1 + 0.8 * std::sin(0.4 * i)));
-    if (i < 36) earth.thicknesses.push_back(0.3 * std::pow(keltra::kDigitizingStep, static_cast<float>(i)));
+    if (i < 36)
+      earth.thicknesses.push_back(0.3 * std::pow(keltra::kDigitizingStep, static_cast<float>(i)));
   }
   std::vector<double> spacings;
   float a = 1.5f;
@@ -129,9 +131,10 @@ TEST(ExactResponse, TheFilterIsOffOverAVeryConductiveBasement) {
   EXPECT_LT(std::abs(worstFilterError(1000.0f)), 0.0015);
 }
 
-// An independent evaluation of rho_PP(r) = rho_1 + integral over x of F(x / r) J0(x), F = T - rho_1:
-// Gauss-Legendre between consecutive zeros of J0 (the first span cut geometrically towards 0,
-// where F changes on the scale of the deepest interface), the spans summed until F has died away.
+// An independent evaluation of rho_PP(r) = rho_1 + integral over x of F(x / r) J0(x), F = T -
+// rho_1: Gauss-Legendre between consecutive zeros of J0 (the first span cut geometrically towards
+// 0, where F changes on the scale of the deepest interface), the spans summed until F has died
+// away.
 class QuadratureResponse {
  public:
   QuadratureResponse() {
@@ -156,14 +159,17 @@ class QuadratureResponse {
     }
   }
 
-  double Wenner(const LayeredEarth& earth, double a) const { return 2 * PolePole(earth, a) - PolePole(earth, 2 * a); }
+  double Wenner(const LayeredEarth& earth, double a) const {
+    return 2 * PolePole(earth, a) - PolePole(earth, 2 * a);
+  }
 
  private:
   double Span(const LayeredEarth& earth, double r, double lo, double hi) const {
     double sum = 0;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
       const double x = 0.5 * (hi + lo) + 0.5 * (hi - lo) * nodes_[i];
-      sum += weights_[i] * (ResistivityTransform(earth, x / r) - earth.resistivities[0]) * std::cyl_bessel_j(0.0, x);
+      sum += weights_[i] * (ResistivityTransform(earth, x / r) - earth.resistivities[0]) *
+             std::cyl_bessel_j(0.0, x);
     }
     return 0.5 * (hi - lo) * sum;
   }
@@ -176,7 +182,8 @@ class QuadratureResponse {
     const double first = ZeroOfJ0(1), nearZero = first * 1e-12;
     // Below nearZero, F and J0 are their values at 0 to far better than the test's tolerance.
     double sum = nearZero * (ResistivityTransform(earth, 0) - earth.resistivities[0]);
-    for (double hi = first; hi > nearZero; hi /= 1.5) sum += Span(earth, r, std::max(nearZero, hi / 1.5), hi);
+    for (double hi = first; hi > nearZero; hi /= 1.5)
+      sum += Span(earth, r, std::max(nearZero, hi / 1.5), hi);
     const double top = earth.thicknesses.empty() ? 0 : earth.thicknesses[0];
     for (int k = 1;; ++k) {
       const double lo = ZeroOfJ0(k), hi = ZeroOfJ0(k + 1);
@@ -192,17 +199,17 @@ class QuadratureResponse {
 TEST(ExactResponse, AgreesWithAnIndependentQuadratureForThreeAndFourLayers) {
   const QuadratureResponse quadrature;
   const LayeredEarth earths[] = {
-      {{1, 100, 0.01}, {1, 1}},            // resistive layer over a very conductive basement
-      {{50, 5, 400}, {2, 6}},              // a conductive layer between resistive ones
-      {{10, 100, 1, 0.1}, {1, 2, 7}},      // four layers ending in 0.1 ohm-m
+      {{1, 100, 0.01}, {1, 1}},        // resistive layer over a very conductive basement
+      {{50, 5, 400}, {2, 6}},          // a conductive layer between resistive ones
+      {{10, 100, 1, 0.1}, {1, 2, 7}},  // four layers ending in 0.1 ohm-m
       {{200, 20, 2000, 5}, {1.5, 4.5, 30}},
   };
   for (const LayeredEarth& earth : earths) {
     for (double a : {0.05, 0.3, 1.0, 3.0, 13.0, 40.0, 300.0}) {
       const double expected = quadrature.Wenner(earth, a);
       EXPECT_NEAR(ExactWennerResponse(earth, a) / expected, 1.0, 1e-9)
-          << "rho " << earth.resistivities[0] << "/" << earth.resistivities[1] << "/" << earth.resistivities[2]
-          << " a " << a;
+          << "rho " << earth.resistivities[0] << "/" << earth.resistivities[1] << "/"
+          << earth.resistivities[2] << " a " << a;
     }
   }
 }
@@ -227,9 +234,11 @@ TEST(ExactResponse, FindsTheFilterOffOverAResistiveLayerOnAVeryConductiveBasemen
   std::vector<double> spacings;
   float a = first;
   for (int i = 1; i <= kN; ++i, a *= keltra::kDigitizingStep) spacings.push_back(a);
-  const std::vector<double> exact = ExactWennerResponse(LayeredEarth{{1, 100, 0.01}, {1, 1}}, spacings);
+  const std::vector<double> exact =
+      ExactWennerResponse(LayeredEarth{{1, 100, 0.01}, {1, 1}}, spacings);
   double worst = 0;
-  for (int i = 1; i <= kN; ++i) worst = std::min(worst, calculated[i] / exact[static_cast<std::size_t>(i - 1)] - 1);
+  for (int i = 1; i <= kN; ++i)
+    worst = std::min(worst, calculated[i] / exact[static_cast<std::size_t>(i - 1)] - 1);
   EXPECT_NEAR(worst, -0.056, 0.004);
 }
 

@@ -38,7 +38,8 @@ struct Options {
 InterpretCommand CommandFor(const fs::path& directory, const Options& o) {
   std::vector<std::string> words = {"interpret", directory.string(), "--dry-run"};
   if (!o.shift.empty()) words.insert(words.end(), {"--shift", o.shift});
-  if (!o.layersPerCycle.empty()) words.insert(words.end(), {"--layers-per-cycle", o.layersPerCycle});
+  if (!o.layersPerCycle.empty())
+    words.insert(words.end(), {"--layers-per-cycle", o.layersPerCycle});
   if (!o.bottom.empty()) words.insert(words.end(), {"--bottom", o.bottom});
   if (o.metres) words.push_back("--metres");
   std::vector<std::string_view> views(words.begin(), words.end());
@@ -56,12 +57,13 @@ std::string KeltraLayering(const fs::path& drive, const std::string& number, boo
   // The soundings only: a layering the survey saved earlier must not stand in for KELTRA's.
   fs::create_directories(m.driveDirectory('C') / "NORTHVAL");
   for (const auto& entry : fs::directory_iterator(drive / "NORTHVAL"))
-    if (entry.path().extension() != ".LYR") fs::copy(entry.path(), m.driveDirectory('C') / "NORTHVAL");
+    if (entry.path().extension() != ".LYR")
+      fs::copy(entry.path(), m.driveDirectory('C') / "NORTHVAL");
   m.keys(" c2").line("NORTHVAL").line(number).keys(digitized ? "d" : "f").keys("y");
-  m.keys("y");                           // the curve looks right
+  m.keys("y");                             // the curve looks right
   if (feet) m.keys(o.metres ? "y" : "n");  // convert to metres?
-  m.keys("n");                           // no listing
-  if (!digitized) m.keys("n");           // do not save the digitized curve
+  m.keys("n");                             // no listing
+  if (!digitized) m.keys("n");             // do not save the digitized curve
   if (o.shift.empty() && o.layersPerCycle.empty() && o.bottom.empty()) {
     m.keys("n");
   } else {
@@ -79,8 +81,10 @@ std::string KeltraLayering(const fs::path& drive, const std::string& number, boo
 class SurveyTest : public ::testing::Test {
  protected:
   SurveyTest() {
-    root = fs::temp_directory_path() / ("keltra-survey-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root =
+        fs::temp_directory_path() /
+        ("keltra-survey-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     survey_fixture::WriteSurvey(root / "NORTHVAL");
   }
@@ -88,7 +92,9 @@ class SurveyTest : public ::testing::Test {
 
   fs::path area() const { return root / "NORTHVAL"; }
   std::string Lyr(const std::string& base) const {
-    return fs::exists(area() / (base + ".LYR")) ? ScriptedMachine::readHostFile(area() / (base + ".LYR")) : "";
+    return fs::exists(area() / (base + ".LYR"))
+               ? ScriptedMachine::readHostFile(area() / (base + ".LYR"))
+               : "";
   }
   SoundingResult One(const std::string& fileName, const InterpretCommand& command) {
     platform::FileSystem files = SurveyFileSystem(area());
@@ -141,16 +147,21 @@ TEST_F(SurveyTest, TheTableTellsTheFitsAndTheBadFilesAndTheRestCarryOn) {
   for (std::string line; std::getline(table, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 8u) << out.str();
   EXPECT_EQ(lines[0],
-            "file         title             points  layers  passes  rms_percent  exact_rms_percent  status  message");
+            "file         title             points  layers  passes  rms_percent  exact_rms_percent "
+            " status  message");
   // In order of sounding number: 1, 2, 3, 4, 5, 10, 12B.
-  const char* order[] = {"NORT1.FLD", "NORT2.DGT", "NORT3.FLD", "NORT4.FLD", "NORT5.FLD", "NORT10.FLD", "NORT12B.FLD"};
+  const char* order[] = {"NORT1.FLD", "NORT2.DGT",  "NORT3.FLD",  "NORT4.FLD",
+                         "NORT5.FLD", "NORT10.FLD", "NORT12B.FLD"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(lines[i + 1].substr(0, lines[i + 1].find(' ')), order[i]);
-  EXPECT_NE(lines[4].find("failed  reading: the file ends inside a point"), std::string::npos) << lines[4];
+  EXPECT_NE(lines[4].find("failed  reading: the file ends inside a point"), std::string::npos)
+      << lines[4];
   EXPECT_NE(lines[5].find("failed  fewer than 3 field points"), std::string::npos) << lines[5];
   EXPECT_EQ(err.str(), "keltra-survey: 7 soundings: 4 ok, 1 check, 2 failed\n");
   // The good ones were saved, the bad ones not.
-  for (const char* base : {"NORT1", "NORT2", "NORT3", "NORT10", "NORT12B"}) EXPECT_FALSE(Lyr(base).empty()) << base;
-  for (const char* base : {"NORT4", "NORT5"}) EXPECT_FALSE(fs::exists(area() / (std::string(base) + ".LYR")));
+  for (const char* base : {"NORT1", "NORT2", "NORT3", "NORT10", "NORT12B"})
+    EXPECT_FALSE(Lyr(base).empty()) << base;
+  for (const char* base : {"NORT4", "NORT5"})
+    EXPECT_FALSE(fs::exists(area() / (std::string(base) + ".LYR")));
 }
 
 TEST_F(SurveyTest, TheFiguresOfARow) {
@@ -182,8 +193,9 @@ TEST(JudgeFit, TheStatusRule) {
     double rms, exact;
     Status status;
   } cases[] = {
-      {1.0, 3.0, Status::kOk},     {1.0, 3.001, Status::kCheck}, {5.0, 5.0, Status::kOk},
-      {5.001, 5.0, Status::kCheck}, {3.0, 0.5, Status::kOk},    {0.5, 1e300 * 1e300, Status::kCheck},
+      {1.0, 3.0, Status::kOk}, {1.0, 3.001, Status::kCheck},
+      {5.0, 5.0, Status::kOk}, {5.001, 5.0, Status::kCheck},
+      {3.0, 0.5, Status::kOk}, {0.5, 1e300 * 1e300, Status::kCheck},
   };
   for (const Case& c : cases) {
     std::string message;
@@ -219,7 +231,8 @@ TEST_F(SurveyTest, OneWorkerAndEightGiveTheSameBytes) {
   EXPECT_EQ(std::get<2>(one).size(), 45u);
   EXPECT_EQ(std::get<2>(one), std::get<2>(eight));
   for (const auto& entry : fs::directory_iterator(area()))
-    EXPECT_NE(entry.path().filename().string().rfind(".keltra-", 0), 0u) << "left behind: " << entry.path();
+    EXPECT_NE(entry.path().filename().string().rfind(".keltra-", 0), 0u)
+        << "left behind: " << entry.path();
 }
 
 TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
@@ -228,11 +241,14 @@ TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
   command.csvPath = (root / "table.csv").string();
   std::ostringstream out, err;
   RunInterpret(command, out, err, false);
-  for (const auto& entry : fs::directory_iterator(area())) EXPECT_NE(entry.path().extension(), ".LYR");
+  for (const auto& entry : fs::directory_iterator(area()))
+    EXPECT_NE(entry.path().extension(), ".LYR");
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
             "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message");
-  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point\r\n"),
+            std::string::npos)
+      << csv;
   EXPECT_NE(err.str().find("(dry run: no LYR file written)"), std::string::npos);
 }
 
@@ -285,7 +301,8 @@ TEST(SoundingNumbers, InOrderOfTheirNumbersWhereverTheyStand) {
 }
 
 TEST(SoundingNumbers, ASurveyWhoseNamesDoNotBeginWithTheDirectorysPrefix) {
-  const fs::path root = fs::temp_directory_path() / ("keltra-survey-order-" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("keltra-survey-order-" + std::to_string(::getpid()));
   fs::create_directories(root / "LINE");
   for (const char* name : {"PROF10.FLD", "prof2.fld", "PROF1.FLD", "PROF9.DGT"})
     std::ofstream(root / "LINE" / name) << "T\r\nMETERS\r\n";

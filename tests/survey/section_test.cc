@@ -31,15 +31,18 @@ bool WellFormedXml(const std::string& xml, std::string& why) {
   while (at < xml.size()) {
     const std::size_t lt = xml.find('<', at);
     const std::string text = xml.substr(at, lt == std::string::npos ? std::string::npos : lt - at);
-    for (std::size_t amp = text.find('&'); amp != std::string::npos; amp = text.find('&', amp + 1)) {
+    for (std::size_t amp = text.find('&'); amp != std::string::npos;
+         amp = text.find('&', amp + 1)) {
       const std::size_t semi = text.find(';', amp);
       const std::string entity = text.substr(amp, semi == std::string::npos ? 0 : semi - amp + 1);
-      if (entity != "&amp;" && entity != "&lt;" && entity != "&gt;" && entity != "&quot;" && entity != "&apos;")
+      if (entity != "&amp;" && entity != "&lt;" && entity != "&gt;" && entity != "&quot;" &&
+          entity != "&apos;")
         return why = "bad entity in text", false;
     }
     if (!open.empty() || !root) {
       for (char ch : text)
-        if (!std::isspace(static_cast<unsigned char>(ch)) && open.empty()) return why = "text outside the root", false;
+        if (!std::isspace(static_cast<unsigned char>(ch)) && open.empty())
+          return why = "text outside the root", false;
     }
     if (lt == std::string::npos) break;
     const std::size_t gt = xml.find('>', lt);
@@ -55,7 +58,8 @@ bool WellFormedXml(const std::string& xml, std::string& why) {
     for (char ch : tag) quotes += ch == '"';
     if (quotes % 2) return why = "unbalanced quotes in <" + tag + ">", false;
     if (tag.starts_with("/")) {
-      if (open.empty() || open.back() != tag.substr(1)) return why = "</" + tag.substr(1) + "> closes nothing open", false;
+      if (open.empty() || open.back() != tag.substr(1))
+        return why = "</" + tag.substr(1) + "> closes nothing open", false;
       open.pop_back();
       continue;
     }
@@ -82,9 +86,13 @@ class SectionTest : public ::testing::Test {
   }
   ~SectionTest() override { fs::remove_all(Area()); }
   static fs::path Area() {
-    return fs::temp_directory_path() / ("section-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) / "AREA";
+    return fs::temp_directory_path() /
+           ("section-test-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+           "AREA";
   }
-  void Model(const std::string& name, const std::string& unit, std::vector<float> depths, std::vector<float> rhos) {
+  void Model(const std::string& name, const std::string& unit, std::vector<float> depths,
+             std::vector<float> rhos) {
     kelsub::LayeredModel model;
     model.layerCount = static_cast<std::int16_t>(depths.size());
     for (std::size_t i = 0; i < depths.size(); ++i) {
@@ -93,7 +101,8 @@ class SectionTest : public ::testing::Test {
     }
     kelsub::WriteLayeredModelFile(files, SurveyPath(name), "AREA " + name, unit, model);
   }
-  Section Load(const mordax::ContourValues& contours, const std::optional<std::map<std::string, double>>& positions = {}) {
+  Section Load(const mordax::ContourValues& contours,
+               const std::optional<std::map<std::string, double>>& positions = {}) {
     messages.clear();
     return LoadSection(files, "AREA", contours, positions, messages);
   }
@@ -108,7 +117,8 @@ TEST_F(SectionTest, ModelsInOrderOfNumberAndTheRefusedOneLeftOut) {
   EXPECT_EQ(section.columns[0].number, "1");
   EXPECT_EQ(section.columns[1].number, "2");
   EXPECT_EQ(section.columns[2].number, "10");
-  EXPECT_EQ(messages, (std::vector<std::string>{"left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers"}));
   EXPECT_EQ(section.columns[1].depths, (std::vector<double>{3, 10, 30}));
 }
 
@@ -125,7 +135,8 @@ TEST_F(SectionTest, SizeAndColoursAtKnownPlaces) {
   const std::string png = SectionPng(shapes, layout.width, layout.height);
   ASSERT_GT(png.size(), 24u);
   auto bigEndian = [&](std::size_t at) {
-    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
            (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
   };
   EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -134,8 +145,10 @@ TEST_F(SectionTest, SizeAndColoursAtKnownPlaces) {
 
   const platform::RgbImage image = RasteriseSection(shapes, layout.width, layout.height);
   auto at = [&](double x, double y) {
-    const std::size_t i = (static_cast<std::size_t>(std::lround(y)) * static_cast<std::size_t>(image.width) +
-                           static_cast<std::size_t>(std::lround(x))) * 3;
+    const std::size_t i =
+        (static_cast<std::size_t>(std::lround(y)) * static_cast<std::size_t>(image.width) +
+         static_cast<std::size_t>(std::lround(x))) *
+        3;
     return Rgb{image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
   };
   // Resistivities 10 to 1000: the colour scale spans two decades.
@@ -144,8 +157,8 @@ TEST_F(SectionTest, SizeAndColoursAtKnownPlaces) {
     double depth;
     Rgb colour;
   } places[] = {
-      {0, 5, Viridis(0.5)},         // sounding 1, 100 ohm-m between 2 and 10
-      {0, 40, Viridis(1.0)},        // sounding 1's bottom layer, 1000 ohm-m
+      {0, 5, Viridis(0.5)},                           // sounding 1, 100 ohm-m between 2 and 10
+      {0, 40, Viridis(1.0)},                          // sounding 1's bottom layer, 1000 ohm-m
       {1, 20, Viridis((std::log10(500.0) - 1) / 2)},  // sounding 2, 500 ohm-m below 10 m
       {2, 2, Viridis((std::log10(40.0) - 1) / 2)},
       {2, 50, Viridis((std::log10(20.0) - 1) / 2)},
@@ -160,7 +173,8 @@ TEST_F(SectionTest, SizeAndColoursAtKnownPlaces) {
   EXPECT_NEAR(layout.ResistivityAtBarY(top + 1), 1000, 1000 * 0.025);
   EXPECT_EQ(at(layout.barLeft + 10, foot - 2), layout.ColourOf(layout.ResistivityAtBarY(foot - 1)));
   EXPECT_NEAR(layout.ResistivityAtBarY(foot - 1), 10, 10 * 0.025);
-  EXPECT_EQ(at(layout.barLeft + 10, (top + foot) / 2), layout.ColourOf(layout.ResistivityAtBarY((top + foot) / 2 + 1)));
+  EXPECT_EQ(at(layout.barLeft + 10, (top + foot) / 2),
+            layout.ColourOf(layout.ResistivityAtBarY((top + foot) / 2 + 1)));
   EXPECT_NEAR(layout.ResistivityAtBarY((top + foot) / 2 + 1), 100, 100 * 0.025);
   // Viridis runs from dark violet to yellow.
   EXPECT_EQ(Viridis(0), (Rgb{68, 1, 84}));
@@ -187,7 +201,8 @@ TEST_F(SectionTest, ContoursJoinNeighboursAndTheSvgIsWellFormed) {
   const std::string svg = SectionSvg(shapes, layout.width, layout.height);
   std::string why;
   EXPECT_TRUE(WellFormedXml(svg, why)) << why;
-  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"668\" height=\"472\""), std::string::npos);
+  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"668\" height=\"472\""),
+            std::string::npos);
   EXPECT_NE(svg.find("<g class=\"contours\">"), std::string::npos);
   EXPECT_NE(svg.find(">100</text>"), std::string::npos);
   EXPECT_NE(svg.find(">ohm-m</text>"), std::string::npos);
@@ -216,7 +231,8 @@ TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
   const SectionLayout layout = LayOutSection(section);
   std::vector<std::array<double, 4>> lines;
   for (const Shape& s : DrawSection(section, layout))
-    if (s.kind == Shape::Kind::kLine && s.group == "contours" && s.lineWidth > 1) lines.push_back({s.x0, s.y0, s.x1, s.y1});
+    if (s.kind == Shape::Kind::kLine && s.group == "contours" && s.lineWidth > 1)
+      lines.push_back({s.x0, s.y0, s.x1, s.y1});
   auto drawn = [&](double xa, double da, double xb, double db) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::array<double, 4>& l) {
       return std::abs(l[0] - xa) < 0.01 && std::abs(l[1] - layout.DepthY(da)) < 0.01 &&
@@ -231,7 +247,8 @@ TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
 }
 
 TEST_F(SectionTest, PositionsPlaceTheColumnsAndSoundingsWithoutOneAreLeftOut) {
-  const auto positions = ParsePositions("number,distance_m\n# line 3 is sounding 10\n10, 0\n1,100\n\n2,400\n");
+  const auto positions =
+      ParsePositions("number,distance_m\n# line 3 is sounding 10\n10, 0\n1,100\n\n2,400\n");
   const Section section = Load(mordax::ContourValues{}, positions);
   ASSERT_EQ(section.columns.size(), 3u);
   EXPECT_EQ(section.columns[0].number, "10");
@@ -244,8 +261,9 @@ TEST_F(SectionTest, PositionsPlaceTheColumnsAndSoundingsWithoutOneAreLeftOut) {
   EXPECT_NEAR(layout.columnCentre[2], layout.plotLeft + 450 * perMetre, 1e-9);
   const auto some = ParsePositions("1,0\n2,10\n");
   Load(mordax::ContourValues{}, some);
-  EXPECT_EQ(messages, (std::vector<std::string>{"left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers",
-                                                "left out AREA10.LYR: no position for sounding 10"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers",
+                          "left out AREA10.LYR: no position for sounding 10"}));
 }
 
 TEST(ParsePositions, RefusesWhatIsNoPosition) {

@@ -39,8 +39,9 @@ TEST(CommandLine, HelpTellsWhatTheProgramIsItsEnvironmentAndFiles) {
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(a.err, "");
   EXPECT_EQ(a.out.rfind("Usage: prog [--help | --version]\n", 0), 0u) << a.out;
-  for (const char* part : {"PROG does a thing.", "KELTRA_DRIVES", "KELTRA_DISPLAY", "KELTRA_GRAPHICS",
-                           "KELTRA_PRINTER", "|COMMAND", "Files:\n  It writes here.", "prog(1)"})
+  for (const char* part :
+       {"PROG does a thing.", "KELTRA_DRIVES", "KELTRA_DISPLAY", "KELTRA_GRAPHICS",
+        "KELTRA_PRINTER", "|COMMAND", "Files:\n  It writes here.", "prog(1)"})
     EXPECT_NE(a.out.find(part), std::string::npos) << part;
   std::istringstream lines(a.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
@@ -87,7 +88,8 @@ TEST(Settings, UnsetVariablesAndAllowedValuesAreFine) {
   for (const char* display : {"E", "M", "C", "N"})
     for (const char* graphics : {"auto", "pixels", "cells"})
       EXPECT_EQ(ProblemWith({{"KELTRA_DISPLAY", display}, {"KELTRA_GRAPHICS", graphics}}), "");
-  for (const char* drives : {"C=.", "A=/media/floppy;C=/home/me/surveys", " a=/x ; c=. ;", "C=/a b"})
+  for (const char* drives :
+       {"C=.", "A=/media/floppy;C=/home/me/surveys", " a=/x ; c=. ;", "C=/a b"})
     EXPECT_EQ(DrivesSettingProblem(drives), "") << drives;
   for (const char* printer : {"", "printer.txt", "/dev/lp0", "|lp -d office", "| cat >> out"})
     EXPECT_EQ(PrinterSettingProblem(printer), "") << printer;

@@ -83,7 +83,9 @@ class PixelScaling : public ::testing::TestWithParam<const char*> {};
 // across the viewport.
 struct DecadeLines {
   explicit DecadeLines(const Framebuffer& fb)
-      : top(fb.viewportTop()), bottom(fb.viewportBottom()), left(fb.viewportLeft()),
+      : top(fb.viewportTop()),
+        bottom(fb.viewportBottom()),
+        left(fb.viewportLeft()),
         right(fb.viewportRight()) {
     for (int x = left; x <= right; ++x) {
       bool whole = true;
@@ -131,7 +133,8 @@ TEST_P(PixelScaling, EveryDecadeLineAndStrokeStaysAndNothingAppearsAtAnyCellSize
   const Framebuffer& fb = s.screen().framebuffer();
   const int W = fb.width(), H = fb.height();
   DecadeLines decades(fb);
-  ASSERT_EQ(decades.columns.size(), 5u);  // four x decades: five lines, the frame's sides among them
+  ASSERT_EQ(decades.columns.size(),
+            5u);  // four x decades: five lines, the frame's sides among them
   ASSERT_EQ(decades.rows.size(), 4u);
   std::vector<std::uint8_t> shown(static_cast<std::size_t>(W) * H), behind(shown.size());
   struct Lit {
@@ -194,7 +197,7 @@ TEST_P(PixelScaling, EveryDecadeLineAndStrokeStaysAndNothingAppearsAtAnyCellSize
 
 // The 350-line and 200-line screens; the monochrome one is the first in two colours, as the second.
 INSTANTIATE_TEST_SUITE_P(Modes, PixelScaling, ::testing::Values("E", "C"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& test) { return std::string(test.param); });
 
 TEST(PixelScaling, EnlargingRepeatsPixels) {
   ScriptedMachine m;
@@ -204,7 +207,8 @@ TEST(PixelScaling, EnlargingRepeatsPixels) {
   IndexImage image = ScaleFramebuffer(m.screen(), 1280, 700);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x)
-      EXPECT_EQ(At(image, x, y), (x / 2 == 1 && y / 2 == 1) ? kLightGreen : kBlack) << x << ", " << y;
+      EXPECT_EQ(At(image, x, y), (x / 2 == 1 && y / 2 == 1) ? kLightGreen : kBlack)
+          << x << ", " << y;
 }
 
 TEST(PixelScaling, TheTerminalsCellSizeComesFromItsAnswer) {
@@ -214,8 +218,8 @@ TEST(PixelScaling, TheTerminalsCellSizeComesFromItsAnswer) {
   } cases[] = {
       {"\x1b_Gi=31;OK\x1b\\\x1b[6;13;6t\x1b[?62;4c", 6, 13},
       {"\x1b[6;24;12t\x1b[?62;4c", 12, 24},
-      {"\x1b[?62;4c", 0, 0},        // no answer to the size query
-      {"\x1b[6;0;6t\x1b[?62c", 0, 0},  // a size of nothing is no size
+      {"\x1b[?62;4c", 0, 0},                       // no answer to the size query
+      {"\x1b[6;0;6t\x1b[?62c", 0, 0},              // a size of nothing is no size
       {"\x1b[6;13t\x1b[6;14;7t\x1b[?62c", 7, 14},  // a broken answer, then a whole one
       {"\x1b[6;99999999999;6t", 0, 0},
   };
@@ -233,11 +237,9 @@ TEST(PixelScaling, TheSixelPictureNeverReachesPastTheScreen) {
     int width, height;
   } cases[] = {
       {{6, 13}, 25, 480, 312},  // the last row stays free, so nothing scrolls
-      {{6, 13}, 40, 480, 325},
-      {{7, 14}, 25, 560, 336},
-      {{0, 0}, 25, 400, 240},   // size unknown: the smallest cells
-      {{0, 0}, 50, 400, 250},
-      {{8, 0}, 30, 400, 250},
+      {{6, 13}, 40, 480, 325},       {{7, 14}, 25, 560, 336},
+      {{0, 0}, 25, 400, 240},  // size unknown: the smallest cells
+      {{0, 0}, 50, 400, 250},        {{8, 0}, 30, 400, 250},
       {{6000, 13000}, 30, 400, 250},  // no font is that large
   };
   for (const Case& c : cases) {

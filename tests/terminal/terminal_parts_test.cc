@@ -66,9 +66,12 @@ TEST(PixelGraphics, ChoiceFollowsSettingTerminalAndTmux) {
     bool tmux;
     GraphicsOutput want;
   } cases[] = {
-      {"", kitty, false, GraphicsOutput::kKitty},  {"auto", sixel, false, GraphicsOutput::kSixel},
-      {"", plain, false, GraphicsOutput::kCells},  {"", four, false, GraphicsOutput::kCells},
-      {"", "", false, GraphicsOutput::kCells},     {"", sixel, true, GraphicsOutput::kCells},
+      {"", kitty, false, GraphicsOutput::kKitty},
+      {"auto", sixel, false, GraphicsOutput::kSixel},
+      {"", plain, false, GraphicsOutput::kCells},
+      {"", four, false, GraphicsOutput::kCells},
+      {"", "", false, GraphicsOutput::kCells},
+      {"", sixel, true, GraphicsOutput::kCells},
       {"cells", kitty, false, GraphicsOutput::kCells},
       {"pixels", plain, false, GraphicsOutput::kSixel},
       {"pixels", kitty, true, GraphicsOutput::kKitty},
@@ -81,7 +84,7 @@ TEST(PixelGraphics, ChoiceFollowsSettingTerminalAndTmux) {
 
 TEST(PixelGraphics, SixelCarriesEveryPixelInItsBand) {
   IndexImage image{4, 7, std::vector<std::uint8_t>(28, 0)};
-  image.index[0] = 14;      // x 0, y 0
+  image.index[0] = 14;          // x 0, y 0
   image.index[4 * 6 + 3] = 14;  // x 3, y 6: the second band
   std::string sixel = EncodeSixel(image);
   EXPECT_EQ(sixel.rfind("\x1bP", 0), 0u);
@@ -99,7 +102,8 @@ TEST(PixelGraphics, KittySendsThePictureInChunks) {
   EXPECT_EQ(out.rfind("\x1b_Ga=T,f=100,q=2,C=1,i=31,p=1,c=80,r=25,m=1;eHh4", 0), 0u);
   EXPECT_NE(out.find("\x1b_Gm=0;"), std::string::npos);
   std::size_t chunks = 0;
-  for (std::size_t p = out.find("\x1b_G"); p != std::string::npos; p = out.find("\x1b_G", p + 1)) ++chunks;
+  for (std::size_t p = out.find("\x1b_G"); p != std::string::npos; p = out.find("\x1b_G", p + 1))
+    ++chunks;
   EXPECT_EQ(chunks, 2u);  // 6668 base64 characters in chunks of 4096
 }
 
@@ -117,7 +121,8 @@ TEST(FilePrinter, AppendsLinesAndDumpsNumberedPictures) {
   EXPECT_EQ(ScriptedMachine::readHostFile(file),
             "earlier\n  SOUNDING 1\n[screen dump: list-0002.png]\n[screen dump: list-0003.png]\n");
   EXPECT_EQ(ScriptedMachine::readHostFile(file.parent_path() / "list-0001.png"), "kept");
-  EXPECT_EQ(ScriptedMachine::readHostFile(file.parent_path() / "list-0002.png").substr(1, 3), "PNG");
+  EXPECT_EQ(ScriptedMachine::readHostFile(file.parent_path() / "list-0002.png").substr(1, 3),
+            "PNG");
 }
 
 TEST(FilePrinter, FaultsCarryPrinterCodes) {

@@ -36,7 +36,8 @@ bool Shows(const platform::ScriptedMachine& m, const std::string& text) {
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -86,8 +87,14 @@ struct Save {
 // neither, no listing, no options, save the layering.
 const Save kSaves[] = {
     {"NORT1.FLD", "YYN"},
-    {"NORT1.DGT", "YNN" "YN"},
-    {"NORT1.LYR", "YNN" "N" "N" "Y"},
+    {"NORT1.DGT",
+     "YNN"
+     "YN"},
+    {"NORT1.LYR",
+     "YNN"
+     "N"
+     "N"
+     "Y"},
 };
 
 struct Fault {
@@ -107,18 +114,25 @@ void FailWrites(SavedSounding& s, const std::string& file, int code) {
 TEST(Faults, EverySaveKeepsTheEarlierFileAndResumesWhereTheHandlerSays) {
   const Fault faults[] = {
       {"write-protected directory",
-       [](SavedSounding& s, const std::string& f) { FailWrites(s, f, platform::errc::kPermissionDenied); },
+       [](SavedSounding& s, const std::string& f) {
+         FailWrites(s, f, platform::errc::kPermissionDenied);
+       },
        " DISK WRITE PROTECTED ?", "MainMenu"},
-      {"full disk", [](SavedSounding& s, const std::string& f) { FailWrites(s, f, platform::errc::kDiskFull); },
+      {"full disk",
+       [](SavedSounding& s, const std::string& f) { FailWrites(s, f, platform::errc::kDiskFull); },
        "Can't do what you want. Error number =  61 ", "MainMenu"},
       {"other disk failure",
-       [](SavedSounding& s, const std::string& f) { FailWrites(s, f, platform::errc::kDeviceIoError); },
+       [](SavedSounding& s, const std::string& f) {
+         FailWrites(s, f, platform::errc::kDeviceIoError);
+       },
        "Unformatted disk in selected drive!", "DiskDriveMenu"},
       {"the area's directory vanished since its check",
        [](SavedSounding& s, const std::string&) { fs::remove_all(s.area); },
        "Can't do what you want. Error number =  76 ", "MainMenu", true},
       {"the drive's disk taken out",
-       [](SavedSounding& s, const std::string&) { fs::remove_all(s.run.machine.driveDirectory('A')); },
+       [](SavedSounding& s, const std::string&) {
+         fs::remove_all(s.run.machine.driveDirectory('A'));
+       },
        "Drive (A:) NOT READY, Door Open or No Disk in Drive!", "DiskDriveMenu", true},
   };
   int injected = 0;
@@ -132,14 +146,16 @@ TEST(Faults, EverySaveKeepsTheEarlierFileAndResumesWhereTheHandlerSays) {
       fault.arm(s, save.file);
       ++injected;
       const std::string label = std::string(save.file) + ", " + fault.what;
-      EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), "ErrorHandler") << label << "\n" << s.run.machine.dump();
+      EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), "ErrorHandler") << label << "\n"
+                                                                     << s.run.machine.dump();
       EXPECT_TRUE(Shows(s.run.machine, fault.message)) << label << "\n" << s.run.machine.dump();
       if (fault.areaGone) {
         EXPECT_FALSE(fs::exists(s.area)) << label << ": the save made the directory again";
       } else {
         EXPECT_EQ(Names(s.area), before) << label << ": a stray file was left";
         for (const char* name : {"NORT1.FLD", "NORT1.DGT", "NORT1.LYR"})
-          EXPECT_EQ(platform::ScriptedMachine::readHostFile(s.area / name), SavedSounding::Earlier(name))
+          EXPECT_EQ(platform::ScriptedMachine::readHostFile(s.area / name),
+                    SavedSounding::Earlier(name))
               << label << ": " << name;
       }
       // The same again with a key for the message: the program goes on at the handler's screen.
@@ -164,9 +180,11 @@ TEST(Faults, HostPermissionsRefuseTheWriteLikeAWriteProtectedDisk) {
     }
     s.run.machine.keys(save.keys);
     EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), "ErrorHandler") << save.file;
-    EXPECT_TRUE(Shows(s.run.machine, " DISK WRITE PROTECTED ?")) << save.file << "\n" << s.run.machine.dump();
+    EXPECT_TRUE(Shows(s.run.machine, " DISK WRITE PROTECTED ?")) << save.file << "\n"
+                                                                 << s.run.machine.dump();
     fs::permissions(s.area, fs::perms::owner_all);
-    EXPECT_EQ(platform::ScriptedMachine::readHostFile(s.area / save.file), SavedSounding::Earlier(save.file));
+    EXPECT_EQ(platform::ScriptedMachine::readHostFile(s.area / save.file),
+              SavedSounding::Earlier(save.file));
     EXPECT_EQ(Names(s.area).size(), 3u);
   }
 }
@@ -183,17 +201,25 @@ TEST(Faults, APrinterFaultDuringAListing) {
       {platform::errc::kDeviceFault, "YNY\r", " PRINTER trouble! ....."},
       {platform::errc::kOutOfPaper, "YNY\r", "Can't do what you want. Error number =  27 "},
       {platform::errc::kDeviceTimeout, "YNY\r", "Can't do what you want. Error number =  24 "},
-      {platform::errc::kDeviceFault, "YNN" "N" "N" "N" "Y\r", " PRINTER trouble! ....."},
+      {platform::errc::kDeviceFault,
+       "YNN"
+       "N"
+       "N"
+       "N"
+       "Y\r",
+       " PRINTER trouble! ....."},
   };
   for (const Case& c : cases) {
     SavedSounding s;
     s.run.machine.printer().failWith(c.code);
     s.run.machine.keys(c.keys);
-    EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), "ErrorHandler") << c.message << "\n" << s.run.machine.dump();
+    EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), "ErrorHandler") << c.message << "\n"
+                                                                   << s.run.machine.dump();
     EXPECT_TRUE(Shows(s.run.machine, c.message)) << c.message << "\n" << s.run.machine.dump();
     EXPECT_TRUE(s.run.machine.printer().lines().empty());
     for (const char* name : {"NORT1.FLD", "NORT1.DGT", "NORT1.LYR"})
-      EXPECT_EQ(platform::ScriptedMachine::readHostFile(s.area / name), SavedSounding::Earlier(name));
+      EXPECT_EQ(platform::ScriptedMachine::readHostFile(s.area / name),
+                SavedSounding::Earlier(name));
     SavedSounding again;
     again.run.machine.printer().failWith(c.code);
     again.run.machine.keys(c.keys).keys(" ");
@@ -218,7 +244,8 @@ TEST(Faults, ASoundingFileGoneBetweenTheListAndItsOpening) {
     } else {
       EXPECT_EQ(at, "LoadNumberQuestion");
     }
-    EXPECT_EQ(platform::ScriptedMachine::readHostFile(s.area / "NORT1.DGT"), SavedSounding::Earlier("NORT1.DGT"));
+    EXPECT_EQ(platform::ScriptedMachine::readHostFile(s.area / "NORT1.DGT"),
+              SavedSounding::Earlier("NORT1.DGT"));
   }
 }
 
@@ -244,7 +271,8 @@ TEST(Faults, MordaxDataDirectoryVanishingBeforeItsListShowsTheClosingEntries) {
   MordaxDrive d;
   // The directory goes once it was picked: its listing finds nothing, which is no failure.
   d.m.files().setFaultHook([&](FileOperation op, const fs::path& p) {
-    if (op == FileOperation::kList && p.filename() != "C") fs::remove_all(d.m.driveDirectory('C') / "NORTH");
+    if (op == FileOperation::kList && p.filename() != "C")
+      fs::remove_all(d.m.driveDirectory('C') / "NORTH");
   });
   d.m.keys("N").keys(" ").keys("C\r");
   ASSERT_FALSE(d.Run());
@@ -254,12 +282,14 @@ TEST(Faults, MordaxDataDirectoryVanishingBeforeItsListShowsTheClosingEntries) {
 }
 
 TEST(Faults, MordaxPrinterFaultShowsItsMessageBeforeTheRetry) {
-  for (int code : {platform::errc::kDeviceTimeout, platform::errc::kDeviceFault, platform::errc::kOutOfPaper}) {
+  for (int code : {platform::errc::kDeviceTimeout, platform::errc::kDeviceFault,
+                   platform::errc::kOutOfPaper}) {
     MordaxDrive d;
     d.m.printer().failWith(code);
     d.m.keys("Y").keys(" ").keys("C\r").keys("\r");
     ASSERT_FALSE(d.Run());
-    EXPECT_TRUE(Shows(d.m, " PRINTER OFF, OFFLINE OR OUT OF PAPER. ")) << code << "\n" << d.m.dump();
+    EXPECT_TRUE(Shows(d.m, " PRINTER OFF, OFFLINE OR OUT OF PAPER. ")) << code << "\n"
+                                                                       << d.m.dump();
     EXPECT_TRUE(Shows(d.m, " PLEASE FIX "));
     // Still out: each key retries and the message comes back; the run never ends by itself.
     d.m.keys("Y").keys(" ").keys("C\r").keys("\r").keys("   ");

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 std::string Lines(int count, const std::string& head) {
   std::string text = head;
-  for (int i = 1; i <= count; ++i) text += " " + std::to_string(i) + "   " + std::to_string(100 + i) + " \r\n";
+  for (int i = 1; i <= count; ++i)
+    text += " " + std::to_string(i) + "   " + std::to_string(100 + i) + " \r\n";
   return text;
 }
 
@@ -47,16 +48,17 @@ TEST(ForeignFiles, SoundingFilesLoadByTheReadersRulesOrAreNamed) {
   const Case cases[] = {
       {"title with commas", "NORTH, VALLEY, 1\r\nFEET\r\n 5 10\r\n 10 20\r\n 20 30\r\n",
        "Is this the sounding you want ?", 3, "NORTH, VALLEY, 1", "FEET"},
-      {"unit neither FEET nor METERS", "T\r\nFURLONGS\r\n 5 10\r\n 10 20\r\n", "Is this the sounding you want ?", 2,
-       "T", "FURLONGS"},
-      {"1000 point lines", Lines(1000, "T\r\nMETERS\r\n"), "Is this the sounding you want ?", 45, "T", "METERS"},
+      {"unit neither FEET nor METERS", "T\r\nFURLONGS\r\n 5 10\r\n 10 20\r\n",
+       "Is this the sounding you want ?", 2, "T", "FURLONGS"},
+      {"1000 point lines", Lines(1000, "T\r\nMETERS\r\n"), "Is this the sounding you want ?", 45,
+       "T", "METERS"},
       {"binary garbage", Garbage(), "NORT1.FLD can't be read as a sounding file !!", -1, "", ""},
       {"NaN and INF text read as 0", "T\r\nFEET\r\n NaN 10\r\n 10 INF\r\n 20 30\r\n",
        "Is this the sounding you want ?", 3, "T", "FEET"},
       {"a number of 400 digits", "T\r\nFEET\r\n 5 1" + std::string(399, '0') + "\r\n",
        "NORT1.FLD can't be read as a sounding file !!", -1, "", ""},
-      {"a point cut in half", "T\r\nFEET\r\n 5 10\r\n 7", "NORT1.FLD can't be read as a sounding file !!", -1,
-       "", ""},
+      {"a point cut in half", "T\r\nFEET\r\n 5 10\r\n 7",
+       "NORT1.FLD can't be read as a sounding file !!", -1, "", ""},
   };
   for (const Case& c : cases) {
     keltra::KeltraRun run;
@@ -65,8 +67,8 @@ TEST(ForeignFiles, SoundingFilesLoadByTheReadersRulesOrAreNamed) {
     run.state().surveyArea = "NORTH VALLEY";
     run.state().directoryName = "NORTHVAL";
     run.machine.files().makeDirectory("C:\\NORTHVAL");
-    platform::ScriptedMachine::writeHostFile(run.machine.driveDirectory('C') / "NORTHVAL" / "NORT1.FLD",
-                                             c.contents);
+    platform::ScriptedMachine::writeHostFile(
+        run.machine.driveDirectory('C') / "NORTHVAL" / "NORT1.FLD", c.contents);
     run.machine.line("1").keys("F");
     run.runFrom(keltra::kLoadNumberQuestion);
     EXPECT_TRUE(Shows(run.machine, c.shown)) << c.what << "\n" << run.machine.dump();
@@ -98,11 +100,14 @@ TEST(ForeignFiles, LayeredModelFilesGiveATableOrAReason) {
   };
   const std::string threeLayers = " 2   10 \r\n 10   100 \r\n 99999   1000 \r\n";
   const Case cases[] = {
-      {"title with commas", "NORTH, VALLEY, 1\r\nMETERS\r\n 3 \r\n" + threeLayers, "    NORTH, VALLEY, 1"},
-      {"unit neither FEET nor METERS", "T\r\nFURLONGS\r\n 3 \r\n" + threeLayers, "     FURLONGS      VALUE"},
+      {"title with commas", "NORTH, VALLEY, 1\r\nMETERS\r\n 3 \r\n" + threeLayers,
+       "    NORTH, VALLEY, 1"},
+      {"unit neither FEET nor METERS", "T\r\nFURLONGS\r\n 3 \r\n" + threeLayers,
+       "     FURLONGS      VALUE"},
       {"1000 lines after three layers", "T\r\nMETERS\r\n 3 \r\n" + threeLayers + Lines(1000, ""),
        "      22.4      1000.0"},
-      {"a count of 1000", Lines(1000, "T\r\nMETERS\r\n 1000 \r\n"), " NORT1.LYR HAS MORE THAN 50 LAYERS "},
+      {"a count of 1000", Lines(1000, "T\r\nMETERS\r\n 1000 \r\n"),
+       " NORT1.LYR HAS MORE THAN 50 LAYERS "},
       {"binary garbage", Garbage(), " FILE NORT1.LYR CANNOT BE READ "},
       {"a depth of 400 digits",
        "T\r\nMETERS\r\n 3 \r\n 2 10\r\n 1" + std::string(399, '0') + " 100\r\n 99999 1000\r\n",

@@ -39,14 +39,14 @@ void PushSounding(platform::ScriptedMachine& m, int number) {
     m.line(std::to_string(static_cast<int>(rho)));
   }
   m.line("0");
-  m.keys("c");       // the edit menu: on to the review
-  m.keys("yyn ");    // curve looks right, save it, keep its number, the key after "saved as"
-  m.keys("n");       // no other sounding now (the next-action menu offers it)
-  m.keys("n");       // no listing
-  m.keys("yn ");     // save the digitized curve under the same number
-  m.keys("n");       // no options
-  m.keys("y");       // save the layering ...
-  m.keys(" n");      // ... its key, and no listing of the results
+  m.keys("c");     // the edit menu: on to the review
+  m.keys("yyn ");  // curve looks right, save it, keep its number, the key after "saved as"
+  m.keys("n");     // no other sounding now (the next-action menu offers it)
+  m.keys("n");     // no listing
+  m.keys("yn ");   // save the digitized curve under the same number
+  m.keys("n");     // no options
+  m.keys("y");     // save the layering ...
+  m.keys(" n");    // ... its key, and no listing of the results
 }
 
 // What the program has allocated and not freed: the allocator's own count (the sanitizer's
@@ -84,7 +84,8 @@ TEST(LongRun, TwoHundredSoundingsKeepTheMemoryFlatAndEveryFileReadsBack) {
   // longest), nothing more is kept per sounding.
   const std::size_t early = inUse[19];
   const std::size_t late = inUse[kSoundings - 1];
-  std::printf("bytes in use at the layering's save: sounding 1 %zu, 20 %zu, 200 %zu\n", inUse[0], early, late);
+  std::printf("bytes in use at the layering's save: sounding 1 %zu, 20 %zu, 200 %zu\n", inUse[0],
+              early, late);
   ASSERT_GT(early, 0u) << "the allocator reports no figures";
   EXPECT_LE(late, early + 4096) << "the memory grew by " << (late - early) << " bytes over "
                                 << kSoundings - 20 << " soundings";
@@ -95,7 +96,8 @@ TEST(LongRun, TwoHundredSoundingsKeepTheMemoryFlatAndEveryFileReadsBack) {
     for (const char* ext : {".FLD", ".DGT", ".LYR"})
       EXPECT_TRUE(fs::exists(area / (base + ext))) << base << ext;
     kelsub::LayeredModel model;
-    const auto header = kelsub::ReadLayeredModelFile(m.files(), "C:\\NORTHVAL\\" + base + ".LYR", model);
+    const auto header =
+        kelsub::ReadLayeredModelFile(m.files(), "C:\\NORTHVAL\\" + base + ".LYR", model);
     EXPECT_EQ(header.title, "NORTH VALLEY " + std::to_string(i));
     EXPECT_EQ(header.unit, "METERS");
     EXPECT_EQ(model.layerCount, 16) << base;  // 1 to 80 m: 16 digitized points

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "keltra/keltra.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/keltra.h"
 #include "mordax/mordax.h"
 #include "support/monkey.h"
 
@@ -50,15 +50,18 @@ TEST(Monkey, KeltraNeverCrashesOrHangsAndLeavesOnlyWellFormedFiles) {
       a[i] = static_cast<float>(i * i);
       rho[i] = 100.0f + static_cast<float>(10 * i);
     }
-    kelsub::WriteSoundingFile(m.files(), "C:\\NORTHVAL\\NORT1.FLD", "NORTH VALLEY 1", "FEET", a, rho, 12);
-    kelsub::WriteSoundingFile(m.files(), "C:\\NORTHVAL\\NORT2.DGT", "NORTH VALLEY 2", "METERS", a, rho, 12);
+    kelsub::WriteSoundingFile(m.files(), "C:\\NORTHVAL\\NORT1.FLD", "NORTH VALLEY 1", "FEET", a,
+                              rho, 12);
+    kelsub::WriteSoundingFile(m.files(), "C:\\NORTHVAL\\NORT2.DGT", "NORTH VALLEY 2", "METERS", a,
+                              rho, 12);
 
     monkey::PushScript(m, monkey::Program::kKeltra, seed, kKeysPerSeed);
     const monkey::RunResult r = monkey::Drive(m, keltra::Run, kSecondsPerSeed);
     EXPECT_EQ(r.failure, "") << "seed " << seed << "\n" << m.dump();
     EXPECT_GT(r.keys, static_cast<std::size_t>(kKeysPerSeed) * 9 / 10) << "seed " << seed;
     int checked = 0;
-    for (const std::string& p : monkey::CheckFiles(m, checked)) ADD_FAILURE() << "seed " << seed << ": " << p;
+    for (const std::string& p : monkey::CheckFiles(m, checked))
+      ADD_FAILURE() << "seed " << seed << ": " << p;
     EXPECT_GE(checked, 2);
     tally.keys += r.keys;
     tally.runs += r.runs;
@@ -80,9 +83,11 @@ TEST(Monkey, MordaxNeverCrashesOrHangsAndWritesNoFile) {
     model.layerCount = 3;
     model.layerDepths = {0, 2, 10, 99999};
     model.layerResistivities = {0, 10, 100, 1000};
-    kelsub::WriteLayeredModelFile(m.files(), "C:\\NORTH\\NORT1.LYR", "NORTH VALLEY 1", "METERS", model);
+    kelsub::WriteLayeredModelFile(m.files(), "C:\\NORTH\\NORT1.LYR", "NORTH VALLEY 1", "METERS",
+                                  model);
     model.layerResistivities = {0, 100, 10, 100};
-    kelsub::WriteLayeredModelFile(m.files(), "C:\\NORTH\\NORT2.LYR", "NORTH VALLEY 2", "FEET", model);
+    kelsub::WriteLayeredModelFile(m.files(), "C:\\NORTH\\NORT2.LYR", "NORTH VALLEY 2", "FEET",
+                                  model);
     m.writeHostFile(north / "NORT3.LYR", "T\r\nMETERS\r\n 2 \r\n 2 10\r\n");  // ends inside a layer
     if (seed % 2 == 0) m.writeHostFile(m.driveDirectory('C') / "contval.dat", "10\r\n30\r\n20\r\n");
     const std::string before1 = m.readHostFile(north / "NORT1.LYR");
@@ -94,7 +99,8 @@ TEST(Monkey, MordaxNeverCrashesOrHangsAndWritesNoFile) {
     EXPECT_EQ(m.readHostFile(north / "NORT1.LYR"), before1);
     fs::remove(north / "NORT3.LYR");  // placed damaged on purpose
     int checked = 0;
-    for (const std::string& p : monkey::CheckFiles(m, checked)) ADD_FAILURE() << "seed " << seed << ": " << p;
+    for (const std::string& p : monkey::CheckFiles(m, checked))
+      ADD_FAILURE() << "seed " << seed << ": " << p;
     EXPECT_EQ(checked, 2) << "MORDAX only reads";
     tally.keys += r.keys;
     tally.runs += r.runs;

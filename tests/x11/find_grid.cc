@@ -61,10 +61,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   int minLength = std::atoi(argv[2]);
-  std::string vertical = lines(picture.width, picture.height, minLength,
-                               [](const Picture& p, int x, int y) { return p.lit(x, y); }, picture);
-  std::string horizontal = lines(picture.height, picture.width, minLength,
-                                 [](const Picture& p, int y, int x) { return p.lit(x, y); }, picture);
+  std::string vertical = lines(
+      picture.width, picture.height, minLength,
+      [](const Picture& p, int x, int y) { return p.lit(x, y); }, picture);
+  std::string horizontal = lines(
+      picture.height, picture.width, minLength,
+      [](const Picture& p, int y, int x) { return p.lit(x, y); }, picture);
   std::printf("size %d %d\nvertical%s\nhorizontal%s\n", picture.width, picture.height,
               vertical.c_str(), horizontal.c_str());
   return 0;

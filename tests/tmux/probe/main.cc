@@ -10,7 +10,8 @@
 namespace {
 
 std::string describe(const std::string& key) {
-  if (key.size() == 2 && key[0] == '\0') return "EXT " + std::to_string(static_cast<unsigned char>(key[1]));
+  if (key.size() == 2 && key[0] == '\0')
+    return "EXT " + std::to_string(static_cast<unsigned char>(key[1]));
   if (key == "\r") return "ENTER";
   if (key == "\b") return "BACKSPACE";
   if (key == "\x1b") return "ESC";
