@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "kelsub/arithmetic.h"
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/edit_screens.h"
-#include "keltra/entry_screens.h"
 #include "keltra/entry_table.h"
-#include "keltra/entry_text.h"
-#include "keltra/menus.h"
 #include "keltra/plots.h"
-#include "keltra/digitize.h"
-#include "keltra/interpretation_screens.h"
 #include "keltra/printouts.h"
 #include "keltra/sounding_number.h"
+#include "keltra/steps.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 namespace {
 
@@ -86,10 +84,10 @@ void ConvertFeetToMetres(Keltra& k) {
   k.state.units = "METERS";
   for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
     if (s.kind == "DGT") {
-      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kMetresPerFoot;
+      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kelsub::kMetresPerFoot;
       s.spacings[i] = s.digitizedSpacings[i];
     } else {
-      s.spacings[i] = s.spacings[i] * kMetresPerFoot;
+      s.spacings[i] = s.spacings[i] * kelsub::kMetresPerFoot;
     }
   }
 }

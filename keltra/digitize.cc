@@ -4,21 +4,16 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/edit_screens.h"
 #include "keltra/engine.h"
 #include "keltra/entry_table.h"
-#include "keltra/interpretation_screens.h"
-#include "keltra/menus.h"
 #include "keltra/sounding_number.h"
+#include "keltra/steps.h"
 
 namespace keltra {
 
 namespace {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
+using kelsub::PrintAt;
 
 }  // namespace
 

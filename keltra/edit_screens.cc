@@ -4,13 +4,14 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
-#include "keltra/curve_review.h"
 #include "keltra/entry_screens.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 namespace {
 

@@ -6,16 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "kelsub/arithmetic.h"
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/edit_screens.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
+#include "keltra/wenn.h"
 #include "keltra/error_handler.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 namespace {
 
@@ -23,7 +26,6 @@ using kelsub::kMaxPoints;
 using kelsub::PointArray;
 using platform::Console;
 
-constexpr float kFeetToMetres = 0.3048f;
 constexpr int kFirstRow = 4;
 constexpr int kLastRow = 18;
 // A value typed after the 45th stands just below the last one, where it is refused.
@@ -137,7 +139,7 @@ Step SoundingNumberPrompt(Keltra& k) {
     s.convertedToMetres = "N";
     k.state.units = "FEET";
     for (int i = 1; i <= std::min<int>(s.pointCount, kMaxPoints); ++i)
-      s.spacings[i] = s.spacings[i] / kFeetToMetres;
+      s.spacings[i] = s.spacings[i] / kelsub::kMetresPerFoot;
   }
   kelsub::PrintCentred(c, 8, " ENTER SOUNDING ... ");
   PrintAt(c, 12, 16, " Type Sounding ");
@@ -299,7 +301,7 @@ Step DigitizedEntryScreen(Keltra& k) {
   };
   list.beforePoint = showSpacing;
   list.accepted = [&s](int point) {
-    if (point < kMaxPoints) s.digitizedSpacings[point + 1] = s.digitizedSpacings[point] * kDigitizedStep;
+    if (point < kMaxPoints) s.digitizedSpacings[point + 1] = s.digitizedSpacings[point] * kDigitizingStep;
   };
   const int count = EnterValues(c, list);
   if (count < 0) {

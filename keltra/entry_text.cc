@@ -8,11 +8,6 @@
 
 namespace keltra {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
-
 void LowerRowsWarning(platform::Console& console, std::string_view text) {
   console.beep();
   kelsub::ClearLowerRows(console);

@@ -12,9 +12,6 @@ class Console;
 
 namespace keltra {
 
-/// Prints `text` at (row, column) in the colours in force, without ending the line.
-void PrintAt(platform::Console& console, int row, int column, std::string_view text);
-
 /// Prints `text` at the cursor in the colours given, then puts back the colours that were in force
 /// (the red digitized screen and the cyan prompts need their own pairs back, not the normal one).
 void PrintIn(platform::Console& console, std::string_view text, std::uint8_t fg, std::uint8_t bg);

@@ -5,8 +5,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
-#include "keltra/loading.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 
 namespace keltra {
 
@@ -18,10 +17,7 @@ using Outcome = std::optional<Step>;
 
 constexpr Outcome kGoOn = std::nullopt;
 
-void Show(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
+using kelsub::PrintAt;
 
 /// One row of the table: when it matches, and what it does.
 struct Row {
@@ -43,7 +39,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
        TextScreen(k.console());
-       Show(k.console(), 16, 21, " Division by Zero !");
+       PrintAt(k.console(), 16, 21, " Division by Zero !");
        PressAnyKey(k.console());
        return kMainMenu;
      }},
@@ -52,7 +48,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
        TextScreen(k.console());
-       Show(k.console(), 10, 10, " PRINTER trouble! .....");
+       PrintAt(k.console(), 10, 10, " PRINTER trouble! .....");
        PressAnyKey(k.console());
        return kMainMenu;
      }},
@@ -61,7 +57,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().clear();
        k.console().beep();
-       Show(k.console(), 16, 21, "Unformatted disk in selected drive!");
+       PrintAt(k.console(), 16, 21, "Unformatted disk in selected drive!");
        PressAnyKey(k.console());
        return kDiskDriveMenu;
      }},
@@ -76,7 +72,7 @@ constexpr std::array<Row, 14> kTable{{
      [](const ProgramState& s, int code) { return code == 68 && s.driveProbe == "CHKDRIVE"; },
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
-       Show(k.console(), 16, 21, "Drive (" + k.state.drive + ") not found");
+       PrintAt(k.console(), 16, 21, "Drive (" + k.state.drive + ") not found");
        PressAnyKey(k.console());
        return kDiskDriveMenu;
      }},
@@ -103,7 +99,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().clear();
        k.console().beep();
-       Show(k.console(), 10, 20, " DISK WRITE PROTECTED ?");
+       PrintAt(k.console(), 10, 20, " DISK WRITE PROTECTED ?");
        PressAnyKey(k.console());
        return kMainMenu;
      }},
@@ -111,7 +107,7 @@ constexpr std::array<Row, 14> kTable{{
     {false, [](const ProgramState&, int code) { return code == 71; },
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
-       Show(k.console(), 16, 21,
+       PrintAt(k.console(), 16, 21,
             "Drive (" + k.state.drive + ") NOT READY, Door Open or No Disk in Drive!");
        PressAnyKey(k.console());
        return kDiskDriveMenu;
@@ -131,7 +127,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
        k.console().clear();
-       Show(k.console(), 10, 16, "File NOT FOUND ....");
+       PrintAt(k.console(), 10, 16, "File NOT FOUND ....");
        PressAnyKey(k.console());
        return kLoadNumberQuestion;
      }},

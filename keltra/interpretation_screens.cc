@@ -7,19 +7,15 @@
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/interpretation.h"
-#include "keltra/menus.h"
-#include "keltra/next_action_menu.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
+#include "keltra/steps.h"
 
 namespace keltra {
 
 namespace {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
+using kelsub::PrintAt;
 
 // Where a typed option is read: just right of its line's question.
 struct OptionLine {

@@ -5,7 +5,7 @@
 
 #include "kelsub/console_routines.h"
 #include "keltra/error_handler.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "keltra/wenn.h"
 
 namespace keltra {

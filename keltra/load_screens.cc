@@ -9,13 +9,13 @@
 #include "kelsub/drct.h"
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/curve_review.h"
-#include "keltra/entry_text.h"
-#include "keltra/menus.h"
 #include "keltra/plots.h"
+#include "keltra/steps.h"
 #include "platform/error.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 namespace {
 

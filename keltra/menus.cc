@@ -1,12 +1,10 @@
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 
 #include <array>
 #include <string>
 
 #include "kelsub/console_routines.h"
 #include "keltra/error_handler.h"
-#include "keltra/keyboard_entry.h"
-#include "keltra/loading.h"
 
 namespace keltra {
 
@@ -18,10 +16,7 @@ using kelsub::PrintHighlighted;
 const std::string kEsc(1, 27);
 const std::string kEnter(1, 13);
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
+using kelsub::PrintAt;
 
 std::string Upper(std::string_view text) {
   std::string out(text);

@@ -1,16 +1,12 @@
-#include "keltra/next_action_menu.h"
+#include "keltra/steps.h"
 
 #include <algorithm>
 
 #include "kelsub/console_routines.h"
-#include "keltra/curve_review.h"
-#include "keltra/keyboard_entry.h"
-#include "keltra/entry_text.h"
-#include "keltra/interpretation_screens.h"
-#include "keltra/loading.h"
-#include "keltra/menus.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 namespace {
 

@@ -15,10 +15,7 @@ using kelsub::Log10;
 
 namespace {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
+using kelsub::PrintAt;
 
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "kelsub/screen_loop.h"
 #include "kelsub/sounding.h"
 #include "keltra/interpretation.h"
 #include "keltra/loading_state.h"
@@ -47,15 +48,9 @@ struct Keltra {
   PlotState plot;
 };
 
-/// A screen draws, asks, and names the screen that comes next. It never calls another screen to
-/// come back to it: the loop in RunScreens enters the next one, so the stack never grows.
-struct Step {
-  using Screen = Step (*)(Keltra&);
-  Screen screen = nullptr;  // null: the run ends
-  const char* name = "";    // shown in diagnostics (a test whose key script runs out names it)
-
-  bool ends() const { return screen == nullptr; }
-};
+/// A screen of KELTRA and the name it shows in diagnostics; every screen is declared with its
+/// step in steps.h.
+using Step = kelsub::ScreenStep<Keltra>;
 
 /// The step that ends the run.
 inline constexpr Step kEndOfRun{};

@@ -4,9 +4,10 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/entry_text.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 std::string RetitledSounding(std::string_view title, std::string_view number) {
   const auto blank = title.rfind(' ');

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelsub/arithmetic.h"
 #include "keltra/sounding_number.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -88,7 +89,7 @@ TEST_F(ReviewTest, SavedFieldFileIsByteForByteTheFormat) {
                                      " 20 " + Blanks(10) + " 64.3 \r\n");
   EXPECT_EQ(run.state().units, "METERS");
   EXPECT_EQ(run.keltra.sounding.convertedToMetres, "Y");
-  EXPECT_EQ(run.keltra.sounding.spacings[2], 10 * kMetresPerFoot);
+  EXPECT_EQ(run.keltra.sounding.spacings[2], 10 * kelsub::kMetresPerFoot);
 }
 
 TEST_F(ReviewTest, SkippedQuestions) {

@@ -8,7 +8,7 @@
 
 #include "keltra/edit_screens.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "keltra/plots.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"

@@ -13,7 +13,7 @@
 #include "platform/error.h"
 #include "keltra/digitize.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/next_action_menu.h"
+#include "keltra/steps.h"
 #include "keltra/plots.h"
 #include "support/keltra_run.h"
 

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "kelsub/number_text.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
+#include "keltra/wenn.h"
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -337,7 +338,7 @@ TEST_F(EntryTest, DigitizedSoundingEndsWithBothArraysFilled) {
   EXPECT_EQ(s.kind, "DGT");
   EXPECT_EQ(s.pointCount, 2);
   EXPECT_EQ(s.resistivityCount, 2);
-  EXPECT_EQ(s.digitizedSpacings[2], 0.5f * kDigitizedStep);
+  EXPECT_EQ(s.digitizedSpacings[2], 0.5f * kDigitizingStep);
   EXPECT_EQ(s.spacings[2], s.digitizedSpacings[2]);
   EXPECT_EQ(s.resistivities[2], 40);
   EXPECT_EQ(cell(10, 40).bg, kBlue);  // the entry table is back on the normal screen
@@ -349,7 +350,7 @@ TEST_F(EntryTest, DigitizedGroupsShowTheirSpacings) {
   run.machine.keys("5");
   EXPECT_EQ(run.runFrom(kDigitizedEntryScreen), "DigitizedEntryScreen");
   float a = 1;
-  for (int i = 2; i <= 16; ++i) a = a * kDigitizedStep;
+  for (int i = 2; i <= 16; ++i) a = a * kDigitizingStep;
   EXPECT_EQ(text(2, 28, 7), "#  (a) ");
   EXPECT_EQ(text(2, 38, 11), "#  APP.RHO ");
   EXPECT_EQ(text(2, 58, 7), "#  (a) ");

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "support/keltra_run.h"
 
 namespace keltra {

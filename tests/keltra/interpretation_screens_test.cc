@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "kelsub/sounding_file.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "keltra/wenn.h"
 #include "support/keltra_run.h"
 

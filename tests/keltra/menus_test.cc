@@ -1,4 +1,4 @@
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 
 #include <gtest/gtest.h>
 

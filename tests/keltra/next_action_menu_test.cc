@@ -1,4 +1,4 @@
-#include "keltra/next_action_menu.h"
+#include "keltra/steps.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,7 @@
 
 #include "keltra/curve_review.h"
 #include "keltra/digitize.h"
-#include "keltra/loading.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "keltra/plots.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "keltra/curve_review.h"
-#include "keltra/loading.h"
+#include "keltra/steps.h"
 #include "keltra/wenn.h"
 #include "mordax/mordax.h"
 #include "platform/error.h"
