@@ -9,6 +9,7 @@
 #include "keltra/entry_table.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
+#include "keltra/saving.h"
 #include "keltra/sounding_number.h"
 #include "keltra/steps.h"
 
@@ -93,18 +94,12 @@ void ConvertFeetToMetres(Keltra& k) {
 }
 
 bool SaveSounding(Keltra& k) {
-  platform::Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  const kelsub::Sounding& s = k.sounding;
   if (!ModifySoundingNumber(k)) return false;
-  s.fileName = kelsub::ReplaceExtension(s.fileName, s.kind);
-  kelsub::ClearRow(c, 1);
-  PrintAt(c, 1, 10, " SAVING ......");
-  kelsub::WriteSoundingFile(k.machine.files,
-                            kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName),
-                            s.title, k.state.units, s.spacings, s.resistivities, s.pointCount);
-  kelsub::ClearRow(c, 1);
-  PrintAt(c, 1, 1, s.title + " saved as: " + " " + s.fileName + " " + " Press Any Key to Continue");
-  c.waitKey();
+  SaveOnRowOne(k, kSoundingSaved, s.kind, [&](const std::string& path) {
+    kelsub::WriteSoundingFile(k.files(), path, s.title, k.state.units, s.spacings, s.resistivities,
+                              s.pointCount);
+  });
   return true;
 }
 

@@ -109,20 +109,12 @@ void EmptyListsWarning(Console& c) { LowerRowsWarning(c, " NO DATA LEFT TO CONTI
 
 void ShowEditMenu(Console& c) {
   kelsub::ClearLowerRows(c);
-  PrintAt(c, 21, 11, "Press: ");
-  kelsub::PrintHighlighted(c, " C ");
-  c.print(" to Continue, ");
-  kelsub::PrintHighlighted(c, " E ");
-  c.print(" to Edit,   ");
-  kelsub::PrintHighlighted(c, " D ");
-  c.print(" to Delete, ");
-  PrintAt(c, 23, 18, "");
-  kelsub::PrintHighlighted(c, " I ");
-  c.print(" to Insert,   ");
-  kelsub::PrintHighlighted(c, " A ");
-  c.print(" to Append, ");
-  kelsub::PrintHighlighted(c, " <Esc> ");
-  c.print(" to Main Menu. ");
+  PrintMenuLine(c, 21, 11,
+                {{"Press: "}, {" C ", true}, {" to Continue, "}, {" E ", true}, {" to Edit,   "},
+                 {" D ", true}, {" to Delete, "}});
+  PrintMenuLine(c, 23, 18,
+                {{" I ", true}, {" to Insert,   "}, {" A ", true}, {" to Append, "},
+                 {" <Esc> ", true}, {" to Main Menu. "}});
 }
 
 }  // namespace
@@ -228,14 +220,9 @@ Step AppendMenu(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   for (;;) {
     kelsub::ClearLowerRows(c);
-    PrintAt(c, 21, 8, " Press ");
-    kelsub::PrintHighlighted(c, "  A  ");
-    c.print(" to append ");
-    kelsub::PrintHighlighted(c, " (a) ");
-    c.print(" , or press ");
-    kelsub::PrintHighlighted(c, "  R  ");
-    c.print(" to append ");
-    kelsub::PrintHighlighted(c, " APP.RHO ");
+    PrintMenuLine(c, 21, 8,
+                  {{" Press "}, {"  A  ", true}, {" to append "}, {" (a) ", true},
+                   {" , or press "}, {"  R  ", true}, {" to append "}, {" APP.RHO ", true}});
     PrintAt(c, 23, 22, " If NO CHANGE  ......  Press <ENTER> ");
     const std::string key = kelsub::ReadLetterKey(c);
     if (key == platform::key::kEnter) return kEditMenu;

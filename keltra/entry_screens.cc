@@ -142,9 +142,7 @@ Step SoundingNumberPrompt(Keltra& k) {
       s.spacings[i] = s.spacings[i] / kelsub::kMetresPerFoot;
   }
   kelsub::PrintCentred(c, 8, " ENTER SOUNDING ... ");
-  PrintAt(c, 12, 16, " Type Sounding ");
-  kelsub::PrintHighlighted(c, " NUMBER ");
-  c.print(" <ENTER>: ");
+  PrintMenuLine(c, 12, 16, {{" Type Sounding "}, {" NUMBER ", true}, {" <ENTER>: "}});
   PrintAt(c, 14, 16, " (4 Digits and/or Characters max)");
   PrintAt(c, 16, 16, " * If no number type 0 <ENTER>. ");
   PrintAt(c, 18, 16, " * To return to MAIN MENU press <ENTER>.");
@@ -170,14 +168,10 @@ Step DataEntryMenu(Keltra& k) {
   kelsub::TextScreen(c);
   kelsub::PrintCentred(c, 4, " DATA ENTRY MENU ");
   s.kind.clear();
-  PrintAt(c, 11, 15, "1. Enter (a) and ");
-  kelsub::PrintHighlighted(c, " FIELD ");
-  c.print(" APPARENT RESISTIVITIES.");
-  PrintAt(c, 13, 15, "2. Enter SMALLEST (a) and ");
-  kelsub::PrintHighlighted(c, " DIGITIZED ");
-  c.print(" APPARENT RESISTIVITIES.");
-  PrintAt(c, 15, 15, "3. Return to ");
-  kelsub::PrintHighlighted(c, " MAIN MENU. ");
+  PrintMenuLine(c, 11, 15, {{"1. Enter (a) and "}, {" FIELD ", true}, {" APPARENT RESISTIVITIES."}});
+  PrintMenuLine(c, 13, 15,
+                {{"2. Enter SMALLEST (a) and "}, {" DIGITIZED ", true}, {" APPARENT RESISTIVITIES."}});
+  PrintMenuLine(c, 15, 15, {{"3. Return to "}, {" MAIN MENU. ", true}});
   const int choice = kelsub::ChooseNumber(c, 3);
   if (choice == 3) return kMainMenu;
   s.kind = choice == 1 ? "FLD" : "DGT";

@@ -8,6 +8,18 @@
 
 namespace keltra {
 
+void PrintMenuLine(platform::Console& console, int row, int column,
+                   std::initializer_list<MenuPiece> pieces) {
+  console.locate(row, column);
+  for (const MenuPiece& piece : pieces) {
+    if (piece.highlighted) {
+      kelsub::PrintHighlighted(console, piece.text);
+    } else {
+      console.print(piece.text);
+    }
+  }
+}
+
 void LowerRowsWarning(platform::Console& console, std::string_view text) {
   console.beep();
   kelsub::ClearLowerRows(console);

@@ -9,8 +9,10 @@
 #include "kelsub/drct.h"
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/entry_text.h"
 #include "keltra/plots.h"
 #include "keltra/steps.h"
+#include "keltra/survey_area.h"
 #include "platform/error.h"
 
 namespace keltra {
@@ -122,32 +124,14 @@ Step LoadAreaQuestion(Keltra& k) {
   }
   k.loading.listingLoaded = false;
   kelsub::PrintCentred(c, 8, " LOAD FILE ... ");
-  PrintAt(c, 12, 16, "Type name of ");
-  kelsub::PrintHighlighted(c, " SURVEY AREA ");
-  c.printLine(" <ENTER>: ");
   PrintAt(c, 15, 16, "* You may use SPACES in name of survey area.");
   PrintAt(c, 17, 16, "* To return to MAIN MENU press <ENTER>");
-  const std::string line = c.readLine(12, 52);
-  if (line.empty()) return kMainMenu;
-  std::string area = line;
-  std::transform(area.begin(), area.end(), area.begin(),
-                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-  const std::string letters = kelsub::KeepLettersDigits(area);
-  if (letters.empty()) {
-    c.beep();
-    return kLoadAreaQuestion;
-  }
-  st.surveyArea = area;
-  st.directoryName = letters.substr(0, 8);
-  PrintAt(c, 12, 52, st.directoryName + std::string(20, ' '));
-  c.printLine();
-  PrintAt(c, 20, 16, "Please wait, checking directory ...");
-  if (st.directoryName == "FILE") {
-    c.beep();
-    PrintAt(c, 20, 16, "Can't use the name FILE for Survey area !!         ");
-    kelsub::PressAnyKey(c);
-    return kLoadAreaQuestion;
-  }
+  const SurveyAreaAnswer answer = AskSurveyArea(c, 12, 20);
+  if (answer.kind == SurveyAreaAnswer::Kind::kNone) return kMainMenu;
+  if (answer.kind == SurveyAreaAnswer::Kind::kNoLettersOrDigits) return kLoadAreaQuestion;
+  st.surveyArea = answer.area;
+  st.directoryName = answer.directoryName;
+  if (answer.kind == SurveyAreaAnswer::Kind::kReservedName) return kLoadAreaQuestion;
   // The directory is tested by changing to it, so the check never creates or removes anything
   // (and works on a write-protected disk). Only a missing directory is the expected answer; a
   // drive that is not ready and the like go to the error handler.
@@ -185,9 +169,7 @@ Step LoadNumberQuestion(Keltra& k) {
   kelsub::PrintCentred(c, 8, " LOAD FILE ..... ");
   PrintAt(c, 15, 16, "* To see file names type FILE.");
   PrintAt(c, 16, 16, "* To return to MAIN MENU press <ENTER>.");
-  PrintAt(c, 12, 16, " Type Sounding ");
-  kelsub::PrintHighlighted(c, " NUMBER ");
-  c.print(" <ENTER>: ");
+  PrintMenuLine(c, 12, 16, {{" Type Sounding "}, {" NUMBER ", true}, {" <ENTER>: "}});
   const std::string line = c.readLine(12, c.column());
   if (line.empty()) return kMainMenu;
   s.soundingNumber = kelsub::KeepLettersDigits(line);

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
+#include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
+#include "keltra/survey_area.h"
 
 namespace keltra {
 
@@ -17,13 +19,6 @@ const std::string kEsc(1, 27);
 const std::string kEnter(1, 13);
 
 using kelsub::PrintAt;
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 struct MenuLine {
   int row;
@@ -87,11 +82,8 @@ Step MainMenu(Keltra& keltra) {
   console.showCursor(false);
 
   PrintCentred(console, 7, " MAIN MENU ");
-  for (const MenuLine& line : kMainMenuLines) {
-    PrintAt(console, line.row, 26, line.number);
-    PrintHighlighted(console, line.word);
-    console.print(line.rest);
-  }
+  for (const MenuLine& line : kMainMenuLines)
+    PrintMenuLine(console, line.row, 26, {{line.number}, {line.word, true}, {line.rest}});
 
   switch (kelsub::ChooseNumber(console, 4)) {
     case 1: return state.drive.empty() ? kUnitsQuestion : kSurveyAreaQuestion;
@@ -108,34 +100,17 @@ Step SurveyAreaQuestion(Keltra& keltra) {
   keltra.loading.listingLoaded = false;
   console.clear();
 
-  PrintAt(console, 10, 16, "Type name of ");
-  PrintHighlighted(console, " SURVEY AREA ");
-  console.print(" <ENTER>: ");
   PrintAt(console, 13, 16, "* If NO NAME press <ENTER>.");
   PrintAt(console, 14, 16, "* You may use SPACES in name of survey area.");
   PrintAt(console, 15, 16, "* Automatic Assignments:");
   PrintAt(console, 16, 16, "  Sounding Title = Survey Area + Sounding Number.");
   PrintAt(console, 17, 16, "  Directory name = First 8 Letters of Survey Name.");
 
-  state.surveyArea = console.readLine(10, 52);
-  if (state.surveyArea.empty()) return kUnitsQuestion;
-  state.surveyArea = Upper(state.surveyArea);
-  std::string kept = kelsub::KeepLettersDigits(state.surveyArea);
-  if (kept.empty()) {
-    console.beep();
-    return kSurveyAreaQuestion;
-  }
-  state.directoryName = kept.substr(0, 8);
-  PrintAt(console, 10, 52, state.directoryName + std::string(20, ' '));
-  PrintAt(console, 22, 16, "Please wait, checking directory ...");
-
-  // "FILE" asks for the file listing when loading, so it cannot name a survey area.
-  if (state.directoryName == "FILE") {
-    console.beep();
-    PrintAt(console, 22, 16, "Can't use the name FILE for Survey area !!         ");
-    kelsub::PressAnyKey(console);
-    return kSurveyAreaQuestion;
-  }
+  const SurveyAreaAnswer answer = AskSurveyArea(console, 10, 22);
+  state.surveyArea = answer.area;
+  if (answer.kind == SurveyAreaAnswer::Kind::kNone) return kUnitsQuestion;
+  if (answer.kind != SurveyAreaAnswer::Kind::kNamed) return kSurveyAreaQuestion;
+  state.directoryName = answer.directoryName;
 
   const std::string directory = state.drive + "\\" + state.directoryName;
   state.directoryTest = "dir";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kelsub/arithmetic.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/engine.h"
 #include "platform/error.h"
@@ -13,7 +14,6 @@ namespace survey {
 
 namespace {
 
-constexpr float kMetresPerFoot = 0.3048f;  // as KELTRA's conversion
 constexpr double kWorseThanFilter = 2.0;   // percentage points
 constexpr double kMisfitLimit = 5.0;       // percent
 
@@ -23,17 +23,17 @@ std::string Percent(double value) {
   return text;
 }
 
-// KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ": spacings times 0.3048, the
+// KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ": spacings times kelsub::kMetresPerFoot, the
 // digitized ones for a DGT sounding (its plotted spacings follow them).
 void ConvertFeetToMetres(kelsub::Sounding& s, std::string& units) {
   units = "METERS";
   s.convertedToMetres = "Y";
   for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
     if (s.kind == "DGT") {
-      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kMetresPerFoot;
+      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kelsub::kMetresPerFoot;
       s.spacings[i] = s.digitizedSpacings[i];
     } else {
-      s.spacings[i] = s.spacings[i] * kMetresPerFoot;
+      s.spacings[i] = s.spacings[i] * kelsub::kMetresPerFoot;
     }
   }
 }
