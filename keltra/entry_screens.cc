@@ -182,11 +182,9 @@ Step DataEntryMenu(Keltra& k) {
   PrintAt(c, 23, 16, "Please wait ...");
   // Only a missing file is the expected answer; any other failure goes to the error handler.
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
-  k.state.fileExistenceTest = true;
-  if (std::optional<Step> resume = Probe(k, [&] { k.files().probeFile(path); })) return *resume;
-  const bool exists = k.state.fileExistenceTest;
-  k.state.fileExistenceTest = false;  // the test is over, whatever it found
-  if (!exists) return entry;
+  const ProbeResult file = FileExists(k, path);
+  if (file.resume) return *file.resume;
+  if (!file.found) return entry;
 
   c.beep();
   c.clear();

@@ -85,7 +85,9 @@ constexpr std::array<Row, 14> kTable{{
        k.state.directoryTest.clear();
        return kGoOn;
      }},
-    // 8: the directory to load from exists (its check tried to create it).
+    // 8: the directory to load from exists (a check that tries to create it fails so). The
+    // loading screen checks by changing to the directory, as the survey area's check does, and
+    // creates nothing, so it never sets "LOD" and never comes here.
     {true,
      [](const ProgramState& s, int code) {
        return (code == 75 || code == 76) && s.directoryTest == "LOD";
@@ -157,6 +159,34 @@ std::optional<Step> HandleError(Keltra& keltra, int code, int location, ErrorSit
 Step ErrorHandler(Keltra& keltra, int code, int location) {
   // Away from a probe no row goes on with the next step, so there is always a screen.
   return HandleError(keltra, code, location, ErrorSite::kStep).value_or(kMainMenu);
+}
+
+ProbeResult DriveAnswers(Keltra& keltra) {
+  ProgramState& state = keltra.state;
+  state.driveProbe = "CHKDRIVE";
+  ProbeResult result = Probe(keltra, [&] { keltra.files().probeFile(state.drive + "CHKDRIVE"); });
+  // Emptied whatever the outcome, so that no later failure is read as this probe's.
+  state.driveProbe.clear();
+  // The handler lets the probe go on only when the drive answered without the file.
+  result.found = !result.resume;
+  return result;
+}
+
+ProbeResult DirectoryExists(Keltra& keltra, std::string_view directory) {
+  keltra.state.directoryTest = "dir";
+  return Probe(keltra, [&] { keltra.files().changeDirectory(directory); });
+}
+
+ProbeResult FileExists(Keltra& keltra, std::string_view path) {
+  keltra.state.fileExistenceTest = true;
+  ProbeResult result = Probe(keltra, [&] { keltra.files().probeFile(path); });
+  keltra.state.fileExistenceTest = false;  // the test is over, whatever it found
+  return result;
+}
+
+ProbeResult GraphicsModeAvailable(Keltra& keltra, platform::DisplayMode mode) {
+  keltra.state.modeTestFailed = false;
+  return Probe(keltra, [&] { keltra.console().setMode(mode); });
 }
 
 }  // namespace keltra

@@ -60,11 +60,9 @@ std::optional<Step> DetectDisplay(Keltra& keltra) {
                                         {platform::DisplayMode::kCga, "C"}}};
   ProgramState& state = keltra.state;
   for (const Mode& mode : kModes) {
-    state.modeTestFailed = false;
-    if (std::optional<Step> resume =
-            Probe(keltra, [&] { keltra.console().setMode(mode.mode); }))
-      return resume;
-    if (!state.modeTestFailed) {
+    const ProbeResult probe = GraphicsModeAvailable(keltra, mode.mode);
+    if (probe.resume) return probe.resume;
+    if (probe.found) {
       state.displayType = mode.letter;
       return std::nullopt;
     }

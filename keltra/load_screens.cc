@@ -10,6 +10,7 @@
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/entry_text.h"
+#include "keltra/error_handler.h"
 #include "keltra/plots.h"
 #include "keltra/steps.h"
 #include "keltra/survey_area.h"
@@ -132,21 +133,14 @@ Step LoadAreaQuestion(Keltra& k) {
   st.surveyArea = answer.area;
   st.directoryName = answer.directoryName;
   if (answer.kind == SurveyAreaAnswer::Kind::kReservedName) return kLoadAreaQuestion;
-  // The directory is tested by changing to it, so the check never creates or removes anything
-  // (and works on a write-protected disk). Only a missing directory is the expected answer; a
-  // drive that is not ready and the like go to the error handler.
-  st.directoryTest = "LOD";
-  bool exists = true;
-  try {
-    k.files().changeDirectory(st.drive + "\\" + st.directoryName);
-  } catch (const platform::MachineError& e) {
-    st.directoryTest.clear();
-    if (e.code() != platform::errc::kPathNotFound && e.code() != platform::errc::kPathFileAccessError)
-      throw;
-    exists = false;
-  }
+  // The directory is tested by changing to it, as the survey area's is, so the check never
+  // creates or removes anything (and works on a write-protected disk). Only a missing directory
+  // is the expected answer; a drive that is not ready and the like go to the error handler. The
+  // check leaves no marker behind: a load is not a survey area's check.
+  const ProbeResult check = DirectoryExists(k, st.drive + "\\" + st.directoryName);
   st.directoryTest.clear();
-  if (exists) return kLoadNumberQuestion;
+  if (check.resume) return *check.resume;
+  if (check.found) return kLoadNumberQuestion;
   c.beep();
   PrintAt(c, 20, 16, "Above directory not found !!                    ");
   kelsub::PressAnyKey(c);

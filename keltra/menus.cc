@@ -63,13 +63,8 @@ Step DiskDriveMenu(Keltra& keltra) {
   PrintAt(console, 16, 20, " Please wait ...          ");
 
   // The probe file need not exist: only the drive is being tried.
-  state.driveProbe = "CHKDRIVE";
-  std::optional<Step> resume =
-      Probe(keltra, [&] { keltra.files().probeFile(state.drive + "CHKDRIVE"); });
-  // Emptied whatever the outcome, so that no later failure is read as this probe's.
-  state.driveProbe.clear();
-  if (resume) return *resume;
-  return kMainMenu;
+  const ProbeResult drive = DriveAnswers(keltra);
+  return drive.found ? kMainMenu : *drive.resume;
 }
 
 Step MainMenu(Keltra& keltra) {
@@ -113,11 +108,9 @@ Step SurveyAreaQuestion(Keltra& keltra) {
   state.directoryName = answer.directoryName;
 
   const std::string directory = state.drive + "\\" + state.directoryName;
-  state.directoryTest = "dir";
-  if (std::optional<Step> resume =
-          Probe(keltra, [&] { keltra.files().changeDirectory(directory); }))
-    return *resume;
-  if (!state.directoryTest.empty()) return kUnitsQuestion;  // the directory exists
+  const ProbeResult check = DirectoryExists(keltra, directory);
+  if (check.resume) return *check.resume;
+  if (check.found) return kUnitsQuestion;
 
   console.beep();
   PrintAt(console, 22, 16, "Above directory not found, wish to create a new one ? (Y/N)");

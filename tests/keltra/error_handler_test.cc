@@ -170,10 +170,10 @@ TEST(ErrorHandler, TheLoopHandsAFailureToTheHandlerAndResumesAtItsScreen) {
 TEST(ErrorHandler, ProbeRunsTheOperationAndLetsThePlainOutcomeThrough) {
   KeltraRun run;
   bool ran = false;
-  EXPECT_FALSE(Probe(run.keltra, [&] { ran = true; }));
+  EXPECT_FALSE(Probe(run.keltra, [&] { ran = true; }).resume);
   EXPECT_TRUE(ran);
   run.state().directoryTest = "dir";
-  EXPECT_FALSE(Probe(run.keltra, [] { throw platform::MachineError(76); }));
+  EXPECT_FALSE(Probe(run.keltra, [] { throw platform::MachineError(76); }).resume);
   EXPECT_TRUE(run.state().directoryTest.empty());
 }
 
