@@ -54,26 +54,23 @@ Step Review(Keltra& k) {
     }
   }
 
-  s.convertedToMetres.clear();
+  s.convertedToMetres = false;
   kelsub::ClearRow(c, 1);
-  if (st.units == "METERS") {
+  const kelsub::LengthUnit unit = kelsub::UnitOf(st.units);
+  if (unit == kelsub::LengthUnit::kMetres) {
     LabelPlotTitles(k);
-  } else if (st.units == "FEET") {
+  } else if (unit == kelsub::LengthUnit::kFeet) {
     PrintAt(c, 1, 15, " CONVERT (a) from FEET to METERS ? (Y/N/<Esc>)");
     answer = kelsub::AskYesNo(c);
     if (answer == platform::key::kEsc) return kMainMenu;
-    if (answer == "Y") {
-      ConvertFeetToMetres(k);
-    } else {
-      s.convertedToMetres = "N";
-    }
+    if (answer == "Y") ConvertFeetToMetres(k);
     PlotFieldCurve(k);
   }
   // A unit that is neither (a file of other origin) is left as it stands: no conversion is offered
   // and the review goes on to the listing question.
 
   if (!FieldDataPrintout(k)) return kMainMenu;
-  if (s.kind == "FLD") return kDigitizeSounding;
+  if (s.kind == kelsub::SoundingKind::kField) return kDigitizeSounding;
   return kAutomaticInterpretation;
 }
 
@@ -81,10 +78,10 @@ Step Review(Keltra& k) {
 
 void ConvertFeetToMetres(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
-  s.convertedToMetres = "Y";
-  k.state.units = "METERS";
+  s.convertedToMetres = true;
+  k.state.units = kelsub::kMetresText;
   for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
-    if (s.kind == "DGT") {
+    if (s.kind == kelsub::SoundingKind::kDigitized) {
       s.digitizedSpacings[i] = s.digitizedSpacings[i] * kelsub::kMetresPerFoot;
       s.spacings[i] = s.digitizedSpacings[i];
     } else {
@@ -96,7 +93,7 @@ void ConvertFeetToMetres(Keltra& k) {
 bool SaveSounding(Keltra& k) {
   const kelsub::Sounding& s = k.sounding;
   if (!ModifySoundingNumber(k)) return false;
-  SaveOnRowOne(k, kSoundingSaved, s.kind, [&](const std::string& path) {
+  SaveOnRowOne(k, kSoundingSaved, kelsub::KindText(s.kind), [&](const std::string& path) {
     kelsub::WriteSoundingFile(k.files(), path, s.title, k.state.units, s.spacings, s.resistivities,
                               s.pointCount);
   });

@@ -14,7 +14,7 @@ bool SaveSounding(Keltra& k);
 
 /// Multiplies the spacings by kelsub::kMetresPerFoot: for a digitized sounding its digitized
 /// spacings, which the plotted ones then copy; for a field sounding only the plotted ones (its
-/// digitized curve comes later). Sets `units` to "METERS" and `convertedToMetres` to "Y".
+/// digitized curve comes later). Sets `units` to "METERS" and `convertedToMetres`.
 void ConvertFeetToMetres(Keltra& k);
 
 }  // namespace keltra

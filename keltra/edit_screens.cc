@@ -51,11 +51,14 @@ ValueAnswer ReadNewValue(Console& c, int row, int column, float& value) {
   }
 }
 
-/// The EDIT and DELETE prompts: `operation` is " EDIT " or " DELETE ".
-Step EntryNumberPrompt(Keltra& k, std::string_view operation) {
+enum class EntryOperation { kEdit, kDelete };
+
+/// The EDIT and DELETE prompts.
+Step EntryNumberPrompt(Keltra& k, EntryOperation what) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  const bool edit = operation == " EDIT ";
+  const bool edit = what == EntryOperation::kEdit;
+  const std::string_view operation = edit ? " EDIT " : " DELETE ";
   const int numberColumn = 30 + 22 + static_cast<int>(operation.size());
   for (;;) {
     kelsub::ClearLowerRows(c);
@@ -151,7 +154,7 @@ Step EditMenu(Keltra& k) {
       EmptyListsWarning(c);
       continue;
     }
-    if (s.kind == "DGT") {
+    if (s.kind == kelsub::SoundingKind::kDigitized) {
       for (int i = 1; i <= s.pointCount; ++i) {
         s.digitizedSpacings[i] = s.spacings[i];
         s.digitizedResistivities[i] = s.resistivities[i];
@@ -162,11 +165,11 @@ Step EditMenu(Keltra& k) {
 }
 
 Step EditEntryPrompt(Keltra& k) {
-  return EntryNumberPrompt(k, " EDIT ");
+  return EntryNumberPrompt(k, EntryOperation::kEdit);
 }
 
 Step DeleteEntryPrompt(Keltra& k) {
-  return EntryNumberPrompt(k, " DELETE ");
+  return EntryNumberPrompt(k, EntryOperation::kDelete);
 }
 
 Step InsertPrompt(Keltra& k) {

@@ -124,7 +124,7 @@ Step UnitsQuestion(Keltra& k) {
     const std::string key = kelsub::ReadLetterKey(c);
     if (key == "F" || key == "M") {
       c.print(key);
-      k.state.units = key == "F" ? "FEET" : "METERS";
+      k.state.units = key == "F" ? kelsub::kFeetText : kelsub::kMetresText;
       return kSoundingNumberPrompt;
     }
     c.beep();
@@ -135,9 +135,9 @@ Step SoundingNumberPrompt(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
   kelsub::TextScreen(c);
-  if (s.convertedToMetres == "Y") {
-    s.convertedToMetres = "N";
-    k.state.units = "FEET";
+  if (s.convertedToMetres) {
+    s.convertedToMetres = false;
+    k.state.units = kelsub::kFeetText;
     for (int i = 1; i <= std::min<int>(s.pointCount, kMaxPoints); ++i)
       s.spacings[i] = s.spacings[i] / kelsub::kMetresPerFoot;
   }
@@ -167,18 +167,18 @@ Step DataEntryMenu(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   kelsub::TextScreen(c);
   kelsub::PrintCentred(c, 4, " DATA ENTRY MENU ");
-  s.kind.clear();
+  s.kind = kelsub::SoundingKind::kNone;
   PrintMenuLine(c, 11, 15, {{"1. Enter (a) and "}, {" FIELD ", true}, {" APPARENT RESISTIVITIES."}});
   PrintMenuLine(c, 13, 15,
                 {{"2. Enter SMALLEST (a) and "}, {" DIGITIZED ", true}, {" APPARENT RESISTIVITIES."}});
   PrintMenuLine(c, 15, 15, {{"3. Return to "}, {" MAIN MENU. ", true}});
   const int choice = kelsub::ChooseNumber(c, 3);
   if (choice == 3) return kMainMenu;
-  s.kind = choice == 1 ? "FLD" : "DGT";
+  s.kind = choice == 1 ? kelsub::SoundingKind::kField : kelsub::SoundingKind::kDigitized;
   const Step entry = choice == 1 ? kFieldEntryScreen : kDigitizedEntryScreen;
   if (k.state.directoryName.empty()) return entry;
 
-  s.fileName = kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, s.kind);
+  s.fileName = kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
   PrintAt(c, 23, 16, "Please wait ...");
   // Only a missing file is the expected answer; any other failure goes to the error handler.
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
@@ -190,7 +190,8 @@ Step DataEntryMenu(Keltra& k) {
   c.clear();
   PrintAt(c, 10, 12, "File for: ");
   c.locate(12, 12);
-  kelsub::PrintHighlighted(c, " " + k.state.directoryName + " " + s.soundingNumber + " (" + s.kind +
+  kelsub::PrintHighlighted(c, " " + k.state.directoryName + " " + s.soundingNumber + " (" +
+                                  std::string(kelsub::KindText(s.kind)) +
                                   ") already Exists! ");
   PrintAt(c, 14, 12, "Do you wish to replace it ? (Y/N/<Esc>)");
   const std::string answer = kelsub::AskYesNo(c);
@@ -248,7 +249,7 @@ Step FieldEntryScreen(Keltra& k) {
 Step DigitizedEntryScreen(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  s.kind = "DGT";
+  s.kind = kelsub::SoundingKind::kDigitized;
   c.clear();
   PrintAt(c, 12, 12, " PLEASE TYPE SMALLEST DIGITIZED (a) <ENTER> ");
   c.locate(16, 20);

@@ -69,7 +69,7 @@ constexpr std::array<Row, 14> kTable{{
      }},
     // 6: the drive probe found no such drive. Nothing stays open, so there is no channel to close.
     {false,
-     [](const ProgramState& s, int code) { return code == 68 && s.driveProbe == "CHKDRIVE"; },
+     [](const ProgramState& s, int code) { return code == 68 && s.driveProbe; },
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
        PrintAt(k.console(), 16, 21, "Drive (" + k.state.drive + ") not found");
@@ -79,10 +79,10 @@ constexpr std::array<Row, 14> kTable{{
     // 7: the survey area's directory does not exist.
     {true,
      [](const ProgramState& s, int code) {
-       return (code == 75 || code == 76) && s.directoryTest == "dir";
+       return (code == 75 || code == 76) && s.directoryTest == DirectoryTest::kSurveyArea;
      },
      [](Keltra& k, int, int) {
-       k.state.directoryTest.clear();
+       k.state.directoryTest = DirectoryTest::kNone;
        return kGoOn;
      }},
     // 8: the directory to load from exists (a check that tries to create it fails so). The
@@ -90,10 +90,10 @@ constexpr std::array<Row, 14> kTable{{
     // creates nothing, so it never sets "LOD" and never comes here.
     {true,
      [](const ProgramState& s, int code) {
-       return (code == 75 || code == 76) && s.directoryTest == "LOD";
+       return (code == 75 || code == 76) && s.directoryTest == DirectoryTest::kLoading;
      },
      [](Keltra& k, int, int) -> Outcome {
-       k.state.directoryTest.clear();
+       k.state.directoryTest = DirectoryTest::kNone;
        return kLoadNumberQuestion;
      }},
     // 9
@@ -116,7 +116,7 @@ constexpr std::array<Row, 14> kTable{{
      }},
     // 11: the drive probe file need not exist.
     {true,
-     [](const ProgramState& s, int code) { return code == 53 && s.driveProbe == "CHKDRIVE"; },
+     [](const ProgramState& s, int code) { return code == 53 && s.driveProbe; },
      [](Keltra&, int, int) { return kGoOn; }},
     // 12: the file whose existence was tested is missing.
     {true, [](const ProgramState& s, int code) { return code == 53 && s.fileExistenceTest; },
@@ -163,17 +163,17 @@ Step ErrorHandler(Keltra& keltra, int code, int location) {
 
 ProbeResult DriveAnswers(Keltra& keltra) {
   ProgramState& state = keltra.state;
-  state.driveProbe = "CHKDRIVE";
+  state.driveProbe = true;
   ProbeResult result = Probe(keltra, [&] { keltra.files().probeFile(state.drive + "CHKDRIVE"); });
   // Emptied whatever the outcome, so that no later failure is read as this probe's.
-  state.driveProbe.clear();
+  state.driveProbe = false;
   // The handler lets the probe go on only when the drive answered without the file.
   result.found = !result.resume;
   return result;
 }
 
 ProbeResult DirectoryExists(Keltra& keltra, std::string_view directory) {
-  keltra.state.directoryTest = "dir";
+  keltra.state.directoryTest = DirectoryTest::kSurveyArea;
   return Probe(keltra, [&] { keltra.files().changeDirectory(directory); });
 }
 

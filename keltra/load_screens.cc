@@ -40,7 +40,7 @@ void ListCutOffNotice(Console& c, int listed) {
 bool ReadChosenSounding(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
-  const bool digitized = s.kind == "DGT";
+  const bool digitized = s.kind == kelsub::SoundingKind::kDigitized;
   kelsub::PointArray spacings = digitized ? s.digitizedSpacings : s.spacings;
   kelsub::PointArray resistivities = digitized ? s.digitizedResistivities : s.resistivities;
   const kelsub::SoundingFileHeader header =
@@ -72,7 +72,7 @@ KindAnswer AskKind(Console& c, kelsub::Sounding& s) {
     const std::string key = kelsub::ReadLetterKey(c);
     if (key == platform::key::kEsc) return KindAnswer::kEsc;
     if (key == "F" || key == "D") {
-      s.kind = key == "F" ? "FLD" : "DGT";
+      s.kind = key == "F" ? kelsub::SoundingKind::kField : kelsub::SoundingKind::kDigitized;
       return KindAnswer::kChosen;
     }
     c.beep();
@@ -138,7 +138,7 @@ Step LoadAreaQuestion(Keltra& k) {
   // is the expected answer; a drive that is not ready and the like go to the error handler. The
   // check leaves no marker behind: a load is not a survey area's check.
   const ProbeResult check = DirectoryExists(k, st.drive + "\\" + st.directoryName);
-  st.directoryTest.clear();
+  st.directoryTest = DirectoryTest::kNone;
   if (check.resume) return *check.resume;
   if (check.found) return kLoadNumberQuestion;
   c.beep();
@@ -181,11 +181,11 @@ Step LoadNumberQuestion(Keltra& k) {
     const std::string chosen = kelsub::SelectFromList(c, l.picker, l.fileList, l.entryCount, l.listPosition);
     if (chosen == "EXIT") return kLoadAreaQuestion;
     s.fileName = chosen;
-    s.kind = chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen;
+    s.kind = kelsub::KindOfExtension(chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen);
     s.soundingNumber = SoundingNumberOfFile(chosen, st.directoryName);
   } else {
     if (AskKind(c, s) == KindAnswer::kEsc) return kMainMenu;
-    s.fileName = kelsub::ComposeFileName(st.directoryName, s.soundingNumber, s.kind);
+    s.fileName = kelsub::ComposeFileName(st.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
   }
 
   bool read = false;

@@ -13,7 +13,7 @@ Step NextActionMenu(Keltra& k) {
   platform::Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
 
-  s.kind = "DGT";
+  s.kind = kelsub::SoundingKind::kDigitized;
   s.resistivityCount = s.pointCount;
   k.interpretation.smoothedPass = false;
   // The interpretation never changes the digitized curve: it becomes the sounding as it stands.

@@ -58,10 +58,10 @@ void PrinterReadyPrompt(platform::Console& console) {
 }
 
 void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {
-  const bool withFeet = s.convertedToMetres == "Y";
+  const bool withFeet = s.convertedToMetres;
   const TableLayout& layout = withFeet ? kPointsWithFeet : kPointsOneUnit;
   PrintHeading(printer, withFeet ? "    " : "              ", s.title,
-               s.kind == "FLD" ? "  (FIELD DATA)" : "  (DIGITIZED DATA)", layout.header);
+               s.kind == kelsub::SoundingKind::kField ? "  (FIELD DATA)" : "  (DIGITIZED DATA)", layout.header);
   const int n = std::clamp<int>(s.pointCount, 0, kelsub::kMaxPoints);
   const int h = n / 2;
   const kelsub::PointArray& a = s.spacings;
@@ -85,7 +85,7 @@ void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {
 
 void ListInterpretation(platform::Printer& printer, const kelsub::Sounding& s,
                         const kelsub::LayeredModel& model) {
-  const bool withFeet = s.convertedToMetres == "Y";
+  const bool withFeet = s.convertedToMetres;
   const TableLayout& layout = withFeet ? kModelWithFeet : kModelOneUnit;
   PrintHeading(printer, withFeet ? "      " : "              ", s.title, "  (INTERPRETATION)",
                layout.header);

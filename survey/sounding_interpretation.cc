@@ -26,10 +26,10 @@ std::string Percent(double value) {
 // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ": spacings times kelsub::kMetresPerFoot, the
 // digitized ones for a DGT sounding (its plotted spacings follow them).
 void ConvertFeetToMetres(kelsub::Sounding& s, std::string& units) {
-  units = "METERS";
-  s.convertedToMetres = "Y";
+  units = kelsub::kMetresText;
+  s.convertedToMetres = true;
   for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
-    if (s.kind == "DGT") {
+    if (s.kind == kelsub::SoundingKind::kDigitized) {
       s.digitizedSpacings[i] = s.digitizedSpacings[i] * kelsub::kMetresPerFoot;
       s.spacings[i] = s.digitizedSpacings[i];
     } else {
@@ -112,8 +112,8 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
   SoundingResult result;
   result.file = file.fileName;
   kelsub::Sounding s;
-  s.kind = file.digitized ? "DGT" : "FLD";
-  s.fileName = file.baseName + "." + s.kind;
+  s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
+  s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
   std::string step = "reading:";
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
@@ -133,7 +133,7 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     }
     std::string units = header.unit;
     if (s.pointCount == 0) throw Failure{"the file holds no points"};
-    if (command.metres && units == "FEET") ConvertFeetToMetres(s, units);
+    if (command.metres && kelsub::UnitOf(units) == kelsub::LengthUnit::kFeet) ConvertFeetToMetres(s, units);
 
     step = "digitizing:";
     if (!file.digitized) {
