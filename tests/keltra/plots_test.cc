@@ -246,6 +246,10 @@ TEST_F(Plots, InterpretationShowsCalculatedLineDigitizedCirclesAndTheStaircase) 
   EXPECT_EQ(m.text(3, 26, 9), "DIGITIZED");
   EXPECT_EQ(m.text(3, 43, 10), "CALCULATED");
   EXPECT_EQ(m.text(25, 35, 42), "ELECTRODE SPACING (a), OR DEPTH, IN METERS");
+  // The depth in the axis title belongs to that plot alone: the next field plot names spacings.
+  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kEga,
+                 "METERS", modeTestFailed);
+  EXPECT_EQ(m.text(25, 35, 42), "ELECTRODE SPACING (a) IN METERS" + std::string(11, ' '));
 }
 
 }  // namespace
