@@ -35,7 +35,7 @@ constexpr int kSamples = kPoints + keltra::kExtraSamples;
 // with scatter.
 kelsub::Sounding ThreeLayerCurve(const keltra::WennerFilter& filter) {
   kelsub::Sounding sounding;
-  sounding.kind = "DGT";
+  sounding.kind = kelsub::SoundingKind::kDigitized;
   sounding.pointCount = kPoints;
   sounding.resistivityCount = kPoints;
   for (int i = 1; i <= kPoints; ++i)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kelsub/ascii.h"
 #include "kelsub/number_text.h"
 #include "platform/error.h"
 #include "platform/screen.h"
@@ -66,8 +67,7 @@ std::string ReadLetterKey(platform::Console& console) {
     std::string key = console.waitKey();
     if (key.size() == 1 && (key[0] == kEsc || key[0] == kEnter)) return key;
     if (key.size() == 1) {
-      char c = key[0];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      const char c = AsciiUpper(key[0]);
       if (c >= 'A' && c <= 'Z') return std::string(1, c);
     }
     console.beep();
@@ -96,8 +96,7 @@ std::string AskYesNo(platform::Console& console) {
 
 std::string KeepLettersDigits(std::string_view text) {
   std::string kept;
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char c : AsciiUpper(text)) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) kept += c;
   }
   return kept;

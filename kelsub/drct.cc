@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -88,7 +89,7 @@ std::int16_t ListFiles(platform::FileSystem& files, std::span<std::string> names
 std::string CleanFileName(std::string_view text) {
   std::string out;
   for (char ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    ch = AsciiUpper(ch);
     if ((ch >= 45 && ch <= 57) || (ch >= 65 && ch <= 90) ||
         std::string_view("!#$%&'()@^_`{}~").find(ch) != std::string_view::npos)
       out += ch;

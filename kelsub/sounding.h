@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelsub {
 
@@ -12,13 +13,40 @@ inline constexpr int kMaxPoints = 45;
 /// Values of points 1..45; element 0 is never used, so point i is element i.
 using PointArray = std::array<float, kMaxPoints + 1>;
 
+/// What a sounding's points are: as measured in the field, or read off a curve at 1/8 decade.
+enum class SoundingKind { kNone, kField, kDigitized };
+
+/// The kind as its files and screens name it: "FLD", "DGT", or "" for none.
+constexpr std::string_view KindText(SoundingKind kind) {
+  return kind == SoundingKind::kField ? "FLD" : kind == SoundingKind::kDigitized ? "DGT" : "";
+}
+
+/// The kind a file extension names ("FLD" or "DGT"); kNone for any other.
+constexpr SoundingKind KindOfExtension(std::string_view extension) {
+  return extension == "FLD" ? SoundingKind::kField
+         : extension == "DGT" ? SoundingKind::kDigitized
+                              : SoundingKind::kNone;
+}
+
+/// The unit of the spacings and depths, as the program reads it; its text stays as the file or
+/// the operator gave it.
+enum class LengthUnit { kNone, kFeet, kMetres };
+
+inline constexpr std::string_view kFeetText = "FEET";
+inline constexpr std::string_view kMetresText = "METERS";
+
+/// The unit a text names: "FEET", "METERS", or kNone for any other (empty, or a file's own text).
+constexpr LengthUnit UnitOf(std::string_view text) {
+  return text == kFeetText ? LengthUnit::kFeet : text == kMetresText ? LengthUnit::kMetres : LengthUnit::kNone;
+}
+
 /// The current sounding: one instance for the whole run, filled by keyboard entry or loading,
 /// changed in place by editing, conversion and digitizing. The unit of length is not here: it is
 /// the program state's `units`.
 struct Sounding {
   std::string title;            // survey area, a blank, the sounding number
   std::string soundingNumber;   // letters and digits only; empty for "no number"
-  std::string kind;             // "FLD" or "DGT"; also the extension of its file
+  SoundingKind kind = SoundingKind::kNone;  // KindText(kind) is the extension of its file
   std::string fileName;         // name in the survey-area directory, with extension
   std::int16_t pointCount = 0;  // 0..45; after digitizing, the number of digitized points
   std::int16_t resistivityCount = 0;  // resistivities typed so far
@@ -26,7 +54,7 @@ struct Sounding {
   PointArray resistivities{};         // apparent resistivity, ohm-m
   PointArray digitizedSpacings{};     // 1/8 decade apart, element 1 the smallest
   PointArray digitizedResistivities{};
-  std::string convertedToMetres;      // "Y", "N", or empty before the question
+  bool convertedToMetres = false;     // its spacings were converted from feet (answer Y)
 };
 
 /// The result of an interpretation: one instance, overwritten by each interpretation.

@@ -3,20 +3,19 @@
 #include <algorithm>
 #include <string>
 
+#include "kelsub/arithmetic.h"
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/edit_screens.h"
-#include "keltra/entry_screens.h"
 #include "keltra/entry_table.h"
-#include "keltra/entry_text.h"
-#include "keltra/menus.h"
 #include "keltra/plots.h"
-#include "keltra/digitize.h"
-#include "keltra/interpretation_screens.h"
 #include "keltra/printouts.h"
+#include "keltra/saving.h"
 #include "keltra/sounding_number.h"
+#include "keltra/steps.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 namespace {
 
@@ -55,26 +54,23 @@ Step Review(Keltra& k) {
     }
   }
 
-  s.convertedToMetres.clear();
+  s.convertedToMetres = false;
   kelsub::ClearRow(c, 1);
-  if (st.units == "METERS") {
+  const kelsub::LengthUnit unit = kelsub::UnitOf(st.units);
+  if (unit == kelsub::LengthUnit::kMetres) {
     LabelPlotTitles(k);
-  } else if (st.units == "FEET") {
+  } else if (unit == kelsub::LengthUnit::kFeet) {
     PrintAt(c, 1, 15, " CONVERT (a) from FEET to METERS ? (Y/N/<Esc>)");
     answer = kelsub::AskYesNo(c);
     if (answer == platform::key::kEsc) return kMainMenu;
-    if (answer == "Y") {
-      ConvertFeetToMetres(k);
-    } else {
-      s.convertedToMetres = "N";
-    }
+    if (answer == "Y") ConvertFeetToMetres(k);
     PlotFieldCurve(k);
   }
   // A unit that is neither (a file of other origin) is left as it stands: no conversion is offered
   // and the review goes on to the listing question.
 
   if (!FieldDataPrintout(k)) return kMainMenu;
-  if (s.kind == "FLD") return kDigitizeSounding;
+  if (s.kind == kelsub::SoundingKind::kField) return kDigitizeSounding;
   return kAutomaticInterpretation;
 }
 
@@ -82,31 +78,25 @@ Step Review(Keltra& k) {
 
 void ConvertFeetToMetres(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
-  s.convertedToMetres = "Y";
-  k.state.units = "METERS";
+  s.convertedToMetres = true;
+  k.state.units = kelsub::kMetresText;
   for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
-    if (s.kind == "DGT") {
-      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kMetresPerFoot;
+    if (s.kind == kelsub::SoundingKind::kDigitized) {
+      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kelsub::kMetresPerFoot;
       s.spacings[i] = s.digitizedSpacings[i];
     } else {
-      s.spacings[i] = s.spacings[i] * kMetresPerFoot;
+      s.spacings[i] = s.spacings[i] * kelsub::kMetresPerFoot;
     }
   }
 }
 
 bool SaveSounding(Keltra& k) {
-  platform::Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  const kelsub::Sounding& s = k.sounding;
   if (!ModifySoundingNumber(k)) return false;
-  s.fileName = kelsub::ReplaceExtension(s.fileName, s.kind);
-  kelsub::ClearRow(c, 1);
-  PrintAt(c, 1, 10, " SAVING ......");
-  kelsub::WriteSoundingFile(k.machine.files,
-                            kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName),
-                            s.title, k.state.units, s.spacings, s.resistivities, s.pointCount);
-  kelsub::ClearRow(c, 1);
-  PrintAt(c, 1, 1, s.title + " saved as: " + " " + s.fileName + " " + " Press Any Key to Continue");
-  c.waitKey();
+  SaveOnRowOne(k, kSoundingSaved, kelsub::KindText(s.kind), [&](const std::string& path) {
+    kelsub::WriteSoundingFile(k.files(), path, s.title, k.state.units, s.spacings, s.resistivities,
+                              s.pointCount);
+  });
   return true;
 }
 

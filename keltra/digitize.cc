@@ -4,21 +4,17 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/edit_screens.h"
 #include "keltra/engine.h"
 #include "keltra/entry_table.h"
-#include "keltra/interpretation_screens.h"
-#include "keltra/menus.h"
+#include "keltra/saving.h"
 #include "keltra/sounding_number.h"
+#include "keltra/steps.h"
 
 namespace keltra {
 
 namespace {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
+using kelsub::PrintAt;
 
 }  // namespace
 
@@ -67,17 +63,11 @@ Step DigitizeSounding(Keltra& k) {
   if (answer == "N") return kAutomaticInterpretation;
 
   if (!ModifySoundingNumber(k)) return kMainMenu;
-  kelsub::Sounding& s = k.sounding;
-  s.fileName = kelsub::ReplaceExtension(s.fileName, "DGT");
-  kelsub::ClearRow(console, 1);
-  PrintAt(console, 1, 10, " SAVING ....... ");
-  kelsub::WriteSoundingFile(k.files(), kelsub::SoundingPath(st.drive, st.directoryName, s.fileName),
-                            s.title, st.units, s.digitizedSpacings, s.digitizedResistivities,
-                            s.pointCount);
-  kelsub::ClearRow(console, 1);
-  console.locate(1, 1);
-  console.printLine(s.title + " saved as: " + " " + s.fileName + " " + " Press Any Key To Continue");
-  console.waitKey();
+  const kelsub::Sounding& s = k.sounding;
+  SaveOnRowOne(k, kDigitizedSaved, "DGT", [&](const std::string& path) {
+    kelsub::WriteSoundingFile(k.files(), path, s.title, st.units, s.digitizedSpacings,
+                              s.digitizedResistivities, s.pointCount);
+  });
   return kAutomaticInterpretation;
 }
 

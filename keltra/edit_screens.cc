@@ -4,13 +4,14 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
-#include "keltra/curve_review.h"
 #include "keltra/entry_screens.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 namespace {
 
@@ -50,11 +51,14 @@ ValueAnswer ReadNewValue(Console& c, int row, int column, float& value) {
   }
 }
 
-/// The EDIT and DELETE prompts: `operation` is " EDIT " or " DELETE ".
-Step EntryNumberPrompt(Keltra& k, std::string_view operation) {
+enum class EntryOperation { kEdit, kDelete };
+
+/// The EDIT and DELETE prompts.
+Step EntryNumberPrompt(Keltra& k, EntryOperation what) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  const bool edit = operation == " EDIT ";
+  const bool edit = what == EntryOperation::kEdit;
+  const std::string_view operation = edit ? " EDIT " : " DELETE ";
   const int numberColumn = 30 + 22 + static_cast<int>(operation.size());
   for (;;) {
     kelsub::ClearLowerRows(c);
@@ -108,20 +112,12 @@ void EmptyListsWarning(Console& c) { LowerRowsWarning(c, " NO DATA LEFT TO CONTI
 
 void ShowEditMenu(Console& c) {
   kelsub::ClearLowerRows(c);
-  PrintAt(c, 21, 11, "Press: ");
-  kelsub::PrintHighlighted(c, " C ");
-  c.print(" to Continue, ");
-  kelsub::PrintHighlighted(c, " E ");
-  c.print(" to Edit,   ");
-  kelsub::PrintHighlighted(c, " D ");
-  c.print(" to Delete, ");
-  PrintAt(c, 23, 18, "");
-  kelsub::PrintHighlighted(c, " I ");
-  c.print(" to Insert,   ");
-  kelsub::PrintHighlighted(c, " A ");
-  c.print(" to Append, ");
-  kelsub::PrintHighlighted(c, " <Esc> ");
-  c.print(" to Main Menu. ");
+  PrintMenuLine(c, 21, 11,
+                {{"Press: "}, {" C ", true}, {" to Continue, "}, {" E ", true}, {" to Edit,   "},
+                 {" D ", true}, {" to Delete, "}});
+  PrintMenuLine(c, 23, 18,
+                {{" I ", true}, {" to Insert,   "}, {" A ", true}, {" to Append, "},
+                 {" <Esc> ", true}, {" to Main Menu. "}});
 }
 
 }  // namespace
@@ -158,7 +154,7 @@ Step EditMenu(Keltra& k) {
       EmptyListsWarning(c);
       continue;
     }
-    if (s.kind == "DGT") {
+    if (s.kind == kelsub::SoundingKind::kDigitized) {
       for (int i = 1; i <= s.pointCount; ++i) {
         s.digitizedSpacings[i] = s.spacings[i];
         s.digitizedResistivities[i] = s.resistivities[i];
@@ -169,11 +165,11 @@ Step EditMenu(Keltra& k) {
 }
 
 Step EditEntryPrompt(Keltra& k) {
-  return EntryNumberPrompt(k, " EDIT ");
+  return EntryNumberPrompt(k, EntryOperation::kEdit);
 }
 
 Step DeleteEntryPrompt(Keltra& k) {
-  return EntryNumberPrompt(k, " DELETE ");
+  return EntryNumberPrompt(k, EntryOperation::kDelete);
 }
 
 Step InsertPrompt(Keltra& k) {
@@ -227,14 +223,9 @@ Step AppendMenu(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   for (;;) {
     kelsub::ClearLowerRows(c);
-    PrintAt(c, 21, 8, " Press ");
-    kelsub::PrintHighlighted(c, "  A  ");
-    c.print(" to append ");
-    kelsub::PrintHighlighted(c, " (a) ");
-    c.print(" , or press ");
-    kelsub::PrintHighlighted(c, "  R  ");
-    c.print(" to append ");
-    kelsub::PrintHighlighted(c, " APP.RHO ");
+    PrintMenuLine(c, 21, 8,
+                  {{" Press "}, {"  A  ", true}, {" to append "}, {" (a) ", true},
+                   {" , or press "}, {"  R  ", true}, {" to append "}, {" APP.RHO ", true}});
     PrintAt(c, 23, 22, " If NO CHANGE  ......  Press <ENTER> ");
     const std::string key = kelsub::ReadLetterKey(c);
     if (key == platform::key::kEnter) return kEditMenu;

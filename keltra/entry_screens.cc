@@ -6,16 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "kelsub/arithmetic.h"
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/edit_screens.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
+#include "keltra/wenn.h"
 #include "keltra/error_handler.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 namespace {
 
@@ -23,7 +26,6 @@ using kelsub::kMaxPoints;
 using kelsub::PointArray;
 using platform::Console;
 
-constexpr float kFeetToMetres = 0.3048f;
 constexpr int kFirstRow = 4;
 constexpr int kLastRow = 18;
 // A value typed after the 45th stands just below the last one, where it is refused.
@@ -122,7 +124,7 @@ Step UnitsQuestion(Keltra& k) {
     const std::string key = kelsub::ReadLetterKey(c);
     if (key == "F" || key == "M") {
       c.print(key);
-      k.state.units = key == "F" ? "FEET" : "METERS";
+      k.state.units = key == "F" ? kelsub::kFeetText : kelsub::kMetresText;
       return kSoundingNumberPrompt;
     }
     c.beep();
@@ -133,16 +135,14 @@ Step SoundingNumberPrompt(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
   kelsub::TextScreen(c);
-  if (s.convertedToMetres == "Y") {
-    s.convertedToMetres = "N";
-    k.state.units = "FEET";
+  if (s.convertedToMetres) {
+    s.convertedToMetres = false;
+    k.state.units = kelsub::kFeetText;
     for (int i = 1; i <= std::min<int>(s.pointCount, kMaxPoints); ++i)
-      s.spacings[i] = s.spacings[i] / kFeetToMetres;
+      s.spacings[i] = s.spacings[i] / kelsub::kMetresPerFoot;
   }
   kelsub::PrintCentred(c, 8, " ENTER SOUNDING ... ");
-  PrintAt(c, 12, 16, " Type Sounding ");
-  kelsub::PrintHighlighted(c, " NUMBER ");
-  c.print(" <ENTER>: ");
+  PrintMenuLine(c, 12, 16, {{" Type Sounding "}, {" NUMBER ", true}, {" <ENTER>: "}});
   PrintAt(c, 14, 16, " (4 Digits and/or Characters max)");
   PrintAt(c, 16, 16, " * If no number type 0 <ENTER>. ");
   PrintAt(c, 18, 16, " * To return to MAIN MENU press <ENTER>.");
@@ -167,36 +167,31 @@ Step DataEntryMenu(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   kelsub::TextScreen(c);
   kelsub::PrintCentred(c, 4, " DATA ENTRY MENU ");
-  s.kind.clear();
-  PrintAt(c, 11, 15, "1. Enter (a) and ");
-  kelsub::PrintHighlighted(c, " FIELD ");
-  c.print(" APPARENT RESISTIVITIES.");
-  PrintAt(c, 13, 15, "2. Enter SMALLEST (a) and ");
-  kelsub::PrintHighlighted(c, " DIGITIZED ");
-  c.print(" APPARENT RESISTIVITIES.");
-  PrintAt(c, 15, 15, "3. Return to ");
-  kelsub::PrintHighlighted(c, " MAIN MENU. ");
+  s.kind = kelsub::SoundingKind::kNone;
+  PrintMenuLine(c, 11, 15, {{"1. Enter (a) and "}, {" FIELD ", true}, {" APPARENT RESISTIVITIES."}});
+  PrintMenuLine(c, 13, 15,
+                {{"2. Enter SMALLEST (a) and "}, {" DIGITIZED ", true}, {" APPARENT RESISTIVITIES."}});
+  PrintMenuLine(c, 15, 15, {{"3. Return to "}, {" MAIN MENU. ", true}});
   const int choice = kelsub::ChooseNumber(c, 3);
   if (choice == 3) return kMainMenu;
-  s.kind = choice == 1 ? "FLD" : "DGT";
+  s.kind = choice == 1 ? kelsub::SoundingKind::kField : kelsub::SoundingKind::kDigitized;
   const Step entry = choice == 1 ? kFieldEntryScreen : kDigitizedEntryScreen;
   if (k.state.directoryName.empty()) return entry;
 
-  s.fileName = kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, s.kind);
+  s.fileName = kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
   PrintAt(c, 23, 16, "Please wait ...");
   // Only a missing file is the expected answer; any other failure goes to the error handler.
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
-  k.state.fileExistenceTest = true;
-  if (std::optional<Step> resume = Probe(k, [&] { k.files().probeFile(path); })) return *resume;
-  const bool exists = k.state.fileExistenceTest;
-  k.state.fileExistenceTest = false;  // the test is over, whatever it found
-  if (!exists) return entry;
+  const ProbeResult file = FileExists(k, path);
+  if (file.resume) return *file.resume;
+  if (!file.found) return entry;
 
   c.beep();
   c.clear();
   PrintAt(c, 10, 12, "File for: ");
   c.locate(12, 12);
-  kelsub::PrintHighlighted(c, " " + k.state.directoryName + " " + s.soundingNumber + " (" + s.kind +
+  kelsub::PrintHighlighted(c, " " + k.state.directoryName + " " + s.soundingNumber + " (" +
+                                  std::string(kelsub::KindText(s.kind)) +
                                   ") already Exists! ");
   PrintAt(c, 14, 12, "Do you wish to replace it ? (Y/N/<Esc>)");
   const std::string answer = kelsub::AskYesNo(c);
@@ -254,7 +249,7 @@ Step FieldEntryScreen(Keltra& k) {
 Step DigitizedEntryScreen(Keltra& k) {
   Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
-  s.kind = "DGT";
+  s.kind = kelsub::SoundingKind::kDigitized;
   c.clear();
   PrintAt(c, 12, 12, " PLEASE TYPE SMALLEST DIGITIZED (a) <ENTER> ");
   c.locate(16, 20);
@@ -299,7 +294,7 @@ Step DigitizedEntryScreen(Keltra& k) {
   };
   list.beforePoint = showSpacing;
   list.accepted = [&s](int point) {
-    if (point < kMaxPoints) s.digitizedSpacings[point + 1] = s.digitizedSpacings[point] * kDigitizedStep;
+    if (point < kMaxPoints) s.digitizedSpacings[point + 1] = s.digitizedSpacings[point] * kDigitizingStep;
   };
   const int count = EnterValues(c, list);
   if (count < 0) {

@@ -9,6 +9,8 @@
 
 namespace keltra {
 
+using kelsub::PrintAt;
+
 namespace {
 
 constexpr std::array<int, 3> kSpacingColumns = {6, 32, 58};

@@ -8,9 +8,16 @@
 
 namespace keltra {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
+void PrintMenuLine(platform::Console& console, int row, int column,
+                   std::initializer_list<MenuPiece> pieces) {
   console.locate(row, column);
-  console.print(text);
+  for (const MenuPiece& piece : pieces) {
+    if (piece.highlighted) {
+      kelsub::PrintHighlighted(console, piece.text);
+    } else {
+      console.print(piece.text);
+    }
+  }
 }
 
 void LowerRowsWarning(platform::Console& console, std::string_view text) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Small printing and reading helpers shared by the entry, editing, review and loading screens.
+// Small printing and reading helpers shared by the screens.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,15 +13,23 @@ class Console;
 
 namespace keltra {
 
-/// Prints `text` at (row, column) in the colours in force, without ending the line.
-void PrintAt(platform::Console& console, int row, int column, std::string_view text);
-
 /// Prints `text` at the cursor in the colours given, then puts back the colours that were in force
 /// (the red digitized screen and the cyan prompts need their own pairs back, not the normal one).
 void PrintIn(platform::Console& console, std::string_view text, std::uint8_t fg, std::uint8_t bg);
 
 /// Black on white at the cursor, then back to the colours that were in force.
 void PrintInverse(platform::Console& console, std::string_view text);
+
+/// One piece of a menu line: its text, highlighted or in the colours in force.
+struct MenuPiece {
+  std::string_view text;
+  bool highlighted = false;
+};
+
+/// Prints the pieces one after the other from (row, column); the normal pair is in force after a
+/// highlighted piece.
+void PrintMenuLine(platform::Console& console, int row, int column,
+                   std::initializer_list<MenuPiece> pieces);
 
 /// The warning of the entry and editing screens: beep, the text centred on row 24 of the cleared
 /// lower rows, a key, and the lower rows cleared again.

@@ -5,8 +5,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
-#include "keltra/loading.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 
 namespace keltra {
 
@@ -18,10 +17,7 @@ using Outcome = std::optional<Step>;
 
 constexpr Outcome kGoOn = std::nullopt;
 
-void Show(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
+using kelsub::PrintAt;
 
 /// One row of the table: when it matches, and what it does.
 struct Row {
@@ -43,7 +39,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
        TextScreen(k.console());
-       Show(k.console(), 16, 21, " Division by Zero !");
+       PrintAt(k.console(), 16, 21, " Division by Zero !");
        PressAnyKey(k.console());
        return kMainMenu;
      }},
@@ -52,7 +48,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
        TextScreen(k.console());
-       Show(k.console(), 10, 10, " PRINTER trouble! .....");
+       PrintAt(k.console(), 10, 10, " PRINTER trouble! .....");
        PressAnyKey(k.console());
        return kMainMenu;
      }},
@@ -61,7 +57,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().clear();
        k.console().beep();
-       Show(k.console(), 16, 21, "Unformatted disk in selected drive!");
+       PrintAt(k.console(), 16, 21, "Unformatted disk in selected drive!");
        PressAnyKey(k.console());
        return kDiskDriveMenu;
      }},
@@ -73,29 +69,31 @@ constexpr std::array<Row, 14> kTable{{
      }},
     // 6: the drive probe found no such drive. Nothing stays open, so there is no channel to close.
     {false,
-     [](const ProgramState& s, int code) { return code == 68 && s.driveProbe == "CHKDRIVE"; },
+     [](const ProgramState& s, int code) { return code == 68 && s.driveProbe; },
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
-       Show(k.console(), 16, 21, "Drive (" + k.state.drive + ") not found");
+       PrintAt(k.console(), 16, 21, "Drive (" + k.state.drive + ") not found");
        PressAnyKey(k.console());
        return kDiskDriveMenu;
      }},
     // 7: the survey area's directory does not exist.
     {true,
      [](const ProgramState& s, int code) {
-       return (code == 75 || code == 76) && s.directoryTest == "dir";
+       return (code == 75 || code == 76) && s.directoryTest == DirectoryTest::kSurveyArea;
      },
      [](Keltra& k, int, int) {
-       k.state.directoryTest.clear();
+       k.state.directoryTest = DirectoryTest::kNone;
        return kGoOn;
      }},
-    // 8: the directory to load from exists (its check tried to create it).
+    // 8: the directory to load from exists (a check that tries to create it fails so). The
+    // loading screen checks by changing to the directory, as the survey area's check does, and
+    // creates nothing, so it never sets "LOD" and never comes here.
     {true,
      [](const ProgramState& s, int code) {
-       return (code == 75 || code == 76) && s.directoryTest == "LOD";
+       return (code == 75 || code == 76) && s.directoryTest == DirectoryTest::kLoading;
      },
      [](Keltra& k, int, int) -> Outcome {
-       k.state.directoryTest.clear();
+       k.state.directoryTest = DirectoryTest::kNone;
        return kLoadNumberQuestion;
      }},
     // 9
@@ -103,7 +101,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().clear();
        k.console().beep();
-       Show(k.console(), 10, 20, " DISK WRITE PROTECTED ?");
+       PrintAt(k.console(), 10, 20, " DISK WRITE PROTECTED ?");
        PressAnyKey(k.console());
        return kMainMenu;
      }},
@@ -111,14 +109,14 @@ constexpr std::array<Row, 14> kTable{{
     {false, [](const ProgramState&, int code) { return code == 71; },
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
-       Show(k.console(), 16, 21,
+       PrintAt(k.console(), 16, 21,
             "Drive (" + k.state.drive + ") NOT READY, Door Open or No Disk in Drive!");
        PressAnyKey(k.console());
        return kDiskDriveMenu;
      }},
     // 11: the drive probe file need not exist.
     {true,
-     [](const ProgramState& s, int code) { return code == 53 && s.driveProbe == "CHKDRIVE"; },
+     [](const ProgramState& s, int code) { return code == 53 && s.driveProbe; },
      [](Keltra&, int, int) { return kGoOn; }},
     // 12: the file whose existence was tested is missing.
     {true, [](const ProgramState& s, int code) { return code == 53 && s.fileExistenceTest; },
@@ -131,7 +129,7 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
        k.console().clear();
-       Show(k.console(), 10, 16, "File NOT FOUND ....");
+       PrintAt(k.console(), 10, 16, "File NOT FOUND ....");
        PressAnyKey(k.console());
        return kLoadNumberQuestion;
      }},
@@ -161,6 +159,34 @@ std::optional<Step> HandleError(Keltra& keltra, int code, int location, ErrorSit
 Step ErrorHandler(Keltra& keltra, int code, int location) {
   // Away from a probe no row goes on with the next step, so there is always a screen.
   return HandleError(keltra, code, location, ErrorSite::kStep).value_or(kMainMenu);
+}
+
+ProbeResult DriveAnswers(Keltra& keltra) {
+  ProgramState& state = keltra.state;
+  state.driveProbe = true;
+  ProbeResult result = Probe(keltra, [&] { keltra.files().probeFile(state.drive + "CHKDRIVE"); });
+  // Emptied whatever the outcome, so that no later failure is read as this probe's.
+  state.driveProbe = false;
+  // The handler lets the probe go on only when the drive answered without the file.
+  result.found = !result.resume;
+  return result;
+}
+
+ProbeResult DirectoryExists(Keltra& keltra, std::string_view directory) {
+  keltra.state.directoryTest = DirectoryTest::kSurveyArea;
+  return Probe(keltra, [&] { keltra.files().changeDirectory(directory); });
+}
+
+ProbeResult FileExists(Keltra& keltra, std::string_view path) {
+  keltra.state.fileExistenceTest = true;
+  ProbeResult result = Probe(keltra, [&] { keltra.files().probeFile(path); });
+  keltra.state.fileExistenceTest = false;  // the test is over, whatever it found
+  return result;
+}
+
+ProbeResult GraphicsModeAvailable(Keltra& keltra, platform::DisplayMode mode) {
+  keltra.state.modeTestFailed = false;
+  return Probe(keltra, [&] { keltra.console().setMode(mode); });
 }
 
 }  // namespace keltra

@@ -7,19 +7,16 @@
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/interpretation.h"
-#include "keltra/menus.h"
-#include "keltra/next_action_menu.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
+#include "keltra/saving.h"
+#include "keltra/steps.h"
 
 namespace keltra {
 
 namespace {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
+using kelsub::PrintAt;
 
 // Where a typed option is read: just right of its line's question.
 struct OptionLine {
@@ -114,16 +111,9 @@ Step InterpretationResults(Keltra& k) {
     const std::string answer = kelsub::AskYesNo(console);
     if (answer == platform::key::kEsc) return kMainMenu;
     if (answer == "Y") {
-      kelsub::Sounding& s = k.sounding;
-      kelsub::ClearRow(console, 1);
-      PrintAt(console, 1, 20, "SAVING .......");
-      s.fileName = kelsub::ReplaceExtension(s.fileName, "LYR");
-      kelsub::WriteLayeredModelFile(k.files(),
-                                    kelsub::SoundingPath(st.drive, st.directoryName, s.fileName),
-                                    s.title, st.units, k.model);
-      kelsub::ClearRow(console, 1);
-      PrintAt(console, 1, 1, s.title + " saved as: " + " " + s.fileName + " " + " Press Any Key to Continue");
-      console.waitKey();
+      SaveOnRowOne(k, kLayeringSaved, "LYR", [&](const std::string& path) {
+        kelsub::WriteLayeredModelFile(k.files(), path, k.sounding.title, st.units, k.model);
+      });
     }
   }
 

@@ -1,21 +1,18 @@
 #pragma once
 
+// The working screen's view of the automatic interpretation (the screens themselves, its options,
+// working screen and results, are in steps.h).
+
 #include <string_view>
 
 #include "keltra/interpretation.h"
-#include "keltra/program.h"
+
+namespace platform {
+class Console;
+}
 
 namespace keltra {
 
-// The screens of the automatic interpretation: its options, the working screen with its progress
-// lines, and the results (the plot, the offer to save the layering, the offer to print).
-
-/// Full entry, after the curve was accepted (and a field curve digitized): the interpretation
-/// starts on the current digitized curve, then the options screen.
-Step AutomaticInterpretation(Keltra& keltra);
-/// Re-entry at the options screen, on the same digitized curve (the next-action menu has restored
-/// it): options back to their defaults, then offered.
-Step ReinterpretWithOptions(Keltra& keltra);
 /// The working screen's view of an interpretation: each pass clears the screen in the normal
 /// colours and centres its title on row 3; progress lines follow one below the other from row 5
 /// (the screen scrolls when full), and the field-curve misfit is the line after the last of them.
@@ -33,17 +30,5 @@ class WorkingScreenReport : public InterpretationReport {
 
 /// How long the finished working screen, with all its lines, stays up before the results.
 inline constexpr float kWorkingScreenPause = 2.0f;  // seconds
-
-/// The working screen: both passes, kWorkingScreenPause on the finished screen (keys typed
-/// meanwhile are kept for the results), then the results.
-Step InterpretationWorking(Keltra& keltra);
-/// The interpretation plot, " SAVE LAYERING ? (Y/N/<Esc>) " (when a drive and a survey-area
-/// directory are set) with the LYR file, then the printout offer, then the next-action menu.
-Step InterpretationResults(Keltra& keltra);
-
-inline constexpr Step kAutomaticInterpretation{AutomaticInterpretation, "AutomaticInterpretation"};
-inline constexpr Step kReinterpretWithOptions{ReinterpretWithOptions, "ReinterpretWithOptions"};
-inline constexpr Step kInterpretationWorking{InterpretationWorking, "InterpretationWorking"};
-inline constexpr Step kInterpretationResults{InterpretationResults, "InterpretationResults"};
 
 }  // namespace keltra

@@ -5,7 +5,7 @@
 
 #include "kelsub/console_routines.h"
 #include "keltra/error_handler.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "keltra/wenn.h"
 
 namespace keltra {
@@ -53,24 +53,22 @@ Step StartUp(Keltra& keltra) {
 std::optional<Step> DetectDisplay(Keltra& keltra) {
   struct Mode {
     platform::DisplayMode mode;
-    const char* letter;
+    DisplayType type;
   };
-  constexpr std::array<Mode, 3> kModes{{{platform::DisplayMode::kEga, "E"},
-                                        {platform::DisplayMode::kMono, "M"},
-                                        {platform::DisplayMode::kCga, "C"}}};
+  constexpr std::array<Mode, 3> kModes{{{platform::DisplayMode::kEga, DisplayType::kEga},
+                                        {platform::DisplayMode::kMono, DisplayType::kMono},
+                                        {platform::DisplayMode::kCga, DisplayType::kCga}}};
   ProgramState& state = keltra.state;
   for (const Mode& mode : kModes) {
-    state.modeTestFailed = false;
-    if (std::optional<Step> resume =
-            Probe(keltra, [&] { keltra.console().setMode(mode.mode); }))
-      return resume;
-    if (!state.modeTestFailed) {
-      state.displayType = mode.letter;
+    const ProbeResult probe = GraphicsModeAvailable(keltra, mode.mode);
+    if (probe.resume) return probe.resume;
+    if (probe.found) {
+      state.displayType = mode.type;
       return std::nullopt;
     }
   }
   state.modeTestFailed = false;
-  state.displayType = "N";
+  state.displayType = DisplayType::kNone;
   return std::nullopt;
 }
 
@@ -83,7 +81,7 @@ Step DisplayCheck(Keltra& keltra) {
   if (resume) return *resume;
   kelsub::TextScreen(console);
 
-  if (state.displayType == "N") {
+  if (state.displayType == DisplayType::kNone) {
     console.clear();
     console.beep();
     PrintCentred(console, 10, " SORRY, PROPER GRAPHICS INTERFACE NOT AVAILABLE ... ");
@@ -95,11 +93,11 @@ Step DisplayCheck(Keltra& keltra) {
 
   console.clear();
   PrintCentred(console, 10, " PLEASE WAIT ..... ");
-  PrintCentred(console, 12, " LOADING " + state.displayType + "GA GRAPHICS PRINTER DRIVER. ");
+  PrintCentred(console, 12, " LOADING " + std::string(DisplayLetter(state.displayType)) + "GA GRAPHICS PRINTER DRIVER. ");
   console.flush();
   // The commands install the resident screen-dump driver; their outcome is not looked at.
-  if (state.displayType == "E") keltra.machine.shell.run("EGADUMPL");
-  if (state.displayType == "C") keltra.machine.shell.run("GRAPHICS");
+  if (state.displayType == DisplayType::kEga) keltra.machine.shell.run("EGADUMPL");
+  if (state.displayType == DisplayType::kCga) keltra.machine.shell.run("GRAPHICS");
   return kDiskDriveMenu;
 }
 

@@ -10,18 +10,9 @@ namespace keltra {
 /// Runs KELTRA on `machine` from start-up to the end of the run; returns the exit status (0).
 int Run(platform::Machine& machine);
 
-/// Start-up: the filter set, the text screen and the title screen.
-Step StartUp(Keltra& keltra);
-/// Start-up, continued: the display check and the screen-dump driver, or the end when the machine
-/// has no usable graphics.
-Step DisplayCheck(Keltra& keltra);
-
-/// Tries the graphics modes 16-colour, monochrome, two-colour in that order and stores "E", "M",
-/// "C" (the first that works; the display is left in it) or "N" in displayType. Returns a screen
-/// only when the handler abandoned the check.
+/// Tries the graphics modes 16-colour, monochrome, two-colour in that order and stores the first
+/// that works in displayType (the display is left in it), or kNone. Returns a screen only when the
+/// handler abandoned the check.
 std::optional<Step> DetectDisplay(Keltra& keltra);
-
-inline constexpr Step kStartUp{StartUp, "StartUp"};
-inline constexpr Step kDisplayCheck{DisplayCheck, "DisplayCheck"};
 
 }  // namespace keltra

@@ -9,13 +9,16 @@
 #include "kelsub/drct.h"
 #include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/curve_review.h"
 #include "keltra/entry_text.h"
-#include "keltra/menus.h"
+#include "keltra/error_handler.h"
 #include "keltra/plots.h"
+#include "keltra/steps.h"
+#include "keltra/survey_area.h"
 #include "platform/error.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 namespace {
 
@@ -37,7 +40,7 @@ void ListCutOffNotice(Console& c, int listed) {
 bool ReadChosenSounding(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
-  const bool digitized = s.kind == "DGT";
+  const bool digitized = s.kind == kelsub::SoundingKind::kDigitized;
   kelsub::PointArray spacings = digitized ? s.digitizedSpacings : s.spacings;
   kelsub::PointArray resistivities = digitized ? s.digitizedResistivities : s.resistivities;
   const kelsub::SoundingFileHeader header =
@@ -69,7 +72,7 @@ KindAnswer AskKind(Console& c, kelsub::Sounding& s) {
     const std::string key = kelsub::ReadLetterKey(c);
     if (key == platform::key::kEsc) return KindAnswer::kEsc;
     if (key == "F" || key == "D") {
-      s.kind = key == "F" ? "FLD" : "DGT";
+      s.kind = key == "F" ? kelsub::SoundingKind::kField : kelsub::SoundingKind::kDigitized;
       return KindAnswer::kChosen;
     }
     c.beep();
@@ -122,47 +125,22 @@ Step LoadAreaQuestion(Keltra& k) {
   }
   k.loading.listingLoaded = false;
   kelsub::PrintCentred(c, 8, " LOAD FILE ... ");
-  PrintAt(c, 12, 16, "Type name of ");
-  kelsub::PrintHighlighted(c, " SURVEY AREA ");
-  c.printLine(" <ENTER>: ");
   PrintAt(c, 15, 16, "* You may use SPACES in name of survey area.");
   PrintAt(c, 17, 16, "* To return to MAIN MENU press <ENTER>");
-  const std::string line = c.readLine(12, 52);
-  if (line.empty()) return kMainMenu;
-  std::string area = line;
-  std::transform(area.begin(), area.end(), area.begin(),
-                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-  const std::string letters = kelsub::KeepLettersDigits(area);
-  if (letters.empty()) {
-    c.beep();
-    return kLoadAreaQuestion;
-  }
-  st.surveyArea = area;
-  st.directoryName = letters.substr(0, 8);
-  PrintAt(c, 12, 52, st.directoryName + std::string(20, ' '));
-  c.printLine();
-  PrintAt(c, 20, 16, "Please wait, checking directory ...");
-  if (st.directoryName == "FILE") {
-    c.beep();
-    PrintAt(c, 20, 16, "Can't use the name FILE for Survey area !!         ");
-    kelsub::PressAnyKey(c);
-    return kLoadAreaQuestion;
-  }
-  // The directory is tested by changing to it, so the check never creates or removes anything
-  // (and works on a write-protected disk). Only a missing directory is the expected answer; a
-  // drive that is not ready and the like go to the error handler.
-  st.directoryTest = "LOD";
-  bool exists = true;
-  try {
-    k.files().changeDirectory(st.drive + "\\" + st.directoryName);
-  } catch (const platform::MachineError& e) {
-    st.directoryTest.clear();
-    if (e.code() != platform::errc::kPathNotFound && e.code() != platform::errc::kPathFileAccessError)
-      throw;
-    exists = false;
-  }
-  st.directoryTest.clear();
-  if (exists) return kLoadNumberQuestion;
+  const SurveyAreaAnswer answer = AskSurveyArea(c, 12, 20);
+  if (answer.kind == SurveyAreaAnswer::Kind::kNone) return kMainMenu;
+  if (answer.kind == SurveyAreaAnswer::Kind::kNoLettersOrDigits) return kLoadAreaQuestion;
+  st.surveyArea = answer.area;
+  st.directoryName = answer.directoryName;
+  if (answer.kind == SurveyAreaAnswer::Kind::kReservedName) return kLoadAreaQuestion;
+  // The directory is tested by changing to it, as the survey area's is, so the check never
+  // creates or removes anything (and works on a write-protected disk). Only a missing directory
+  // is the expected answer; a drive that is not ready and the like go to the error handler. The
+  // check leaves no marker behind: a load is not a survey area's check.
+  const ProbeResult check = DirectoryExists(k, st.drive + "\\" + st.directoryName);
+  st.directoryTest = DirectoryTest::kNone;
+  if (check.resume) return *check.resume;
+  if (check.found) return kLoadNumberQuestion;
   c.beep();
   PrintAt(c, 20, 16, "Above directory not found !!                    ");
   kelsub::PressAnyKey(c);
@@ -185,9 +163,7 @@ Step LoadNumberQuestion(Keltra& k) {
   kelsub::PrintCentred(c, 8, " LOAD FILE ..... ");
   PrintAt(c, 15, 16, "* To see file names type FILE.");
   PrintAt(c, 16, 16, "* To return to MAIN MENU press <ENTER>.");
-  PrintAt(c, 12, 16, " Type Sounding ");
-  kelsub::PrintHighlighted(c, " NUMBER ");
-  c.print(" <ENTER>: ");
+  PrintMenuLine(c, 12, 16, {{" Type Sounding "}, {" NUMBER ", true}, {" <ENTER>: "}});
   const std::string line = c.readLine(12, c.column());
   if (line.empty()) return kMainMenu;
   s.soundingNumber = kelsub::KeepLettersDigits(line);
@@ -205,11 +181,11 @@ Step LoadNumberQuestion(Keltra& k) {
     const std::string chosen = kelsub::SelectFromList(c, l.picker, l.fileList, l.entryCount, l.listPosition);
     if (chosen == "EXIT") return kLoadAreaQuestion;
     s.fileName = chosen;
-    s.kind = chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen;
+    s.kind = kelsub::KindOfExtension(chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen);
     s.soundingNumber = SoundingNumberOfFile(chosen, st.directoryName);
   } else {
     if (AskKind(c, s) == KindAnswer::kEsc) return kMainMenu;
-    s.fileName = kelsub::ComposeFileName(st.directoryName, s.soundingNumber, s.kind);
+    s.fileName = kelsub::ComposeFileName(st.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
   }
 
   bool read = false;

@@ -1,19 +1,13 @@
 #pragma once
 
-// Loading a saved field (FLD) or digitized (DGT) sounding: the survey area, then the sounding by
-// number and kind or chosen from the list of the area's files.
+// The file listing of the loading screens (LoadAreaQuestion and LoadNumberQuestion, steps.h).
 
 #include <string>
 #include <string_view>
 
-#include "keltra/loading.h"
 #include "keltra/program.h"
 
 namespace keltra {
-
-// LoadAreaQuestion and LoadNumberQuestion are declared in loading.h. The area's directory is
-// checked without creating or removing anything; the sounding is chosen by number and kind or
-// from the list (FILE), read, plotted and confirmed.
 
 /// Builds the listing of `drive`\`directoryName`: FLD names sorted, DGT names sorted, "EXIT" last,
 /// cut off at the lists' capacities (FLD names first).

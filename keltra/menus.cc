@@ -1,12 +1,12 @@
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 
 #include <array>
 #include <string>
 
 #include "kelsub/console_routines.h"
+#include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
-#include "keltra/keyboard_entry.h"
-#include "keltra/loading.h"
+#include "keltra/survey_area.h"
 
 namespace keltra {
 
@@ -18,17 +18,7 @@ using kelsub::PrintHighlighted;
 const std::string kEsc(1, 27);
 const std::string kEnter(1, 13);
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+using kelsub::PrintAt;
 
 struct MenuLine {
   int row;
@@ -73,13 +63,8 @@ Step DiskDriveMenu(Keltra& keltra) {
   PrintAt(console, 16, 20, " Please wait ...          ");
 
   // The probe file need not exist: only the drive is being tried.
-  state.driveProbe = "CHKDRIVE";
-  std::optional<Step> resume =
-      Probe(keltra, [&] { keltra.files().probeFile(state.drive + "CHKDRIVE"); });
-  // Emptied whatever the outcome, so that no later failure is read as this probe's.
-  state.driveProbe.clear();
-  if (resume) return *resume;
-  return kMainMenu;
+  const ProbeResult drive = DriveAnswers(keltra);
+  return drive.found ? kMainMenu : *drive.resume;
 }
 
 Step MainMenu(Keltra& keltra) {
@@ -92,11 +77,8 @@ Step MainMenu(Keltra& keltra) {
   console.showCursor(false);
 
   PrintCentred(console, 7, " MAIN MENU ");
-  for (const MenuLine& line : kMainMenuLines) {
-    PrintAt(console, line.row, 26, line.number);
-    PrintHighlighted(console, line.word);
-    console.print(line.rest);
-  }
+  for (const MenuLine& line : kMainMenuLines)
+    PrintMenuLine(console, line.row, 26, {{line.number}, {line.word, true}, {line.rest}});
 
   switch (kelsub::ChooseNumber(console, 4)) {
     case 1: return state.drive.empty() ? kUnitsQuestion : kSurveyAreaQuestion;
@@ -113,41 +95,22 @@ Step SurveyAreaQuestion(Keltra& keltra) {
   keltra.loading.listingLoaded = false;
   console.clear();
 
-  PrintAt(console, 10, 16, "Type name of ");
-  PrintHighlighted(console, " SURVEY AREA ");
-  console.print(" <ENTER>: ");
   PrintAt(console, 13, 16, "* If NO NAME press <ENTER>.");
   PrintAt(console, 14, 16, "* You may use SPACES in name of survey area.");
   PrintAt(console, 15, 16, "* Automatic Assignments:");
   PrintAt(console, 16, 16, "  Sounding Title = Survey Area + Sounding Number.");
   PrintAt(console, 17, 16, "  Directory name = First 8 Letters of Survey Name.");
 
-  state.surveyArea = console.readLine(10, 52);
-  if (state.surveyArea.empty()) return kUnitsQuestion;
-  state.surveyArea = Upper(state.surveyArea);
-  std::string kept = kelsub::KeepLettersDigits(state.surveyArea);
-  if (kept.empty()) {
-    console.beep();
-    return kSurveyAreaQuestion;
-  }
-  state.directoryName = kept.substr(0, 8);
-  PrintAt(console, 10, 52, state.directoryName + std::string(20, ' '));
-  PrintAt(console, 22, 16, "Please wait, checking directory ...");
-
-  // "FILE" asks for the file listing when loading, so it cannot name a survey area.
-  if (state.directoryName == "FILE") {
-    console.beep();
-    PrintAt(console, 22, 16, "Can't use the name FILE for Survey area !!         ");
-    kelsub::PressAnyKey(console);
-    return kSurveyAreaQuestion;
-  }
+  const SurveyAreaAnswer answer = AskSurveyArea(console, 10, 22);
+  state.surveyArea = answer.area;
+  if (answer.kind == SurveyAreaAnswer::Kind::kNone) return kUnitsQuestion;
+  if (answer.kind != SurveyAreaAnswer::Kind::kNamed) return kSurveyAreaQuestion;
+  state.directoryName = answer.directoryName;
 
   const std::string directory = state.drive + "\\" + state.directoryName;
-  state.directoryTest = "dir";
-  if (std::optional<Step> resume =
-          Probe(keltra, [&] { keltra.files().changeDirectory(directory); }))
-    return *resume;
-  if (!state.directoryTest.empty()) return kUnitsQuestion;  // the directory exists
+  const ProbeResult check = DirectoryExists(keltra, directory);
+  if (check.resume) return *check.resume;
+  if (check.found) return kUnitsQuestion;
 
   console.beep();
   PrintAt(console, 22, 16, "Above directory not found, wish to create a new one ? (Y/N)");

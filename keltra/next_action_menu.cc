@@ -1,43 +1,19 @@
-#include "keltra/next_action_menu.h"
+#include "keltra/steps.h"
 
 #include <algorithm>
 
 #include "kelsub/console_routines.h"
-#include "keltra/curve_review.h"
-#include "keltra/keyboard_entry.h"
 #include "keltra/entry_text.h"
-#include "keltra/interpretation_screens.h"
-#include "keltra/loading.h"
-#include "keltra/menus.h"
 
 namespace keltra {
 
-namespace {
-
-/// One menu line: pieces printed one after the other, the marked ones highlighted.
-struct Piece {
-  const char* text;
-  bool highlighted;
-};
-
-void MenuLine(platform::Console& c, int row, std::initializer_list<Piece> pieces) {
-  c.locate(row, 12);
-  for (const Piece& p : pieces) {
-    if (p.highlighted) {
-      kelsub::PrintHighlighted(c, p.text);
-    } else {
-      c.print(p.text);
-    }
-  }
-}
-
-}  // namespace
+using kelsub::PrintAt;
 
 Step NextActionMenu(Keltra& k) {
   platform::Console& c = k.machine.console;
   kelsub::Sounding& s = k.sounding;
 
-  s.kind = "DGT";
+  s.kind = kelsub::SoundingKind::kDigitized;
   s.resistivityCount = s.pointCount;
   k.interpretation.smoothedPass = false;
   // The interpretation never changes the digitized curve: it becomes the sounding as it stands.
@@ -48,13 +24,13 @@ Step NextActionMenu(Keltra& k) {
 
   kelsub::TextScreen(c);
   PrintAt(c, 6, 12, "Do you wish to: ");
-  MenuLine(c, 8, {{"1. ", false}, {" ENTER ", true}, {" sounding from the ", false}, {" SAME AREA. ", true}});
-  MenuLine(c, 10, {{"2. ", false}, {" LOAD ", true}, {" sounding from the ", false}, {" SAME AREA. ", true}});
-  MenuLine(c, 12, {{"3. ", false}, {" DISPLAY ", true}, {" digitized sounding to edit & reinterpret. ", false}});
-  MenuLine(c, 14, {{"4. ", false}, {" REINTERPRET ", true}, {" same sounding using ", false},
-                   {" DIFFERENT OPTIONS. ", true}});
-  MenuLine(c, 16, {{"5. ", false}, {" RETURN TO MAIN MENU. ", true}});
-  MenuLine(c, 18, {{"6. ", false}, {" QUIT. ", true}});
+  PrintMenuLine(c, 8, 12, {{"1. "}, {" ENTER ", true}, {" sounding from the "}, {" SAME AREA. ", true}});
+  PrintMenuLine(c, 10, 12, {{"2. "}, {" LOAD ", true}, {" sounding from the "}, {" SAME AREA. ", true}});
+  PrintMenuLine(c, 12, 12, {{"3. "}, {" DISPLAY ", true}, {" digitized sounding to edit & reinterpret. "}});
+  PrintMenuLine(c, 14, 12,
+                {{"4. "}, {" REINTERPRET ", true}, {" same sounding using "}, {" DIFFERENT OPTIONS. ", true}});
+  PrintMenuLine(c, 16, 12, {{"5. "}, {" RETURN TO MAIN MENU. ", true}});
+  PrintMenuLine(c, 18, 12, {{"6. "}, {" QUIT. ", true}});
   switch (kelsub::ChooseNumber(c, 6)) {
     case 1: return kUnitsQuestion;
     case 2: return kLoadNumberQuestion;

@@ -17,7 +17,6 @@ struct PlotState {
   kelsub::PointArray plotY{};
   std::array<bool, kelsub::kMaxPoints + 1> plotted{};  // the point has a place on the log axes
   std::int16_t pointCount = 0;                         // points 1..pointCount of plotX, plotY
-  std::int16_t interpretationPlot = 0;                 // 1 while the interpretation plot is drawn
 };
 
 }  // namespace keltra

@@ -15,23 +15,20 @@ using kelsub::Log10;
 
 namespace {
 
-void PrintAt(platform::Console& console, int row, int column, std::string_view text) {
-  console.locate(row, column);
-  console.print(text);
-}
+using kelsub::PrintAt;
 
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
 }  // namespace
 
-void OpenPlotScreen(platform::Console& console, std::string_view displayType) {
+void OpenPlotScreen(platform::Console& console, DisplayType displayType) {
   console.clear();
-  if (displayType == "C") {
+  if (displayType == DisplayType::kCga) {
     console.setMode(platform::DisplayMode::kCga);
     console.screen().framebuffer().setViewport(200, 45, 630, 170);
     return;
   }
-  console.setMode(displayType == "E" ? platform::DisplayMode::kEga : platform::DisplayMode::kMono);
+  console.setMode(displayType == DisplayType::kEga ? platform::DisplayMode::kEga : platform::DisplayMode::kMono);
   console.screen().framebuffer().setViewport(200, 45, 630, 300);
 }
 
@@ -41,7 +38,7 @@ void DrawPointCircles(platform::Framebuffer& fb, const PlotState& plot) {
 }
 
 void LabelPlot(platform::Console& console, const PlotState& plot, std::string_view title,
-               std::string_view units) {
+               std::string_view units, XAxisTitle xAxis) {
   PrintAt(console, 3, 79 - static_cast<int>(title.size()), title);
   // Each number ends in one blank, so the digit before it falls in column 23.
   const int yRows[] = {22, 16, 10, 4};
@@ -54,14 +51,14 @@ void LabelPlot(platform::Console& console, const PlotState& plot, std::string_vi
     PrintAt(console, 23, xColumns[k - 1], kelsub::FormatNumber(plot.xDecades[k]));
   int last = 78 - static_cast<int>(std::floor(Log10(plot.xDecades[5])));
   PrintAt(console, 23, last, kelsub::FormatNumber(plot.xDecades[5]));
-  LabelPlotTitles(console, plot, title, units);
+  LabelPlotTitles(console, title, units, xAxis);
 }
 
-void LabelPlotTitles(platform::Console& console, const PlotState& plot, std::string_view title,
-                     std::string_view units) {
+void LabelPlotTitles(platform::Console& console, std::string_view title, std::string_view units,
+                     XAxisTitle xAxis) {
   PrintAt(console, 3, 79 - static_cast<int>(title.size()), title);
   std::string xTitle = "ELECTRODE SPACING (a)";
-  if (plot.interpretationPlot == 1) xTitle += ", OR DEPTH,";
+  if (xAxis == XAxisTitle::kSpacingOrDepth) xTitle += ", OR DEPTH,";
   xTitle += " IN ";
   xTitle += units;
   PrintAt(console, 25, 35, xTitle);
@@ -73,7 +70,7 @@ void LabelPlotTitles(platform::Console& console, const PlotState& plot, std::str
 }
 
 void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::Sounding& sounding,
-                    std::string_view displayType, std::string_view units, bool& modeTestFailed) {
+                    DisplayType displayType, std::string_view units, bool& modeTestFailed) {
   try {
     OpenPlotScreen(console, displayType);
   } catch (const platform::MachineError& e) {
@@ -101,19 +98,13 @@ void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::S
   DrawPointCircles(fb, plot);
 
   PrintAt(console, 2, 28, "o--o--o");
-  PrintAt(console, 3, 26, sounding.kind == "DGT" ? "DIGITIZED CURVE" : "FIELD CURVE");
+  PrintAt(console, 3, 26, sounding.kind == kelsub::SoundingKind::kDigitized ? "DIGITIZED CURVE" : "FIELD CURVE");
   LabelPlot(console, plot, sounding.title, units);
 }
 
 void PlotInterpretation(platform::Console& console, PlotState& plot,
                         const InterpretationPlotData& data, std::string_view title,
-                        std::string_view displayType, std::string_view units) {
-  // The flag selects the longer x-axis title; it must not outlive the plot, even a failed one.
-  struct Flag {
-    std::int16_t& flag;
-    explicit Flag(std::int16_t& f) : flag(f) { flag = 1; }
-    ~Flag() { flag = 0; }
-  } drawing(plot.interpretationPlot);
+                        DisplayType displayType, std::string_view units) {
   OpenPlotScreen(console, displayType);
   platform::Framebuffer& fb = console.screen().framebuffer();
   const std::uint8_t ink = fb.foreground();
@@ -153,7 +144,7 @@ void PlotInterpretation(platform::Console& console, PlotState& plot,
   PrintAt(console, 2, 43, " ---------");
   PrintAt(console, 3, 26, "DIGITIZED");
   PrintAt(console, 3, 43, "CALCULATED");
-  LabelPlot(console, plot, title, units);
+  LabelPlot(console, plot, title, units, XAxisTitle::kSpacingOrDepth);
 }
 
 void PlotFieldCurve(Keltra& k) {
@@ -177,7 +168,7 @@ void PlotInterpretation(Keltra& k) {
 }
 
 void LabelPlotTitles(Keltra& k) {
-  LabelPlotTitles(k.console(), k.plot, k.sounding.title, k.state.units);
+  LabelPlotTitles(k.console(), k.sounding.title, k.state.units);
 }
 
 }  // namespace keltra

@@ -21,23 +21,27 @@ namespace keltra {
 /// Radius of a point's circle in decades of the x axis.
 inline constexpr float kCircleRadius = 0.03f;
 
-/// Clears the screen and switches to the graphics mode of the display type ("C" 640 x 200 two
-/// colours, "E" 640 x 350 16 colours, anything else 640 x 350 monochrome) with its viewport:
+/// Clears the screen and switches to the graphics mode of the display type (kCga 640 x 200 two
+/// colours, kEga 640 x 350 16 colours, any other 640 x 350 monochrome) with its viewport:
 /// pixels (200, 45) to (630, 170) on the 200-line screen, (200, 45) to (630, 300) on the others.
 /// The mode's default colours stay in force. A mode the display lacks throws MachineError 5.
-void OpenPlotScreen(platform::Console& console, std::string_view displayType);
+void OpenPlotScreen(platform::Console& console, DisplayType displayType);
 
 /// Circles of radius kCircleRadius at the plotted points 1..pointCount of the last plot.
 void DrawPointCircles(platform::Framebuffer& framebuffer, const PlotState& plot);
 
+/// What the x axis stands for: the spacing alone (the field curve), or the depth too (the
+/// interpretation plot, which draws the model against the same axis).
+enum class XAxisTitle { kSpacing, kSpacingOrDepth };
+
 /// Writes the axis numbers (y decades right-aligned to column 23 on rows 4, 10, 16 and 22; x
 /// decades on row 23), then everything LabelPlotTitles writes.
 void LabelPlot(platform::Console& console, const PlotState& plot, std::string_view title,
-               std::string_view units);
+               std::string_view units, XAxisTitle xAxis = XAxisTitle::kSpacing);
 /// Writes the sounding title ending at column 78 of row 3, the x-axis title on row 25 from column
-/// 35 (naming depth too while the interpretation plot is drawn) and the y-axis title down column 17.
-void LabelPlotTitles(platform::Console& console, const PlotState& plot, std::string_view title,
-                     std::string_view units);
+/// 35 and the y-axis title down column 17.
+void LabelPlotTitles(platform::Console& console, std::string_view title, std::string_view units,
+                     XAxisTitle xAxis = XAxisTitle::kSpacing);
 
 /// The field-curve plot of `sounding` (points 1..pointCount of spacings and resistivities): the
 /// grid, the curve joined point to point except where a spacing does not increase (a new segment
@@ -45,7 +49,7 @@ void LabelPlotTitles(platform::Console& console, const PlotState& plot, std::str
 /// graphics mode that cannot be set sets `modeTestFailed` and the plot goes on. A point whose
 /// spacing or resistivity is zero or negative is left out with its joining lines.
 void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::Sounding& sounding,
-                    std::string_view displayType, std::string_view units, bool& modeTestFailed);
+                    DisplayType displayType, std::string_view units, bool& modeTestFailed);
 
 /// What the interpretation plot shows: the digitized spacings, the digitized curve as it was
 /// before any smoothing, the curve calculated from the model, and the model.
@@ -63,7 +67,7 @@ struct InterpretationPlotData {
 /// MachineError 5 for the error handler.
 void PlotInterpretation(platform::Console& console, PlotState& plot,
                         const InterpretationPlotData& data, std::string_view title,
-                        std::string_view displayType, std::string_view units);
+                        DisplayType displayType, std::string_view units);
 
 // The plots as the screens call them, on the program's records.
 
@@ -72,7 +76,7 @@ void PlotInterpretation(platform::Console& console, PlotState& plot,
 void PlotFieldCurve(Keltra& keltra);
 /// The interpretation plot of the current interpretation and model.
 void PlotInterpretation(Keltra& keltra);
-/// Rewrites the titles of the plot showing (after its unit may have changed).
+/// Rewrites the titles of the field-curve plot showing (after its unit may have changed).
 void LabelPlotTitles(Keltra& keltra);
 
 }  // namespace keltra

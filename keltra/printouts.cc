@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kelsub/arithmetic.h"
 #include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
 #include "kelsub/print_screen.h"
@@ -14,8 +15,6 @@
 namespace keltra {
 
 namespace {
-
-constexpr float kMetresPerFoot = 0.3048f;
 
 // One table: its header and its row and last-line templates.
 struct TableLayout {
@@ -59,15 +58,15 @@ void PrinterReadyPrompt(platform::Console& console) {
 }
 
 void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {
-  const bool withFeet = s.convertedToMetres == "Y";
+  const bool withFeet = s.convertedToMetres;
   const TableLayout& layout = withFeet ? kPointsWithFeet : kPointsOneUnit;
   PrintHeading(printer, withFeet ? "    " : "              ", s.title,
-               s.kind == "FLD" ? "  (FIELD DATA)" : "  (DIGITIZED DATA)", layout.header);
+               s.kind == kelsub::SoundingKind::kField ? "  (FIELD DATA)" : "  (DIGITIZED DATA)", layout.header);
   const int n = std::clamp<int>(s.pointCount, 0, kelsub::kMaxPoints);
   const int h = n / 2;
   const kelsub::PointArray& a = s.spacings;
   const kelsub::PointArray& rho = s.resistivities;
-  auto feet = [&](int i) -> double { return a[i] / kMetresPerFoot; };
+  auto feet = [&](int i) -> double { return a[i] / kelsub::kMetresPerFoot; };
   for (int i = 1; i <= h; ++i) {
     if (withFeet)
       printer.printLine(kelsub::FormatTemplate(
@@ -86,7 +85,7 @@ void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {
 
 void ListInterpretation(platform::Printer& printer, const kelsub::Sounding& s,
                         const kelsub::LayeredModel& model) {
-  const bool withFeet = s.convertedToMetres == "Y";
+  const bool withFeet = s.convertedToMetres;
   const TableLayout& layout = withFeet ? kModelWithFeet : kModelOneUnit;
   PrintHeading(printer, withFeet ? "      " : "              ", s.title, "  (INTERPRETATION)",
                layout.header);

@@ -21,7 +21,7 @@ void PrinterReadyPrompt(platform::Console& console);
 /// The point table of `sounding` (points 1..pointCount, held to 0..45): a title line, the header,
 /// then points 1..h in the left column and h+1..2h in the right (h = half the count), and for an
 /// odd count the last point alone in the right column. In metres with feet beside them when
-/// `convertedToMetres` is "Y", else in the sounding's one unit.
+/// `convertedToMetres` is set, else in the sounding's one unit.
 void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& sounding);
 
 /// The model table, laid out as the point table, with depths (the bottom layer's 99999 printed

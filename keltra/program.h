@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "kelsub/screen_loop.h"
 #include "kelsub/sounding.h"
 #include "keltra/interpretation.h"
 #include "keltra/loading_state.h"
@@ -12,21 +14,39 @@
 
 namespace keltra {
 
+/// The display DetectDisplay found: 16-colour, monochrome or two-colour graphics, or none.
+enum class DisplayType { kNone, kEga, kMono, kCga };
+
+/// "E", "M", "C" or "N", as the start-up screen names the display (" LOADING EGA ...").
+constexpr std::string_view DisplayLetter(DisplayType type) {
+  switch (type) {
+    case DisplayType::kEga: return "E";
+    case DisplayType::kMono: return "M";
+    case DisplayType::kCga: return "C";
+    case DisplayType::kNone: break;
+  }
+  return "N";
+}
+
+/// Which directory check `directoryTest` marks: "dir" (the survey area's) or "LOD" (the loading's,
+/// by a try to create the directory).
+enum class DirectoryTest { kNone, kSurveyArea, kLoading };
+
 /// What lives from screen to screen for the whole run.
 struct ProgramState {
   std::string drive;          // "A:"; empty after Esc in the DiskDriveMenu (nothing saved or loaded)
   std::string surveyArea;     // as typed, upper-cased, blanks kept
   std::string directoryName;  // first 8 letters and digits of surveyArea; empty when none typed
-  std::string displayType;    // "E", "M", "C" or "N", from DetectDisplay
-  std::string units;          // "FEET", "METERS", or empty before it is asked
+  DisplayType displayType = DisplayType::kNone;  // from DetectDisplay
+  std::string units;  // "FEET", "METERS" (kelsub::UnitOf), a file's own text, or empty before it is asked
   bool typedIn = false;         // the current sounding was typed or edited at the keyboard
   bool loadedFromDisk = false;  // the current sounding was loaded from a file
 
   // Markers the error handler reads. A screen sets one just before a risky step.
   bool displayProbe = false;      // around a switch to a graphics mode that may be missing
   bool modeTestFailed = false;    // set by the handler when that switch failed
-  std::string driveProbe;         // "CHKDRIVE" during the drive probe
-  std::string directoryTest;      // "dir" (survey-area check) or "LOD" (loading check); the handler empties it
+  bool driveProbe = false;        // during the drive probe ("CHKDRIVE")
+  DirectoryTest directoryTest = DirectoryTest::kNone;  // the handler empties it
   bool fileExistenceTest = false; // while a file is opened only to learn whether it exists
 };
 
@@ -47,15 +67,9 @@ struct Keltra {
   PlotState plot;
 };
 
-/// A screen draws, asks, and names the screen that comes next. It never calls another screen to
-/// come back to it: the loop in RunScreens enters the next one, so the stack never grows.
-struct Step {
-  using Screen = Step (*)(Keltra&);
-  Screen screen = nullptr;  // null: the run ends
-  const char* name = "";    // shown in diagnostics (a test whose key script runs out names it)
-
-  bool ends() const { return screen == nullptr; }
-};
+/// A screen of KELTRA and the name it shows in diagnostics; every screen is declared with its
+/// step in steps.h.
+using Step = kelsub::ScreenStep<Keltra>;
 
 /// The step that ends the run.
 inline constexpr Step kEndOfRun{};

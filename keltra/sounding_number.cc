@@ -4,9 +4,10 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/entry_text.h"
 
 namespace keltra {
+
+using kelsub::PrintAt;
 
 std::string RetitledSounding(std::string_view title, std::string_view number) {
   const auto blank = title.rfind(' ');
@@ -35,7 +36,7 @@ bool ModifySoundingNumber(Keltra& k) {
     }
     s.soundingNumber = number.substr(0, 4);
     s.title = RetitledSounding(s.title, s.soundingNumber);
-    s.fileName = kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, s.kind);
+    s.fileName = kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
     return true;
   }
 }

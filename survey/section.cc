@@ -17,6 +17,8 @@ namespace survey {
 
 namespace {
 
+// Exactly 0.3048 in double precision, for the section's double depths: kelsub::kMetresPerFoot is
+// KELTRA's single-precision factor, which as a double is 0.30480000376... and would move them.
 constexpr double kMetresPerFoot = 0.3048;
 constexpr int kColumnPixels = 40;
 constexpr int kMinPlotWidth = 480, kMaxPlotWidth = 4000;

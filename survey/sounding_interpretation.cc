@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kelsub/arithmetic.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/engine.h"
 #include "platform/error.h"
@@ -13,7 +14,6 @@ namespace survey {
 
 namespace {
 
-constexpr float kMetresPerFoot = 0.3048f;  // as KELTRA's conversion
 constexpr double kWorseThanFilter = 2.0;   // percentage points
 constexpr double kMisfitLimit = 5.0;       // percent
 
@@ -23,17 +23,17 @@ std::string Percent(double value) {
   return text;
 }
 
-// KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ": spacings times 0.3048, the
+// KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ": spacings times kelsub::kMetresPerFoot, the
 // digitized ones for a DGT sounding (its plotted spacings follow them).
 void ConvertFeetToMetres(kelsub::Sounding& s, std::string& units) {
-  units = "METERS";
-  s.convertedToMetres = "Y";
+  units = kelsub::kMetresText;
+  s.convertedToMetres = true;
   for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
-    if (s.kind == "DGT") {
-      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kMetresPerFoot;
+    if (s.kind == kelsub::SoundingKind::kDigitized) {
+      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kelsub::kMetresPerFoot;
       s.spacings[i] = s.digitizedSpacings[i];
     } else {
-      s.spacings[i] = s.spacings[i] * kMetresPerFoot;
+      s.spacings[i] = s.spacings[i] * kelsub::kMetresPerFoot;
     }
   }
 }
@@ -96,8 +96,8 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
   SoundingResult result;
   result.file = file.fileName;
   kelsub::Sounding s;
-  s.kind = file.digitized ? "DGT" : "FLD";
-  s.fileName = file.baseName + "." + s.kind;
+  s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
+  s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
   std::string step = "reading:";
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
@@ -118,7 +118,7 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     }
     std::string units = header.unit;
     if (s.pointCount == 0) throw Failure{"the file holds no points"};
-    if (command.metres && units == "FEET") ConvertFeetToMetres(s, units);
+    if (command.metres && kelsub::UnitOf(units) == kelsub::LengthUnit::kFeet) ConvertFeetToMetres(s, units);
 
     step = "digitizing:";
     if (!file.digitized) {

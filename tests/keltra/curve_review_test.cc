@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelsub/arithmetic.h"
 #include "keltra/sounding_number.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -30,7 +31,7 @@ class ReviewTest : public ::testing::Test {
     kelsub::Sounding& s = r.keltra.sounding;
     s.title = "NORTH VALLEY 12B";
     s.soundingNumber = "12B";
-    s.kind = "FLD";
+    s.kind = kelsub::SoundingKind::kField;
     s.fileName = "NORT12B.FLD";
     s.pointCount = s.resistivityCount = 3;
     s.spacings[1] = 5, s.spacings[2] = 10, s.spacings[3] = 20;
@@ -80,7 +81,7 @@ TEST_F(ReviewTest, QuestionsComeOneAfterAnotherOnRowOne) {
   run.machine.keys("YYNxNN");
   EXPECT_EQ(run.runFrom(kCurveReview), "CurveReview");
   EXPECT_TRUE(HandedOn(run));
-  EXPECT_EQ(run.keltra.sounding.convertedToMetres, "N");
+  EXPECT_FALSE(run.keltra.sounding.convertedToMetres);
 }
 
 TEST_F(ReviewTest, SavedFieldFileIsByteForByteTheFormat) {
@@ -93,8 +94,8 @@ TEST_F(ReviewTest, SavedFieldFileIsByteForByteTheFormat) {
                 Blanks(11) + " 12.5 \r\n" + " 10 " + Blanks(10) + " 98 \r\n" + " 20 " + Blanks(10) +
                 " 64.3 \r\n");
   EXPECT_EQ(run.state().units, "METERS");
-  EXPECT_EQ(run.keltra.sounding.convertedToMetres, "Y");
-  EXPECT_EQ(run.keltra.sounding.spacings[2], 10 * kMetresPerFoot);
+  EXPECT_TRUE(run.keltra.sounding.convertedToMetres);
+  EXPECT_EQ(run.keltra.sounding.spacings[2], 10 * kelsub::kMetresPerFoot);
 }
 
 TEST_F(ReviewTest, SkippedQuestions) {
@@ -144,7 +145,7 @@ TEST_F(ReviewTest, AfterTheListingOfferComesDigitizingOrTheInterpretation) {
     Prepare(r);
     r.state().drive.clear();
     r.state().units = "METERS";
-    r.keltra.sounding.kind = c.kind;
+    r.keltra.sounding.kind = kelsub::KindOfExtension(c.kind);
     r.machine.keys(c.keys);
     EXPECT_EQ(r.runFrom(kCurveReview), c.next) << c.kind << " " << c.keys;
   }
@@ -160,7 +161,7 @@ TEST_F(ReviewTest, UnitOtherThanFeetIsNotConverted) {
     EXPECT_EQ(r.runFrom(kCurveReview), "CurveReview") << unit;
     EXPECT_TRUE(HandedOn(r)) << unit;
     EXPECT_EQ(r.keltra.sounding.spacings[1], 5) << unit;
-    EXPECT_EQ(r.keltra.sounding.convertedToMetres, "") << unit;
+    EXPECT_FALSE(r.keltra.sounding.convertedToMetres) << unit;
   }
 }
 
@@ -199,12 +200,12 @@ TEST_F(ReviewTest, ConversionChangesTheArraysOfItsKind) {
   KeltraRun r;
   Prepare(r);
   kelsub::Sounding& d = r.keltra.sounding;
-  d.kind = "DGT";
+  d.kind = kelsub::SoundingKind::kDigitized;
   d.digitizedSpacings[1] = 2, d.digitizedSpacings[2] = 4, d.digitizedSpacings[3] = 8;
   ConvertFeetToMetres(r.keltra);
   EXPECT_EQ(d.digitizedSpacings[3], 8 * 0.3048f);
   EXPECT_EQ(d.spacings[3], d.digitizedSpacings[3]);
-  EXPECT_EQ(d.convertedToMetres, "Y");
+  EXPECT_TRUE(d.convertedToMetres);
 }
 
 TEST_F(ReviewTest, NewSoundingNumberReplacesTheTitlesLastWord) {
@@ -229,7 +230,7 @@ TEST_F(ReviewTest, NewSoundingNumberReplacesTheTitlesLastWord) {
 
 TEST_F(ReviewTest, SaveAfterTheLayeringWasSavedWritesTheSoundingsOwnKind) {
   kelsub::Sounding& s = run.keltra.sounding;
-  s.kind = "DGT";
+  s.kind = kelsub::SoundingKind::kDigitized;
   s.fileName = "NORT12B.LYR";
   platform::ScriptedMachine::writeHostFile(
       run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.LYR", "model");

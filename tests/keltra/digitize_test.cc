@@ -8,7 +8,7 @@
 
 #include "keltra/edit_screens.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "keltra/plots.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -20,7 +20,7 @@ class Digitize : public ::testing::Test {
  protected:
   void SetUp() override {
     ProgramState& st = run.state();
-    st.displayType = "E";
+    st.displayType = DisplayType::kEga;
     st.units = "METERS";
     st.drive = "C:";
     st.directoryName = "NORTHVAL";
@@ -31,7 +31,7 @@ class Digitize : public ::testing::Test {
     kelsub::Sounding& s = run.keltra.sounding;
     s.title = "NORTH VALLEY 12B";
     s.soundingNumber = "12B";
-    s.kind = "FLD";
+    s.kind = kelsub::SoundingKind::kField;
     s.fileName = "NORT12B.FLD";
     s.pointCount = s.resistivityCount = static_cast<std::int16_t>(a.size());
     for (std::size_t i = 0; i < a.size(); ++i) {

@@ -21,7 +21,7 @@ class EditTest : public ::testing::Test {
   EditTest() { Prepare(run, 20); }
   static void Prepare(KeltraRun& r, int points) {
     kelsub::Sounding& s = r.keltra.sounding;
-    s.kind = "FLD";
+    s.kind = kelsub::SoundingKind::kField;
     s.pointCount = s.resistivityCount = static_cast<std::int16_t>(points);
     for (int i = 1; i <= points; ++i) {
       s.spacings[i] = static_cast<float>(i);
@@ -122,7 +122,7 @@ TEST_F(EditTest, ContinueNeedsEqualListsThatAreNotEmpty) {
 }
 
 TEST_F(EditTest, ContinueCopiesADigitizedSoundingBack) {
-  s().kind = "DGT";
+  s().kind = kelsub::SoundingKind::kDigitized;
   s().spacings[2] = 7.5f;
   run.machine.keys("C");
   EXPECT_EQ(run.runFrom(kEditMenu), "CurveReview");

@@ -12,7 +12,7 @@
 #include "kelsub/sounding_file.h"
 #include "keltra/digitize.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/next_action_menu.h"
+#include "keltra/steps.h"
 #include "keltra/plots.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -44,7 +44,7 @@ class Engine : public ::testing::Test {
   void SetUp() override {
     InitWennerFilter(run.keltra.filter);
     ProgramState& st = run.state();
-    st.displayType = "E";
+    st.displayType = DisplayType::kEga;
     st.units = "METERS";
     st.drive = "C:";
     st.surveyArea = "AREA";
@@ -57,7 +57,7 @@ class Engine : public ::testing::Test {
   void FieldSounding() {
     kelsub::Sounding& s = run.keltra.sounding;
     s.title = "AREA 3";
-    s.kind = "FLD";
+    s.kind = kelsub::SoundingKind::kField;
     s.fileName = "AREA3.FLD";
     const float a[] = {1, 1.5f, 2, 3, 5, 7, 10, 15, 20, 30, 50, 70, 100};
     const int n = static_cast<int>(std::size(a));
@@ -75,7 +75,7 @@ class Engine : public ::testing::Test {
         platform::ScriptedMachine::readHostFile(std::filesystem::path(TEST_DATA_DIR) / name);
     platform::ScriptedMachine::writeHostFile(area() / name, contents);
     kelsub::Sounding& s = run.keltra.sounding;
-    s.kind = "DGT";
+    s.kind = kelsub::SoundingKind::kDigitized;
     s.fileName = name;
     const kelsub::SoundingFileHeader header =
         kelsub::ReadSoundingFile(run.keltra.files(), kelsub::SoundingPath("C:", "AREA", name),
@@ -210,7 +210,7 @@ TEST_F(Engine, TheSplinesRefusalsAreToldAndFlagged) {
   };
   for (const Case& c : cases) {
     kelsub::Sounding field;
-    field.kind = "FLD";
+    field.kind = kelsub::SoundingKind::kField;
     field.pointCount = static_cast<std::int16_t>(c.spacings.size());
     for (std::size_t i = 0; i < c.spacings.size(); ++i) {
       field.spacings[i + 1] = c.spacings[i];
@@ -292,7 +292,7 @@ TEST(ImpossibleModels, AreNeverAResultNotEvenFromAPassesStart) {
   int refused = 0;
   for (const Case& c : cases) {
     kelsub::Sounding d;
-    d.kind = "DGT";
+    d.kind = kelsub::SoundingKind::kDigitized;
     d.pointCount = d.resistivityCount = static_cast<std::int16_t>(c.n);
     float a = 1;
     for (int i = 1; i <= c.n; ++i) {

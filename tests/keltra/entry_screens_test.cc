@@ -6,7 +6,8 @@
 #include <string>
 
 #include "kelsub/number_text.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
+#include "keltra/wenn.h"
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -102,7 +103,7 @@ TEST_F(EntryTest, SoundingNumberBuildsTheTitleAndTheFileName) {
 
 TEST_F(EntryTest, ConvertedPreviousSoundingIsOfferedBackInFeet) {
   kelsub::Sounding& s = sounding();
-  s.convertedToMetres = "Y";
+  s.convertedToMetres = true;
   s.pointCount = 2;
   s.spacings[1] = 5 * 0.3048f;
   s.spacings[2] = 10 * 0.3048f;
@@ -111,7 +112,7 @@ TEST_F(EntryTest, ConvertedPreviousSoundingIsOfferedBackInFeet) {
   run.machine.line("3");
   EXPECT_EQ(run.runFrom(kSoundingNumberPrompt), "DataEntryMenu");
   EXPECT_EQ(run.state().units, "FEET");
-  EXPECT_EQ(s.convertedToMetres, "N");
+  EXPECT_FALSE(s.convertedToMetres);
   EXPECT_EQ(kelsub::FormatNumber(s.spacings[1]), " 5 ");
   EXPECT_EQ(kelsub::FormatNumber(s.spacings[2]), " 10 ");
   EXPECT_EQ(s.spacings[3], 7);
@@ -122,13 +123,13 @@ TEST_F(EntryTest, DataEntryMenuWithoutADirectoryGoesStraightToEntry) {
   run.machine.keys("0942");
   EXPECT_EQ(run.runFrom(kDataEntryMenu), "DigitizedEntryScreen");
   EXPECT_EQ(run.machine.beeps(), 3);
-  EXPECT_EQ(sounding().kind, "DGT");
+  EXPECT_EQ(kelsub::KindText(sounding().kind), "DGT");
   EXPECT_EQ(sounding().fileName, "KEEP.FLD");
 
   KeltraRun r;
   r.machine.keys("3");
   EXPECT_EQ(r.runFrom(kDataEntryMenu), "MainMenu");
-  EXPECT_EQ(r.keltra.sounding.kind, "");
+  EXPECT_EQ(kelsub::KindText(r.keltra.sounding.kind), "");
 }
 
 TEST_F(EntryTest, DataEntryMenuLayout) {
@@ -348,10 +349,10 @@ TEST_F(EntryTest, DigitizedSoundingEndsWithBothArraysFilled) {
   s.digitizedResistivities[2] = 40;  // offered again by Enter
   run.machine.line(".5").line("100").line("").line("0");
   EXPECT_EQ(run.runFrom(kDigitizedEntryScreen), "EditMenu");
-  EXPECT_EQ(s.kind, "DGT");
+  EXPECT_EQ(kelsub::KindText(s.kind), "DGT");
   EXPECT_EQ(s.pointCount, 2);
   EXPECT_EQ(s.resistivityCount, 2);
-  EXPECT_EQ(s.digitizedSpacings[2], 0.5f * kDigitizedStep);
+  EXPECT_EQ(s.digitizedSpacings[2], 0.5f * kDigitizingStep);
   EXPECT_EQ(s.spacings[2], s.digitizedSpacings[2]);
   EXPECT_EQ(s.resistivities[2], 40);
   EXPECT_EQ(cell(10, 40).bg, kBlue);  // the entry table is back on the normal screen
@@ -363,7 +364,7 @@ TEST_F(EntryTest, DigitizedGroupsShowTheirSpacings) {
   run.machine.keys("5");
   EXPECT_EQ(run.runFrom(kDigitizedEntryScreen), "DigitizedEntryScreen");
   float a = 1;
-  for (int i = 2; i <= 16; ++i) a = a * kDigitizedStep;
+  for (int i = 2; i <= 16; ++i) a = a * kDigitizingStep;
   EXPECT_EQ(text(2, 28, 7), "#  (a) ");
   EXPECT_EQ(text(2, 38, 11), "#  APP.RHO ");
   EXPECT_EQ(text(2, 58, 7), "#  (a) ");

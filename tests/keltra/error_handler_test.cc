@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -42,24 +42,24 @@ TEST(ErrorHandler, EachRowShowsItsMessageResumesAndSetsItsMarkers) {
        "Unformatted disk in selected drive!", Screen::kClearedInForce, 1, Unchanged},
       {5, 64, NoMarkers, ErrorSite::kStep, "LoadAreaQuestion", 0, 0, "", Screen::kUntouched, 1,
        Unchanged},
-      {6, 68, [](ProgramState& s) { s.driveProbe = "CHKDRIVE"; }, ErrorSite::kProbe,
+      {6, 68, [](ProgramState& s) { s.driveProbe = true; }, ErrorSite::kProbe,
        "DiskDriveMenu", 16, 21, "Drive (Q:) not found", Screen::kDrawnOver, 1, Unchanged},
-      {7, 76, [](ProgramState& s) { s.directoryTest = "dir"; }, ErrorSite::kProbe, "", 0, 0, "",
-       Screen::kUntouched, 0, [](const ProgramState& s) { return s.directoryTest.empty(); }},
-      {7, 75, [](ProgramState& s) { s.directoryTest = "dir"; }, ErrorSite::kProbe, "", 0, 0, "",
-       Screen::kUntouched, 0, [](const ProgramState& s) { return s.directoryTest.empty(); }},
-      {8, 75, [](ProgramState& s) { s.directoryTest = "LOD"; }, ErrorSite::kProbe,
+      {7, 76, [](ProgramState& s) { s.directoryTest = DirectoryTest::kSurveyArea; }, ErrorSite::kProbe, "", 0, 0, "",
+       Screen::kUntouched, 0, [](const ProgramState& s) { return s.directoryTest == DirectoryTest::kNone; }},
+      {7, 75, [](ProgramState& s) { s.directoryTest = DirectoryTest::kSurveyArea; }, ErrorSite::kProbe, "", 0, 0, "",
+       Screen::kUntouched, 0, [](const ProgramState& s) { return s.directoryTest == DirectoryTest::kNone; }},
+      {8, 75, [](ProgramState& s) { s.directoryTest = DirectoryTest::kLoading; }, ErrorSite::kProbe,
        "LoadNumberQuestion", 0, 0, "", Screen::kUntouched, 0,
-       [](const ProgramState& s) { return s.directoryTest.empty(); }},
+       [](const ProgramState& s) { return s.directoryTest == DirectoryTest::kNone; }},
       {9, 70, NoMarkers, ErrorSite::kStep, "MainMenu", 10, 20, " DISK WRITE PROTECTED ?",
        Screen::kClearedInForce, 1, Unchanged},
-      {10, 71, [](ProgramState& s) { s.driveProbe = "CHKDRIVE"; }, ErrorSite::kProbe,
+      {10, 71, [](ProgramState& s) { s.driveProbe = true; }, ErrorSite::kProbe,
        "DiskDriveMenu", 16, 21, "Drive (Q:) NOT READY, Door Open or No Disk in Drive!",
        Screen::kDrawnOver, 1, Unchanged},
-      {11, 53, [](ProgramState& s) { s.driveProbe = "CHKDRIVE"; }, ErrorSite::kProbe, "", 0, 0, "",
-       Screen::kUntouched, 0, [](const ProgramState& s) { return s.driveProbe == "CHKDRIVE"; }},
-      {12, 53, [](ProgramState& s) { s.fileExistenceTest = true; }, ErrorSite::kProbe, "", 0, 0, "",
-       Screen::kUntouched, 0, [](const ProgramState& s) { return !s.fileExistenceTest; }},
+      {11, 53, [](ProgramState& s) { s.driveProbe = true; }, ErrorSite::kProbe, "", 0, 0,
+       "", Screen::kUntouched, 0, [](const ProgramState& s) { return s.driveProbe; }},
+      {12, 53, [](ProgramState& s) { s.fileExistenceTest = true; }, ErrorSite::kProbe, "", 0, 0,
+       "", Screen::kUntouched, 0, [](const ProgramState& s) { return !s.fileExistenceTest; }},
       {13, 53, NoMarkers, ErrorSite::kStep, "LoadNumberQuestion", 10, 16, "File NOT FOUND ....",
        Screen::kClearedInForce, 1, Unchanged},
       {14, 27, NoMarkers, ErrorSite::kStep, "MainMenu", 1, 1,
@@ -126,15 +126,15 @@ TEST(ErrorHandler, ProbeRowsDoNotMatchAwayFromAProbe) {
     int row, column;
   };
   const Case cases[] = {
-      {76, [](ProgramState& s) { s.directoryTest = "dir"; }, "MainMenu",
+      {76, [](ProgramState& s) { s.directoryTest = DirectoryTest::kSurveyArea; }, "MainMenu",
        "Can't do what you want. Error number =  76  0 ", 1, 1},
-      {75, [](ProgramState& s) { s.directoryTest = "LOD"; }, "MainMenu",
+      {75, [](ProgramState& s) { s.directoryTest = DirectoryTest::kLoading; }, "MainMenu",
        "Can't do what you want. Error number =  75  0 ", 1, 1},
       {5, [](ProgramState& s) { s.displayProbe = true; }, "MainMenu",
        "Can't do what you want. Error number =  5  0 ", 1, 1},
       {53, [](ProgramState& s) { s.fileExistenceTest = true; }, "LoadNumberQuestion",
        "File NOT FOUND ....", 10, 16},
-      {53, [](ProgramState& s) { s.driveProbe = "CHKDRIVE"; }, "LoadNumberQuestion",
+      {53, [](ProgramState& s) { s.driveProbe = true; }, "LoadNumberQuestion",
        "File NOT FOUND ....", 10, 16},
   };
   for (const Case& c : cases) {
@@ -176,11 +176,11 @@ TEST(ErrorHandler, TheLoopHandsAFailureToTheHandlerAndResumesAtItsScreen) {
 TEST(ErrorHandler, ProbeRunsTheOperationAndLetsThePlainOutcomeThrough) {
   KeltraRun run;
   bool ran = false;
-  EXPECT_FALSE(Probe(run.keltra, [&] { ran = true; }));
+  EXPECT_FALSE(Probe(run.keltra, [&] { ran = true; }).resume);
   EXPECT_TRUE(ran);
-  run.state().directoryTest = "dir";
-  EXPECT_FALSE(Probe(run.keltra, [] { throw platform::MachineError(76); }));
-  EXPECT_TRUE(run.state().directoryTest.empty());
+  run.state().directoryTest = DirectoryTest::kSurveyArea;
+  EXPECT_FALSE(Probe(run.keltra, [] { throw platform::MachineError(76); }).resume);
+  EXPECT_EQ(run.state().directoryTest, DirectoryTest::kNone);
 }
 
 }  // namespace

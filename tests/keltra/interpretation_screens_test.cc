@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "kelsub/sounding_file.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "keltra/wenn.h"
 #include "support/keltra_run.h"
 
@@ -18,7 +18,7 @@ class InterpretationScreens : public ::testing::Test {
   void SetUp() override {
     InitWennerFilter(run.keltra.filter);
     ProgramState& st = run.state();
-    st.displayType = "E";
+    st.displayType = DisplayType::kEga;
     st.units = "METERS";
     st.drive = "C:";
     st.directoryName = "AREA";
@@ -26,7 +26,7 @@ class InterpretationScreens : public ::testing::Test {
     // A digitized two-layer curve: about 100 ohm-m over 30 ohm-m.
     kelsub::Sounding& s = run.keltra.sounding;
     s.title = "AREA 7";
-    s.kind = "DGT";
+    s.kind = kelsub::SoundingKind::kDigitized;
     s.fileName = "AREA7.DGT";
     s.pointCount = s.resistivityCount = 15;
     for (int i = 1; i <= 15; ++i) {

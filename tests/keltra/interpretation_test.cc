@@ -46,7 +46,7 @@ class InterpretationTest : public ::testing::Test {
   void MakeSounding(const Curve& curve, float firstSpacing = 1.5f) {
     const int n = curve.n;
     sounding = kelsub::Sounding{};
-    sounding.kind = "DGT";
+    sounding.kind = kelsub::SoundingKind::kDigitized;
     sounding.pointCount = static_cast<std::int16_t>(n);
     sounding.resistivityCount = sounding.pointCount;
     for (int i = 1; i <= n; ++i)

@@ -69,7 +69,7 @@ TEST_F(LoadTest, AreaQuestionLayoutAndAnExistingDirectory) {
   EXPECT_EQ(run.runFrom(kLoadAreaQuestion), "LoadNumberQuestion");
   EXPECT_EQ(run.state().surveyArea, "NORTH VALLEY");
   EXPECT_EQ(run.state().directoryName, "NORTHVAL");
-  EXPECT_EQ(run.state().directoryTest, "");
+  EXPECT_EQ(run.state().directoryTest, DirectoryTest::kNone);
   EXPECT_FALSE(run.keltra.loading.listingLoaded);
 }
 
@@ -128,7 +128,7 @@ TEST_F(LoadTest, ByNumberAndKind) {
   EXPECT_TRUE(run.machine.screen().graphics());
   const kelsub::Sounding& s = run.keltra.sounding;
   EXPECT_EQ(s.fileName, "NORT12B.DGT");
-  EXPECT_EQ(s.kind, "DGT");
+  EXPECT_EQ(kelsub::KindText(s.kind), "DGT");
   EXPECT_EQ(s.title, "NORTH VALLEY 12B");
   EXPECT_EQ(run.state().units, "FEET");
   EXPECT_EQ(s.pointCount, 20);
@@ -234,7 +234,7 @@ TEST_F(LoadTest, FileListFieldFilesFirstAndExitLast) {
   EXPECT_EQ(l.fileList[2], "NORT7.FLD");
   EXPECT_EQ(l.fileList[3], "NORT12B.DGT");
   EXPECT_EQ(l.fileList[4], "EXIT");
-  EXPECT_EQ(run.keltra.sounding.kind, "DGT");
+  EXPECT_EQ(kelsub::KindText(run.keltra.sounding.kind), "DGT");
   EXPECT_EQ(run.keltra.sounding.soundingNumber, "12B");
   EXPECT_EQ(run.keltra.sounding.pointCount, 5);
 

@@ -1,4 +1,4 @@
-#include "keltra/next_action_menu.h"
+#include "keltra/steps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 /// through the smoothed pass (which left the sounding's digitized curve as it was).
 void AfterAnInterpretation(KeltraRun& r) {
   kelsub::Sounding& s = r.keltra.sounding;
-  s.kind = "FLD";
+  s.kind = kelsub::SoundingKind::kField;
   s.pointCount = 3;  // digitizing made it the number of digitized points
   s.resistivityCount = 5;
   for (int i = 1; i <= 5; ++i) {
@@ -36,7 +36,7 @@ TEST(NextActionMenu, TheDigitizedCurveBecomesTheSounding) {
   AfterAnInterpretation(r);
   EXPECT_EQ(r.runFrom(kNextActionMenu), "NextActionMenu");
   const kelsub::Sounding& s = r.keltra.sounding;
-  EXPECT_EQ(s.kind, "DGT");
+  EXPECT_EQ(kelsub::KindText(s.kind), "DGT");
   EXPECT_EQ(s.pointCount, 3);
   EXPECT_EQ(s.resistivityCount, 3);
   EXPECT_FALSE(r.keltra.interpretation.smoothedPass);

@@ -21,7 +21,7 @@ using platform::DisplayMode;
 kelsub::Sounding Field(std::vector<float> a, std::vector<float> rho, std::string kind = "FLD") {
   kelsub::Sounding s;
   s.title = "NORTH VALLEY 12B";
-  s.kind = kind;
+  s.kind = kelsub::KindOfExtension(kind);
   s.pointCount = static_cast<std::int16_t>(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     s.spacings[i + 1] = a[i];
@@ -53,15 +53,12 @@ class Plots : public ::testing::Test {
 };
 
 TEST_F(Plots, OpenPlotScreenSetsTheModeAndViewportOfEachDisplayType) {
-  struct Case {
-    const char* type;
-    DisplayMode mode;
-    int height, viewportBottom;
-  };
-  for (Case c : {Case{"E", DisplayMode::kEga, 350, 300}, Case{"M", DisplayMode::kMono, 350, 300},
-                 Case{"C", DisplayMode::kCga, 200, 170}}) {
+  struct Case { DisplayType type; DisplayMode mode; int height, viewportBottom; };
+  for (Case c : {Case{DisplayType::kEga, DisplayMode::kEga, 350, 300},
+                 Case{DisplayType::kMono, DisplayMode::kMono, 350, 300},
+                 Case{DisplayType::kCga, DisplayMode::kCga, 200, 170}}) {
     OpenPlotScreen(m.console(), c.type);
-    EXPECT_EQ(m.screen().mode(), c.mode) << c.type;
+    EXPECT_EQ(m.screen().mode(), c.mode) << DisplayLetter(c.type);
     EXPECT_EQ(fb().height(), c.height);
     EXPECT_EQ(fb().viewportLeft(), 200);
     EXPECT_EQ(fb().viewportTop(), 45);
@@ -69,13 +66,13 @@ TEST_F(Plots, OpenPlotScreenSetsTheModeAndViewportOfEachDisplayType) {
     EXPECT_EQ(fb().viewportBottom(), c.viewportBottom);
   }
   m.setDisplay("C");
-  EXPECT_THROW(OpenPlotScreen(m.console(), "E"), platform::MachineError);
+  EXPECT_THROW(OpenPlotScreen(m.console(), DisplayType::kEga), platform::MachineError);
 }
 
 TEST_F(Plots, FieldCurveBreaksWhereTheSpacingDoesNotIncreaseAndCirclesEveryPoint) {
   // Two segments: 1, 2, 5, 10 high, then 5, 10, 20 low.
   std::vector<float> a{1, 2, 5, 10, 5, 10, 20}, rho{300, 250, 200, 150, 40, 35, 30};
-  PlotFieldCurve(m.console(), plot, Field(a, rho), "E", "METERS", modeTestFailed);
+  PlotFieldCurve(m.console(), plot, Field(a, rho), DisplayType::kEga, "METERS", modeTestFailed);
   EXPECT_FALSE(modeTestFailed);
   EXPECT_EQ(plot.xDecades, (kelsub::XDecades{0, 0.1f, 1, 10, 100, 1000}));
   EXPECT_EQ(plot.yDecades, (kelsub::YDecades{0, 1, 10, 100, 1000}));
@@ -91,7 +88,7 @@ TEST_F(Plots, FieldCurveBreaksWhereTheSpacingDoesNotIncreaseAndCirclesEveryPoint
 
 TEST_F(Plots, PointsWithoutAPlaceOnLogAxesAreLeftOutAndThePlotGoesOn) {
   std::vector<float> a{2, 4, 8, 16, 32}, rho{50, 0, 50, -5, 50};
-  PlotFieldCurve(m.console(), plot, Field(a, rho, "DGT"), "E", "FEET", modeTestFailed);
+  PlotFieldCurve(m.console(), plot, Field(a, rho, "DGT"), DisplayType::kEga, "FEET", modeTestFailed);
   EXPECT_FALSE(modeTestFailed);
   EXPECT_TRUE(CircleAt(2, 50));
   EXPECT_TRUE(CircleAt(8, 50));
@@ -104,14 +101,14 @@ TEST_F(Plots, PointsWithoutAPlaceOnLogAxesAreLeftOutAndThePlotGoesOn) {
 
 TEST_F(Plots, FieldCurveOnADisplayWithoutThatModeMarksTheProbeAndFinishes) {
   m.setDisplay("N");
-  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), "E", "METERS",
+  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kEga, "METERS",
                  modeTestFailed);
   EXPECT_TRUE(modeTestFailed);
   EXPECT_EQ(m.text(3, 63, 16), "NORTH VALLEY 12B");
 }
 
 TEST_F(Plots, LabelsStandAtTheirRowsAndColumns) {
-  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), "C", "METERS",
+  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kCga, "METERS",
                  modeTestFailed);
   // Title ends at column 78.
   EXPECT_EQ(m.text(3, 62, 18), " NORTH VALLEY 12B ");
@@ -153,7 +150,7 @@ TEST_F(Plots, DecadeLabelsAreWholePowersOfTenBesideTheAxisTitle) {
       {{3e4f, 1e5f, 2e5f}, {"1000000 ", "T100000 ", "  10000 ", "M  1000 "}},
   };
   for (const Case& c : cases) {
-    PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, c.resistivities), "E", "METERS",
+    PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, c.resistivities), DisplayType::kEga, "METERS",
                    modeTestFailed);
     EXPECT_EQ(YLabelColumns(m), c.columns) << c.resistivities[0];
   }
@@ -162,7 +159,7 @@ TEST_F(Plots, DecadeLabelsAreWholePowersOfTenBesideTheAxisTitle) {
 TEST(PlotScreens, ASoundingBelowOneOhmMetreIsLabelledInWholeDecades) {
   KeltraRun run;
   ProgramState& st = run.state();
-  st.displayType = "E";
+  st.displayType = DisplayType::kEga;
   st.units = "METERS";
   st.drive = "C:";
   st.directoryName = "AREA";
@@ -170,7 +167,7 @@ TEST(PlotScreens, ASoundingBelowOneOhmMetreIsLabelledInWholeDecades) {
   kelsub::Sounding& s = run.keltra.sounding;
   s.title = "SALT FLAT 3";
   s.soundingNumber = "3";
-  s.kind = "FLD";
+  s.kind = kelsub::SoundingKind::kField;
   s.fileName = "SALT3.FLD";
   s.pointCount = s.resistivityCount = 3;
   s.spacings[1] = 0.5f, s.spacings[2] = 5, s.spacings[3] = 50;
@@ -192,7 +189,7 @@ TEST(PlotScreens, ASoundingBelowOneOhmMetreIsLabelledInWholeDecades) {
   interpreted.state() = st;
   kelsub::Sounding& d = interpreted.keltra.sounding;
   d.title = "SALT FLAT 3";
-  d.kind = "DGT";
+  d.kind = kelsub::SoundingKind::kDigitized;
   d.fileName = "SALT3.DGT";
   d.pointCount = d.resistivityCount = 15;
   for (int i = 1; i <= 15; ++i) {
@@ -208,13 +205,13 @@ TEST(PlotScreens, ASoundingBelowOneOhmMetreIsLabelledInWholeDecades) {
 }
 
 TEST_F(Plots, LabelPlotTitlesRewritesOnlyTheTitles) {
-  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), "E", "FEET",
+  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kEga, "FEET",
                  modeTestFailed);
   m.console().locate(23, 1);
   m.console().print(std::string(80, ' '));
   m.console().locate(25, 1);
   m.console().print(std::string(79, ' '));
-  LabelPlotTitles(m.console(), plot, "NORTH VALLEY 12B", "METERS");
+  LabelPlotTitles(m.console(), "NORTH VALLEY 12B", "METERS");
   EXPECT_EQ(m.row(23), std::string(80, ' '));
   EXPECT_EQ(m.text(25, 35, 31), "ELECTRODE SPACING (a) IN METERS");
   EXPECT_EQ(m.text(3, 63, 16), "NORTH VALLEY 12B");
@@ -233,9 +230,8 @@ TEST_F(Plots, InterpretationShowsCalculatedLineDigitizedCirclesAndTheStaircase) 
   digitized[2] = 300;  // off the calculated line: its circle stands apart
   model.layerDepths = {0, 20, 200, kelsub::kBottomLayerDepth};
   model.layerResistivities = {0, 50, 500, 50};
-  PlotInterpretation(m.console(), plot, {spacings, digitized, calculated, model}, "AREA 7", "E",
+  PlotInterpretation(m.console(), plot, {spacings, digitized, calculated, model}, "AREA 7", DisplayType::kEga,
                      "METERS");
-  EXPECT_EQ(plot.interpretationPlot, 0);
   EXPECT_EQ(plot.xDecades, (kelsub::XDecades{0, 1, 10, 100, 1000, 10000}));
   EXPECT_TRUE(MidwayLit(10, 150, 13.33521f, 150));
   EXPECT_TRUE(CircleAt(13.33521f, 300));
@@ -251,6 +247,10 @@ TEST_F(Plots, InterpretationShowsCalculatedLineDigitizedCirclesAndTheStaircase) 
   EXPECT_EQ(m.text(3, 26, 9), "DIGITIZED");
   EXPECT_EQ(m.text(3, 43, 10), "CALCULATED");
   EXPECT_EQ(m.text(25, 35, 42), "ELECTRODE SPACING (a), OR DEPTH, IN METERS");
+  // The depth in the axis title belongs to that plot alone: the next field plot names spacings.
+  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kEga,
+                 "METERS", modeTestFailed);
+  EXPECT_EQ(m.text(25, 35, 42), "ELECTRODE SPACING (a) IN METERS" + std::string(11, ' '));
 }
 
 }  // namespace

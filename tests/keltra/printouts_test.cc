@@ -21,8 +21,8 @@ kelsub::Sounding Points(std::vector<float> a, std::vector<float> rho, std::strin
                         std::string converted = "") {
   kelsub::Sounding s;
   s.title = "NORTH VALLEY 12B";
-  s.kind = kind;
-  s.convertedToMetres = converted;
+  s.kind = kelsub::KindOfExtension(kind);
+  s.convertedToMetres = converted == "Y";
   s.pointCount = static_cast<std::int16_t>(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     s.spacings[i + 1] = a[i];
@@ -136,7 +136,7 @@ TEST_F(Printouts, FieldDataYesListsThePointsThenDumpsTheScreen) {
 }
 
 TEST_F(Printouts, TheDumpPictureIsTheScreenAtFourByThreeWithoutTheQuestionRow) {
-  run.state().displayType = "E";
+  run.state().displayType = DisplayType::kEga;
   PlotFieldCurve(run.keltra);
   run.machine.keys("y").key(platform::key::kEnter);
   EXPECT_TRUE(FieldDataPrintout(run.keltra));

@@ -8,8 +8,7 @@
 
 #include "keltra/curve_review.h"
 #include "keltra/digitize.h"
-#include "keltra/loading.h"
-#include "keltra/menus.h"
+#include "keltra/steps.h"
 #include "keltra/plots.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -45,7 +44,7 @@ class ShownBeforeWork : public ::testing::Test {
  protected:
   ShownBeforeWork() {
     ProgramState& st = run.state();
-    st.displayType = "E";
+    st.displayType = DisplayType::kEga;
     st.drive = "C:";
     st.surveyArea = "NORTH VALLEY";
     st.directoryName = "NORTHVAL";
@@ -55,7 +54,7 @@ class ShownBeforeWork : public ::testing::Test {
     kelsub::Sounding& s = run.keltra.sounding;
     s.title = "NORTH VALLEY 12B";
     s.soundingNumber = "12B";
-    s.kind = "FLD";
+    s.kind = kelsub::SoundingKind::kField;
     s.fileName = "NORT12B.FLD";
     s.pointCount = s.resistivityCount = 5;
     const float a[] = {1, 2, 4, 8, 16}, rho[] = {10, 20, 40, 80, 160};

@@ -42,7 +42,7 @@ TEST(StartUp, DisplayCheckFindsTheFirstModeAndStartsItsDumpDriver) {
     KeltraRun run;
     run.machine.setDisplay(c.display);
     EXPECT_EQ(std::string(DisplayCheck(run.keltra).name), "DiskDriveMenu");
-    EXPECT_EQ(run.state().displayType, c.type);
+    EXPECT_EQ(DisplayLetter(run.state().displayType), c.type);
     EXPECT_FALSE(run.state().displayProbe);
     EXPECT_FALSE(run.state().modeTestFailed);
     EXPECT_EQ(run.machine.shell().dumpDriverInstalled(), c.driver);
@@ -69,7 +69,7 @@ TEST(StartUp, DetectDisplayTriesTheModesInOrderAndLeavesTheOneThatWorked) {
     run.machine.setDisplay(c.display);
     run.state().displayProbe = true;
     EXPECT_FALSE(DetectDisplay(run.keltra));
-    EXPECT_EQ(run.state().displayType, c.type);
+    EXPECT_EQ(DisplayLetter(run.state().displayType), c.type);
     EXPECT_EQ(run.machine.screen().mode(), c.mode);
   }
 }

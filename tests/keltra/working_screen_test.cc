@@ -45,7 +45,7 @@ class WorkingScreen : public ::testing::Test {
   void SetUp() override {
     InitWennerFilter(run.keltra.filter);
     ProgramState& st = run.state();
-    st.displayType = "E";
+    st.displayType = DisplayType::kEga;
     st.units = "METERS";
     st.drive = "C:";
     st.directoryName = "AREA";
@@ -54,7 +54,7 @@ class WorkingScreen : public ::testing::Test {
     // first pass ends above its target and the smoothed pass follows.
     kelsub::Sounding& s = run.keltra.sounding;
     s.title = "AREA 7";
-    s.kind = "DGT";
+    s.kind = kelsub::SoundingKind::kDigitized;
     s.fileName = "AREA7.DGT";
     s.pointCount = s.resistivityCount = 15;
     for (int i = 1; i <= 15; ++i) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "keltra/program.h"
+#include "keltra/steps.h"
 #include "platform/scripted/scripted_machine.h"
 
 namespace keltra {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keltra/plots.h"
@@ -40,7 +41,9 @@ struct PlotScreen {
     }
     Console& c = m.console();
     bool failed = false;
-    keltra::PlotFieldCurve(c, plot, sounding, displayType, "FEET", failed);
+    const keltra::DisplayType type =
+        std::string_view(displayType) == "C" ? keltra::DisplayType::kCga : keltra::DisplayType::kEga;
+    keltra::PlotFieldCurve(c, plot, sounding, type, "FEET", failed);
     keltra::LabelPlot(c, plot, "TEST HILL 3", "FEET");
     const std::string message = "TEST HILL 3 saved as: TEST3.FLD  Press Any Key to Continue";
     c.locate(1, 1);

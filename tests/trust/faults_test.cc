@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "keltra/curve_review.h"
-#include "keltra/loading.h"
+#include "keltra/steps.h"
 #include "keltra/wenn.h"
 #include "mordax/mordax.h"
 #include "platform/error.h"
@@ -54,7 +54,7 @@ struct SavedSounding {
     run.state().drive = "A:";
     run.state().surveyArea = "NORTH VALLEY";
     run.state().directoryName = "NORTHVAL";
-    run.state().directoryTest = "dir";  // left by the successful check of the area
+    run.state().directoryTest = keltra::DirectoryTest::kSurveyArea;  // left by the successful check of the area
     run.state().units = "METERS";
     run.state().typedIn = true;
     run.machine.files().makeDirectory("A:\\NORTHVAL");
@@ -62,7 +62,7 @@ struct SavedSounding {
     kelsub::Sounding& s = run.keltra.sounding;
     s.title = "NORTH VALLEY 1";
     s.soundingNumber = "1";
-    s.kind = "FLD";
+    s.kind = kelsub::SoundingKind::kField;
     s.fileName = "NORT1.FLD";
     const float a[] = {1, 2, 5, 10, 20, 50, 100};
     const float rho[] = {100, 90, 70, 50, 60, 120, 200};

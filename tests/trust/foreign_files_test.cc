@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "keltra/loading.h"
+#include "keltra/steps.h"
 #include "keltra/wenn.h"
 #include "mordax/mordax.h"
 #include "platform/error.h"

@@ -1,0 +1,39 @@
+#include "keltra/survey_area.h"
+
+#include "kelsub/ascii.h"
+#include "kelsub/console_routines.h"
+#include "platform/console.h"
+
+namespace keltra {
+
+SurveyAreaAnswer AskSurveyArea(platform::Console& console, int row, int messageRow) {
+  using Kind = SurveyAreaAnswer::Kind;
+  kelsub::PrintAt(console, row, 16, "Type name of ");
+  kelsub::PrintHighlighted(console, " SURVEY AREA ");
+  console.print(" <ENTER>: ");
+
+  SurveyAreaAnswer answer;
+  answer.area = kelsub::AsciiUpper(console.readLine(row, 52));
+  if (answer.area.empty()) return answer;
+  const std::string kept = kelsub::KeepLettersDigits(answer.area);
+  if (kept.empty()) {
+    console.beep();
+    answer.kind = Kind::kNoLettersOrDigits;
+    return answer;
+  }
+  answer.directoryName = kept.substr(0, 8);
+  kelsub::PrintAt(console, row, 52, answer.directoryName + std::string(20, ' '));
+  kelsub::PrintAt(console, messageRow, 16, "Please wait, checking directory ...");
+  answer.kind = Kind::kNamed;
+
+  // "FILE" asks for the file listing when loading, so it cannot name a survey area.
+  if (answer.directoryName == "FILE") {
+    console.beep();
+    kelsub::PrintAt(console, messageRow, 16, "Can't use the name FILE for Survey area !!         ");
+    kelsub::PressAnyKey(console);
+    answer.kind = Kind::kReservedName;
+  }
+  return answer;
+}
+
+}  // namespace keltra
