@@ -54,8 +54,8 @@ void PressAnyKey(platform::Console& console);
 /// punctuation, extended keys) beeps and is ignored.
 std::string ReadLetterKey(platform::Console& console);
 
-/// Shows " Please Press Appropriate Number " at row 25 column 26 and waits for a digit key 1..count;
-/// any other key beeps and the prompt is shown again.
+/// Shows " Please Press Appropriate Number " at row 25 column 26 and waits for a digit
+/// key 1..count; any other key beeps and the prompt is shown again.
 std::int16_t ChooseNumber(platform::Console& console, std::int16_t count);
 
 /// Waits for "Y", "N" or Esc (through ReadLetterKey) and returns it; other keys, Enter included,

@@ -49,12 +49,12 @@ void ShowPage(platform::Console& console, std::span<const std::string> names, co
 // The highlight after a move key (scan code), kept on the page of n names.
 int Moved(int scanCode, int cur, int n, int rows) {
   switch (scanCode) {
-    case 72: return cur == 1 ? n : cur - 1;          // Up
-    case 80: return cur == n ? 1 : cur + 1;          // Down
-    case 75: return std::max(cur - rows, 1);         // Left
-    case 77: return std::min(cur + rows, n);         // Right
-    case 71: return 1;                               // Home
-    case 79: return n;                               // End
+    case 72: return cur == 1 ? n : cur - 1;   // Up
+    case 80: return cur == n ? 1 : cur + 1;   // Down
+    case 75: return std::max(cur - rows, 1);  // Left
+    case 77: return std::min(cur + rows, n);  // Right
+    case 71: return 1;                        // Home
+    case 79: return n;                        // End
     default: return cur;
   }
 }

@@ -56,8 +56,8 @@ void PlaceListItem(platform::Console& console, int k, int top, int rows);
 /// The full-screen menu over names[1..count] (the caller's closing entries included). `position`
 /// is on entry the index to highlight first and on return the index chosen; a position beyond the
 /// first page opens the page that holds it. Returns the chosen name. With count 0 it prints
-/// " no files exist" and returns "" at once. Arrows move the highlight within the page, Home and End
-/// go to its ends, PgUp and PgDn change page, Enter chooses; every other key is ignored.
+/// " no files exist" and returns "" at once. Arrows move the highlight within the page, Home and
+/// End go to its ends, PgUp and PgDn change page, Enter chooses; every other key is ignored.
 std::string SelectFromList(platform::Console& console, PickerState& state,
                            std::span<const std::string> names, std::int16_t count,
                            std::int16_t& position);

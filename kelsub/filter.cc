@@ -27,7 +27,7 @@ void RequireRoom(std::span<const float> array, int count, const char* what) {
 
 constexpr float kHidden = -10.0f;  // e below this: the layer is too deep to be seen
 constexpr float kHiddenLane = kHidden - 1.0f;
-constexpr int kBlock = 80;         // abscissae per block; a multiple of 4
+constexpr int kBlock = 80;  // abscissae per block; a multiple of 4
 
 // Lanes swept for `count` abscissae: rounded up to whole groups of four.
 int LanesFor(int count) { return (count + 3) / 4 * 4; }
@@ -151,17 +151,26 @@ void ResistivityTransform(int layerCount, std::span<const float> abscissae,
       if (boundary != c) Exponentials(thicknesses[c - 1], u.data(), count, e.data(), g.data());
       boundary = c;
     };
-    Recurrence(layerCount, layerRho, transformValues, first, count,
-               [&](int c) { compute(c); return e.data(); },
-               [&](int c) { compute(c); return g.data(); });
+    Recurrence(
+        layerCount, layerRho, transformValues, first, count,
+        [&](int c) {
+          compute(c);
+          return e.data();
+        },
+        [&](int c) {
+          compute(c);
+          return g.data();
+        });
   }
 }
 
 void ResistivityTransform(int layerCount, std::span<const float> abscissae,
                           std::span<const float> thicknesses, std::span<const float> layerRho,
-                          std::span<float> transformValues, int sampleCount, TransformCache& cache) {
+                          std::span<float> transformValues, int sampleCount,
+                          TransformCache& cache) {
   if (sampleCount > TransformCache::kLanes || layerCount > TransformCache::kLayers) {
-    ResistivityTransform(layerCount, abscissae, thicknesses, layerRho, transformValues, sampleCount);
+    ResistivityTransform(layerCount, abscissae, thicknesses, layerRho, transformValues,
+                         sampleCount);
     return;
   }
   if (sampleCount <= 0) return;
@@ -184,9 +193,10 @@ void ResistivityTransform(int layerCount, std::span<const float> abscissae,
     cache.layerCount = layerCount;
     cache.valid = true;
   }
-  Recurrence(layerCount, layerRho, transformValues, 1, sampleCount,
-             [&](int c) { return cache.exponents[static_cast<std::size_t>(c)].data(); },
-             [&](int c) { return cache.exponentials[static_cast<std::size_t>(c)].data(); });
+  Recurrence(
+      layerCount, layerRho, transformValues, 1, sampleCount,
+      [&](int c) { return cache.exponents[static_cast<std::size_t>(c)].data(); },
+      [&](int c) { return cache.exponentials[static_cast<std::size_t>(c)].data(); });
 }
 
 float RmsPercent(std::span<const float> observed, std::span<const float> calculated, int n) {

@@ -31,8 +31,8 @@ void ResistivityTransform(int layerCount, std::span<const float> abscissae,
 /// used only when both are the same to the bit, so it can never be stale and the results are
 /// those of the transform without it, to the bit.
 struct TransformCache {
-  static constexpr int kLayers = 45;   // the most layers it holds
-  static constexpr int kLanes = 76;    // the most abscissae it holds, a multiple of 4
+  static constexpr int kLayers = 45;  // the most layers it holds
+  static constexpr int kLanes = 76;   // the most abscissae it holds, a multiple of 4
   bool valid = false;
   int layerCount = 0, sampleCount = 0;
   std::array<float, kLanes> abscissae{};

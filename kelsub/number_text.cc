@@ -56,7 +56,8 @@ void shortestDecimal(double magnitude, Decimal& d) {
   d.exponent = 0;
   const char* p = buffer;
   for (; p < end.ptr && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9' && d.count < static_cast<int>(sizeof d.digits)) d.digits[d.count++] = *p;
+    if (*p >= '0' && *p <= '9' && d.count < static_cast<int>(sizeof d.digits))
+      d.digits[d.count++] = *p;
   if (p < end.ptr) std::from_chars(p + 1 + (p[1] == '+'), end.ptr, d.exponent);
 }
 
@@ -100,7 +101,8 @@ std::size_t FixedPointText(double value, int after, char* out, std::size_t room)
   };
   // A value that rounds to zero prints without a sign.
   bool nonZero = false;
-  for (int i = std::min(before, 0); i < before + after && !nonZero; ++i) nonZero = digitAt(i) != '0';
+  for (int i = std::min(before, 0); i < before + after && !nonZero; ++i)
+    nonZero = digitAt(i) != '0';
   if (std::signbit(value) && nonZero) put('-');
   if (before < 1) put('0');
   for (int i = 0; i < before; ++i) put(digitAt(i));
@@ -170,8 +172,8 @@ std::string FormatTemplate(std::string_view pattern, std::initializer_list<doubl
   auto next = values.begin();
   std::size_t i = 0;
   while (i < pattern.size()) {
-    bool startsField = pattern[i] == '#' ||
-                       (pattern[i] == '.' && i + 1 < pattern.size() && pattern[i + 1] == '#');
+    bool startsField =
+        pattern[i] == '#' || (pattern[i] == '.' && i + 1 < pattern.size() && pattern[i + 1] == '#');
     if (!startsField) {
       out += pattern[i++];
       continue;
@@ -210,7 +212,8 @@ float ValueOf(std::string_view text) {
   }
   double value = std::strtod(number.c_str(), nullptr);  // HUGE_VAL on overflow
   if (std::fabs(value) > static_cast<double>(FLT_MAX))
-    return value < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    return value < 0 ? -std::numeric_limits<float>::infinity()
+                     : std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
 }
 

@@ -4,6 +4,8 @@
 
 namespace kelsub {
 
-void PrintScreen(platform::Machine& machine) { machine.shell.printScreen(machine.console.screen()); }
+void PrintScreen(platform::Machine& machine) {
+  machine.shell.printScreen(machine.console.screen());
+}
 
 }  // namespace kelsub

@@ -23,7 +23,7 @@ constexpr std::string_view KindText(SoundingKind kind) {
 
 /// The kind a file extension names ("FLD" or "DGT"); kNone for any other.
 constexpr SoundingKind KindOfExtension(std::string_view extension) {
-  return extension == "FLD" ? SoundingKind::kField
+  return extension == "FLD"   ? SoundingKind::kField
          : extension == "DGT" ? SoundingKind::kDigitized
                               : SoundingKind::kNone;
 }
@@ -37,31 +37,33 @@ inline constexpr std::string_view kMetresText = "METERS";
 
 /// The unit a text names: "FEET", "METERS", or kNone for any other (empty, or a file's own text).
 constexpr LengthUnit UnitOf(std::string_view text) {
-  return text == kFeetText ? LengthUnit::kFeet : text == kMetresText ? LengthUnit::kMetres : LengthUnit::kNone;
+  return text == kFeetText     ? LengthUnit::kFeet
+         : text == kMetresText ? LengthUnit::kMetres
+                               : LengthUnit::kNone;
 }
 
 /// The current sounding: one instance for the whole run, filled by keyboard entry or loading,
 /// changed in place by editing, conversion and digitizing. The unit of length is not here: it is
 /// the program state's `units`.
 struct Sounding {
-  std::string title;            // survey area, a blank, the sounding number
-  std::string soundingNumber;   // letters and digits only; empty for "no number"
+  std::string title;                        // survey area, a blank, the sounding number
+  std::string soundingNumber;               // letters and digits only; empty for "no number"
   SoundingKind kind = SoundingKind::kNone;  // KindText(kind) is the extension of its file
-  std::string fileName;         // name in the survey-area directory, with extension
-  std::int16_t pointCount = 0;  // 0..45; after digitizing, the number of digitized points
+  std::string fileName;                     // name in the survey-area directory, with extension
+  std::int16_t pointCount = 0;        // 0..45; after digitizing, the number of digitized points
   std::int16_t resistivityCount = 0;  // resistivities typed so far
   PointArray spacings{};              // electrode spacing a, in the sounding's unit
   PointArray resistivities{};         // apparent resistivity, ohm-m
   PointArray digitizedSpacings{};     // 1/8 decade apart, element 1 the smallest
   PointArray digitizedResistivities{};
-  bool convertedToMetres = false;     // its spacings were converted from feet (answer Y)
+  bool convertedToMetres = false;  // its spacings were converted from feet (answer Y)
 };
 
 /// The result of an interpretation: one instance, overwritten by each interpretation.
 struct LayeredModel {
-  std::int16_t layerCount = 0;     // equals the interpreted curve's point count
-  PointArray layerDepths{};        // depth to the bottom of layer i; the last is 99999
-  PointArray layerResistivities{}; // ohm-m
+  std::int16_t layerCount = 0;      // equals the interpreted curve's point count
+  PointArray layerDepths{};         // depth to the bottom of layer i; the last is 99999
+  PointArray layerResistivities{};  // ohm-m
 };
 
 /// A layered model as MORDAX reads it from a file: up to 90 layers as they stand, whatever limits

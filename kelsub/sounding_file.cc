@@ -26,7 +26,8 @@ class ItemReader {
   }
 
   std::string text() {
-    if (pos_ >= text_.size()) throw platform::MachineError(platform::errc::kInputPastEnd, "text item");
+    if (pos_ >= text_.size())
+      throw platform::MachineError(platform::errc::kInputPastEnd, "text item");
     while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
     std::size_t start = pos_;
     while (pos_ < text_.size() && !isLineEnd(text_[pos_])) ++pos_;
@@ -40,7 +41,8 @@ class ItemReader {
 
   float number() {
     while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
-    if (pos_ >= text_.size()) throw platform::MachineError(platform::errc::kInputPastEnd, "number item");
+    if (pos_ >= text_.size())
+      throw platform::MachineError(platform::errc::kInputPastEnd, "number item");
     std::size_t start = pos_;
     while (pos_ < text_.size() && !isSpace(text_[pos_]) && text_[pos_] != ',') ++pos_;
     float value = ValueOf(text_.substr(start, pos_ - start));
@@ -91,7 +93,8 @@ std::string ReplaceExtension(std::string_view fileName, std::string_view kind) {
   return name;
 }
 
-std::string SoundingPath(std::string_view drive, std::string_view directoryName, std::string_view name) {
+std::string SoundingPath(std::string_view drive, std::string_view directoryName,
+                         std::string_view name) {
   std::string path(drive);
   path += '\\';
   path += directoryName;
@@ -142,7 +145,8 @@ SoundingFileHeader ReadSoundingFile(platform::FileSystem& files, std::string_vie
 }
 
 void WriteLayeredModelFile(platform::FileSystem& files, std::string_view path,
-                           std::string_view title, std::string_view unit, const LayeredModel& model) {
+                           std::string_view title, std::string_view unit,
+                           const LayeredModel& model) {
   std::string out;
   AppendLine(out, title);
   AppendLine(out, unit);
@@ -158,7 +162,8 @@ namespace {
 // Both layered-model records: the count line, then as many pairs as the record holds. The model
 // is changed only once the whole read has succeeded.
 template <class Model>
-LayeredModelFileHeader ReadLayers(platform::FileSystem& files, std::string_view path, Model& model) {
+LayeredModelFileHeader ReadLayers(platform::FileSystem& files, std::string_view path,
+                                  Model& model) {
   constexpr int kHeld = static_cast<int>(std::tuple_size_v<decltype(model.layerDepths)>) - 1;
   const std::string contents = files.readFile(path);
   ItemReader reader(contents);

@@ -22,18 +22,20 @@ std::string ComposeFileName(std::string_view directoryName, std::string_view sou
 /// `fileName` up to and including its first "." followed by `kind`; a name without a "." gets
 /// one: ("NORT12B.FLD", "LYR") -> "NORT12B.LYR".
 std::string ReplaceExtension(std::string_view fileName, std::string_view kind);
-/// `drive` (a letter and a colon) + "\" + `directoryName` + "\" + `name`: "A:\NORTHVAL\NORT12B.FLD".
-std::string SoundingPath(std::string_view drive, std::string_view directoryName, std::string_view name);
+/// `drive` (a letter and a colon) + "\" + `directoryName` + "\" + `name`:
+/// "A:\NORTHVAL\NORT12B.FLD".
+std::string SoundingPath(std::string_view drive, std::string_view directoryName,
+                         std::string_view name);
 
 // Files. Text lines end in CR LF. Numbers are in free format (FormatNumber); the two numbers of a
 // line are separated by 14-character print zones, so the second starts at character 15, or 29
 // when the first with its blanks takes 14 characters.
 //
 // Reading goes item by item: a text item (title, unit) skips leading blanks and runs to the end
-// of its line, trailing blanks dropped; a number item skips blanks and line ends and runs to the next blank, comma or line
-// end. A title may therefore hold commas: it is written as held and read back whole. Readers
-// accept CR LF and LF. Writers go through FileSystem::writeFile, which replaces the file only
-// once the new one is complete. File errors throw platform::MachineError.
+// of its line, trailing blanks dropped; a number item skips blanks and line ends and runs to the
+// next blank, comma or line end. A title may therefore hold commas: it is written as held and read
+// back whole. Readers accept CR LF and LF. Writers go through FileSystem::writeFile, which replaces
+// the file only once the new one is complete. File errors throw platform::MachineError.
 
 /// Writes a sounding file (FLD or DGT): title, unit text, then points 1..`pointCount` (held to
 /// 0..45) of `spacings` and `resistivities`, one per line.
@@ -58,7 +60,8 @@ SoundingFileHeader ReadSoundingFile(platform::FileSystem& files, std::string_vie
 /// Writes a layered-model file (LYR): title, unit of the depths, layer count, then one line of
 /// depth and resistivity per layer.
 void WriteLayeredModelFile(platform::FileSystem& files, std::string_view path,
-                           std::string_view title, std::string_view unit, const LayeredModel& model);
+                           std::string_view title, std::string_view unit,
+                           const LayeredModel& model);
 
 struct LayeredModelFileHeader {
   std::string title;

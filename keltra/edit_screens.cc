@@ -108,16 +108,27 @@ Step EntryNumberPrompt(Keltra& k, EntryOperation what) {
 }
 
 /// Shown when C would carry empty lists into the review.
-void EmptyListsWarning(Console& c) { LowerRowsWarning(c, " NO DATA LEFT TO CONTINUE WITH: APPEND (a) AND APP.RHO. "); }
+void EmptyListsWarning(Console& c) {
+  LowerRowsWarning(c, " NO DATA LEFT TO CONTINUE WITH: APPEND (a) AND APP.RHO. ");
+}
 
 void ShowEditMenu(Console& c) {
   kelsub::ClearLowerRows(c);
   PrintMenuLine(c, 21, 11,
-                {{"Press: "}, {" C ", true}, {" to Continue, "}, {" E ", true}, {" to Edit,   "},
-                 {" D ", true}, {" to Delete, "}});
+                {{"Press: "},
+                 {" C ", true},
+                 {" to Continue, "},
+                 {" E ", true},
+                 {" to Edit,   "},
+                 {" D ", true},
+                 {" to Delete, "}});
   PrintMenuLine(c, 23, 18,
-                {{" I ", true}, {" to Insert,   "}, {" A ", true}, {" to Append, "},
-                 {" <Esc> ", true}, {" to Main Menu. "}});
+                {{" I ", true},
+                 {" to Insert,   "},
+                 {" A ", true},
+                 {" to Append, "},
+                 {" <Esc> ", true},
+                 {" to Main Menu. "}});
 }
 
 }  // namespace
@@ -164,13 +175,9 @@ Step EditMenu(Keltra& k) {
   }
 }
 
-Step EditEntryPrompt(Keltra& k) {
-  return EntryNumberPrompt(k, EntryOperation::kEdit);
-}
+Step EditEntryPrompt(Keltra& k) { return EntryNumberPrompt(k, EntryOperation::kEdit); }
 
-Step DeleteEntryPrompt(Keltra& k) {
-  return EntryNumberPrompt(k, EntryOperation::kDelete);
-}
+Step DeleteEntryPrompt(Keltra& k) { return EntryNumberPrompt(k, EntryOperation::kDelete); }
 
 Step InsertPrompt(Keltra& k) {
   Console& c = k.machine.console;
@@ -224,8 +231,14 @@ Step AppendMenu(Keltra& k) {
   for (;;) {
     kelsub::ClearLowerRows(c);
     PrintMenuLine(c, 21, 8,
-                  {{" Press "}, {"  A  ", true}, {" to append "}, {" (a) ", true},
-                   {" , or press "}, {"  R  ", true}, {" to append "}, {" APP.RHO ", true}});
+                  {{" Press "},
+                   {"  A  ", true},
+                   {" to append "},
+                   {" (a) ", true},
+                   {" , or press "},
+                   {"  R  ", true},
+                   {" to append "},
+                   {" APP.RHO ", true}});
     PrintAt(c, 23, 22, " If NO CHANGE  ......  Press <ENTER> ");
     const std::string key = kelsub::ReadLetterKey(c);
     if (key == platform::key::kEnter) return kEditMenu;

@@ -58,9 +58,9 @@ void StoreDigitizedCurve(const DigitizedCurve& curve, kelsub::Sounding& sounding
 
 /// What an interpretation gives.
 struct InterpretationResult {
-  kelsub::LayeredModel model;          // the kept model: N layers, the last at depth 99999
+  kelsub::LayeredModel model;            // the kept model: N layers, the last at depth 99999
   kelsub::PointArray calculatedCurve{};  // its apparent resistivities at the digitized spacings
-  float rms = 0;            // its RMS % against the curve its last pass fitted
+  float rms = 0;                         // its RMS % against the curve its last pass fitted
   float fieldCurveRms = 0;  // its RMS % against the digitized curve: the figure to report
   PassEnd firstPassEnd = PassEnd::kNotRun;
   PassEnd smoothedPassEnd = PassEnd::kNotRun;  // kNotRun when the first pass finished it

@@ -12,9 +12,9 @@
 #include "kelsub/sounding_file.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
+#include "keltra/error_handler.h"
 #include "keltra/steps.h"
 #include "keltra/wenn.h"
-#include "keltra/error_handler.h"
 
 namespace keltra {
 
@@ -114,7 +114,9 @@ Step ToEditMenu(Keltra& k) {
 
 }  // namespace
 
-void CountMismatchWarning(Console& c) { LowerRowsWarning(c, " Number of (a) is NOT EQUAL to number of APP.RHO!! "); }
+void CountMismatchWarning(Console& c) {
+  LowerRowsWarning(c, " Number of (a) is NOT EQUAL to number of APP.RHO!! ");
+}
 
 Step UnitsQuestion(Keltra& k) {
   Console& c = k.machine.console;
@@ -168,9 +170,11 @@ Step DataEntryMenu(Keltra& k) {
   kelsub::TextScreen(c);
   kelsub::PrintCentred(c, 4, " DATA ENTRY MENU ");
   s.kind = kelsub::SoundingKind::kNone;
-  PrintMenuLine(c, 11, 15, {{"1. Enter (a) and "}, {" FIELD ", true}, {" APPARENT RESISTIVITIES."}});
-  PrintMenuLine(c, 13, 15,
-                {{"2. Enter SMALLEST (a) and "}, {" DIGITIZED ", true}, {" APPARENT RESISTIVITIES."}});
+  PrintMenuLine(c, 11, 15,
+                {{"1. Enter (a) and "}, {" FIELD ", true}, {" APPARENT RESISTIVITIES."}});
+  PrintMenuLine(
+      c, 13, 15,
+      {{"2. Enter SMALLEST (a) and "}, {" DIGITIZED ", true}, {" APPARENT RESISTIVITIES."}});
   PrintMenuLine(c, 15, 15, {{"3. Return to "}, {" MAIN MENU. ", true}});
   const int choice = kelsub::ChooseNumber(c, 3);
   if (choice == 3) return kMainMenu;
@@ -178,7 +182,8 @@ Step DataEntryMenu(Keltra& k) {
   const Step entry = choice == 1 ? kFieldEntryScreen : kDigitizedEntryScreen;
   if (k.state.directoryName.empty()) return entry;
 
-  s.fileName = kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
+  s.fileName =
+      kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
   PrintAt(c, 23, 16, "Please wait ...");
   // Only a missing file is the expected answer; any other failure goes to the error handler.
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
@@ -191,8 +196,7 @@ Step DataEntryMenu(Keltra& k) {
   PrintAt(c, 10, 12, "File for: ");
   c.locate(12, 12);
   kelsub::PrintHighlighted(c, " " + k.state.directoryName + " " + s.soundingNumber + " (" +
-                                  std::string(kelsub::KindText(s.kind)) +
-                                  ") already Exists! ");
+                                  std::string(kelsub::KindText(s.kind)) + ") already Exists! ");
   PrintAt(c, 14, 12, "Do you wish to replace it ? (Y/N/<Esc>)");
   const std::string answer = kelsub::AskYesNo(c);
   if (answer == "Y") return entry;
@@ -294,7 +298,8 @@ Step DigitizedEntryScreen(Keltra& k) {
   };
   list.beforePoint = showSpacing;
   list.accepted = [&s](int point) {
-    if (point < kMaxPoints) s.digitizedSpacings[point + 1] = s.digitizedSpacings[point] * kDigitizingStep;
+    if (point < kMaxPoints)
+      s.digitizedSpacings[point + 1] = s.digitizedSpacings[point] * kDigitizingStep;
   };
   const int count = EnterValues(c, list);
   if (count < 0) {

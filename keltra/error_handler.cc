@@ -68,8 +68,7 @@ constexpr std::array<Row, 14> kTable{{
        return kLoadAreaQuestion;
      }},
     // 6: the drive probe found no such drive. Nothing stays open, so there is no channel to close.
-    {false,
-     [](const ProgramState& s, int code) { return code == 68 && s.driveProbe; },
+    {false, [](const ProgramState& s, int code) { return code == 68 && s.driveProbe; },
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
        PrintAt(k.console(), 16, 21, "Drive (" + k.state.drive + ") not found");
@@ -110,13 +109,12 @@ constexpr std::array<Row, 14> kTable{{
      [](Keltra& k, int, int) -> Outcome {
        k.console().beep();
        PrintAt(k.console(), 16, 21,
-            "Drive (" + k.state.drive + ") NOT READY, Door Open or No Disk in Drive!");
+               "Drive (" + k.state.drive + ") NOT READY, Door Open or No Disk in Drive!");
        PressAnyKey(k.console());
        return kDiskDriveMenu;
      }},
     // 11: the drive probe file need not exist.
-    {true,
-     [](const ProgramState& s, int code) { return code == 53 && s.driveProbe; },
+    {true, [](const ProgramState& s, int code) { return code == 53 && s.driveProbe; },
      [](Keltra&, int, int) { return kGoOn; }},
     // 12: the file whose existence was tested is missing.
     {true, [](const ProgramState& s, int code) { return code == 53 && s.fileExistenceTest; },

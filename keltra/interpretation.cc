@@ -48,15 +48,16 @@ void AppendField(ProgressLine& line, float value) {
   const int width = point ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
   char* out = line.text + line.length;
   const int room = static_cast<int>(sizeof line.text) - line.length;
-  const int written = width > 3 ? std::snprintf(out, static_cast<std::size_t>(room), "%%%s", text)
-                                : std::snprintf(out, static_cast<std::size_t>(room), "%*s%s",
-                                                3 - width, "", text);
+  const int written =
+      width > 3 ? std::snprintf(out, static_cast<std::size_t>(room), "%%%s", text)
+                : std::snprintf(out, static_cast<std::size_t>(room), "%*s%s", 3 - width, "", text);
   line.length += std::clamp(written, 0, room - 1);
 }
 
 void AppendText(ProgressLine& line, const char* text) {
   const int room = static_cast<int>(sizeof line.text) - line.length;
-  const int written = std::snprintf(line.text + line.length, static_cast<std::size_t>(room), "%s", text);
+  const int written =
+      std::snprintf(line.text + line.length, static_cast<std::size_t>(room), "%s", text);
   line.length += std::clamp(written, 0, room - 1);
 }
 
@@ -119,7 +120,8 @@ PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFi
   if (!PossibleLayers(run) || !PossibleCurve(run)) {
     // The smoothed pass keeps the first pass's model; a first pass has none to keep.
     if (run.smoothedPass) return PassEnd::kImpossibleLayer;
-    throw platform::MachineError(platform::errc::kIllegalFunctionCall, "no possible starting model");
+    throw platform::MachineError(platform::errc::kIllegalFunctionCall,
+                                 "no possible starting model");
   }
   KeepBestModel(run, model);
 
@@ -147,7 +149,9 @@ PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFi
   }
 }
 
-bool Finishes(PassEnd end) { return end == PassEnd::kTargetReached || end == PassEnd::kIterationCap; }
+bool Finishes(PassEnd end) {
+  return end == PassEnd::kTargetReached || end == PassEnd::kIterationCap;
+}
 
 PassEnd ReportedPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
                      InterpretationReport& report, std::string_view title) {
@@ -199,9 +203,10 @@ void StartInterpretation(Interpretation& run, const kelsub::Sounding& sounding,
   run.layerCount = std::min<std::int16_t>(sounding.pointCount, kelsub::kMaxPoints);
   // For a field sounding the digitizing has just put the smallest digitized spacing here.
   run.firstSpacing = sounding.digitizedSpacings[1];
-  for (int i = 1; i <= run.layerCount; ++i) run.digitizedCopy[i] = sounding.digitizedResistivities[i];
-  SetUpAbscissae(filter, run.firstSpacing, std::max(run.layerCount, std::int16_t{0}) + kExtraSamples,
-                 run.tables);
+  for (int i = 1; i <= run.layerCount; ++i)
+    run.digitizedCopy[i] = sounding.digitizedResistivities[i];
+  SetUpAbscissae(filter, run.firstSpacing,
+                 std::max(run.layerCount, std::int16_t{0}) + kExtraSamples, run.tables);
 }
 
 void ResetOptions(Interpretation& run) {

@@ -29,7 +29,6 @@ constexpr OptionLine kOptionLines[] = {
     {16, 60, &InterpretationOptions::lastLayerRho},
 };
 
-
 // A value beyond the real range reads as 0, as every typed value does: an infinite factor would
 // give infinite depths, and a layered-model file of them does not read back.
 float OptionValue(const std::string& typed) {

@@ -93,7 +93,9 @@ Step DisplayCheck(Keltra& keltra) {
 
   console.clear();
   PrintCentred(console, 10, " PLEASE WAIT ..... ");
-  PrintCentred(console, 12, " LOADING " + std::string(DisplayLetter(state.displayType)) + "GA GRAPHICS PRINTER DRIVER. ");
+  PrintCentred(
+      console, 12,
+      " LOADING " + std::string(DisplayLetter(state.displayType)) + "GA GRAPHICS PRINTER DRIVER. ");
   console.flush();
   // The commands install the resident screen-dump driver; their outcome is not looked at.
   if (state.displayType == DisplayType::kEga) keltra.machine.shell.run("EGADUMPL");

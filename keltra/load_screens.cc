@@ -28,8 +28,8 @@ using platform::Console;
 void ListCutOffNotice(Console& c, int listed) {
   c.beep();
   c.clear();
-  kelsub::PrintCentred(c, 12, " TOO MANY FILES: ONLY THE FIRST " + std::to_string(listed) +
-                                  " ARE LISTED. ");
+  kelsub::PrintCentred(
+      c, 12, " TOO MANY FILES: ONLY THE FIRST " + std::to_string(listed) + " ARE LISTED. ");
   kelsub::PressAnyKey(c);
 }
 
@@ -84,7 +84,8 @@ KindAnswer AskKind(Console& c, kelsub::Sounding& s) {
 std::string SoundingNumberOfFile(std::string_view fileName, std::string_view directoryName) {
   const auto dot = fileName.find('.');
   const std::string_view base = fileName.substr(0, dot);
-  const std::string_view prefix = directoryName.substr(0, std::min<std::size_t>(directoryName.size(), 4));
+  const std::string_view prefix =
+      directoryName.substr(0, std::min<std::size_t>(directoryName.size(), 4));
   if (base.size() >= prefix.size() && base.substr(0, prefix.size()) == prefix)
     return std::string(base.substr(prefix.size()));
   return std::string(base);
@@ -96,13 +97,13 @@ void BuildFileListing(Keltra& k) {
   constexpr int kNames = LoadingState::kListCapacity - 1;  // room is kept for "EXIT"
   bool fldCut = false;
   bool dgtCut = false;
-  const std::int16_t nF = kelsub::ListFiles(k.machine.files, l.fileList, kNames, directory + "*.FLD",
-                                            kelsub::kAllEntries, &fldCut);
+  const std::int16_t nF = kelsub::ListFiles(k.machine.files, l.fileList, kNames,
+                                            directory + "*.FLD", kelsub::kAllEntries, &fldCut);
   kelsub::SortNames(l.fileList, nF);
   const std::int16_t dgtRoom =
       static_cast<std::int16_t>(std::min(LoadingState::kDgtCapacity, kNames - nF));
-  const std::int16_t nD = kelsub::ListFiles(k.machine.files, l.dgtNames, dgtRoom, directory + "*.DGT",
-                                            kelsub::kAllEntries, &dgtCut);
+  const std::int16_t nD = kelsub::ListFiles(k.machine.files, l.dgtNames, dgtRoom,
+                                            directory + "*.DGT", kelsub::kAllEntries, &dgtCut);
   kelsub::SortNames(l.dgtNames, nD);
   for (int i = 1; i <= nD; ++i) l.fileList[nF + i] = l.dgtNames[i];
   l.fileList[nF + nD + 1] = "EXIT";
@@ -178,14 +179,17 @@ Step LoadNumberQuestion(Keltra& k) {
     c.clear();
     kelsub::PrintCentred(c, 1, " SELECT A FILE OR SELECT EXIT TO RETURN ");
     l.listPosition = std::clamp<std::int16_t>(l.listPosition, 1, l.entryCount);
-    const std::string chosen = kelsub::SelectFromList(c, l.picker, l.fileList, l.entryCount, l.listPosition);
+    const std::string chosen =
+        kelsub::SelectFromList(c, l.picker, l.fileList, l.entryCount, l.listPosition);
     if (chosen == "EXIT") return kLoadAreaQuestion;
     s.fileName = chosen;
-    s.kind = kelsub::KindOfExtension(chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen);
+    s.kind =
+        kelsub::KindOfExtension(chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen);
     s.soundingNumber = SoundingNumberOfFile(chosen, st.directoryName);
   } else {
     if (AskKind(c, s) == KindAnswer::kEsc) return kMainMenu;
-    s.fileName = kelsub::ComposeFileName(st.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
+    s.fileName =
+        kelsub::ComposeFileName(st.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
   }
 
   bool read = false;

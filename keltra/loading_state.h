@@ -19,8 +19,8 @@ struct LoadingState {
   std::array<std::string, kListCapacity + 1> fileList;  // element 0 unused
   std::int16_t entryCount = 0;                          // "EXIT" included
   std::array<std::string, kDgtCapacity + 1> dgtNames;   // element 0 unused
-  std::int16_t listPosition = 1;  // entry chosen last; the picker opens on it
-  bool listCutOff = false;        // the directory held more files than the list
+  std::int16_t listPosition = 1;                        // entry chosen last; the picker opens on it
+  bool listCutOff = false;  // the directory held more files than the list
   kelsub::PickerState picker;
 };
 

@@ -24,11 +24,17 @@ Step NextActionMenu(Keltra& k) {
 
   kelsub::TextScreen(c);
   PrintAt(c, 6, 12, "Do you wish to: ");
-  PrintMenuLine(c, 8, 12, {{"1. "}, {" ENTER ", true}, {" sounding from the "}, {" SAME AREA. ", true}});
-  PrintMenuLine(c, 10, 12, {{"2. "}, {" LOAD ", true}, {" sounding from the "}, {" SAME AREA. ", true}});
-  PrintMenuLine(c, 12, 12, {{"3. "}, {" DISPLAY ", true}, {" digitized sounding to edit & reinterpret. "}});
+  PrintMenuLine(c, 8, 12,
+                {{"1. "}, {" ENTER ", true}, {" sounding from the "}, {" SAME AREA. ", true}});
+  PrintMenuLine(c, 10, 12,
+                {{"2. "}, {" LOAD ", true}, {" sounding from the "}, {" SAME AREA. ", true}});
+  PrintMenuLine(c, 12, 12,
+                {{"3. "}, {" DISPLAY ", true}, {" digitized sounding to edit & reinterpret. "}});
   PrintMenuLine(c, 14, 12,
-                {{"4. "}, {" REINTERPRET ", true}, {" same sounding using "}, {" DIFFERENT OPTIONS. ", true}});
+                {{"4. "},
+                 {" REINTERPRET ", true},
+                 {" same sounding using "},
+                 {" DIFFERENT OPTIONS. ", true}});
   PrintMenuLine(c, 16, 12, {{"5. "}, {" RETURN TO MAIN MENU. ", true}});
   PrintMenuLine(c, 18, 12, {{"6. "}, {" QUIT. ", true}});
   switch (kelsub::ChooseNumber(c, 6)) {

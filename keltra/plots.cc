@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "kelsub/console_routines.h"
 #include "kelsub/number_text.h"
 #include "platform/console.h"
-#include "kelsub/console_routines.h"
 #include "platform/error.h"
 
 namespace keltra {
@@ -28,7 +28,8 @@ void OpenPlotScreen(platform::Console& console, DisplayType displayType) {
     console.screen().framebuffer().setViewport(200, 45, 630, 170);
     return;
   }
-  console.setMode(displayType == DisplayType::kEga ? platform::DisplayMode::kEga : platform::DisplayMode::kMono);
+  console.setMode(displayType == DisplayType::kEga ? platform::DisplayMode::kEga
+                                                   : platform::DisplayMode::kMono);
   console.screen().framebuffer().setViewport(200, 45, 630, 300);
 }
 
@@ -98,7 +99,8 @@ void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::S
   DrawPointCircles(fb, plot);
 
   PrintAt(console, 2, 28, "o--o--o");
-  PrintAt(console, 3, 26, sounding.kind == kelsub::SoundingKind::kDigitized ? "DIGITIZED CURVE" : "FIELD CURVE");
+  PrintAt(console, 3, 26,
+          sounding.kind == kelsub::SoundingKind::kDigitized ? "DIGITIZED CURVE" : "FIELD CURVE");
   LabelPlot(console, plot, sounding.title, units);
 }
 
@@ -167,8 +169,6 @@ void PlotInterpretation(Keltra& k) {
                      k.sounding.title, k.state.displayType, k.state.units);
 }
 
-void LabelPlotTitles(Keltra& k) {
-  LabelPlotTitles(k.console(), k.sounding.title, k.state.units);
-}
+void LabelPlotTitles(Keltra& k) { LabelPlotTitles(k.console(), k.sounding.title, k.state.units); }
 
 }  // namespace keltra

@@ -61,7 +61,8 @@ void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {
   const bool withFeet = s.convertedToMetres;
   const TableLayout& layout = withFeet ? kPointsWithFeet : kPointsOneUnit;
   PrintHeading(printer, withFeet ? "    " : "              ", s.title,
-               s.kind == kelsub::SoundingKind::kField ? "  (FIELD DATA)" : "  (DIGITIZED DATA)", layout.header);
+               s.kind == kelsub::SoundingKind::kField ? "  (FIELD DATA)" : "  (DIGITIZED DATA)",
+               layout.header);
   const int n = std::clamp<int>(s.pointCount, 0, kelsub::kMaxPoints);
   const int h = n / 2;
   const kelsub::PointArray& a = s.spacings;

@@ -34,20 +34,21 @@ enum class DirectoryTest { kNone, kSurveyArea, kLoading };
 
 /// What lives from screen to screen for the whole run.
 struct ProgramState {
-  std::string drive;          // "A:"; empty after Esc in the DiskDriveMenu (nothing saved or loaded)
-  std::string surveyArea;     // as typed, upper-cased, blanks kept
+  std::string drive;       // "A:"; empty after Esc in the DiskDriveMenu (nothing saved or loaded)
+  std::string surveyArea;  // as typed, upper-cased, blanks kept
   std::string directoryName;  // first 8 letters and digits of surveyArea; empty when none typed
   DisplayType displayType = DisplayType::kNone;  // from DetectDisplay
-  std::string units;  // "FEET", "METERS" (kelsub::UnitOf), a file's own text, or empty before it is asked
+  std::string
+      units;  // "FEET", "METERS" (kelsub::UnitOf), a file's own text, or empty before it is asked
   bool typedIn = false;         // the current sounding was typed or edited at the keyboard
   bool loadedFromDisk = false;  // the current sounding was loaded from a file
 
   // Markers the error handler reads. A screen sets one just before a risky step.
-  bool displayProbe = false;      // around a switch to a graphics mode that may be missing
-  bool modeTestFailed = false;    // set by the handler when that switch failed
-  bool driveProbe = false;        // during the drive probe ("CHKDRIVE")
+  bool displayProbe = false;    // around a switch to a graphics mode that may be missing
+  bool modeTestFailed = false;  // set by the handler when that switch failed
+  bool driveProbe = false;      // during the drive probe ("CHKDRIVE")
   DirectoryTest directoryTest = DirectoryTest::kNone;  // the handler empties it
-  bool fileExistenceTest = false; // while a file is opened only to learn whether it exists
+  bool fileExistenceTest = false;  // while a file is opened only to learn whether it exists
 };
 
 /// The program object: the machine and every record of the run. Every screen receives it.

@@ -19,9 +19,12 @@ struct SavingNotices {
   bool endsLine;              // the "saved as" line ends its line before the key
 };
 
-inline constexpr SavingNotices kSoundingSaved{10, " SAVING ......", " Press Any Key to Continue", false};
-inline constexpr SavingNotices kDigitizedSaved{10, " SAVING ....... ", " Press Any Key To Continue", true};
-inline constexpr SavingNotices kLayeringSaved{20, "SAVING .......", " Press Any Key to Continue", false};
+inline constexpr SavingNotices kSoundingSaved{10, " SAVING ......", " Press Any Key to Continue",
+                                              false};
+inline constexpr SavingNotices kDigitizedSaved{10, " SAVING ....... ", " Press Any Key To Continue",
+                                               true};
+inline constexpr SavingNotices kLayeringSaved{20, "SAVING .......", " Press Any Key to Continue",
+                                              false};
 
 /// Gives the sounding's file name the extension `kind`, shows the notice on row 1 while `write`
 /// writes the file at its path in the survey area's directory, then shows from column 1 the

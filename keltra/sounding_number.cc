@@ -36,7 +36,8 @@ bool ModifySoundingNumber(Keltra& k) {
     }
     s.soundingNumber = number.substr(0, 4);
     s.title = RetitledSounding(s.title, s.soundingNumber);
-    s.fileName = kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
+    s.fileName =
+        kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
     return true;
   }
 }

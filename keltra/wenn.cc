@@ -9,12 +9,13 @@
 
 namespace keltra {
 
-static_assert(kMaxSamples <= kelsub::TransformCache::kLanes && kelsub::kMaxPoints <= kelsub::TransformCache::kLayers,
+static_assert(kMaxSamples <= kelsub::TransformCache::kLanes &&
+                  kelsub::kMaxPoints <= kelsub::TransformCache::kLayers,
               "the forward model's exponentials are kept for the largest curve");
 
 void InitWennerFilter(WennerFilter& filter) {
-  static constexpr float kCoefficients[] = {0.0006f, -0.0042f, 0.0193f, -0.1029f, 0.5670f,
-                                            -1.7514f, 1.2348f,  0.8415f, 0.1380f,  0.0589f,
+  static constexpr float kCoefficients[] = {0.0006f,  -0.0042f, 0.0193f,  -0.1029f, 0.5670f,
+                                            -1.7514f, 1.2348f,  0.8415f,  0.1380f,  0.0589f,
                                             -0.0086f, 0.0091f,  -0.0031f, 0.0008f};
   filter = WennerFilter{};
   filter.coefficientCount = 14;
@@ -42,8 +43,10 @@ void FilterConvolution(const WennerFilter& filter, const SamplingTables& tables,
   std::array<float, kelsub::kMaxPoints / 2 + 2> oddOut{}, evenOut{};
   const int m = tables.sampleCount;
   int oddCount = 0, evenCount = 0;
-  for (int b = 1; b <= m; b += 2) odd[static_cast<std::size_t>(++oddCount)] = tables.transformValues[b];
-  for (int b = 2; b <= m; b += 2) even[static_cast<std::size_t>(++evenCount)] = tables.transformValues[b];
+  for (int b = 1; b <= m; b += 2)
+    odd[static_cast<std::size_t>(++oddCount)] = tables.transformValues[b];
+  for (int b = 2; b <= m; b += 2)
+    even[static_cast<std::size_t>(++evenCount)] = tables.transformValues[b];
   const int oddOutputs = (layerCount + 1) / 2;
   const int evenOutputs = layerCount / 2;
   kelsub::Convolve(odd, oddOut, oddOutputs, filter.coefficients, filter.coefficientCount);

@@ -10,13 +10,14 @@ namespace keltra {
 
 /// The Wenner-array filter set: filled once at start-up by InitWennerFilter, read-only after.
 struct WennerFilter {
-  std::int16_t coefficientCount = 0;  // 14
+  std::int16_t coefficientCount = 0;     // 14
   std::array<float, 21> coefficients{};  // 1..20, of which 1..14 are used
   float filterShift = 0;                 // 1.6258: coefficient 9 samples at 1.6258 a
   std::int16_t samplesPerDecade = 0;     // 8
 };
 
-/// Fills the filter set. Coefficient 1 goes with the smallest abscissa; together they sum to 0.9998.
+/// Fills the filter set. Coefficient 1 goes with the smallest abscissa; together they sum to
+/// 0.9998.
 void InitWennerFilter(WennerFilter& filter);
 
 /// Abscissae beyond the digitized points: 2 x 14, so the 14-coefficient filter at 1/4 decade

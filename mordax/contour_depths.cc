@@ -28,7 +28,8 @@ ModelProblem UsableModel(std::span<const float> depths, std::span<const float> r
     if (i == layerCount) break;
     float depth = depths[static_cast<std::size_t>(i)];
     if (!(depth > 0) || !std::isfinite(depth)) return ModelProblem::kBadValues;
-    if (i > 1 && !(depth > depths[static_cast<std::size_t>(i - 1)])) return ModelProblem::kBadValues;
+    if (i > 1 && !(depth > depths[static_cast<std::size_t>(i - 1)]))
+      return ModelProblem::kBadValues;
   }
   return ModelProblem::kUsable;
 }
@@ -95,8 +96,9 @@ void FindContourDepths(const ResistivityCurve& curve, const ContourValues& conto
       slope = rise / run;
     } else {
       // Two points at one depth: a vertical step, crossed at that depth (division by infinity).
-      slope = rise > 0 ? std::numeric_limits<float>::infinity()
-                       : rise < 0 ? -std::numeric_limits<float>::infinity() : 0.0f;
+      slope = rise > 0   ? std::numeric_limits<float>::infinity()
+              : rise < 0 ? -std::numeric_limits<float>::infinity()
+                         : 0.0f;
     }
     if (slope > 0) {
       for (;;) {

@@ -55,9 +55,8 @@ void ShowScreen(Mordax& mordax, int first) {
 bool PrintTable(Mordax& mordax) {
   const MordaxState& state = mordax.state;
   const std::string lastDepth = kelsub::FormatTemplate(
-      kLastDepthTemplate,
-      {state.curve.depths[static_cast<std::size_t>(
-          std::clamp<int>(state.curve.pointCount, 0, kMaxCurvePoints))]});
+      kLastDepthTemplate, {state.curve.depths[static_cast<std::size_t>(
+                              std::clamp<int>(state.curve.pointCount, 0, kMaxCurvePoints))]});
   bool handled = false;
   auto print = [&](std::string_view line) { handled = PrintWithRetry(mordax, line) || handled; };
   // A printer that takes the table as one job may refuse it only at its end; the whole table is

@@ -12,8 +12,8 @@ bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
 }  // namespace
 
 ContourValues PresetContourValues() {
-  static constexpr float kPresets[] = {1,   1.5, 2,   3,   4.5,  7,    10,   15,
-                                       20,  30,  45,  70,  100,  150,  200,  300,
+  static constexpr float kPresets[] = {1,   1.5, 2,    3,    4.5,  7,    10,   15,
+                                       20,  30,  45,   70,   100,  150,  200,  300,
                                        450, 700, 1000, 1500, 2000, 3000, 4500, 7000};
   ContourValues contours;
   for (float value : kPresets) contours.values[static_cast<std::size_t>(++contours.count)] = value;

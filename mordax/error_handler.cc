@@ -74,12 +74,9 @@ Resume MordaxErrorHandler(Mordax& mordax, int code) {
 
 std::optional<Step> StepAfterFailure(Mordax& mordax, Step failed, int code) {
   switch (MordaxErrorHandler(mordax, code)) {
-    case Resume::kRetry:
-      return failed;
-    case Resume::kContinue:
-      return std::nullopt;
-    case Resume::kSelectDrive:
-      return Step{SelectDrive, "SelectDrive"};
+    case Resume::kRetry: return failed;
+    case Resume::kContinue: return std::nullopt;
+    case Resume::kSelectDrive: return Step{SelectDrive, "SelectDrive"};
     case Resume::kEnd:
       kelsub::PressAnyKey(mordax.machine.console);  // the message stays readable
       mordax.state.exitCode = 1;

@@ -24,17 +24,17 @@ inline constexpr char kChangeDrive[] = "CHANGE DRIVE";
 inline constexpr char kDone[] = "DONE";
 
 struct MordaxState {
-  bool printerOutput = false;   // every table is printed as well as shown
-  std::int16_t lastError = 0;   // -1 once the handler ran; 76 or 53 when it recorded them
-  std::string driveLetter;      // the key typed at the drive question
-  std::string dataDirectory;    // the chosen sub-directory of the drive's root, cleaned
+  bool printerOutput = false;  // every table is printed as well as shown
+  std::int16_t lastError = 0;  // -1 once the handler ran; 76 or 53 when it recorded them
+  std::string driveLetter;     // the key typed at the drive question
+  std::string dataDirectory;   // the chosen sub-directory of the drive's root, cleaned
   std::array<std::string, kDirectoryListSize + 1> directoryList{};
   std::int16_t directoryCount = 0;
   std::array<std::string, kSoundingListSize + 1> soundingList{};
   std::int16_t soundingCount = 0;
-  bool refreshList = true;      // the sounding list is built before it is shown
-  std::int16_t highlight = 1;   // where the sounding list opens: the entry picked last
-  std::string choice;           // the entry picked from the sounding list
+  bool refreshList = true;     // the sounding list is built before it is shown
+  std::int16_t highlight = 1;  // where the sounding list opens: the entry picked last
+  std::string choice;          // the entry picked from the sounding list
 
   // The model read from the chosen file.
   std::string title;

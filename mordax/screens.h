@@ -6,7 +6,8 @@
 
 namespace mordax {
 
-/// " PRINTER OUTPUT? (Y/N) ": Y or N; any other key beeps and waits 100 seconds before asking again.
+/// " PRINTER OUTPUT? (Y/N) ": Y or N; any other key beeps and waits 100 seconds before asking
+/// again.
 Step PrinterQuestion(Mordax& mordax);
 /// The contour values (CONTSUB), then the drive question.
 Step LoadContours(Mordax& mordax);

@@ -73,12 +73,12 @@ Step SelectDataDirectory(Mordax& mordax) {
   kelsub::TextScreen(console);
   kelsub::PrintCentred(console, 1, "  SELECT THE DATA SUB-DIRECTORY  ");
   bool cutOff = false;
-  state.directoryCount = kelsub::ListFiles(mordax.machine.files, state.directoryList,
-                                           kDirectoryListSize - 1, OnDrive(state, "*.*"),
-                                           kelsub::kDirectoriesOnly, &cutOff);
-  ReportCutOff(console, cutOff,
-               " ONLY THE FIRST " + std::to_string(kDirectoryListSize - 1) +
-                   " SUB-DIRECTORIES ARE LISTED ");
+  state.directoryCount =
+      kelsub::ListFiles(mordax.machine.files, state.directoryList, kDirectoryListSize - 1,
+                        OnDrive(state, "*.*"), kelsub::kDirectoriesOnly, &cutOff);
+  ReportCutOff(
+      console, cutOff,
+      " ONLY THE FIRST " + std::to_string(kDirectoryListSize - 1) + " SUB-DIRECTORIES ARE LISTED ");
   state.directoryList[static_cast<std::size_t>(++state.directoryCount)] = kChangeDrive;
   std::int16_t position = 1;
   std::string picked = kelsub::SelectFromList(console, state.picker, state.directoryList,
@@ -95,15 +95,15 @@ Step SelectSounding(Mordax& mordax) {
   if (state.refreshList) {
     bool cutOff = false;
     std::string pattern = OnDrive(state, Trimmed(state.dataDirectory) + "\\*.lyr");
-    state.soundingCount = kelsub::ListFiles(mordax.machine.files, state.soundingList,
-                                            kSoundingListSize - 2, pattern, kelsub::kAllEntries,
-                                            &cutOff);
+    state.soundingCount =
+        kelsub::ListFiles(mordax.machine.files, state.soundingList, kSoundingListSize - 2, pattern,
+                          kelsub::kAllEntries, &cutOff);
     kelsub::SortNames(state.soundingList, state.soundingCount);
     if (cutOff) {
       kelsub::TextScreen(console);
-      ReportCutOff(console, cutOff,
-                   " ONLY THE FIRST " + std::to_string(kSoundingListSize - 2) +
-                       " FILES ARE LISTED ");
+      ReportCutOff(
+          console, cutOff,
+          " ONLY THE FIRST " + std::to_string(kSoundingListSize - 2) + " FILES ARE LISTED ");
     }
     state.soundingList[static_cast<std::size_t>(++state.soundingCount)] = kChangeDrive;
     state.soundingList[static_cast<std::size_t>(++state.soundingCount)] = kDone;

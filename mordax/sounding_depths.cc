@@ -58,7 +58,7 @@ Step ContourDepthsOfSounding(Mordax& mordax) {
   const kelsub::LayeredModelAsRead& model = state.model;
   // The reader holds at most its arrays' layers: a longer model is refused, not cut short.
   int layers = header->layerCountInFile > kelsub::kMaxLayersRead ? header->layerCountInFile
-                                                                : model.layerCount;
+                                                                 : model.layerCount;
   ModelProblem problem = layers > kelsub::kMaxLayersRead
                              ? ModelProblem::kTooManyLayers
                              : UsableModel(model.layerDepths, model.layerResistivities, layers);
@@ -68,12 +68,11 @@ Step ContourDepthsOfSounding(Mordax& mordax) {
                                  std::to_string(kMinCurveLayers) + " LAYERS ");
     case ModelProblem::kTooManyLayers:
       return Refused(mordax, " " + state.choice + " HAS MORE THAN " +
-                                 std::to_string(kMaxCurveLayers) +
-                                 " LAYERS ");
+                                 std::to_string(kMaxCurveLayers) + " LAYERS ");
     case ModelProblem::kBadValues:
-      return Refused(mordax, " " + state.choice + " HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE ");
-    case ModelProblem::kUsable:
-      break;
+      return Refused(mordax,
+                     " " + state.choice + " HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE ");
+    case ModelProblem::kUsable: break;
   }
   BuildResistivityCurve(model.layerDepths, model.layerResistivities, model.layerCount, state.curve);
   FindContourDepths(state.curve, state.contours, state.found);

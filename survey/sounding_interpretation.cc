@@ -14,8 +14,8 @@ namespace survey {
 
 namespace {
 
-constexpr double kWorseThanFilter = 2.0;   // percentage points
-constexpr double kMisfitLimit = 5.0;       // percent
+constexpr double kWorseThanFilter = 2.0;  // percentage points
+constexpr double kMisfitLimit = 5.0;      // percent
 
 std::string Percent(double value) {
   char text[32];
@@ -23,8 +23,8 @@ std::string Percent(double value) {
   return text;
 }
 
-// KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ": spacings times kelsub::kMetresPerFoot, the
-// digitized ones for a DGT sounding (its plotted spacings follow them).
+// KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ": spacings times
+// kelsub::kMetresPerFoot, the digitized ones for a DGT sounding (its plotted spacings follow them).
 void ConvertFeetToMetres(kelsub::Sounding& s, std::string& units) {
   units = kelsub::kMetresText;
   s.convertedToMetres = true;
@@ -118,7 +118,8 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     }
     std::string units = header.unit;
     if (s.pointCount == 0) throw Failure{"the file holds no points"};
-    if (command.metres && kelsub::UnitOf(units) == kelsub::LengthUnit::kFeet) ConvertFeetToMetres(s, units);
+    if (command.metres && kelsub::UnitOf(units) == kelsub::LengthUnit::kFeet)
+      ConvertFeetToMetres(s, units);
 
     step = "digitizing:";
     if (!file.digitized) {

@@ -8,8 +8,8 @@
 
 #include "keltra/edit_screens.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/steps.h"
 #include "keltra/plots.h"
+#include "keltra/steps.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
 

@@ -12,8 +12,8 @@
 #include "kelsub/sounding_file.h"
 #include "keltra/digitize.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/steps.h"
 #include "keltra/plots.h"
+#include "keltra/steps.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
 

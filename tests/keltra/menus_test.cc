@@ -204,7 +204,8 @@ TEST_F(SurveyArea, AnExistingDirectoryInAnyCaseBecomesCurrentAndGoesOn) {
   EXPECT_EQ(ask(), "UnitsQuestion");
   EXPECT_EQ(run.state().directoryName, "NORTHVAL");
   EXPECT_EQ(run.state().surveyArea, "NORTH VALLEY SURVEY");
-  EXPECT_EQ(run.state().directoryTest, DirectoryTest::kSurveyArea);  // stays after a successful check
+  EXPECT_EQ(run.state().directoryTest,
+            DirectoryTest::kSurveyArea);  // stays after a successful check
   EXPECT_EQ(run.machine.text(22, 16, 35), "Please wait, checking directory ...");
   EXPECT_EQ(run.machine.files().hostPath("C:X"), drive / "NorthVal" / "X");
   EXPECT_EQ(run.machine.beeps(), 0);

@@ -53,7 +53,11 @@ class Plots : public ::testing::Test {
 };
 
 TEST_F(Plots, OpenPlotScreenSetsTheModeAndViewportOfEachDisplayType) {
-  struct Case { DisplayType type; DisplayMode mode; int height, viewportBottom; };
+  struct Case {
+    DisplayType type;
+    DisplayMode mode;
+    int height, viewportBottom;
+  };
   for (Case c : {Case{DisplayType::kEga, DisplayMode::kEga, 350, 300},
                  Case{DisplayType::kMono, DisplayMode::kMono, 350, 300},
                  Case{DisplayType::kCga, DisplayMode::kCga, 200, 170}}) {
@@ -88,7 +92,8 @@ TEST_F(Plots, FieldCurveBreaksWhereTheSpacingDoesNotIncreaseAndCirclesEveryPoint
 
 TEST_F(Plots, PointsWithoutAPlaceOnLogAxesAreLeftOutAndThePlotGoesOn) {
   std::vector<float> a{2, 4, 8, 16, 32}, rho{50, 0, 50, -5, 50};
-  PlotFieldCurve(m.console(), plot, Field(a, rho, "DGT"), DisplayType::kEga, "FEET", modeTestFailed);
+  PlotFieldCurve(m.console(), plot, Field(a, rho, "DGT"), DisplayType::kEga, "FEET",
+                 modeTestFailed);
   EXPECT_FALSE(modeTestFailed);
   EXPECT_TRUE(CircleAt(2, 50));
   EXPECT_TRUE(CircleAt(8, 50));
@@ -101,15 +106,15 @@ TEST_F(Plots, PointsWithoutAPlaceOnLogAxesAreLeftOutAndThePlotGoesOn) {
 
 TEST_F(Plots, FieldCurveOnADisplayWithoutThatModeMarksTheProbeAndFinishes) {
   m.setDisplay("N");
-  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kEga, "METERS",
-                 modeTestFailed);
+  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kEga,
+                 "METERS", modeTestFailed);
   EXPECT_TRUE(modeTestFailed);
   EXPECT_EQ(m.text(3, 63, 16), "NORTH VALLEY 12B");
 }
 
 TEST_F(Plots, LabelsStandAtTheirRowsAndColumns) {
-  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kCga, "METERS",
-                 modeTestFailed);
+  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kCga,
+                 "METERS", modeTestFailed);
   // Title ends at column 78.
   EXPECT_EQ(m.text(3, 62, 18), " NORTH VALLEY 12B ");
   // y numbers: last digit in column 23, trailing blank in 24.
@@ -150,8 +155,8 @@ TEST_F(Plots, DecadeLabelsAreWholePowersOfTenBesideTheAxisTitle) {
       {{3e4f, 1e5f, 2e5f}, {"1000000 ", "T100000 ", "  10000 ", "M  1000 "}},
   };
   for (const Case& c : cases) {
-    PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, c.resistivities), DisplayType::kEga, "METERS",
-                   modeTestFailed);
+    PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, c.resistivities), DisplayType::kEga,
+                   "METERS", modeTestFailed);
     EXPECT_EQ(YLabelColumns(m), c.columns) << c.resistivities[0];
   }
 }
@@ -205,8 +210,8 @@ TEST(PlotScreens, ASoundingBelowOneOhmMetreIsLabelledInWholeDecades) {
 }
 
 TEST_F(Plots, LabelPlotTitlesRewritesOnlyTheTitles) {
-  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kEga, "FEET",
-                 modeTestFailed);
+  PlotFieldCurve(m.console(), plot, Field({1.5f, 15, 150}, {30, 100, 300}), DisplayType::kEga,
+                 "FEET", modeTestFailed);
   m.console().locate(23, 1);
   m.console().print(std::string(80, ' '));
   m.console().locate(25, 1);
@@ -230,8 +235,8 @@ TEST_F(Plots, InterpretationShowsCalculatedLineDigitizedCirclesAndTheStaircase) 
   digitized[2] = 300;  // off the calculated line: its circle stands apart
   model.layerDepths = {0, 20, 200, kelsub::kBottomLayerDepth};
   model.layerResistivities = {0, 50, 500, 50};
-  PlotInterpretation(m.console(), plot, {spacings, digitized, calculated, model}, "AREA 7", DisplayType::kEga,
-                     "METERS");
+  PlotInterpretation(m.console(), plot, {spacings, digitized, calculated, model}, "AREA 7",
+                     DisplayType::kEga, "METERS");
   EXPECT_EQ(plot.xDecades, (kelsub::XDecades{0, 1, 10, 100, 1000, 10000}));
   EXPECT_TRUE(MidwayLit(10, 150, 13.33521f, 150));
   EXPECT_TRUE(CircleAt(13.33521f, 300));

@@ -8,8 +8,8 @@
 
 #include "keltra/curve_review.h"
 #include "keltra/digitize.h"
-#include "keltra/steps.h"
 #include "keltra/plots.h"
+#include "keltra/steps.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
 

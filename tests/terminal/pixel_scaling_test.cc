@@ -41,8 +41,9 @@ struct PlotScreen {
     }
     Console& c = m.console();
     bool failed = false;
-    const keltra::DisplayType type =
-        std::string_view(displayType) == "C" ? keltra::DisplayType::kCga : keltra::DisplayType::kEga;
+    const keltra::DisplayType type = std::string_view(displayType) == "C"
+                                         ? keltra::DisplayType::kCga
+                                         : keltra::DisplayType::kEga;
     keltra::PlotFieldCurve(c, plot, sounding, type, "FEET", failed);
     keltra::LabelPlot(c, plot, "TEST HILL 3", "FEET");
     const std::string message = "TEST HILL 3 saved as: TEST3.FLD  Press Any Key to Continue";
