@@ -86,10 +86,12 @@ std::int16_t ChooseNumber(platform::Console& console, std::int16_t count) {
   }
 }
 
-std::string AskYesNo(platform::Console& console) {
+Answer AskYesNo(platform::Console& console) {
   for (;;) {
-    std::string key = ReadLetterKey(console);
-    if (key == "Y" || key == "N" || key == std::string(1, kEsc)) return key;
+    const std::string key = ReadLetterKey(console);
+    if (key == "Y") return Answer::kYes;
+    if (key == "N") return Answer::kNo;
+    if (key == std::string(1, kEsc)) return Answer::kEsc;
     console.beep();
   }
 }

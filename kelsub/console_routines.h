@@ -58,9 +58,12 @@ std::string ReadLetterKey(platform::Console& console);
 /// key 1..count; any other key beeps and the prompt is shown again.
 std::int16_t ChooseNumber(platform::Console& console, std::int16_t count);
 
-/// Waits for "Y", "N" or Esc (through ReadLetterKey) and returns it; other keys, Enter included,
-/// beep and are ignored.
-std::string AskYesNo(platform::Console& console);
+/// The answer to a question of the Y/N/Esc kind.
+enum class Answer : std::uint8_t { kYes, kNo, kEsc };
+
+/// Waits for "Y", "N" or Esc (through ReadLetterKey) and returns which; other keys, Enter
+/// included, beep and are ignored.
+Answer AskYesNo(platform::Console& console);
 
 /// Upper-cased `text` with only A..Z and 0..9 kept, in order; may be empty.
 std::string KeepLettersDigits(std::string_view text);

@@ -19,8 +19,8 @@ using kelsub::PrintAt;
 
 namespace {
 
-/// Asks `question` at (1, column) after blanking row 1; returns "Y", "N" or Esc.
-std::string AskOnRowOne(platform::Console& c, int column, std::string_view question) {
+/// Asks `question` at (1, column) after blanking row 1; returns the answer.
+kelsub::Answer AskOnRowOne(platform::Console& c, int column, std::string_view question) {
   kelsub::ClearRow(c, 1);
   PrintAt(c, 1, column, question);
   return kelsub::AskYesNo(c);
@@ -31,9 +31,9 @@ Step Review(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   ProgramState& st = k.state;
 
-  std::string answer = AskOnRowOne(c, 24, " CURVE LOOKS OK ? (Y/N/<Esc>) ");
-  if (answer == platform::key::kEsc) return kMainMenu;
-  if (answer == "N") {
+  kelsub::Answer answer = AskOnRowOne(c, 24, " CURVE LOOKS OK ? (Y/N/<Esc>) ");
+  if (answer == kelsub::Answer::kEsc) return kMainMenu;
+  if (answer == kelsub::Answer::kNo) {
     kelsub::TextScreen(c);
     ShowEntryTable(k);
     return kEditMenu;
@@ -43,14 +43,14 @@ Step Review(Keltra& k) {
     bool askAnother = !st.loadedFromDisk;
     if (st.typedIn) {
       answer = AskOnRowOne(c, 20, "Save this Sounding ? (Y/N/<Esc>)");
-      if (answer == platform::key::kEsc) return kMainMenu;
-      if (answer == "N") askAnother = false;
-      if (answer == "Y" && !SaveSounding(k)) return kMainMenu;
+      if (answer == kelsub::Answer::kEsc) return kMainMenu;
+      if (answer == kelsub::Answer::kNo) askAnother = false;
+      if (answer == kelsub::Answer::kYes && !SaveSounding(k)) return kMainMenu;
     }
     if (askAnother) {
       answer = AskOnRowOne(c, 15, "ENTER another sounding ? (Y/N/<Esc>)");
-      if (answer == platform::key::kEsc) return kMainMenu;
-      if (answer == "Y") return kSoundingNumberPrompt;
+      if (answer == kelsub::Answer::kEsc) return kMainMenu;
+      if (answer == kelsub::Answer::kYes) return kSoundingNumberPrompt;
     }
   }
 
@@ -62,8 +62,8 @@ Step Review(Keltra& k) {
   } else if (unit == kelsub::LengthUnit::kFeet) {
     PrintAt(c, 1, 15, " CONVERT (a) from FEET to METERS ? (Y/N/<Esc>)");
     answer = kelsub::AskYesNo(c);
-    if (answer == platform::key::kEsc) return kMainMenu;
-    if (answer == "Y") ConvertFeetToMetres(k);
+    if (answer == kelsub::Answer::kEsc) return kMainMenu;
+    if (answer == kelsub::Answer::kYes) ConvertFeetToMetres(k);
     PlotFieldCurve(k);
   }
   // A unit that is neither (a file of other origin) is left as it stands: no conversion is offered

@@ -58,9 +58,9 @@ Step DigitizeSounding(Keltra& k) {
   kelsub::ClearRow(console, 1);
   console.locate(1, 10);
   console.printLine("Save DIGITIZED  curve ? (Y/N/<Esc>");
-  const std::string answer = kelsub::AskYesNo(console);
-  if (answer == platform::key::kEsc) return kMainMenu;
-  if (answer == "N") return kAutomaticInterpretation;
+  const kelsub::Answer answer = kelsub::AskYesNo(console);
+  if (answer == kelsub::Answer::kEsc) return kMainMenu;
+  if (answer == kelsub::Answer::kNo) return kAutomaticInterpretation;
 
   if (!ModifySoundingNumber(k)) return kMainMenu;
   const kelsub::Sounding& s = k.sounding;

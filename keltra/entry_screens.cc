@@ -198,9 +198,9 @@ Step DataEntryMenu(Keltra& k) {
   kelsub::PrintHighlighted(c, " " + k.state.directoryName + " " + s.soundingNumber + " (" +
                                   std::string(kelsub::KindText(s.kind)) + ") already Exists! ");
   PrintAt(c, 14, 12, "Do you wish to replace it ? (Y/N/<Esc>)");
-  const std::string answer = kelsub::AskYesNo(c);
-  if (answer == "Y") return entry;
-  if (answer == "N") return kSoundingNumberPrompt;
+  const kelsub::Answer answer = kelsub::AskYesNo(c);
+  if (answer == kelsub::Answer::kYes) return entry;
+  if (answer == kelsub::Answer::kNo) return kSoundingNumberPrompt;
   return kMainMenu;
 }
 

@@ -55,9 +55,9 @@ Step ReinterpretWithOptions(Keltra& k) {
   PrintAt(console, 12, 10, "* Fix DEPTH-SHIFT factor at (...,0.7, 0.8, ...)  ? ");
   PrintAt(console, 14, 10, "* Change Number of Layers/Cycle from 8 to (7.5, 8.5, etc.)");
   PrintAt(console, 16, 10, "* Fix Last Layer Resistivity at .......? ");
-  const std::string answer = kelsub::AskYesNo(console);
-  if (answer == platform::key::kEsc) return kMainMenu;
-  if (answer == "Y") {
+  const kelsub::Answer answer = kelsub::AskYesNo(console);
+  if (answer == kelsub::Answer::kEsc) return kMainMenu;
+  if (answer == kelsub::Answer::kYes) {
     const std::uint8_t fg = console.foreground(), bg = console.background();
     console.setColours(platform::kWhite, platform::kBlack);
     PrintAt(console, 20, 10, " IF NO CHANGE press <ENTER>, ELSE type REQUIRED VALUE. ");
@@ -107,9 +107,9 @@ Step InterpretationResults(Keltra& k) {
   if (!st.drive.empty() && !st.directoryName.empty()) {
     kelsub::ClearRow(console, 1);
     PrintAt(console, 1, 10, " SAVE LAYERING ? (Y/N/<Esc>) ");
-    const std::string answer = kelsub::AskYesNo(console);
-    if (answer == platform::key::kEsc) return kMainMenu;
-    if (answer == "Y") {
+    const kelsub::Answer answer = kelsub::AskYesNo(console);
+    if (answer == kelsub::Answer::kEsc) return kMainMenu;
+    if (answer == kelsub::Answer::kYes) {
       SaveOnRowOne(k, kLayeringSaved, "LYR", [&](const std::string& path) {
         kelsub::WriteLayeredModelFile(k.files(), path, k.sounding.title, st.units, k.model);
       });

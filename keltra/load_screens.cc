@@ -210,8 +210,8 @@ Step LoadNumberQuestion(Keltra& k) {
   kelsub::ClearRow(c, 1);
   PrintAt(c, 1, 15, " Is this the sounding you want ? (Y/N)");
   c.printLine();
-  const std::string answer = kelsub::AskYesNo(c);
-  if (answer == "Y") return kCurveReviewWithoutPlot;
+  const kelsub::Answer answer = kelsub::AskYesNo(c);
+  if (answer == kelsub::Answer::kYes) return kCurveReviewWithoutPlot;
   return kLoadNumberQuestion;
 }
 

@@ -114,7 +114,7 @@ Step SurveyAreaQuestion(Keltra& keltra) {
 
   console.beep();
   PrintAt(console, 22, 16, "Above directory not found, wish to create a new one ? (Y/N)");
-  if (kelsub::AskYesNo(console) != "Y") return kSurveyAreaQuestion;
+  if (kelsub::AskYesNo(console) != kelsub::Answer::kYes) return kSurveyAreaQuestion;
   keltra.files().makeDirectory(directory);  // the current directory stays as it was
   return kUnitsQuestion;
 }
@@ -123,7 +123,7 @@ Step QuitConfirmation(Keltra& keltra) {
   platform::Console& console = keltra.console();
   kelsub::TextScreen(console);
   PrintCentred(console, 12, "Are you sure you want to QUIT ? (Y/N/<Esc>)");
-  if (kelsub::AskYesNo(console) != "Y") return kMainMenu;
+  if (kelsub::AskYesNo(console) != kelsub::Answer::kYes) return kMainMenu;
   console.clear();
   return kEndOfRun;
 }

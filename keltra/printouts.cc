@@ -122,9 +122,9 @@ bool FieldDataPrintout(Keltra& k) {
   kelsub::ClearRow(console, 1);
   console.locate(1, 10);
   console.print("LIST field data & DUMP GRAPHICS on printer ? (Y/N/<Esc>) ");
-  const std::string answer = kelsub::AskYesNo(console);
-  if (answer == platform::key::kEsc) return false;
-  if (answer == "N") return true;
+  const kelsub::Answer answer = kelsub::AskYesNo(console);
+  if (answer == kelsub::Answer::kEsc) return false;
+  if (answer == kelsub::Answer::kNo) return true;
   PrinterReadyPrompt(console);
   ListSoundingData(k.machine.printer, k.sounding);
   DumpGraphicsScreen(k.machine);
@@ -136,7 +136,7 @@ void ResultsPrintout(Keltra& k) {
   kelsub::ClearRow(console, 1);
   console.locate(1, 10);
   console.print(" LIST RESULTS & DUMP GRAPHICS on printer ? (Y/N/<Esc>) ");
-  if (kelsub::AskYesNo(console) != "Y") return;
+  if (kelsub::AskYesNo(console) != kelsub::Answer::kYes) return;
   PrinterReadyPrompt(console);
   ListInterpretation(k.machine.printer, k.sounding, k.model);
   DumpGraphicsScreen(k.machine);

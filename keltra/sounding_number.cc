@@ -22,9 +22,9 @@ bool ModifySoundingNumber(Keltra& k) {
   for (;;) {
     kelsub::ClearRow(c, 1);
     PrintAt(c, 1, 10, "Modify sounding number = " + s.soundingNumber + " ? (Y/N/<Esc>)");
-    const std::string answer = kelsub::AskYesNo(c);
-    if (answer == platform::key::kEsc) return false;
-    if (answer == "N") return true;
+    const kelsub::Answer answer = kelsub::AskYesNo(c);
+    if (answer == kelsub::Answer::kEsc) return false;
+    if (answer == kelsub::Answer::kNo) return true;
     kelsub::ClearRow(c, 1);
     const std::string prompt = "Enter NEW sounding number (4 char. max) ";
     PrintAt(c, 1, 10, prompt);

@@ -173,11 +173,14 @@ TEST(ChooseNumber, AcceptsEachNumberUpToTheCount) {
 TEST(AskYesNo, TakesOnlyYNAndEsc) {
   struct Case {
     std::string keys;
-    std::string answer;
+    Answer answer;
     int beeps;
   };
-  const Case cases[] = {
-      {"y", "Y", 0}, {"n", "N", 0}, {"\x1b", "\x1b", 0}, {"\rq7n", "N", 3}, {"x Y", "Y", 2}};
+  const Case cases[] = {{"y", Answer::kYes, 0},
+                        {"n", Answer::kNo, 0},
+                        {"\x1b", Answer::kEsc, 0},
+                        {"\rq7n", Answer::kNo, 3},
+                        {"x Y", Answer::kYes, 2}};
   for (const Case& c : cases) {
     ScriptedMachine m;
     m.keys(c.keys);
