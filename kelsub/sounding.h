@@ -59,6 +59,12 @@ struct Sounding {
   bool convertedToMetres = false;  // its spacings were converted from feet (answer Y)
 };
 
+/// The answer Y to the conversion from feet to metres: the spacings times kMetresPerFoot (for a
+/// digitized sounding its digitized spacings, which its plotted spacings then follow), and the
+/// mark that they were converted. The unit's text, kept beside the sounding, becomes
+/// kMetresText at the caller's.
+void ConvertSpacingsToMetres(Sounding& sounding);
+
 /// The result of an interpretation: one instance, overwritten by each interpretation.
 struct LayeredModel {
   std::int16_t layerCount = 0;      // equals the interpreted curve's point count

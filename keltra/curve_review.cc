@@ -77,17 +77,8 @@ Step Review(Keltra& k) {
 }  // namespace
 
 void ConvertFeetToMetres(Keltra& k) {
-  kelsub::Sounding& s = k.sounding;
-  s.convertedToMetres = true;
+  kelsub::ConvertSpacingsToMetres(k.sounding);
   k.state.units = kelsub::kMetresText;
-  for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
-    if (s.kind == kelsub::SoundingKind::kDigitized) {
-      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kelsub::kMetresPerFoot;
-      s.spacings[i] = s.digitizedSpacings[i];
-    } else {
-      s.spacings[i] = s.spacings[i] * kelsub::kMetresPerFoot;
-    }
-  }
 }
 
 bool SaveSounding(Keltra& k) {

@@ -23,21 +23,6 @@ std::string Percent(double value) {
   return text;
 }
 
-// KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ": spacings times
-// kelsub::kMetresPerFoot, the digitized ones for a DGT sounding (its plotted spacings follow them).
-void ConvertFeetToMetres(kelsub::Sounding& s, std::string& units) {
-  units = kelsub::kMetresText;
-  s.convertedToMetres = true;
-  for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
-    if (s.kind == kelsub::SoundingKind::kDigitized) {
-      s.digitizedSpacings[i] = s.digitizedSpacings[i] * kelsub::kMetresPerFoot;
-      s.spacings[i] = s.digitizedSpacings[i];
-    } else {
-      s.spacings[i] = s.spacings[i] * kelsub::kMetresPerFoot;
-    }
-  }
-}
-
 struct Failure {
   std::string message;
 };
@@ -118,8 +103,11 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     }
     std::string units = header.unit;
     if (s.pointCount == 0) throw Failure{"the file holds no points"};
-    if (command.metres && kelsub::UnitOf(units) == kelsub::LengthUnit::kFeet)
-      ConvertFeetToMetres(s, units);
+    if (command.metres && kelsub::UnitOf(units) == kelsub::LengthUnit::kFeet) {
+      // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
+      kelsub::ConvertSpacingsToMetres(s);
+      units = kelsub::kMetresText;
+    }
 
     step = "digitizing:";
     if (!file.digitized) {

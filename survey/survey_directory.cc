@@ -4,17 +4,12 @@
 #include <cctype>
 #include <map>
 
+#include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
 
 namespace survey {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
 
 std::string BaseOf(std::string_view upperName) {
   return std::string(upperName.substr(0, upperName.find('.')));
@@ -28,7 +23,7 @@ std::map<std::string, std::string> NamesByBase(platform::FileSystem& files,
   for (const platform::DirectoryEntry& entry :
        files.list(SurveyPath(std::string("*.") + std::string(extension)))) {
     if (entry.attributes & platform::attr::kDirectory) continue;
-    const std::string upper = Upper(entry.name);
+    const std::string upper = kelsub::AsciiUpper(entry.name);
     const std::string base = BaseOf(upper);
     auto [it, added] = byBase.emplace(base, entry.name);
     if (!added && it->second != upper && (entry.name == upper || entry.name < it->second))
@@ -55,14 +50,15 @@ std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::is_directory(directory, ec)) return directory;
-  const std::string wanted = Upper(directory.filename().string());
+  const std::string wanted = kelsub::AsciiUpper(directory.filename().string());
   if (wanted.empty()) return directory;
   const fs::path parent = directory.has_parent_path() ? directory.parent_path() : fs::path(".");
   std::string found;
   for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::error_code kind;
-    if (Upper(name) == wanted && it->is_directory(kind) && (found.empty() || name < found))
+    if (kelsub::AsciiUpper(name) == wanted && it->is_directory(kind) &&
+        (found.empty() || name < found))
       found = name;
   }
   return found.empty()
@@ -85,7 +81,7 @@ std::string SurveyDirectoryName(const std::filesystem::path& directory) {
 
 std::string SoundingNumber(std::string_view baseName, std::string_view directoryName) {
   const std::string prefix(directoryName.substr(0, std::min<std::size_t>(directoryName.size(), 4)));
-  const std::string upper = Upper(baseName);
+  const std::string upper = kelsub::AsciiUpper(baseName);
   if (!prefix.empty() && upper.size() > prefix.size() && upper.starts_with(prefix))
     return upper.substr(prefix.size());
   return upper;
