@@ -15,7 +15,6 @@
 namespace survey {
 
 inline constexpr char kProgramName[] = "keltra-survey";
-inline constexpr char kProgramVersion[] = "1.0.0";
 
 struct InterpretCommand {
   std::string directory;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/terminal/command_line.h"
 #include "survey/command_line.h"
 #include "survey/interpret_command.h"
 #include "survey/section_command.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     switch (line.action) {
       case survey::CommandLine::Action::kHelp: std::cout << survey::HelpText(); return 0;
       case survey::CommandLine::Action::kVersion:
-        std::cout << survey::kProgramName << " " << survey::kProgramVersion << "\n";
+        std::cout << survey::kProgramName << " " << platform::ProgramVersion() << "\n";
         return 0;
       case survey::CommandLine::Action::kInterpret:
         return survey::RunInterpret(line.interpret, std::cout, std::cerr,

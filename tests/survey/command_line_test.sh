@@ -21,6 +21,9 @@ grep -q '^usage: keltra-survey interpret DIR' out || fail "--help shows no usage
 [ -s err ] && fail "--help wrote to standard error"
 "$tool" --version >out; expect_status 0 $? "--version"
 grep -qx 'keltra-survey [0-9.]*' out || fail "--version printed '$(cat out)'"
+# One version for the three programs, the package's.
+[ "$(sed 's/^keltra-survey //' out)" = "$("$bin/keltra" --version | sed 's/^keltra //')" ] ||
+  fail "keltra-survey's version '$(cat out)' is not keltra's"
 
 # Wrong command lines: one line saying what is wrong, then the usage; status 2.
 for args in "" "draw northval" "interpret" "interpret northval --shift x" "section northval" \
