@@ -162,16 +162,25 @@ float PlainScalarForwardModel(const keltra::WennerFilter& filter, const float* x
   return 100.0f * std::sqrt(sum / kPoints);
 }
 
-void BM_YardstickPlainScalarForwardModel(benchmark::State& state) {
+using YardstickForwardModel = float (*)(const keltra::WennerFilter& filter, const float* x,
+                                        const float* h, const float* rho, const float* observed,
+                                        float* calculated);
+
+// A yardstick on the same model as the engine's forward model above.
+void RunYardstick(benchmark::State& state, YardstickForwardModel forwardModel) {
   Model model(0.5f);
   for (auto _ : state) {
-    float rms = PlainScalarForwardModel(model.filter, model.run.tables.abscissae.data(),
-                                        model.run.thicknesses.data(), model.run.layerRho.data(),
-                                        model.sounding.digitizedResistivities.data(),
-                                        model.run.calculated.data());
+    float rms =
+        forwardModel(model.filter, model.run.tables.abscissae.data(), model.run.thicknesses.data(),
+                     model.run.layerRho.data(), model.sounding.digitizedResistivities.data(),
+                     model.run.calculated.data());
     benchmark::DoNotOptimize(rms);
     benchmark::ClobberMemory();
   }
+}
+
+void BM_YardstickPlainScalarForwardModel(benchmark::State& state) {
+  RunYardstick(state, PlainScalarForwardModel);
 }
 BENCHMARK(BM_YardstickPlainScalarForwardModel)->Unit(benchmark::kMicrosecond);
 
@@ -233,15 +242,7 @@ float VectorApproxExpForwardModel(const keltra::WennerFilter& filter, const floa
 }
 
 void BM_YardstickVectorApproximateExp(benchmark::State& state) {
-  Model model(0.5f);
-  for (auto _ : state) {
-    float rms = VectorApproxExpForwardModel(model.filter, model.run.tables.abscissae.data(),
-                                            model.run.thicknesses.data(), model.run.layerRho.data(),
-                                            model.sounding.digitizedResistivities.data(),
-                                            model.run.calculated.data());
-    benchmark::DoNotOptimize(rms);
-    benchmark::ClobberMemory();
-  }
+  RunYardstick(state, VectorApproxExpForwardModel);
 }
 BENCHMARK(BM_YardstickVectorApproximateExp)->Unit(benchmark::kMicrosecond);
 

@@ -92,6 +92,12 @@ class Arguments {
     if (done()) throw UsageError(std::string(name) + " needs a value");
     return arguments_[at_++];
   }
+  // The value of an option that names a file, which cannot be empty.
+  std::string_view fileName(std::string_view name) {
+    const std::string_view file = value(name);
+    if (file.empty()) throw UsageError(std::string(name) + " needs a file name");
+    return file;
+  }
   // An option that takes no value must not have been given one.
   void noValue(std::string_view name) const {
     if (hasAttached_) throw UsageError(std::string(name) + " takes no value");
@@ -142,8 +148,7 @@ InterpretCommand ParseInterpret(Arguments& args) {
     } else if (word.starts_with("-j") && !word.starts_with("--")) {
       command.jobs = JobCount(word.substr(2));
     } else if (word == "--csv") {
-      command.csvPath = args.value(word);
-      if (command.csvPath.empty()) throw UsageError("--csv needs a file name");
+      command.csvPath = args.fileName(word);
     } else {
       throw UsageError("unknown option " + std::string(word) + " for interpret");
     }
@@ -166,11 +171,9 @@ SectionCommand ParseSection(Arguments& args) {
     } else if (word.starts_with("-o") && !word.starts_with("--")) {
       command.output = word.substr(2);
     } else if (word == "--positions") {
-      command.positionsPath = args.value(word);
-      if (command.positionsPath.empty()) throw UsageError("--positions needs a file name");
+      command.positionsPath = args.fileName(word);
     } else if (word == "--contours") {
-      command.contoursPath = args.value(word);
-      if (command.contoursPath.empty()) throw UsageError("--contours needs a file name");
+      command.contoursPath = args.fileName(word);
     } else {
       throw UsageError("unknown option " + std::string(word) + " for section");
     }

@@ -19,12 +19,7 @@ namespace {
 class Digitize : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramState& st = run.state();
-    st.displayType = DisplayType::kEga;
-    st.units = "METERS";
-    st.drive = "C:";
-    st.directoryName = "NORTHVAL";
-    std::filesystem::create_directories(run.machine.driveDirectory('C') / "NORTHVAL");
+    run.inSurveyArea("NORTHVAL");
     Field({1, 2, 4, 8, 16}, {10, 20, 40, 80, 160});
   }
   void Field(std::vector<float> a, std::vector<float> rho) {

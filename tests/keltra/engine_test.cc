@@ -43,13 +43,8 @@ class Engine : public ::testing::Test {
  protected:
   void SetUp() override {
     InitWennerFilter(run.keltra.filter);
-    ProgramState& st = run.state();
-    st.displayType = DisplayType::kEga;
-    st.units = "METERS";
-    st.drive = "C:";
-    st.surveyArea = "AREA";
-    st.directoryName = "AREA";
-    std::filesystem::create_directories(area());
+    run.inSurveyArea("AREA");
+    run.state().surveyArea = "AREA";
   }
   std::filesystem::path area() const { return run.machine.driveDirectory('C') / "AREA"; }
 

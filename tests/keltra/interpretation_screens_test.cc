@@ -17,12 +17,7 @@ class InterpretationScreens : public ::testing::Test {
  protected:
   void SetUp() override {
     InitWennerFilter(run.keltra.filter);
-    ProgramState& st = run.state();
-    st.displayType = DisplayType::kEga;
-    st.units = "METERS";
-    st.drive = "C:";
-    st.directoryName = "AREA";
-    std::filesystem::create_directories(run.machine.driveDirectory('C') / "AREA");
+    run.inSurveyArea("AREA");
     // A digitized two-layer curve: about 100 ohm-m over 30 ohm-m.
     kelsub::Sounding& s = run.keltra.sounding;
     s.title = "AREA 7";

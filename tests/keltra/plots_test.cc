@@ -163,12 +163,8 @@ TEST_F(Plots, DecadeLabelsAreWholePowersOfTenBesideTheAxisTitle) {
 
 TEST(PlotScreens, ASoundingBelowOneOhmMetreIsLabelledInWholeDecades) {
   KeltraRun run;
+  run.inSurveyArea("AREA");
   ProgramState& st = run.state();
-  st.displayType = DisplayType::kEga;
-  st.units = "METERS";
-  st.drive = "C:";
-  st.directoryName = "AREA";
-  std::filesystem::create_directories(run.machine.driveDirectory('C') / "AREA");
   kelsub::Sounding& s = run.keltra.sounding;
   s.title = "SALT FLAT 3";
   s.soundingNumber = "3";

@@ -43,14 +43,9 @@ class ShownAt {
 class ShownBeforeWork : public ::testing::Test {
  protected:
   ShownBeforeWork() {
-    ProgramState& st = run.state();
-    st.displayType = DisplayType::kEga;
-    st.drive = "C:";
-    st.surveyArea = "NORTH VALLEY";
-    st.directoryName = "NORTHVAL";
-    st.units = "METERS";
-    st.typedIn = true;
-    std::filesystem::create_directories(area());
+    run.inSurveyArea("NORTHVAL");
+    run.state().surveyArea = "NORTH VALLEY";
+    run.state().typedIn = true;
     kelsub::Sounding& s = run.keltra.sounding;
     s.title = "NORTH VALLEY 12B";
     s.soundingNumber = "12B";

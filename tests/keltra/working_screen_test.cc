@@ -44,12 +44,7 @@ class WorkingScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     InitWennerFilter(run.keltra.filter);
-    ProgramState& st = run.state();
-    st.displayType = DisplayType::kEga;
-    st.units = "METERS";
-    st.drive = "C:";
-    st.directoryName = "AREA";
-    std::filesystem::create_directories(run.machine.driveDirectory('C') / "AREA");
+    run.inSurveyArea("AREA");
     // A digitized two-layer curve with field noise that no layered model follows, so that the
     // first pass ends above its target and the smoothed pass follows.
     kelsub::Sounding& s = run.keltra.sounding;

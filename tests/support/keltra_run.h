@@ -17,6 +17,9 @@ struct KeltraRun {
   /// screen that was waiting then; "" when the run ended before that.
   std::string runFrom(Step first);
   ProgramState& state() { return keltra.state; }
+  /// The machine as the screens after the survey-area question find it: a colour display, drive
+  /// C: with the area's `directory` made on it, spacings in metres.
+  void inSurveyArea(const std::string& directory);
 };
 
 }  // namespace keltra
