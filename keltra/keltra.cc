@@ -7,7 +7,7 @@
 #include "kelsub/console_routines.h"
 #include "keltra/error_handler.h"
 #include "keltra/steps.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 #include "platform/version.h"
 
 namespace keltra {
