@@ -107,8 +107,9 @@ std::string Console::readLine(int row, int column) {
     // other key, or an edit of an empty line, is refused with the beep.
     char ch = k[0];
     bool nothingToEdit = text.empty() && (ch == '\b' || ch == 127 || ch == 27);
-    if (k.size() != 1 || nothingToEdit || (static_cast<unsigned char>(ch) < 32 && ch != '\r' &&
-                                           ch != '\n' && ch != '\b' && ch != 27)) {
+    if (k.size() != 1 || nothingToEdit ||
+        (static_cast<unsigned char>(ch) < 32 && ch != '\r' && ch != '\n' && ch != '\b' &&
+         ch != 27)) {
       presenter_.beep();
       continue;
     }

@@ -58,8 +58,7 @@ TEST(BreakKeys, EndTheProgramAtOnceAndLeaveNoFileHalfWritten) {
       EXPECT_LT(took, std::chrono::seconds(1)) << "the end waited for the save";
       const std::string text = ScriptedMachine::readHostFile(saved);
       EXPECT_TRUE(text == std::string(kSize, 'a') || text == std::string(kSize, 'b'))
-          << "signal " << signal << " after " << delayMs << " ms left " << text.size()
-          << " bytes";
+          << "signal " << signal << " after " << delayMs << " ms left " << text.size() << " bytes";
     }
 }
 
