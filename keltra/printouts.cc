@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "kelsub/arithmetic.h"
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
 #include "kelsub/print_screen.h"
+#include "keltra/arithmetic.h"
+#include "keltra/number_text.h"
 #include "platform/console.h"
 #include "platform/devices.h"
 #include "platform/machine.h"

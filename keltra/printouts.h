@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kelsub/sounding.h"
 #include "keltra/program.h"
+#include "keltra/sounding.h"
 
 namespace platform {
 class Console;
