@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "kelsub/screen_loop.h"
-#include "kelsub/sounding.h"
 #include "keltra/interpretation.h"
 #include "keltra/loading_state.h"
 #include "keltra/plot_state.h"
-#include "keltra/wenn.h"
+#include "keltra/sounding.h"
+#include "keltra/wenner_filter.h"
 #include "platform/machine.h"
 
 namespace keltra {
@@ -75,8 +75,9 @@ using Step = kelsub::ScreenStep<Keltra>;
 /// The step that ends the run.
 inline constexpr Step kEndOfRun{};
 
-/// Runs screens from `first` until one returns kEndOfRun. A MachineError thrown by a screen goes to
-/// the ErrorHandler, which names the screen to resume at. ScriptExhausted is never caught.
+/// Runs screens from `first` until one returns kEndOfRun. A MachineError or EngineError thrown by a
+/// screen goes to the ErrorHandler, which names the screen to resume at. ScriptExhausted is never
+/// caught.
 void RunScreens(Keltra& keltra, Step first);
 
 }  // namespace keltra

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "survey/text_encoding.h"
 
 namespace survey {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "kelsub/sounding_file.h"
+#include "keltra/engine_error.h"
 #include "platform/error.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
@@ -142,8 +143,8 @@ Section LoadSection(platform::FileSystem& files, const std::string& directoryNam
     }
     try {
       column.crossings = Crossings(depths, rhos, count, contours);
-    } catch (const platform::MachineError& e) {
-      leaveOut(ErrorInWords(e.code()));
+    } catch (const keltra::EngineError& e) {
+      leaveOut(e.what());
       continue;
     }
     for (int i = 1; i <= count; ++i) {

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "kelsub/arithmetic.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/arithmetic.h"
 #include "keltra/engine.h"
-#include "keltra/wenn.h"
+#include "keltra/engine_error.h"
+#include "keltra/exact_response.h"
+#include "keltra/wenner_filter.h"
 #include "platform/error.h"
-#include "survey/exact_response.h"
 
 namespace survey {
 
@@ -38,9 +39,6 @@ std::string_view StatusText(Status status) {
 std::string ErrorInWords(int code) {
   namespace e = platform::errc;
   switch (code) {
-    case e::kIllegalFunctionCall: return "a spacing or resistivity that is not positive";
-    case e::kOverflow: return "a depth or misfit beyond the real range";
-    case e::kDivisionByZero: return "division by zero (a repeated spacing or a value of 0)";
     case e::kFileNotFound: return "file not found";
     case e::kDeviceIoError: return "input/output error";
     case e::kDiskFull: return "disk full";
@@ -113,8 +111,8 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
       if (curve.samplingRefused || curve.pointCount < 1)
         throw SoundingFailure("the spacings cannot be read off at 1/8 decade (ERROR IN CUBIC1)");
       keltra::StoreDigitizedCurve(curve, s);
-    } catch (const platform::MachineError& error) {
-      throw SoundingFailure("digitizing: " + ErrorInWords(error.code()));
+    } catch (const keltra::EngineError& error) {
+      throw SoundingFailure(std::string("digitizing: ") + error.what());
     }
   }
 }
@@ -143,7 +141,7 @@ std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::Laye
   }
   try {
     return keltra::ForwardModel(filter, tables, n, thicknesses, rhos, 0.0f, observed, calculated);
-  } catch (const platform::MachineError&) {
+  } catch (const keltra::EngineError&) {
     return std::nullopt;
   }
 }

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "kelsub/sounding.h"
+#include "keltra/sounding.h"
 #include "platform/file_system.h"
 #include "survey/command_line.h"
 #include "survey/survey_directory.h"
@@ -66,7 +66,8 @@ std::optional<double> FilterMisfit(const kelsub::Sounding& digitized,
 SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& sounding,
                                      const InterpretCommand& command);
 
-/// A machine error code in words, for the message column.
+/// A machine error code (a file's or a drive's) in words, for the message column; the engine's
+/// failures come with their own words.
 std::string ErrorInWords(int code);
 
 }  // namespace survey

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "kelsub/sounding_file.h"
-#include "mordax/contour_values.h"
+#include "keltra/contour_values.h"
+#include "keltra/exact_response.h"
 #include "support/survey_fixture.h"
-#include "survey/exact_response.h"
 #include "survey/host_files.h"
 #include "survey/section_contours.h"
 #include "survey/section_drawing.h"

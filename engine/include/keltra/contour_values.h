@@ -1,0 +1,26 @@
+#pragma once
+
+// The contour resistivities as numbers: the built-in list, the text of a values file, and the
+// order the depth search needs. No console: CONTSUB shows the messages around them.
+
+#include <string_view>
+
+#include "keltra/contour_depths.h"
+
+namespace mordax {
+
+/// The 24 values used when there is no "contval.dat": 1, 1.5, 2, 3, 4.5, 7 in four decades.
+ContourValues PresetContourValues();
+
+/// Reads number items (separated by blanks, commas or line ends; an item that is not a number
+/// reads as 0) into positions 1..35; further numbers are ignored. Does not check the order.
+ContourValues ParseContourValues(std::string_view text);
+
+/// The depth search sweeps the values in order (equal neighbours are fine): cuts the list before
+/// the first value smaller than the one before it. Returns true when it cut.
+bool KeepValuesInOrder(ContourValues& contours);
+
+/// The name of the values file, looked for in the working directory.
+inline constexpr char kContourValuesFileName[] = "contval.dat";
+
+}  // namespace mordax

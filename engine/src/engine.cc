@@ -1,0 +1,88 @@
+#include "keltra/engine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "keltra/arithmetic.h"
+#include "keltra/wenner_filter.h"
+
+namespace keltra {
+
+namespace {
+
+constexpr float kDigitizingInterval = 0.125f;  // 1/8 decade in the log plane
+
+}  // namespace
+
+bool SpacingsDecrease(const kelsub::Sounding& s) {
+  // A spacing smaller than the one before, in a curve that still ends above its first spacing,
+  // makes the spline and its sampling meaningless. (An equal spacing is a zero interval, which the
+  // spline reports as a division by zero; a last spacing below the first is refused by CUBIC1.)
+  const int n = std::clamp<int>(s.pointCount, 0, kelsub::kMaxPoints);
+  if (n < 2 || !(s.spacings[n] > s.spacings[1])) return false;
+  for (int i = 2; i <= n; ++i)
+    if (s.spacings[i] < s.spacings[i - 1]) return true;
+  return false;
+}
+
+DigitizedCurve DigitizeCurve(const kelsub::Sounding& s, kelsub::SplineReport& report) {
+  const int n = std::clamp<int>(s.pointCount, 0, kelsub::kMaxPoints);
+  DigitizedCurve curve;
+  kelsub::PointArray x{}, y{}, m{}, c2{}, c3{}, d{}, e{};
+  const std::array<float, 3> ends{};  // second derivatives 0 at both ends: the natural spline
+  for (int i = 1; i <= n; ++i) {
+    x[i] = kelsub::Log10(s.spacings[i]);
+    y[i] = kelsub::Log10(s.resistivities[i]);
+  }
+  // With fewer than 3 points the spline refuses; its coefficients then stay 0, so the samples
+  // follow the points as steps.
+  curve.splineRefused = !kelsub::SPLIN1(report, n, 0.0f, x, y, m, c2, c3, 0.0f, ends, d, e);
+  std::int16_t count = 0;
+  curve.samplingRefused = !kelsub::CUBIC1(report, n, x, y, m, c2, c3, kDigitizingInterval,
+                                          curve.logSpacings, curve.logResistivities, count);
+  // A count below 1 (last spacing below the first) leaves no digitized points.
+  count = std::clamp<std::int16_t>(count, 0, kelsub::kMaxPoints);
+  curve.pointCount = count;
+  for (int i = 1; i <= count; ++i) {
+    curve.spacings[i] = std::pow(10.0f, curve.logSpacings[i]);
+    curve.resistivities[i] = std::pow(10.0f, curve.logResistivities[i]);
+  }
+  // The last sample is the last field point itself: it keeps the measured values exactly rather
+  // than their trip through the logarithms (which would make 80 into 80.00002).
+  if (count >= 1 && n >= 1) {
+    curve.spacings[count] = s.spacings[n];
+    curve.resistivities[count] = s.resistivities[n];
+  }
+  return curve;
+}
+
+void StoreDigitizedCurve(const DigitizedCurve& curve, kelsub::Sounding& s) {
+  s.pointCount = curve.pointCount;
+  for (int i = 1; i <= curve.pointCount; ++i) {
+    s.digitizedSpacings[i] = curve.spacings[i];
+    s.digitizedResistivities[i] = curve.resistivities[i];
+  }
+}
+
+InterpretationResult InterpretSounding(const kelsub::Sounding& digitized,
+                                       const InterpretationOptions& options,
+                                       InterpretationReport& report) {
+  WennerFilter filter;
+  InitWennerFilter(filter);
+  Interpretation run;
+  StartInterpretation(run, digitized, filter);
+  ResetOptions(run);
+  run.options = options;
+  InterpretationResult result;
+  InterpretCurve(run, result.model, filter, report);
+  result.calculatedCurve = run.calculatedCurve;
+  result.rms = run.keptRms;
+  result.fieldCurveRms = run.fieldCurveRms;
+  result.firstPassEnd = run.firstPassEnd;
+  result.smoothedPassEnd = run.smoothedPassEnd;
+  result.iterationCount = run.iterationCount;
+  return result;
+}
+
+}  // namespace keltra

@@ -1,0 +1,237 @@
+#include "keltra/exact_response.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <stdexcept>
+
+#include "keltra/engine_error.h"
+
+namespace survey {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// Samples of the kernel per natural-log unit: 32 a decade, so the 1/8-decade spacings of a
+// digitized curve fall on the sample grid (every fourth sample).
+constexpr int kSamplesPerDecade = 32;
+const double kStep = std::numbers::ln10 / kSamplesPerDecade;
+
+// The band kept: the Wenner kernel's spectrum times a smooth window that is 1 where the layered
+// kernel's spectrum is above ~1e-16 (|omega| < 20) and falls to nothing well inside the Nyquist
+// limit pi / kStep (43.7), so that the filter's coefficients decay like a Gaussian.
+constexpr double kWindowCentre = 25.0;
+constexpr double kWindowWidth = 2.5;
+// Step of the trapezoidal rule over omega: the coefficients repeat with period 2 pi / step (126
+// natural-log units), far beyond their reach.
+constexpr double kOmegaStep = 0.05;
+// Coefficients are computed over this reach either side and trimmed where they are negligible.
+constexpr int kReach = 220;
+
+// Im ln Gamma(1/2 + iy): the recurrence up to 20.5 + iy, then Stirling's series.
+double ArgGammaHalfPlusI(double y) {
+  constexpr int kShift = 20;
+  Complex z(0.5, y);
+  double shifted = 0;
+  for (int j = 0; j < kShift; ++j) shifted += std::arg(z + static_cast<double>(j));
+  Complex w = z + static_cast<double>(kShift);
+  Complex w2 = w * w;
+  Complex series = 1.0 / (12.0 * w) - 1.0 / (360.0 * w * w2) + 1.0 / (1260.0 * w * w2 * w2) -
+                   1.0 / (1680.0 * w * w2 * w2 * w2) + 1.0 / (1188.0 * w * w2 * w2 * w2 * w2);
+  Complex lnGamma = (w - 0.5) * std::log(w) - w + 0.5 * std::log(2 * std::numbers::pi) + series;
+  return lnGamma.imag() - shifted;
+}
+
+// The Mellin transform of K(x) = 2 (J0(x) - J0(2x)) at 1 + i omega:
+// (2^(1 + i omega) - 1) Gamma((1 + i omega) / 2) / Gamma((1 - i omega) / 2).
+Complex WennerKernelMellin(double omega) {
+  Complex twoPower = std::polar(2.0, omega * std::numbers::ln2);
+  return (twoPower - 1.0) * std::polar(1.0, 2.0 * ArgGammaHalfPlusI(omega / 2));
+}
+
+// The filter: rho_W(a) - rho_1 = sum over k of w[k] F(e^(k step) / a), F = T - rho_1; d1 and d2
+// are the first and second derivatives of the coefficients with respect to a shift of the
+// sample grid, for spacings a hair off it.
+struct WennerFilterTable {
+  int first = 0;  // k of element 0
+  std::vector<double> w, d1, d2;
+};
+
+WennerFilterTable BuildFilter() {
+  const int count = 2 * kReach + 1;
+  std::vector<double> w(count), d1(count), d2(count);
+  const double limit = std::numbers::pi / kStep;
+  for (int j = 0; j * kOmegaStep < limit; ++j) {
+    const double omega = j * kOmegaStep;
+    const double window = 0.5 * std::erfc((omega - kWindowCentre) / kWindowWidth);
+    const double weight = (j == 0 ? 0.5 : 1.0) * kOmegaStep * window;
+    const Complex g = weight * WennerKernelMellin(omega);
+    // e^(-i omega k step) from k = -kReach, turned one step at a time and renewed every 32.
+    const Complex turn = std::polar(1.0, -omega * kStep);
+    Complex phase;
+    for (int i = 0; i < count; ++i) {
+      if (i % 32 == 0) phase = std::polar(1.0, -omega * (i - kReach) * kStep);
+      const Complex term = g * phase;
+      w[i] += term.real();
+      d1[i] += omega * term.imag();  // Re(-i omega term)
+      d2[i] -= omega * omega * term.real();
+      phase *= turn;
+    }
+  }
+  const double scale = kStep / std::numbers::pi;
+  double largest = 0;
+  for (int i = 0; i < count; ++i) {
+    w[i] *= scale;
+    d1[i] *= scale;
+    d2[i] *= scale;
+    largest = std::max(largest, std::abs(w[i]));
+  }
+  auto negligible = [&](int i) {
+    return std::abs(w[i]) < 1e-18 * largest && std::abs(d1[i]) < 1e-16 * largest &&
+           std::abs(d2[i]) < 1e-14 * largest;
+  };
+  int lo = 0, hi = count - 1;
+  while (lo < hi && negligible(lo)) ++lo;
+  while (hi > lo && negligible(hi)) --hi;
+  WennerFilterTable table;
+  table.first = lo - kReach;
+  table.w.assign(w.begin() + lo, w.begin() + hi + 1);
+  table.d1.assign(d1.begin() + lo, d1.begin() + hi + 1);
+  table.d2.assign(d2.begin() + lo, d2.begin() + hi + 1);
+  return table;
+}
+
+const WennerFilterTable& Filter() {
+  static const WennerFilterTable table = BuildFilter();
+  return table;
+}
+
+// tanh(x) is 1 to the last bit from here on: a layer at least this thick (in lambda h) hides
+// everything beneath it.
+constexpr double kOpaque = 19.0;
+
+// T(lambda) - rho_1, 0 where the first layer alone is seen.
+double KernelExcess(const LayeredEarth& earth, double lambda) {
+  const std::size_t n = earth.resistivities.size();
+  std::size_t start = n - 1;  // the deepest layer that is seen, taken as a half-space
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (lambda * earth.thicknesses[i] >= kOpaque) {
+      start = i;
+      break;
+    }
+  }
+  if (start == 0) return 0;
+  double t = earth.resistivities[start];
+  for (std::size_t i = start; i-- > 0;) {
+    const double rho = earth.resistivities[i];
+    const double th = std::tanh(lambda * earth.thicknesses[i]);
+    t = (t + rho * th) / (1 + t * th / rho);
+  }
+  return t - earth.resistivities[0];
+}
+
+}  // namespace
+
+LayeredEarth EarthFromModel(const kelsub::LayeredModel& model) {
+  LayeredEarth earth;
+  double above = 0;
+  for (int i = 1; i <= model.layerCount; ++i) {
+    earth.resistivities.push_back(model.layerResistivities[static_cast<std::size_t>(i)]);
+    if (i < model.layerCount) {
+      const double depth = model.layerDepths[static_cast<std::size_t>(i)];
+      earth.thicknesses.push_back(depth - above);
+      above = depth;
+    }
+  }
+  return earth;
+}
+
+double ResistivityTransform(const LayeredEarth& earth, double lambda) {
+  return earth.resistivities.at(0) + KernelExcess(earth, lambda);
+}
+
+std::vector<double> ExactWennerResponse(const LayeredEarth& earth,
+                                        std::span<const double> spacings) {
+  if (earth.resistivities.empty() || earth.thicknesses.size() + 1 != earth.resistivities.size())
+    throw keltra::EngineError(keltra::EngineFailure::kInvalidInput,
+                              "a layered earth needs one thickness fewer than resistivities");
+  std::vector<double> response(spacings.size());
+  if (spacings.empty()) return response;
+  for (double a : spacings)
+    if (!(a > 0) || !std::isfinite(a))
+      throw keltra::EngineError(keltra::EngineFailure::kNotPositive, "spacings must be positive");
+  const WennerFilterTable& filter = Filter();
+  const int length = static_cast<int>(filter.w.size());
+  const double rho1 = earth.resistivities[0];
+
+  // The spacings of a digitized curve lie on the sample grid anchored at the first one, within
+  // rounding: they share one set of kernel samples, the small offsets taken up by the
+  // coefficients' derivatives. A spacing further off gets samples of its own.
+  constexpr double kNearGrid = 1e-4;
+  const double anchor = std::log(spacings[0]);
+  std::vector<long> offsets(spacings.size());
+  std::vector<double> shifts(spacings.size());
+  long lowest = 0, highest = 0;
+  bool anyOnGrid = false;
+  for (std::size_t i = 0; i < spacings.size(); ++i) {
+    const double u = (std::log(spacings[i]) - anchor) / kStep;
+    offsets[i] = std::lround(u);
+    shifts[i] = (u - static_cast<double>(offsets[i])) * kStep;
+    if (std::abs(shifts[i]) <= kNearGrid) {
+      if (!anyOnGrid) lowest = highest = offsets[i];
+      lowest = std::min(lowest, offsets[i]);
+      highest = std::max(highest, offsets[i]);
+      anyOnGrid = true;
+    }
+  }
+  // Shared samples: F(e^(n step) / a_0) for n = first - highest .. first + length - 1 - lowest.
+  std::vector<double> samples;
+  const long sampleStart = filter.first - highest;
+  if (anyOnGrid) {
+    samples.resize(static_cast<std::size_t>(highest - lowest + length));
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      samples[n] = KernelExcess(
+          earth,
+          std::exp(static_cast<double>(sampleStart + static_cast<long>(n)) * kStep) / spacings[0]);
+  }
+  for (std::size_t i = 0; i < spacings.size(); ++i) {
+    double sum = 0;
+    if (std::abs(shifts[i]) <= kNearGrid) {
+      const double s = shifts[i];
+      // Sample of k: n = k - offset; its index from sampleStart.
+      const long base = filter.first - offsets[i] - sampleStart;
+      for (int k = 0; k < length; ++k) {
+        const double f = samples[static_cast<std::size_t>(base + k)];
+        if (f != 0) sum += f * (filter.w[k] + s * (filter.d1[k] + 0.5 * s * filter.d2[k]));
+      }
+    } else {
+      for (int k = 0; k < length; ++k) {
+        const double f = KernelExcess(earth, std::exp((filter.first + k) * kStep) / spacings[i]);
+        if (f != 0) sum += f * filter.w[k];
+      }
+    }
+    response[i] = rho1 + sum;
+  }
+  return response;
+}
+
+double ExactWennerResponse(const LayeredEarth& earth, double spacing) {
+  return ExactWennerResponse(earth, std::span<const double>(&spacing, 1))[0];
+}
+
+double RmsPercentExact(std::span<const double> observed, std::span<const double> calculated) {
+  if (observed.empty() || observed.size() != calculated.size())
+    throw keltra::EngineError(keltra::EngineFailure::kInvalidInput,
+                              "the misfit needs curves of one length");
+  double sum = 0;
+  for (std::size_t i = 0; i < observed.size(); ++i) {
+    if (observed[i] == 0) keltra::ThrowDivisionByZero("an observed value");
+    const double r = (observed[i] - calculated[i]) / observed[i];
+    sum += r * r;
+  }
+  return 100 * std::sqrt(sum / static_cast<double>(observed.size()));
+}
+
+}  // namespace survey

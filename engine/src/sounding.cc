@@ -1,0 +1,21 @@
+#include "keltra/sounding.h"
+
+#include <algorithm>
+
+#include "keltra/arithmetic.h"
+
+namespace kelsub {
+
+void ConvertSpacingsToMetres(Sounding& sounding) {
+  sounding.convertedToMetres = true;
+  for (int i = 1; i <= std::min<int>(sounding.pointCount, kMaxPoints); ++i) {
+    if (sounding.kind == SoundingKind::kDigitized) {
+      sounding.digitizedSpacings[i] = sounding.digitizedSpacings[i] * kMetresPerFoot;
+      sounding.spacings[i] = sounding.digitizedSpacings[i];
+    } else {
+      sounding.spacings[i] = sounding.spacings[i] * kMetresPerFoot;
+    }
+  }
+}
+
+}  // namespace kelsub
