@@ -8,7 +8,7 @@
 
 #include "kelsub/sounding_file.h"
 #include "keltra/steps.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
 
