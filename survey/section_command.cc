@@ -73,10 +73,17 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
       return 1;
     }
   }
+  if (const auto why = WhyNotReadable(command.directory)) {
+    err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
+    return 1;
+  }
   platform::FileSystem files = SurveyFileSystem(command.directory);
+  const std::string directoryName = SurveyDirectoryName(command.directory);
+  for (const FileNotTaken& file : FilesNotTaken(command.directory, directoryName, {"LYR"},
+                                                FindLayeredModels(files, directoryName)))
+    err << kProgramName << ": not taken: " << file.name << ": " << file.reason << "\n";
   std::vector<std::string> messages;
-  const Section section =
-      LoadSection(files, SurveyDirectoryName(command.directory), contours, positions, messages);
+  const Section section = LoadSection(files, directoryName, contours, positions, messages);
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (section.columns.empty()) {
     err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";

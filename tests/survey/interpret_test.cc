@@ -311,6 +311,24 @@ TEST_F(SurveyTest, OneWorkerAndEightGiveTheSameBytes) {
         << "left behind: " << entry.path();
 }
 
+TEST_F(SurveyTest, TheProgressLineIsClearedWholeBeforeTheSummary) {
+  for (int i = 20; i < 40; ++i)
+    fs::copy_file(area() / "NORT1.FLD", area() / ("NORT" + std::to_string(i) + ".FLD"));
+  std::ostringstream out, err;
+  RunInterpret(CommandFor(area(), {}), out, err, true);
+  const std::string text = err.str();
+  const std::size_t summary = text.find("keltra-survey: 27 soundings");
+  ASSERT_NE(summary, std::string::npos) << text;
+  // The last progress line, then blanks over all of it, then the summary at the line's start.
+  const std::size_t clearing = text.rfind('\r', summary - 2);
+  const std::size_t last = text.rfind('\r', clearing - 1);
+  ASSERT_NE(last, std::string::npos);
+  const std::string blanks = text.substr(clearing + 1, summary - clearing - 2);
+  EXPECT_EQ(text[summary - 1], '\r');
+  EXPECT_EQ(blanks, std::string(blanks.size(), ' '));
+  EXPECT_GE(blanks.size(), clearing - last - 1) << text.substr(last, clearing - last);
+}
+
 TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
   InterpretCommand command = CommandFor(area(), {});
   command.dryRun = true;
@@ -374,6 +392,17 @@ TEST(SoundingNumbers, InOrderOfTheirNumbersWhereverTheyStand) {
         EXPECT_EQ(SoundingNumberBefore(order[i], order[j]), i < j) << order[i] << " " << order[j];
     }
   }
+}
+
+TEST(SoundingNumbers, OneNumberWrittenDifferently) {
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"8", "08", true},       {"8", "008", true}, {"0", "00", true},  {"12b", "012B", true},
+      {"L1S02", "L1S2", true}, {"8", "80", false}, {"10", "1", false}, {"8A", "8", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameSoundingNumber(c.a, c.b), c.same) << c.a << " " << c.b;
 }
 
 TEST(SoundingNumbers, ASurveyWhoseNamesDoNotBeginWithTheDirectorysPrefix) {
