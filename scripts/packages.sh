@@ -4,7 +4,8 @@
 # required. KELTRA_JOBS sets the build's parallel jobs (default: every processor).
 
 # What building KELTRA, MORDAX and keltra-survey needs (a build without the tests: run.sh's).
-KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev)
+KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev libfreetype-dev
+  fonts-dejavu-core)
 # What the whole test suite needs beyond the build; clang-format checks the sources' layout.
 KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux procps groff-base clang-format lintian)
 
