@@ -27,6 +27,31 @@ struct Failure {
   std::string message;
 };
 
+struct FieldPoints {
+  std::vector<double> spacings, resistivities;
+};
+
+FieldPoints PointsOf(const kelsub::Sounding& s) {
+  FieldPoints points;
+  for (int i = 1; i <= s.pointCount; ++i) {
+    points.spacings.push_back(s.spacings[static_cast<std::size_t>(i)]);
+    points.resistivities.push_back(s.resistivities[static_cast<std::size_t>(i)]);
+  }
+  return points;
+}
+
+// A sounding's FLD file, converted to metres as its DGT file is.
+FieldPoints ReadFieldPoints(platform::FileSystem& files, const std::string& fileName, bool metres) {
+  kelsub::Sounding field;
+  field.kind = kelsub::SoundingKind::kField;
+  const kelsub::SoundingFileHeader header =
+      kelsub::ReadSoundingFile(files, SurveyPath(fileName), field.spacings, field.resistivities);
+  field.pointCount = header.pointCount;
+  if (metres && kelsub::UnitOf(header.unit) == kelsub::LengthUnit::kFeet)
+    kelsub::ConvertSpacingsToMetres(field);
+  return PointsOf(field);
+}
+
 }  // namespace
 
 std::string_view StatusText(Status status) {
@@ -80,6 +105,7 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
                                      const InterpretCommand& command) {
   SoundingResult result;
   result.file = file.fileName;
+  result.method = command.method;
   kelsub::Sounding s;
   s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
   s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
@@ -108,6 +134,15 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
       kelsub::ConvertSpacingsToMetres(s);
       units = kelsub::kMetresText;
     }
+    // The blocky method fits the field points: the FLD file's, read here when the DGT file is
+    // the one interpreted.
+    FieldPoints points;
+    if (command.method == Method::kBlocky) {
+      step = "reading:";
+      points = file.digitized && !file.fieldFileName.empty()
+                   ? ReadFieldPoints(files, file.fieldFileName, command.metres)
+                   : PointsOf(s);
+    }
 
     step = "digitizing:";
     if (!file.digitized) {
@@ -135,10 +170,22 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
     result.layers = fit.model.layerCount;  // from here on the row has its figures
 
+    kelsub::LayeredModel saved = fit.model;
+    result.layerValues = LayersOfModel(fit.model);
+    if (command.method == Method::kBlocky) {
+      step = "fitting:";
+      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command);
+      result.points = static_cast<int>(points.spacings.size());
+      result.rmsPercent = result.exactRmsPercent = blocky.exactRmsPercent;
+      result.layers = static_cast<int>(blocky.layers.size());
+      result.layerValues = blocky.layers;
+      saved = blocky.saved;
+    }
+
     if (!command.dryRun) {
       step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
       kelsub::WriteLayeredModelFile(files, SurveyPath(kelsub::ReplaceExtension(s.fileName, "LYR")),
-                                    s.title, units, fit.model);
+                                    s.title, units, saved);
     }
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
   } catch (const Failure& failure) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "survey/blocky_fit.h"
 #include "survey/command_line.h"
 #include "survey/survey_directory.h"
 
@@ -26,13 +27,16 @@ struct SoundingResult {
   double exactRmsPercent = 0;  // the same model's exact response against the digitized curve
   Status status = Status::kFailed;
   std::string message;  // why it failed, or what to check; empty when ok
+  Method method = Method::kSmooth;
+  std::vector<LayerValues> layerValues;  // the model saved (blocky: as fitted, with ranges)
 };
 
 /// The status rule: `check` when the exact misfit is more than 2 percentage points worse than the
 /// filter's, or the filter's is above 5 %; otherwise `ok`.
 Status JudgeFit(double rmsPercent, double exactRmsPercent, std::string& message);
 
-/// Interprets one sounding of the directory on drive S of `files`. Every failure is told in the
+/// Interprets one sounding of the directory on drive S of `files`, by the command's method (blocky:
+/// its FLD file's points when it has one, else its DGT file's). Every failure is told in the
 /// result, never thrown. Writes `<base name>.LYR` unless `command.dryRun`.
 SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& sounding,
                                      const InterpretCommand& command);

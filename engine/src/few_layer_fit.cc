@@ -195,7 +195,8 @@ void WennerResponseAtSpacings::SampleKernel(const FewLayerModel& model, bool der
     row(start) = chain * rho[start];
     for (std::size_t i = start; i + 1 < n; ++i) byThickness[i] = 0;
     row(0) -= rho[0];  // of T - rho_0
-    // thickness_i = depth_i - depth_(i-1): d / d depth_i = d / d thickness_i - d / d thickness_(i+1).
+    // thickness_i = depth_i - depth_(i-1): d / d depth_i = d / d thickness_i - d / d
+    // thickness_(i+1).
     for (std::size_t i = 0; i + 1 < n; ++i) {
       const double next = i + 2 < n ? byThickness[i + 1] : 0.0;
       row(n + i) = (byThickness[i] - next) * depth[i];
@@ -626,8 +627,7 @@ class Profiler {
     p[k] = value;
     // A model within the threshold is all a trial needs to find.
     const double misfit = fitter_.Fit(p, k, kMaxIterations, threshold_);
-    if (misfit < best_.misfit * (1 - 1e-4) - 1e-9 &&
-        (!improved_ || misfit < pendingMisfit_)) {
+    if (misfit < best_.misfit * (1 - 1e-4) - 1e-9 && (!improved_ || misfit < pendingMisfit_)) {
       pending_ = p;
       pendingMisfit_ = misfit;
       improved_ = true;
@@ -724,8 +724,7 @@ FewLayerResult FitFewLayers(std::span<const double> spacings, std::span<const do
   for (double d : smooth.depths)
     if (!(d > 0) || !std::isfinite(d))
       throw FewLayerFitError("the starting model has a depth that is not positive");
-  if (options.layers != 0 &&
-      (options.layers < kMinFewLayers || options.layers > kMaxFewLayers))
+  if (options.layers != 0 && (options.layers < kMinFewLayers || options.layers > kMaxFewLayers))
     throw FewLayerFitError("the count of layers must be from 2 to 8");
   const bool bottomFixed = options.bottomResistivity > 0;
   if (bottomFixed &&
