@@ -53,8 +53,7 @@ void PrinterReadyPrompt(platform::Console& console) {
   kelsub::ClearRow(console, 1);
   console.locate(1, 5);
   console.print("Make sure printer is on, Adjust Paper, press <ENTER> when ready");
-  while (console.waitKey() != platform::key::kEnter) {
-  }
+  while (console.waitKey() != platform::key::kEnter) console.beep();  // only Enter goes on
 }
 
 void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {

@@ -75,8 +75,9 @@ using Step = kelsub::ScreenStep<Keltra>;
 /// The step that ends the run.
 inline constexpr Step kEndOfRun{};
 
-/// Runs screens from `first` until one returns kEndOfRun. A MachineError thrown by a screen goes to
-/// the ErrorHandler, which names the screen to resume at. ScriptExhausted is never caught.
+/// Runs screens from `first` until one returns kEndOfRun. A MachineError or EngineError thrown by a
+/// screen goes to the ErrorHandler, which names the screen to resume at. ScriptExhausted is never
+/// caught.
 void RunScreens(Keltra& keltra, Step first);
 
 }  // namespace keltra

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keltra/edit_screens.h"
+#include "keltra/engine_error.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/plots.h"
 #include "keltra/steps.h"
@@ -141,8 +142,8 @@ TEST_F(Digitize, BadSpacingsAreRefusedOrReported) {
   try {
     DigitizeSounding(run.keltra);
     FAIL() << "a zero interval should fail";
-  } catch (const platform::MachineError& e) {
-    EXPECT_EQ(e.code(), platform::errc::kDivisionByZero);
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.failure(), EngineFailure::kDivisionByZero);
   }
 }
 
