@@ -32,8 +32,8 @@ struct BlockyFit {
 };
 
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the
-/// smooth model, with the command's --layers and --bottom. Throws keltra::FewLayerFitError with
-/// the reason in words.
+/// smooth model, with the command's --layers and --bottom. Throws keltra::EngineError with the
+/// reason in words.
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
                     const kelsub::LayeredModel& smooth, const InterpretCommand& command);
 

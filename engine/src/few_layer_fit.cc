@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
 
 namespace keltra {
@@ -110,7 +111,8 @@ double Dot(const std::vector<double>& w, const double* f) {
 
 void CheckModel(const FewLayerModel& model) {
   if (model.resistivities.empty() || model.depths.size() + 1 != model.resistivities.size())
-    throw FewLayerFitError("a layered model needs one depth fewer than resistivities");
+    throw EngineError(EngineFailure::kInvalidInput,
+                      "a layered model needs one depth fewer than resistivities");
 }
 
 }  // namespace
@@ -122,7 +124,7 @@ WennerResponseAtSpacings::WennerResponseAtSpacings(std::span<const double> spaci
   int gridLow = std::numeric_limits<int>::max(), gridHigh = std::numeric_limits<int>::min();
   for (std::size_t i = 0; i < spacings.size(); ++i) {
     if (!(spacings[i] > 0) || !std::isfinite(spacings[i]))
-      throw FewLayerFitError("spacings must be positive");
+      throw EngineError(EngineFailure::kInvalidInput, "spacings must be positive");
     const double lnA = std::log(spacings[i]);
     lowest[i] = static_cast<int>(std::ceil((weights.low() - lnA) / kStep));
     highest[i] = static_cast<int>(std::floor((weights.high() - lnA) / kStep));
@@ -703,12 +705,14 @@ class Profiler {
 
 void CheckPoints(std::span<const double> spacings, std::span<const double> apparent) {
   if (spacings.size() != apparent.size())
-    throw FewLayerFitError("spacings and apparent resistivities differ in number");
+    throw EngineError(EngineFailure::kInvalidInput,
+                      "spacings and apparent resistivities differ in number");
   for (std::size_t i = 0; i < spacings.size(); ++i) {
     if (!(spacings[i] > 0) || !std::isfinite(spacings[i]))
-      throw FewLayerFitError("a spacing that is not a positive number");
+      throw EngineError(EngineFailure::kInvalidInput, "a spacing that is not a positive number");
     if (!(apparent[i] > 0) || !std::isfinite(apparent[i]))
-      throw FewLayerFitError("an apparent resistivity that is not a positive number");
+      throw EngineError(EngineFailure::kInvalidInput,
+                        "an apparent resistivity that is not a positive number");
   }
 }
 
@@ -720,25 +724,29 @@ FewLayerResult FitFewLayers(std::span<const double> spacings, std::span<const do
   CheckModel(smooth);
   for (double r : smooth.resistivities)
     if (!(r > 0) || !std::isfinite(r))
-      throw FewLayerFitError("the starting model has a resistivity that is not positive");
+      throw EngineError(EngineFailure::kInvalidInput,
+                        "the starting model has a resistivity that is not positive");
   for (double d : smooth.depths)
     if (!(d > 0) || !std::isfinite(d))
-      throw FewLayerFitError("the starting model has a depth that is not positive");
+      throw EngineError(EngineFailure::kInvalidInput,
+                        "the starting model has a depth that is not positive");
   if (options.layers != 0 && (options.layers < kMinFewLayers || options.layers > kMaxFewLayers))
-    throw FewLayerFitError("the count of layers must be from 2 to 8");
+    throw EngineError(EngineFailure::kInvalidInput, "the count of layers must be from 2 to 8");
   const bool bottomFixed = options.bottomResistivity > 0;
   if (bottomFixed &&
       (options.bottomResistivity < kMinResistivity || options.bottomResistivity > kMaxResistivity))
-    throw FewLayerFitError("the bottom resistivity must be from 0.001 to 1000000 ohm-m");
+    throw EngineError(EngineFailure::kInvalidInput,
+                      "the bottom resistivity must be from 0.001 to 1000000 ohm-m");
 
   // Values fitted must be fewer than the points, or any count would fit them all.
   const std::size_t points = spacings.size();
   auto fitted = [&](std::size_t n) { return 2 * n - 1 - (bottomFixed ? 1 : 0); };
   const std::size_t first = options.layers ? static_cast<std::size_t>(options.layers) : 2;
   if (fitted(first) >= points)
-    throw FewLayerFitError(std::to_string(first) + " layers need more than " +
-                           std::to_string(fitted(first)) + " points; the sounding has " +
-                           std::to_string(points));
+    throw EngineError(EngineFailure::kInvalidInput,
+                      std::to_string(first) + " layers need more than " +
+                          std::to_string(fitted(first)) + " points; the sounding has " +
+                          std::to_string(points));
   std::size_t last = first;
   if (options.layers == 0)
     while (last < static_cast<std::size_t>(kMaxFewLayers) && fitted(last + 1) < points) ++last;
@@ -775,8 +783,9 @@ FewLayerResult FitFewLayers(std::span<const double> spacings, std::span<const do
   }
   CountFit chosen = fitOf(count);
   if (!std::isfinite(chosen.misfit))
-    throw FewLayerFitError("no model of " + std::to_string(count) +
-                           " layers has a finite exact response at these points");
+    throw EngineError(EngineFailure::kNoPossibleModel,
+                      "no model of " + std::to_string(count) +
+                          " layers has a finite exact response at these points");
 
   const Fitter fitter = makeFitter(count);
   const std::size_t n = count;

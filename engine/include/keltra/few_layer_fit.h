@@ -8,12 +8,13 @@
 //   fit.layers[0].resistivity, fit.layers[0].bottom, fit.layers[0].bottomRange.high, ...
 //
 // Everything is double precision and counted from 0. Lengths are in the spacings' unit,
-// resistivities in ohm-m. Bad input and soundings that cannot be fitted throw FewLayerFitError
-// with the reason in words.
+// resistivities in ohm-m. Bad input and soundings that cannot be fitted throw EngineError with
+// the reason in words.
 
 #include <span>
-#include <stdexcept>
 #include <vector>
+
+#include "keltra/engine_error.h"
 
 namespace keltra {
 
@@ -95,11 +96,6 @@ struct FewLayerResult {
   double thresholdPercent = 0;      // the misfit the ranges allow
   /// The best misfit found for each count tried, by count (0 where not tried).
   std::vector<double> rmsPercentByCount;
-};
-
-class FewLayerFitError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 /// The misfit the ranges allow: the best plus the larger of 0.5 percentage points and 30 % of it.
