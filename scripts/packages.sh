@@ -3,7 +3,8 @@
 # GoogleTest and Google Benchmark; it lacks the rest. Ninja is used when present, never required.
 
 # What building KELTRA, MORDAX and keltra-survey needs (a build without the tests: run.sh's).
-KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev nlohmann-json3-dev)
+KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev libfreetype-dev
+  fonts-dejavu-core nlohmann-json3-dev)
 # What the whole test suite needs beyond the build; clang-format checks the sources' layout.
 KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang-format lintian)
 
