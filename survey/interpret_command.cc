@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/host_io.h"
 #include "survey/host_files.h"
+#include "survey/json_report.h"
 #include "survey/parallel_runner.h"
 #include "survey/report.h"
 #include "survey/sounding_interpretation.h"
@@ -91,29 +92,35 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
     return 1;
   }
   // A table that cannot be written is refused before the work, not after it.
-  if (!command.csvPath.empty()) {
-    if (const auto why = WhyNotWritable(command.csvPath)) {
-      err << kProgramName << ": cannot write " << command.csvPath << ": " << *why << "\n";
+  for (const std::string& path : {command.csvPath, command.jsonPath}) {
+    if (path.empty()) continue;
+    if (const auto why = WhyNotWritable(path)) {
+      err << kProgramName << ": cannot write " << path << ": " << *why << "\n";
       return 1;
     }
   }
-  auto writeCsv = [&](const std::vector<SoundingResult>& results) {
-    if (command.csvPath.empty()) return true;
-    try {
-      WriteHostFile(command.csvPath, FormatCsv(results));
-      return true;
-    } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot write " << command.csvPath << ": " << ErrorInWords(e.code())
-          << "\n";
-      return false;
-    }
+  // The CSV and JSON files; false when one could not be written.
+  auto writeTables = [&](const std::vector<SoundingResult>& results) {
+    bool written = true;
+    auto write = [&](const std::string& path, const std::string& text) {
+      if (path.empty()) return;
+      try {
+        WriteHostFile(path, text);
+      } catch (const platform::MachineError& e) {
+        err << kProgramName << ": cannot write " << path << ": " << ErrorInWords(e.code()) << "\n";
+        written = false;
+      }
+    };
+    write(command.csvPath, FormatCsv(results));
+    write(command.jsonPath, FormatJson(results));
+    return written;
   };
   const std::string directoryName = SurveyDirectoryName(command.directory);
   platform::FileSystem listing = SurveyFileSystem(command.directory);
   const std::vector<SoundingFile> soundings = FindSoundings(listing, directoryName);
   const std::size_t notTaken = TellFilesNotTaken(command.directory, directoryName, soundings, err);
   if (soundings.empty()) {
-    writeCsv({});
+    writeTables({});
     err << kProgramName << ": no soundings (FLD or DGT files) in " << command.directory << "\n";
     return 1;
   }
@@ -149,7 +156,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   soundingsInRun = 0;
 
   out << FormatTable(results) << std::flush;
-  int status = writeCsv(results) ? 0 : 1;
+  int status = writeTables(results) ? 0 : 1;
   if (!command.dryRun) TellModelsLeftAlone(listing, soundings, results, err);
   int counts[3] = {0, 0, 0};
   for (const SoundingResult& r : results) ++counts[static_cast<int>(r.status)];
