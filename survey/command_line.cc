@@ -190,7 +190,54 @@ SectionCommand ParseSection(Arguments& args) {
   return command;
 }
 
+ReportCommand ParseReport(Arguments& args) {
+  ReportCommand command;
+  std::vector<std::string> words;
+  while (!args.done()) {
+    const std::string_view word = args.next();
+    if (word == "--" && !args.optionsEnded()) {
+      args.endOptions();
+    } else if (!args.isOption(word)) {
+      words.emplace_back(word);
+    } else if (word == "-o" || word == "--output") {
+      command.output = args.value(word);
+    } else if (word.starts_with("-o") && !word.starts_with("--")) {
+      command.output = word.substr(2);
+    } else if (word == "--json") {
+      command.jsonPath = args.fileName(word);
+    } else if (word == "--title") {
+      command.title = args.value(word);
+    } else if (word == "--positions") {
+      command.positionsPath = args.fileName(word);
+    } else if (word == "--contours") {
+      command.contoursPath = args.fileName(word);
+    } else if (word == "--range") {
+      command.range = ParseRange(args.value(word));
+    } else {
+      throw UsageError("unknown option " + std::string(word) + " for report");
+    }
+  }
+  command.directory = TakeDirectory(words, "report");
+  if (command.output.empty()) throw UsageError("report needs -o FILE.html");
+  if (!EndsWith(command.output, ".html") && !EndsWith(command.output, ".htm"))
+    throw UsageError("the report's file name must end in .html: " + command.output);
+  return command;
+}
+
 }  // namespace
+
+std::pair<double, double> ParseRange(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  const std::string_view low = text.substr(0, comma);
+  const std::string_view high = comma == std::string_view::npos ? "" : text.substr(comma + 1);
+  const std::string wrong =
+      "--range needs MIN,MAX in ohm-m, MIN below MAX, not \"" + std::string(text) + "\"";
+  if (comma == std::string_view::npos || !IsDecimalNumber(low) || !IsDecimalNumber(high))
+    throw UsageError(wrong);
+  const double a = std::stod(std::string(low)), b = std::stod(std::string(high));
+  if (!(a > 0) || !(b > a) || !std::isfinite(b)) throw UsageError(wrong);
+  return {a, b};
+}
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine line;
@@ -218,6 +265,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   } else if (command == "section") {
     line.action = CommandLine::Action::kSection;
     line.section = ParseSection(args);
+  } else if (command == "report") {
+    line.action = CommandLine::Action::kReport;
+    line.report = ParseReport(args);
   } else {
     throw UsageError("unknown command \"" + std::string(command) + "\"");
   }
@@ -229,6 +279,9 @@ std::string UsageText() {
          "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
          "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
          "FILE]\n"
+         "       keltra-survey report DIR -o FILE.html [--json FILE] [--title TEXT]\n"
+         "                                  [--positions FILE] [--contours FILE] [--range "
+         "MIN,MAX]\n"
          "       keltra-survey --help | --version\n";
 }
 
@@ -257,6 +310,14 @@ std::string HelpText() {
          "name.\n"
          "  --positions FILE      CSV lines number,distance_m place the soundings\n"
          "  --contours FILE       contour values (default: contval.dat here, or the presets)\n"
+         "\n"
+         "report DIR -o FILE.html   the whole survey as one HTML page that prints on A4: the\n"
+         "                section, the measured pseudosection, a table of the models and a\n"
+         "                panel per sounding with its curves, model and residuals.\n"
+         "  --json FILE           the JSON of interpret: its methods, misfits and ranges\n"
+         "  --title TEXT          the report's and the section's title\n"
+         "  --positions FILE, --contours FILE   as for section\n"
+         "  --range MIN,MAX       the colour scale in ohm-m (default: the models' range)\n"
          "\n"
          "Exit status: 0 all went well, 1 a sounding or model failed, 2 a wrong command line.\n";
 }
