@@ -21,10 +21,10 @@
 
 #include "bench/allocation_count.h"
 
-#include "kelsub/filter.h"
-#include "kelsub/sounding.h"
 #include "keltra/interpretation.h"
-#include "keltra/wenn.h"
+#include "keltra/resistivity_transform.h"
+#include "keltra/sounding.h"
+#include "keltra/wenner_filter.h"
 
 namespace {
 

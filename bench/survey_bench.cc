@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "kelsub/sounding_file.h"
-#include "keltra/wenn.h"
+#include "keltra/exact_response.h"
+#include "keltra/wenner_filter.h"
 #include "platform/file_system.h"
 #include "platform/host.h"
-#include "survey/exact_response.h"
 #include "survey/interpret_command.h"
 
 namespace {

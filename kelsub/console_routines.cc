@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kelsub/ascii.h"
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "platform/error.h"
 #include "platform/screen.h"
 

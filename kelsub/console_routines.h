@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "kelsub/arithmetic.h"
-#include "kelsub/spline.h"
+#include "keltra/arithmetic.h"
+#include "keltra/spline.h"
 #include "platform/console.h"
 #include "platform/devices.h"
 

@@ -165,6 +165,8 @@ std::string SelectFromList(platform::Console& console, PickerState& state,
     } else if (code == 13) {
       position = static_cast<std::int16_t>(cur + page.first - 1);
       return names[static_cast<std::size_t>(position)];
+    } else {
+      console.beep();  // a key the list does not take
     }
   }
 }

@@ -57,7 +57,7 @@ void PlaceListItem(platform::Console& console, int k, int top, int rows);
 /// is on entry the index to highlight first and on return the index chosen; a position beyond the
 /// first page opens the page that holds it. Returns the chosen name. With count 0 it prints
 /// " no files exist" and returns "" at once. Arrows move the highlight within the page, Home and
-/// End go to its ends, PgUp and PgDn change page, Enter chooses; every other key is ignored.
+/// End go to its ends, PgUp and PgDn change page, Enter chooses; every other key beeps.
 std::string SelectFromList(platform::Console& console, PickerState& state,
                            std::span<const std::string> names, std::int16_t count,
                            std::int16_t& position);

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "kelsub/sounding.h"
+#include "keltra/sounding.h"
 
 namespace platform {
 class Framebuffer;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "kelsub/sounding.h"
+#include "keltra/sounding.h"
 
 namespace platform {
 class FileSystem;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "kelsub/arithmetic.h"
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/arithmetic.h"
 #include "keltra/entry_table.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
 #include "keltra/entry_screens.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
+#include "keltra/number_text.h"
 #include "keltra/steps.h"
 
 namespace keltra {

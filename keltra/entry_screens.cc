@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "kelsub/arithmetic.h"
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/arithmetic.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
+#include "keltra/number_text.h"
 #include "keltra/steps.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 
 namespace keltra {
 

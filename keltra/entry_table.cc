@@ -4,8 +4,8 @@
 #include <array>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
 #include "keltra/entry_text.h"
+#include "keltra/number_text.h"
 
 namespace keltra {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "platform/console.h"
 
 namespace keltra {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/interpretation.h"
+#include "keltra/number_text.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
 #include "keltra/saving.h"

@@ -6,7 +6,7 @@
 #include "kelsub/console_routines.h"
 #include "keltra/error_handler.h"
 #include "keltra/steps.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 
 namespace keltra {
 

@@ -7,10 +7,10 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/drct.h"
-#include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
+#include "keltra/number_text.h"
 #include "keltra/plots.h"
 #include "keltra/steps.h"
 #include "keltra/survey_area.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kelsub/plot_grid.h"
-#include "kelsub/sounding.h"
+#include "keltra/sounding.h"
 
 namespace keltra {
 

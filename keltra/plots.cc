@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "platform/console.h"
 #include "platform/error.h"
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "kelsub/sounding.h"
 #include "keltra/plot_state.h"
 #include "keltra/program.h"
+#include "keltra/sounding.h"
 
 namespace platform {
 class Console;

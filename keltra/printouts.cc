@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "kelsub/arithmetic.h"
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
 #include "kelsub/print_screen.h"
+#include "keltra/arithmetic.h"
+#include "keltra/number_text.h"
 #include "platform/console.h"
 #include "platform/devices.h"
 #include "platform/machine.h"
@@ -53,8 +53,7 @@ void PrinterReadyPrompt(platform::Console& console) {
   kelsub::ClearRow(console, 1);
   console.locate(1, 5);
   console.print("Make sure printer is on, Adjust Paper, press <ENTER> when ready");
-  while (console.waitKey() != platform::key::kEnter) {
-  }
+  while (console.waitKey() != platform::key::kEnter) console.beep();  // only Enter goes on
 }
 
 void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kelsub/sounding.h"
 #include "keltra/program.h"
+#include "keltra/sounding.h"
 
 namespace platform {
 class Console;
@@ -15,7 +15,7 @@ namespace keltra {
 // throw MachineError 24, 25 or 27 for the error handler, which abandons the printout.
 
 /// Blanks row 1, asks at column 5 to make the printer ready, and waits for Enter; every other key
-/// is ignored without a beep.
+/// beeps.
 void PrinterReadyPrompt(platform::Console& console);
 
 /// The point table of `sounding` (points 1..pointCount, held to 0..45): a title line, the header,

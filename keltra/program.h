@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "kelsub/screen_loop.h"
-#include "kelsub/sounding.h"
 #include "keltra/interpretation.h"
 #include "keltra/loading_state.h"
 #include "keltra/plot_state.h"
-#include "keltra/wenn.h"
+#include "keltra/sounding.h"
+#include "keltra/wenner_filter.h"
 #include "platform/machine.h"
 
 namespace keltra {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "mordax/error_handler.h"
 
 namespace mordax {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "platform/error.h"
 #include "platform/machine.h"
 

@@ -3,8 +3,8 @@
 // CONTSUB: the contour resistivities MORDAX reports depths for, from "contval.dat" in the working
 // directory (edited by hand) or, when there is none, the built-in list.
 
-#include "mordax/contour_depths.h"
-#include "mordax/contour_values.h"
+#include "keltra/contour_depths.h"
+#include "keltra/contour_values.h"
 
 namespace platform {
 class Console;

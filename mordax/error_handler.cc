@@ -4,7 +4,7 @@
 
 #include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "mordax/screens.h"
 #include "platform/error.h"
 

@@ -9,8 +9,8 @@
 
 #include "kelsub/drct.h"
 #include "kelsub/screen_loop.h"
-#include "kelsub/sounding.h"
-#include "mordax/contour_depths.h"
+#include "keltra/contour_depths.h"
+#include "keltra/sounding.h"
 #include "platform/machine.h"
 
 namespace mordax {

@@ -3,7 +3,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "mordax/contour_depths.h"
+#include "keltra/contour_depths.h"
 #include "mordax/contour_table.h"
 #include "mordax/error_handler.h"
 #include "mordax/screens.h"

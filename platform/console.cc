@@ -102,8 +102,17 @@ std::string Console::readLine(int row, int column) {
   for (;;) {
     place();
     std::string k = waitKey();
-    if (k.empty() || k[0] == '\0') continue;  // extended keys do not edit the line
+    if (k.empty()) continue;
+    // Enter ends the line, Backspace and Esc edit it and printable characters are typed; any
+    // other key, or an edit of an empty line, is refused with the beep.
     char ch = k[0];
+    bool nothingToEdit = text.empty() && (ch == '\b' || ch == 127 || ch == 27);
+    if (k.size() != 1 || nothingToEdit ||
+        (static_cast<unsigned char>(ch) < 32 && ch != '\r' && ch != '\n' && ch != '\b' &&
+         ch != 27)) {
+      presenter_.beep();
+      continue;
+    }
     if (ch == '\r' || ch == '\n') break;
     if (ch == '\b' || ch == 127) {
       if (!text.empty()) {
@@ -118,7 +127,6 @@ std::string Console::readLine(int row, int column) {
       text.clear();
       continue;
     }
-    if (static_cast<unsigned char>(ch) < 32) continue;
     if (column + static_cast<int>(text.size()) > kColumns) {
       presenter_.beep();
       continue;

@@ -46,8 +46,9 @@ class Console {
   /// Waits for a key and returns it.
   std::string waitKey();
   /// Reads a typed line at (row, column) with echo in the colours in force: Backspace edits, Esc
-  /// clears, Enter ends; extended keys are ignored, characters the machine's keyboard lacks beep
-  /// (as in every read of a key); the text cannot run past column 80. The cursor
+  /// clears, Enter ends; every other key (extended keys, control keys, Backspace and Esc on an
+  /// empty line, characters the machine's keyboard lacks) beeps and changes nothing; the text
+  /// cannot run past column 80. The cursor
   /// is shown while typing and restored after; it ends at column 1 of the next row (row 25 stays).
   std::string readLine(int row, int column);
 

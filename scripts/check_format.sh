@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The folders whose sources follow the layout.
-folders=(platform kelsub keltra mordax survey tests bench)
+folders=(engine platform kelsub keltra mordax survey tests bench)
 
 # Versions lay code out differently: the layout is clang-format 14's (Debian 12's clang-format).
 formatter="$(command -v clang-format-14 || true)"

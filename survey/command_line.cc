@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 
 namespace survey {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mordax/contour_depths.h"
+#include "keltra/contour_depths.h"
 #include "platform/file_system.h"
 #include "survey/interpretation_json.h"
 #include "survey/report_contents.h"

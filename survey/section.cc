@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/number_text.h"
 #include "platform/error.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"

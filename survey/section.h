@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mordax/contour_depths.h"
+#include "keltra/contour_depths.h"
 #include "platform/file_system.h"
 #include "survey/colour_map.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "mordax/contour_values.h"
+#include "keltra/contour_values.h"
 #include "platform/error.h"
 #include "survey/host_files.h"
 #include "survey/section.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "mordax/contour_values.h"
+#include "keltra/contour_values.h"
 #include "survey/command_line.h"
 
 namespace survey {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "kelsub/arithmetic.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/arithmetic.h"
 #include "keltra/engine.h"
+#include "keltra/exact_response.h"
 #include "platform/error.h"
-#include "survey/exact_response.h"
 
 namespace survey {
 

@@ -244,6 +244,7 @@ TEST(SelectFromList, MoveKeys) {
     std::int16_t start;
     std::vector<std::string> keys;
     std::int16_t chosen;
+    int beeps = 0;
   };
   // 12 names in columns of 3.
   const Case cases[] = {
@@ -256,7 +257,8 @@ TEST(SelectFromList, MoveKeys) {
       {4, {kRight, kRight}, 10},
       {7, {kHome}, 1},
       {7, {kEnd}, 12},
-      {7, {"x", kF1, "\x1b", " ", platform::key::kIns}, 7},  // ignored, without a beep
+      // Keys the list does not take beep and move nothing: letters, digits, F-keys, Esc.
+      {7, {"x", "7", kF1, "\x1b", " ", platform::key::kIns}, 7, 6},
   };
   for (const Case& c : cases) {
     Picker p;
@@ -265,7 +267,7 @@ TEST(SelectFromList, MoveKeys) {
     std::int16_t position = c.start;
     EXPECT_EQ(p.Select(Numbered(12), position), Numbered(12)[static_cast<std::size_t>(c.chosen)]);
     EXPECT_EQ(position, c.chosen) << "from " << c.start;
-    EXPECT_EQ(p.m.beeps(), 0);
+    EXPECT_EQ(p.m.beeps(), c.beeps) << "from " << c.start;
     // Only the chosen name stays highlighted.
     int highlighted = 0;
     for (int r = 3; r <= 5; ++r)

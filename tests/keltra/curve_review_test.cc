@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kelsub/arithmetic.h"
+#include "keltra/arithmetic.h"
 #include "keltra/sounding_number.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"

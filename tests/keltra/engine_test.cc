@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "kelsub/filter.h"
-#include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/digitize.h"
 #include "keltra/interpretation_screens.h"
+#include "keltra/number_text.h"
 #include "keltra/plots.h"
+#include "keltra/resistivity_transform.h"
 #include "keltra/steps.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"

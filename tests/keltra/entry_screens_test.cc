@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "keltra/steps.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 #include "support/keltra_run.h"
 
 namespace keltra {

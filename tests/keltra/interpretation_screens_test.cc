@@ -7,7 +7,7 @@
 
 #include "kelsub/sounding_file.h"
 #include "keltra/steps.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 #include "support/keltra_run.h"
 
 namespace keltra {

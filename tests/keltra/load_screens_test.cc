@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "platform/devices.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"

@@ -8,7 +8,7 @@
 
 #include "keltra/curve_review.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
 #include "support/keltra_run.h"

@@ -100,7 +100,7 @@ TEST(ListInterpretation, BottomLayerPrintsAs99999InBothLayouts) {
                    "                                        99999.00 (99999.00)     300.00"}));
 }
 
-TEST(PrinterReadyPrompt, WaitsForEnterAndIgnoresEveryOtherKeySilently) {
+TEST(PrinterReadyPrompt, WaitsForEnterAndBeepsForEveryOtherKey) {
   platform::ScriptedMachine m;
   m.keys("xY ")
       .key(platform::key::kEsc)
@@ -109,7 +109,7 @@ TEST(PrinterReadyPrompt, WaitsForEnterAndIgnoresEveryOtherKeySilently) {
       .keys("z");
   PrinterReadyPrompt(m.console());
   EXPECT_EQ(m.keysLeft(), 1u);
-  EXPECT_EQ(m.beeps(), 0);
+  EXPECT_EQ(m.beeps(), 5);
   EXPECT_EQ(m.text(1, 5, 63), "Make sure printer is on, Adjust Paper, press <ENTER> when ready");
   EXPECT_EQ(m.text(1, 1, 4), "    ");
 }

@@ -9,7 +9,7 @@
 
 #include "keltra/engine.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 #include "support/keltra_run.h"
 
 namespace keltra {

@@ -1,5 +1,8 @@
 #include "platform/console.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
@@ -38,12 +41,39 @@ TEST(Console, FillingColumn80OfRow25DoesNotScroll) {
 TEST(Console, ReadLineEchoesEditsAndStopsAtTheRowEnd) {
   ScriptedMachine m;
   Console& c = m.console();
-  m.keys("12x").key(key::kBackspace).key(key::kUp).line("5");
+  m.keys("12x").key(key::kBackspace).line("5");
   EXPECT_EQ(c.readLine(10, 52), "125");
   EXPECT_EQ(m.text(10, 52, 4), "125 ");
+  EXPECT_EQ(m.beeps(), 0);
   m.line(std::string(10, '9'));
   EXPECT_EQ(c.readLine(3, 75), "999999");
-  EXPECT_GE(m.beeps(), 4);
+  EXPECT_EQ(m.beeps(), 4);
+}
+
+// Only Enter, Backspace, Esc and printable characters do something in a typed line; every other
+// key, and an edit of an empty line, beeps and leaves the line as it was.
+TEST(Console, ReadLineBeepsForEveryKeyItDoesNotTake) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string typed;
+    int beeps;
+  };
+  const Case cases[] = {
+      {{key::kLeft, key::kHome, key::kF1, key::kDel, key::kUp, "\t", "\x01"}, "", 7},
+      {{key::kBackspace}, "", 1},
+      {{"\x7f"}, "", 1},
+      {{key::kEsc}, "", 1},
+      {{"4", "2", key::kEsc, key::kEsc, "7"}, "7", 1},  // Esc clears, then has nothing to clear
+      {{"4", key::kBackspace, key::kBackspace}, "", 1},
+  };
+  for (const Case& test : cases) {
+    ScriptedMachine m;
+    for (const std::string& k : test.keys) m.key(k);
+    m.keys("\r");
+    EXPECT_EQ(m.console().readLine(10, 52), test.typed);
+    EXPECT_EQ(m.beeps(), test.beeps) << test.keys.size() << " keys, typed \"" << test.typed << '"';
+    EXPECT_EQ(m.text(10, 52, 3), (test.typed + "   ").substr(0, 3));
+  }
 }
 
 // The machine's keyboard has no characters beyond ASCII: each is refused with a beep as it is

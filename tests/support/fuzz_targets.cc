@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 
 #include "kelsub/drct.h"
-#include "kelsub/number_text.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/number_text.h"
 #include "mordax/contsub.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"

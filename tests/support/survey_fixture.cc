@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "kelsub/sounding_file.h"
-#include "keltra/wenn.h"
-#include "survey/exact_response.h"
+#include "keltra/exact_response.h"
+#include "keltra/wenner_filter.h"
 
 namespace survey_fixture {
 

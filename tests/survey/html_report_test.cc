@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mordax/contour_values.h"
+#include "keltra/contour_values.h"
 #include "platform/scripted/scripted_machine.h"
 #include "support/survey_fixture.h"
 #include "survey/interpret_command.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kelsub/sounding_file.h"
-#include "mordax/contour_values.h"
+#include "keltra/contour_values.h"
 #include "platform/scripted/scripted_machine.h"
 #include "survey/section_picture.h"
 #include "survey/survey_directory.h"

@@ -16,7 +16,7 @@
 
 #include "keltra/curve_review.h"
 #include "keltra/steps.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 #include "mordax/mordax.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"

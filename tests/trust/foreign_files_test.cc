@@ -8,7 +8,7 @@
 #include <string>
 
 #include "keltra/steps.h"
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 #include "mordax/mordax.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"

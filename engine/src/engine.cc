@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "kelsub/arithmetic.h"
-#include "keltra/wenn.h"
+#include "keltra/arithmetic.h"
+#include "keltra/wenner_filter.h"
 
 namespace keltra {
 

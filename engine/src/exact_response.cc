@@ -1,4 +1,4 @@
-#include "survey/exact_response.h"
+#include "keltra/exact_response.h"
 
 #include <algorithm>
 #include <cmath>

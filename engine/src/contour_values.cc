@@ -1,6 +1,6 @@
-#include "mordax/contour_values.h"
+#include "keltra/contour_values.h"
 
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 
 namespace mordax {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "mordax/contour_depths.h"
+#include "keltra/contour_depths.h"
 
 namespace mordax {
 

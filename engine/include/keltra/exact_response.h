@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "kelsub/sounding.h"
+#include "keltra/sounding.h"
 
 namespace survey {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kelsub/sounding.h"
-#include "keltra/wenn.h"
+#include "keltra/sounding.h"
+#include "keltra/wenner_filter.h"
 
 namespace keltra {
 

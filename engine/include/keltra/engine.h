@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "kelsub/sounding.h"
-#include "kelsub/spline.h"
 #include "keltra/interpretation.h"
+#include "keltra/sounding.h"
+#include "keltra/spline.h"
 
 namespace keltra {
 

@@ -1,4 +1,4 @@
-#include "kelsub/filter.h"
+#include "keltra/resistivity_transform.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kelsub/filter.h"
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
+#include "keltra/resistivity_transform.h"
 #include "platform/error.h"
 
 namespace keltra {

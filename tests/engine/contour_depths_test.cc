@@ -1,11 +1,11 @@
-#include "mordax/contour_depths.h"
+#include "keltra/contour_depths.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 #include "mordax/contsub.h"
 
 namespace mordax {

@@ -1,4 +1,4 @@
-#include "kelsub/arithmetic.h"
+#include "keltra/arithmetic.h"
 
 #include <cmath>
 

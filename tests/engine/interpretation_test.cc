@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kelsub/number_text.h"
 #include "keltra/interpretation_screens.h"
+#include "keltra/number_text.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
 

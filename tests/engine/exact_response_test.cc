@@ -1,4 +1,4 @@
-#include "survey/exact_response.h"
+#include "keltra/exact_response.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 
 namespace survey {
 namespace {

@@ -1,10 +1,10 @@
-#include "mordax/contour_depths.h"
+#include "keltra/contour_depths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "kelsub/arithmetic.h"
+#include "keltra/arithmetic.h"
 
 namespace mordax {
 

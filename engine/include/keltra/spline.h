@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kelsub/sounding.h"
+#include "keltra/sounding.h"
 
 namespace kelsub {
 

@@ -1,10 +1,10 @@
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "kelsub/filter.h"
+#include "keltra/resistivity_transform.h"
 #include "platform/error.h"
 
 namespace keltra {

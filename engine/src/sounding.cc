@@ -1,8 +1,8 @@
-#include "kelsub/sounding.h"
+#include "keltra/sounding.h"
 
 #include <algorithm>
 
-#include "kelsub/arithmetic.h"
+#include "keltra/arithmetic.h"
 
 namespace kelsub {
 

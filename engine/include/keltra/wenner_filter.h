@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "kelsub/filter.h"
-#include "kelsub/sounding.h"
+#include "keltra/resistivity_transform.h"
+#include "keltra/sounding.h"
 
 namespace keltra {
 

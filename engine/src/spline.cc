@@ -1,4 +1,4 @@
-#include "kelsub/spline.h"
+#include "keltra/spline.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "kelsub/number_text.h"
+#include "keltra/number_text.h"
 
 #include <gtest/gtest.h>
 

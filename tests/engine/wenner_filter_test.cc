@@ -1,4 +1,4 @@
-#include "keltra/wenn.h"
+#include "keltra/wenner_filter.h"
 
 #include <gtest/gtest.h>
 
