@@ -5,12 +5,12 @@
 #include <span>
 
 #include "kelsub/ascii.h"
-#include "keltra/resistivity_transform.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/engine.h"
+#include "keltra/exact_response.h"
+#include "keltra/resistivity_transform.h"
 #include "keltra/wenner_filter.h"
 #include "platform/error.h"
-#include "keltra/exact_response.h"
 #include "survey/section.h"
 #include "survey/section_picture.h"
 #include "survey/survey_directory.h"

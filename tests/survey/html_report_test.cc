@@ -20,8 +20,8 @@
 #include "survey/report_command.h"
 #include "survey/report_gathering.h"
 #include "survey/report_plots.h"
-#include "survey/svg_text.h"
 #include "survey/survey_directory.h"
+#include "survey/svg_text.h"
 
 namespace survey {
 namespace {
@@ -35,7 +35,7 @@ TEST(ReportText, XmlTextEscapesAndReadsTheCodePage) {
       {"a<b & \"c\">", "a&lt;b &amp; &quot;c&quot;&gt;"},
       {"tab\there\x7f", "tab?here?"},
       {"Z\x81rich \xe1 3\xf8", "Z\xc3\xbcrich \xc3\x9f 3\xc2\xb0"},  // ü, ß, ° in code page 437
-      {"\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},     // box corners: three bytes
+      {"\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},      // box corners: three bytes
   };
   for (const auto& [text, xml] : cases) EXPECT_EQ(XmlText(text), xml) << text;
 }
@@ -63,8 +63,8 @@ TEST(ReportText, TicksFallOnRoundNumbers) {
     for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], c.ticks[i], 1e-12);
   }
   const std::pair<double, std::string> labels[] = {
-      {0.001, "0.001"}, {0.5, "0.5"}, {2000, "2000"}, {10000, "10000"}, {1e6, "1000000"},
-      {1e8, "1e+08"},   {-0.0, "0"},  {150, "150"},
+      {0.001, "0.001"}, {0.5, "0.5"},   {2000, "2000"}, {10000, "10000"},
+      {1e6, "1000000"}, {1e8, "1e+08"}, {-0.0, "0"},    {150, "150"},
   };
   for (const auto& [value, label] : labels) EXPECT_EQ(TickLabel(value), label);
   EXPECT_EQ(Significant(1234.6), "1235");
@@ -85,9 +85,9 @@ TEST(ReportCommandLine, OptionsAndRefusals) {
   ASSERT_TRUE(line.report.range);
   EXPECT_EQ(*line.report.range, (std::pair<double, double>{1, 1e4}));
   const std::vector<std::vector<std::string_view>> wrong = {
-      {"report", "area"},                                  // no -o
-      {"report", "area", "-o", "r.pdf"},                   // not HTML
-      {"report", "-o", "r.html"},                          // no directory
+      {"report", "area"},                                   // no -o
+      {"report", "area", "-o", "r.pdf"},                    // not HTML
+      {"report", "-o", "r.html"},                           // no directory
       {"report", "area", "-o", "r.html", "--range", "10"},  // one value
       {"report", "area", "-o", "r.html", "--range", "100,10"},
       {"report", "area", "-o", "r.html", "--range", "0,10"},
@@ -203,7 +203,8 @@ TEST_F(ReportTest, FromTheFilesItFindsWhatInterpretFound) {
     EXPECT_NEAR(*r.exactRmsPercent, expected.exactRmsPercent, 0.01);
     EXPECT_EQ(r.filterCurve.size(), r.digitized.size());
     EXPECT_FALSE(r.exactResponse.empty());
-    EXPECT_EQ(r.residuals.size(), r.fieldPoints.empty() ? r.digitized.size() : r.fieldPoints.size());
+    EXPECT_EQ(r.residuals.size(),
+              r.fieldPoints.empty() ? r.digitized.size() : r.fieldPoints.size());
   }
   EXPECT_EQ(report.soundings[1].file, "NORT2.DGT");  // a digitized sounding: no field points
   EXPECT_TRUE(report.soundings[1].fieldPoints.empty());
@@ -258,8 +259,7 @@ TEST_F(ReportTest, ThePageNeedsNothingFromOutside) {
   for (auto it = std::sregex_iterator(html.begin(), html.end(), address);
        it != std::sregex_iterator(); ++it)
     EXPECT_EQ(it->str(), "http://www.w3.org/2000/svg");
-  EXPECT_NE(html.find("Content-Security-Policy\" content=\"default-src 'none'"),
-            std::string::npos);
+  EXPECT_NE(html.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
   // Every picture has its size and its coordinates.
   const std::regex svg("<svg [^>]*>");
   int pictures = 0;
@@ -272,9 +272,9 @@ TEST_F(ReportTest, ThePageNeedsNothingFromOutside) {
   EXPECT_GT(pictures, 0);
   // A panel per sounding; the failed ones say why.
   const std::regex panel("<article class=\"panel status-(ok|check|failed)\"");
-  EXPECT_EQ(std::distance(std::sregex_iterator(html.begin(), html.end(), panel),
-                          std::sregex_iterator()),
-            7);
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(html.begin(), html.end(), panel), std::sregex_iterator()),
+      7);
   EXPECT_NE(html.find("No points to plot: reading NORT4.FLD: the file ends inside a point"),
             std::string::npos);
   EXPECT_NE(html.find("fewer than 3 field points"), std::string::npos);
@@ -297,9 +297,11 @@ TEST_F(ReportTest, EveryPointIsInsideItsPlot) {
     if (!HasPlot(s)) continue;
     SCOPED_TRACE(s.file);
     const std::string svg = SoundingPlotSvg(s);
-    const std::vector<double> x = Attributes(svg, "circle", "cx"), y = Attributes(svg, "circle", "cy");
+    const std::vector<double> x = Attributes(svg, "circle", "cx"),
+                              y = Attributes(svg, "circle", "cy");
     // The field points, then their residuals; the legend's circle is the first.
-    ASSERT_EQ(x.size(), (s.fieldPoints.empty() ? 0 : 1) + s.fieldPoints.size() + s.residuals.size());
+    ASSERT_EQ(x.size(),
+              (s.fieldPoints.empty() ? 0 : 1) + s.fieldPoints.size() + s.residuals.size());
     for (std::size_t i = s.fieldPoints.empty() ? 0 : 1; i < x.size(); ++i) {
       EXPECT_GE(x[i], 70);
       EXPECT_LE(x[i], 705);
