@@ -17,6 +17,8 @@ constexpr double kLeft = 70, kRight = 705;
 constexpr double kPlotTop = 34, kPlotBottom = 290;
 constexpr double kResidualTop = 350, kResidualBottom = 410;
 
+constexpr double kMetresPerFoot = 0.3048;
+
 constexpr char kFont[] = "font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\"";
 
 std::string Open(double width, double height, const std::string& label) {
@@ -262,20 +264,29 @@ std::string PseudosectionSvg(const SurveyReport& report) {
     const ReportSounding* sounding;
     const std::vector<CurvePoint>* points;
     double at;
+    double scale;  // from the sounding's unit to the picture's
   };
   std::vector<Column> columns;
-  Extent spacing;
   for (const ReportSounding& s : report.soundings) {
     const std::vector<CurvePoint>& points = s.fieldPoints.empty() ? s.digitized : s.fieldPoints;
     if (points.empty() || (report.positioned && !s.distance)) continue;
     const double at = report.positioned ? *s.distance : static_cast<double>(columns.size());
-    columns.push_back({&s, &points, at});
-    for (const CurvePoint& p : points) spacing.add(p.spacing);
+    columns.push_back({&s, &points, at, 1});
   }
-  if (columns.empty() || spacing.empty()) return "";
+  if (columns.empty()) return "";
   std::stable_sort(columns.begin(), columns.end(),
                    [](const Column& a, const Column& b) { return a.at < b.at; });
-  const std::string unit = report.soundings.empty() ? "m" : columns.front().sounding->unit;
+  // One unit down the picture: the soundings' own when they agree, else metres.
+  const bool oneUnit = std::all_of(columns.begin(), columns.end(), [&](const Column& c) {
+    return c.sounding->unit == columns.front().sounding->unit;
+  });
+  const std::string unit = oneUnit ? columns.front().sounding->unit : "m";
+  Extent spacing;
+  for (Column& c : columns) {
+    if (c.sounding->unit != unit) c.scale = kMetresPerFoot;
+    for (const CurvePoint& p : *c.points) spacing.add(p.spacing * c.scale);
+  }
+  if (spacing.empty()) return "";
 
   constexpr double width = 760, height = 330;
   constexpr double left = 70, right = 640, top = 52, bottom = 280;
@@ -305,6 +316,7 @@ std::string PseudosectionSvg(const SurveyReport& report) {
   out += Rect(0, 0, width, height, "fill=\"#fff\"");
   out += Rect(left, top, right, bottom, "fill=\"#eee\"");
   for (std::size_t j = 0; j < n; ++j) {
+    const double scale = columns[j].scale;
     const std::vector<CurvePoint>& points = *columns[j].points;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const CurvePoint& p = points[i];
@@ -314,8 +326,8 @@ std::string PseudosectionSvg(const SurveyReport& report) {
                                   : p.spacing / std::pow(10.0, 1.0 / 16);
       const double after = i + 1 < points.size() ? std::sqrt(points[i + 1].spacing * p.spacing)
                                                  : p.spacing * std::pow(10.0, 1.0 / 16);
-      out +=
-          Rect(x(from[j]), y(before), x(to[j]), y(after), "fill=\"" + colour(p.resistivity) + "\"");
+      out += Rect(x(from[j]), y(before * scale), x(to[j]), y(after * scale),
+                  "fill=\"" + colour(p.resistivity) + "\"");
     }
     // The sounding's mark and number above its place.
     const double cx = x(columns[j].at);
