@@ -105,15 +105,10 @@ Step InterpretationResults(Keltra& k) {
   // Saving needs both a drive and a directory, as every other save does.
   const ProgramState& st = k.state;
   if (!st.drive.empty() && !st.directoryName.empty()) {
-    kelsub::ClearRow(console, 1);
-    PrintAt(console, 1, 10, " SAVE LAYERING ? (Y/N/<Esc>) ");
-    const kelsub::Answer answer = kelsub::AskYesNo(console);
-    if (answer == kelsub::Answer::kEsc) return kMainMenu;
-    if (answer == kelsub::Answer::kYes) {
-      SaveOnRowOne(k, kLayeringSaved, "LYR", [&](const std::string& path) {
-        kelsub::WriteLayeredModelFile(k.files(), path, k.sounding.title, st.units, k.model);
-      });
-    }
+    const SaveOutcome saved = OfferSave(k, kSaveLayering, "LYR", [&](const std::string& path) {
+      kelsub::WriteLayeredModelFile(k.files(), path, k.sounding.title, st.units, k.model);
+    });
+    if (saved == SaveOutcome::kEsc) return kMainMenu;
   }
 
   ResultsPrintout(k);

@@ -6,7 +6,8 @@
 KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev nlohmann-json3-dev)
 # What the whole test suite needs beyond the build; clang-format checks the sources' layout;
 # chromium and poppler-utils render the HTML report to a screenshot and printed pages.
-KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux groff-base clang-format chromium poppler-utils)
+KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang-format lintian
+                      chromium poppler-utils)
 
 # install_missing PACKAGE ...: installs with apt-get those of the packages that are not installed,
 # through sudo when not root, and says which before it does.
@@ -23,9 +24,11 @@ install_missing() {
   [ ${#need[@]} -eq 0 ] && return 0
   local as_root=()
   if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
+    # Without sudo, or with a sudo that refuses this user (not in sudoers, no password), the
+    # command to run as root instead.
+    if ! command -v sudo >/dev/null 2>&1 || ! sudo -v; then
       echo "These Debian packages are missing: ${need[*]}" >&2
-      echo "Install them as root: apt-get install ${need[*]}" >&2
+      echo "Install them as root: apt-get install --no-install-recommends ${need[*]}" >&2
       return 1
     fi
     as_root=(sudo)

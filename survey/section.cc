@@ -8,6 +8,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/engine_error.h"
 #include "keltra/number_text.h"
 #include "platform/error.h"
 #include "survey/sounding_interpretation.h"
@@ -214,8 +215,8 @@ Section LoadSection(platform::FileSystem& files, const std::string& directoryNam
                             curve.resistivities[static_cast<std::size_t>(i)];
         column.crossings.push_back({depth, found.values[static_cast<std::size_t>(k)], rising});
       }
-    } catch (const platform::MachineError& e) {
-      leaveOut(ErrorInWords(e.code()));
+    } catch (const keltra::EngineError& e) {
+      leaveOut(e.what());
       continue;
     }
     for (int i = 1; i <= count; ++i) {

@@ -41,9 +41,6 @@ std::string_view StatusText(Status status) {
 std::string ErrorInWords(int code) {
   namespace e = platform::errc;
   switch (code) {
-    case e::kIllegalFunctionCall: return "a spacing or resistivity that is not positive";
-    case e::kOverflow: return "a depth or misfit beyond the real range";
-    case e::kDivisionByZero: return "division by zero (a repeated spacing or a value of 0)";
     case e::kFileNotFound: return "file not found";
     case e::kDeviceIoError: return "input/output error";
     case e::kDiskFull: return "disk full";

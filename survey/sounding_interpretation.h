@@ -37,7 +37,8 @@ Status JudgeFit(double rmsPercent, double exactRmsPercent, std::string& message)
 SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& sounding,
                                      const InterpretCommand& command);
 
-/// A machine error code in words, for the message column.
+/// A machine error code (a file's or a drive's) in words, for the message column; the engine's
+/// failures come with their own words.
 std::string ErrorInWords(int code);
 
 }  // namespace survey

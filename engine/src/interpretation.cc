@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "keltra/engine_error.h"
 #include "keltra/number_text.h"
 #include "keltra/resistivity_transform.h"
-#include "platform/error.h"
 
 namespace keltra {
 
@@ -21,14 +21,13 @@ constexpr float kFirstPassTarget = 2.0f;
 constexpr float kSmoothedPassTarget = 1.0f;
 constexpr float kLeastImprovement = 5.0f;  // percent of the new misfit
 
-[[noreturn]] void DivisionByZero(const char* where) {
-  throw platform::MachineError(platform::errc::kDivisionByZero, where);
-}
+[[noreturn]] void DivisionByZero(const char* what) { ThrowDivisionByZero(what); }
 
 // Floating point does not trap: a depth or misfit that left the real range would otherwise be
 // kept, saved as " INF " and read back as 0.
 void CheckInRange(float value, const char* what) {
-  if (!std::isfinite(value)) throw platform::MachineError(platform::errc::kOverflow, what);
+  if (!std::isfinite(value))
+    throw EngineError(EngineFailure::kOutOfRange, std::string(what) + " beyond the real range");
 }
 
 // Appends a "###.###" print-template field: rounded to 3 decimals, right-aligned in 3 positions
@@ -64,7 +63,7 @@ void AppendText(ProgressLine& line, const char* text) {
 float Model(Interpretation& run, const WennerFilter& filter) {
   run.rms = ForwardModel(filter, run.tables, run.layerCount, run.thicknesses, run.layerRho,
                          run.options.lastLayerRho, run.fittedCurve, run.calculated);
-  CheckInRange(run.rms, "RMS misfit");
+  CheckInRange(run.rms, "an RMS misfit");
   return run.rms;
 }
 
@@ -120,15 +119,15 @@ PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFi
   if (!PossibleLayers(run) || !PossibleCurve(run)) {
     // The smoothed pass keeps the first pass's model; a first pass has none to keep.
     if (run.smoothedPass) return PassEnd::kImpossibleLayer;
-    throw platform::MachineError(platform::errc::kIllegalFunctionCall,
-                                 "no possible starting model");
+    throw EngineError(EngineFailure::kNoPossibleModel,
+                      "no possible starting model: the curve falls faster than any earth's");
   }
   KeepBestModel(run, model);
 
   for (;;) {
     // Each layer is corrected by the observed-to-calculated ratio at the point of its number.
     for (int i = 1; i <= n; ++i) {
-      if (run.calculated[i] == 0.0f) DivisionByZero("calculated value");
+      if (run.calculated[i] == 0.0f) DivisionByZero("a calculated value");
       run.layerRho[i] = run.fittedCurve[i] * run.layerRho[i] / run.calculated[i];
     }
     // A step to an impossible model ends the pass as a worse fit does: the model before it is
@@ -245,7 +244,7 @@ void BuildDepths(Interpretation& run) {
     run.depths[i] = run.depths[i - 1] * run.stepRatio;
     run.thicknesses[i] = run.depths[i] - run.depths[i - 1];
   }
-  for (int i = 1; i < n; ++i) CheckInRange(run.depths[i], "layer depth");
+  for (int i = 1; i < n; ++i) CheckInRange(run.depths[i], "a layer depth");
   run.depths[n] = kelsub::kBottomLayerDepth;  // the bottom layer is unbounded
 }
 

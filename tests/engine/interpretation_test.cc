@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "keltra/engine_error.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/number_text.h"
 #include "platform/error.h"
@@ -78,16 +81,16 @@ class InterpretationTest : public ::testing::Test {
   }
   /// The error code an interpretation of `curve` ends with after `setUp` (0: none).
   template <typename SetUp>
-  int ErrorCodeOf(const Curve& curve, SetUp&& setUp) {
+  std::optional<EngineFailure> FailureOf(const Curve& curve, SetUp&& setUp) {
     MakeSounding(curve);
     Interpret();
     setUp();
     try {
       Work();
-    } catch (const platform::MachineError& e) {
-      return e.code();
+    } catch (const EngineError& e) {
+      return e.failure();
     }
-    return 0;
+    return std::nullopt;
   }
 
   // The progress lines: the lines from row 5 but the last, which states the fit to the field
@@ -283,26 +286,26 @@ TEST_F(InterpretationTest, FortyFivePointCurveInterprets) {
   EXPECT_LT(run.bestRms, 3.0f);
 }
 
-TEST_F(InterpretationTest, DivisionsByZeroRaiseCode11) {
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.layersPerCycle = 0; }),
-            platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.digitizedCopy[7] = 0; }),
-            platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers,
-                        [&] {
-                          sounding.pointCount = 0;
-                          StartInterpretation(run, sounding, filter);
-                        }),
-            platform::errc::kDivisionByZero);
+TEST_F(InterpretationTest, DivisionsByZeroFailAsSuch) {
+  EXPECT_EQ(FailureOf(kThreeLayers, [&] { run.options.layersPerCycle = 0; }),
+            EngineFailure::kDivisionByZero);
+  EXPECT_EQ(FailureOf(kThreeLayers, [&] { run.digitizedCopy[7] = 0; }),
+            EngineFailure::kDivisionByZero);
+  EXPECT_EQ(FailureOf(kThreeLayers,
+                      [&] {
+                        sounding.pointCount = 0;
+                        StartInterpretation(run, sounding, filter);
+                      }),
+            EngineFailure::kDivisionByZero);
 }
 
-TEST_F(InterpretationTest, ResultsBeyondTheRealRangeRaiseOverflow) {
+TEST_F(InterpretationTest, ResultsBeyondTheRealRangeFailAsOutOfRange) {
   // 10^(1/0.001) is beyond the range: the depths would be infinite.
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.layersPerCycle = 0.001f; }),
-            platform::errc::kOverflow);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.shiftFactor = 3e38f; }),
-            platform::errc::kOverflow);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [] {}), 0);
+  EXPECT_EQ(FailureOf(kThreeLayers, [&] { run.options.layersPerCycle = 0.001f; }),
+            EngineFailure::kOutOfRange);
+  EXPECT_EQ(FailureOf(kThreeLayers, [&] { run.options.shiftFactor = 3e38f; }),
+            EngineFailure::kOutOfRange);
+  EXPECT_EQ(FailureOf(kThreeLayers, [] {}), std::nullopt);
 }
 
 TEST_F(InterpretationTest, AStepToAnImpossibleResistivityEndsThePass) {

@@ -9,6 +9,7 @@
 
 #include "kelsub/sounding_file.h"
 #include "keltra/digitize.h"
+#include "keltra/engine_error.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/number_text.h"
 #include "keltra/plots.h"
@@ -308,9 +309,9 @@ TEST(ImpossibleModels, AreNeverAResultNotEvenFromAPassesStart) {
         EXPECT_TRUE(std::isfinite(result.model.layerResistivities[i])) << which << " layer " << i;
         EXPECT_GT(result.calculatedCurve[i], 0.0f) << which << " point " << i;
       }
-    } catch (const platform::MachineError& e) {
-      // No starting model is possible: the curve is refused as the plot of it would be.
-      EXPECT_EQ(e.code(), platform::errc::kIllegalFunctionCall) << which;
+    } catch (const EngineError& e) {
+      // No starting model is possible: the curve is refused.
+      EXPECT_EQ(e.failure(), EngineFailure::kNoPossibleModel) << which;
       ++refused;
     }
   }

@@ -16,6 +16,7 @@
 
 #include "kelsub/drct.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/engine_error.h"
 #include "keltra/number_text.h"
 #include "mordax/contsub.h"
 #include "platform/error.h"
@@ -175,7 +176,8 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
   }
 
   // On to what MORDAX does with a model it read: refuse it, or find its contour depths. A curve
-  // whose depths leave the single-precision range ends in the handler's message (codes 5, 11).
+  // whose depths leave the single-precision range ends in the handler's message (a logarithm of a
+  // value not positive, a division by zero).
   const int layers = header.layerCountInFile > kelsub::kMaxPoints ? header.layerCountInFile : n;
   if (layers > kelsub::kMaxPoints ||
       mordax::UsableModel(model.layerDepths, model.layerResistivities, layers) !=
@@ -186,10 +188,10 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
   try {
     mordax::BuildResistivityCurve(model.layerDepths, model.layerResistivities, layers, curve);
     mordax::FindContourDepths(curve, bench.parts().presets, found);
-  } catch (const platform::MachineError& e) {
-    if (e.code() != platform::errc::kIllegalFunctionCall &&
-        e.code() != platform::errc::kDivisionByZero)
-      return "contour depths failed with code " + std::to_string(e.code());
+  } catch (const keltra::EngineError& e) {
+    if (e.failure() != keltra::EngineFailure::kNotPositive &&
+        e.failure() != keltra::EngineFailure::kDivisionByZero)
+      return std::string("contour depths failed: ") + e.what();
     return {};
   }
   if (curve.pointCount != 2 * layers - 1)

@@ -11,11 +11,11 @@
 //   keltra::StoreDigitizedCurve(curve, field);    // now a digitized sounding
 //   const keltra::InterpretationResult result = keltra::InterpretSounding(field);
 //
-// Failures are platform::MachineError, with the codes the programs' error handlers know: 5 for the
-// logarithm of a spacing or resistivity that is not positive, 11 for a division by zero (a repeated
-// spacing, layers per cycle 0, a digitized value of 0, no points), 6 for a result beyond the real
-// range, and also 5 for a curve whose very first model already has a calculated value of zero or
-// below (a curve falling far faster than any earth's): no possible model can be given for it.
+// Failures are keltra::EngineError (keltra/engine_error.h), its words in what(): kNotPositive for
+// the logarithm of a spacing or resistivity that is not positive, kDivisionByZero (a repeated
+// spacing, layers per cycle 0, a digitized value of 0, no points), kOutOfRange for a result beyond
+// the real range, and kNoPossibleModel for a curve whose very first model already has a
+// calculated value of zero or below (a curve falling far faster than any earth's).
 
 #include <cstdint>
 

@@ -121,9 +121,10 @@ void ResetOptions(Interpretation& run);
 /// and such a starting model of the smoothed pass (the first pass's model is kept). `model`,
 /// `calculatedCurve` and `keptRms` end as the best model met in the last pass run,
 /// `fieldCurveRms` as its misfit against `digitizedCopy`. Throws
-/// platform::MachineError 11 for layers per cycle 0, an observed or calculated value of 0, or a
-/// curve with no points, 6 for a depth or misfit beyond the real range, and 5 when the first
-/// pass's starting model is already impossible (there is then no model to keep).
+/// EngineError kDivisionByZero for layers per cycle 0, an observed or calculated value of 0, or a
+/// curve with no points, kOutOfRange for a depth or misfit beyond the real range, and
+/// kNoPossibleModel when the first pass's starting model is already impossible (there is then no
+/// model to keep).
 void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
                     InterpretationReport& report = NoInterpretationReport());
 
