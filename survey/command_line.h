@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "keltra/interpretation.h"
+#include "survey/section.h"
 
 namespace survey {
 
@@ -33,6 +34,7 @@ struct SectionCommand {
   PictureFormat format = PictureFormat::kPng;
   std::string positionsPath;  // empty: columns in order of sounding number
   std::string contoursPath;   // empty: "contval.dat" in the working directory, or the presets
+  SectionOptions options;     // --depth, --title (UTF-8), --range, --width
 };
 
 struct ReportCommand {
@@ -61,9 +63,6 @@ class UsageError : public std::runtime_error {
 /// The arguments after the program's name. Options may stand before or after DIR; "--name=value"
 /// and "--name value" are the same, "-j8" and "-j 8" too; "--" ends the options.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
-
-/// "MIN,MAX" in ohm-m, both positive and MIN below MAX.
-std::pair<double, double> ParseRange(std::string_view text);
 
 /// The usage lines (for a wrong command line) and the whole help text.
 std::string UsageText();

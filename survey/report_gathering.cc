@@ -12,9 +12,11 @@
 #include "keltra/wenner_filter.h"
 #include "platform/error.h"
 #include "survey/section.h"
-#include "survey/section_picture.h"
+#include "survey/section_layout.h"
+#include "survey/section_loading.h"
 #include "survey/survey_directory.h"
 #include "survey/svg_text.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -90,7 +92,7 @@ std::string ReadPoints(platform::FileSystem& files, const SoundingFile& file, Re
     } catch (const platform::MachineError& e) {
       throw Failure{"reading " + file.fileName + ": " + InWords(e)};
     }
-    r.title = header.title;
+    r.title = Cp437ToUtf8(header.title);
     unit = header.unit;
     r.digitized = Points(spacings, resistivities, header.pointCount);
     try {
@@ -106,7 +108,7 @@ std::string ReadPoints(platform::FileSystem& files, const SoundingFile& file, Re
   } catch (const platform::MachineError& e) {
     throw Failure{"reading " + file.fileName + ": " + InWords(e)};
   }
-  r.title = header.title;
+  r.title = Cp437ToUtf8(header.title);
   if (s.pointCount == 0) throw Failure{"the file holds no points"};
   if (keltra::SpacingsDecrease(s)) throw Failure{"the spacings decrease somewhere"};
   try {
@@ -271,21 +273,18 @@ void ConvertToMetres(std::vector<CurvePoint>& points) {
 void DrawSectionFigure(platform::FileSystem& files, const std::string& area,
                        const ReportInputs& inputs, SurveyReport& report,
                        std::vector<std::string>& messages) {
-  const Section loaded = LoadSection(files, area, inputs.contours, inputs.positions, messages);
-  if (loaded.columns.empty()) {
+  const Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
+  if (section.columns.empty()) {
     report.sectionNote = "No layered model (LYR file) of this survey could be drawn.";
     return;
   }
-  Section section = loaded;
-  if (!inputs.title.empty()) section.title = inputs.title;
-  SectionLayout layout = LayOutSection(section);
-  if (inputs.range) {
-    layout.logRhoLow = std::log10(inputs.range->first);
-    layout.logRhoHigh = std::log10(inputs.range->second);
-  }
+  SectionOptions options;
+  options.title = inputs.title;
+  options.range = inputs.range;
+  const SectionLayout layout = LayOutSection(section, options);
   report.logRhoLow = layout.logRhoLow;
   report.logRhoHigh = layout.logRhoHigh;
-  std::string svg = SectionSvg(DrawSection(section, layout), layout.width, layout.height);
+  std::string svg = SectionSvg(section, options);
   if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);  // not inside HTML
   report.sectionSvg = svg;
 }

@@ -117,7 +117,7 @@ std::string Legend(const ReportSounding& s) {
 // Grid, ticks and labels of a log axis along x (labels under `labelY` when it is not 0).
 std::string XAxis(const AxisScale& x, double top, double bottom, bool labels) {
   std::string out;
-  for (double v : LogTicks(x.from(), x.to())) {
+  for (double v : PlotLogTicks(x.from(), x.to())) {
     out += Line(x(v), top, x(v), bottom, kGridStyle);
     out += Line(x(v), bottom, x(v), bottom + 5, kTickStyle);
     if (labels) out += Text(x(v), bottom + 18, TickLabel(v), "middle");
@@ -127,7 +127,7 @@ std::string XAxis(const AxisScale& x, double top, double bottom, bool labels) {
 
 std::string LogYAxis(const AxisScale& y, double left, double right) {
   std::string out;
-  for (double v : LogTicks(y.from(), y.to())) {
+  for (double v : PlotLogTicks(y.from(), y.to())) {
     out += Line(left, y(v), right, y(v), kGridStyle);
     out += Line(left - 5, y(v), left, y(v), kTickStyle);
     out += Text(left - 8, y(v) + 4, TickLabel(v), "end");
@@ -335,7 +335,7 @@ std::string PseudosectionSvg(const SurveyReport& report) {
     out += Text(cx, top - 15, columns[j].sounding->number, "middle");
   }
   out += Rect(left, top, right, bottom, kFrameStyle);
-  for (double v : LogTicks(sLow, sHigh)) {
+  for (double v : PlotLogTicks(sLow, sHigh)) {
     out += Line(left - 5, y(v), left, y(v), kTickStyle);
     out += Text(left - 8, y(v) + 4, TickLabel(v), "end");
   }
@@ -363,7 +363,7 @@ std::string PseudosectionSvg(const SurveyReport& report) {
     out += Rect(barLeft, y0, barRight, y1 + 0.5, "fill=\"" + colour(rho) + "\"");
   }
   out += Rect(barLeft, top, barRight, bottom, kFrameStyle);
-  for (double v : LogTicks(bar.from(), bar.to())) {
+  for (double v : PlotLogTicks(bar.from(), bar.to())) {
     out += Line(barRight, bar(v), barRight + 4, bar(v), kTickStyle);
     out += Text(barRight + 7, bar(v) + 4, TickLabel(v), "start");
   }

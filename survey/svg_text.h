@@ -9,9 +9,8 @@
 
 namespace survey {
 
-/// `text` for XML character data and attribute values: & < > " escaped, control characters
-/// shown as "?", and bytes above 127 read as the PC's code page 437 (the titles KELTRA typed)
-/// and written as UTF-8.
+/// UTF-8 `text` for XML character data and attribute values: & < > " escaped, control
+/// characters shown as "?", invalid sequences as U+FFFD.
 std::string XmlText(std::string_view text);
 
 /// A coordinate with one decimal at most ("12", "12.5").
@@ -23,7 +22,7 @@ std::string TickLabel(double value);
 /// Round numbers for a logarithmic axis from `low` to `high` (both positive): every decade, and
 /// the 2 and 5 of each when the axis spans fewer than three decades, and finer steps when even
 /// those give fewer than two ticks.
-std::vector<double> LogTicks(double low, double high);
+std::vector<double> PlotLogTicks(double low, double high);
 
 /// Round numbers (1, 2 or 5 times a power of ten apart) for a linear axis from `low` to `high`,
 /// about `wanted` of them.

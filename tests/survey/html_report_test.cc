@@ -29,13 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ScriptedMachine;
 
-TEST(ReportText, XmlTextEscapesAndReadsTheCodePage) {
+TEST(ReportText, XmlTextEscapesAndIsValidUtf8) {
   const std::pair<std::string, std::string> cases[] = {
       {"NORTH VALLEY 1", "NORTH VALLEY 1"},
       {"a<b & \"c\">", "a&lt;b &amp; &quot;c&quot;&gt;"},
       {"tab\there\x7f", "tab?here?"},
-      {"Z\x81rich \xe1 3\xf8", "Z\xc3\xbcrich \xc3\x9f 3\xc2\xb0"},  // ü, ß, ° in code page 437
-      {"\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},      // box corners: three bytes
+      {"Z\xc3\xbcrich 3\xc2\xb0", "Z\xc3\xbcrich 3\xc2\xb0"},  // UTF-8 stays
+      {"Z\x81rich", "Z\xef\xbf\xbdrich"},                      // a byte that is no UTF-8: U+FFFD
   };
   for (const auto& [text, xml] : cases) EXPECT_EQ(XmlText(text), xml) << text;
 }
@@ -51,7 +51,7 @@ TEST(ReportText, TicksFallOnRoundNumbers) {
       {10, 100, {10, 20, 50, 100}},
       {20, 40, {20, 30}},  // less than a decade: finer steps
   };
-  for (const Case& c : logCases) EXPECT_EQ(LogTicks(c.low, c.high), c.ticks) << c.low;
+  for (const Case& c : logCases) EXPECT_EQ(PlotLogTicks(c.low, c.high), c.ticks) << c.low;
   const Case linearCases[] = {
       {-20, 210, {0, 50, 100, 150, 200}},
       {0, 1, {0, 0.2, 0.4, 0.6, 0.8, 1}},

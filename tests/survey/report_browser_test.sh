@@ -87,28 +87,32 @@ browser --no-pdf-header-footer --print-to-pdf="$work/report.pdf" "file://$work/r
   >/dev/null 2>&1
 pages=$(pdfinfo report.pdf 2>/dev/null | awk '/^Pages:/ { print $2 }')
 [ -n "$pages" ] || { echo "FAIL: no PDF printed"; exit 1; }
-pdfinfo report.pdf | grep -q '^Page size: *59[45]\.[0-9]* x 841\.[0-9]* pts (A4)' ||
-  fail "not A4: $(pdfinfo report.pdf | grep '^Page size')"
-page_text() { pdftotext -layout -f "$1" -l "$1" report.pdf - 2>/dev/null; }
-page_text 1 | grep -q 'Resistivity section' || fail "page 1 has no section"
-page_text 1 | grep -q 'Measured pseudosection' || fail "page 1 has no pseudosection"
+size=$(pdfinfo report.pdf | grep '^Page size')
+[[ "$size" =~ ^Page\ size:\ *59[45]\.[0-9]*\ x\ 841\.[0-9]*\ pts\ \(A4\) ]] || fail "not A4: $size"
+# Each page's text, read once (grep -q on a pipe would end pdftotext early, which pipefail
+# would count as a failure).
+for ((p = 1; p <= pages; p++)); do
+  pdftotext -layout -f "$p" -l "$p" report.pdf "page-$p.txt" 2>/dev/null || : >"page-$p.txt"
+done
+grep -q 'Resistivity section' page-1.txt || fail "page 1 has no section"
+grep -q 'Measured pseudosection' page-1.txt || fail "page 1 has no pseudosection"
 first=""
 for ((p = 1; p <= pages; p++)); do
-  page_text "$p" | grep -q '^ *Sounding 1: ' && { first=$p; break; }
+  grep -q '^ *Sounding 1: ' "page-$p.txt" && { first=$p; break; }
 done
 [ -n "$first" ] || { echo "FAIL: no page holds the first panel"; exit 1; }
 expected=$((first + (${#soundings[@]} + 1) / 2 - 1))
 [ "$pages" -eq "$expected" ] || fail "$pages pages, expected $expected (panels from page $first)"
 for ((k = 0; k < ${#soundings[@]}; k++)); do
   page=$((first + k / 2))
-  page_text "$page" | grep -q "^ *Sounding ${soundings[k]}: " ||
+  grep -q "^ *Sounding ${soundings[k]}: " "page-$page.txt" ||
     fail "panel of sounding ${soundings[k]} is not on page $page"
 done
 # A plot that a page break cut would leave its axis title on the next page.
 for ((page = first; page <= pages; page++)); do
-  headings=$(page_text "$page" | grep -c '^ *Sounding [0-9A-Z]*: ')
-  axes=$(page_text "$page" | grep -c 'Spacing a, and depth of the model')
-  blank=$(page_text "$page" | grep -c 'No points to plot')
+  headings=$(grep -c '^ *Sounding [0-9A-Z]*: ' "page-$page.txt")
+  axes=$(grep -c 'Spacing a, and depth of the model' "page-$page.txt")
+  blank=$(grep -c 'No points to plot' "page-$page.txt")
   [ "$axes" -eq $((headings - blank)) ] ||
     fail "page $page: $headings panels but $axes plots whole"
 done
