@@ -18,8 +18,8 @@ cmake --build build-san -j "$KELTRA_JOBS"
 ctest --test-dir build-san --output-on-failure -j "$KELTRA_JOBS"
 configure_build build-scalar -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTRA_SCALAR_TRANSFORM=ON \
   -DKELTRA_WERROR=ON
-cmake --build build-scalar -j "$KELTRA_JOBS" --target engine-tests
-ctest --test-dir build-scalar --output-on-failure -R '^engine-tests$'
+cmake --build build-scalar -j "$KELTRA_JOBS" --target engine-tests engine-results-tests
+ctest --test-dir build-scalar --output-on-failure -R '^engine-'
 # Finding GoogleTest or Google Benchmark is made to fail here, so this build proves it needs neither.
 configure_build build-programs -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTRA_TESTS=OFF \
   -DKELTRA_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \

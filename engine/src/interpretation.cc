@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "keltra/engine_error.h"
-#include "keltra/number_text.h"
 #include "keltra/resistivity_transform.h"
 
 namespace keltra {
@@ -30,35 +27,11 @@ void CheckInRange(float value, const char* what) {
     throw EngineError(EngineFailure::kOutOfRange, std::string(what) + " beyond the real range");
 }
 
-// Appends a "###.###" print-template field: rounded to 3 decimals, right-aligned in 3 positions
-// before the point; a value too wide is printed whole after "%"; a value that rounds to zero
-// carries no sign.
-void AppendField(ProgressLine& line, float value) {
-  char number[48];
-  if (std::isnan(value)) {
-    std::snprintf(number, sizeof number, "NAN");
-  } else if (std::isinf(value)) {
-    std::snprintf(number, sizeof number, "%s", value < 0 ? "-INF" : "INF");
-  } else {
-    kelsub::FixedPointText(value, 3, number, sizeof number);
-  }
-  const char* text = number;
-  const char* point = std::strchr(text, '.');
-  const int width = point ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
-  char* out = line.text + line.length;
-  const int room = static_cast<int>(sizeof line.text) - line.length;
-  const int written =
-      width > 3 ? std::snprintf(out, static_cast<std::size_t>(room), "%%%s", text)
-                : std::snprintf(out, static_cast<std::size_t>(room), "%*s%s", 3 - width, "", text);
-  line.length += std::clamp(written, 0, room - 1);
+void Tell(const ProgressCallback& progress, const Progress& what) {
+  if (progress) progress(what);
 }
 
-void AppendText(ProgressLine& line, const char* text) {
-  const int room = static_cast<int>(sizeof line.text) - line.length;
-  const int written =
-      std::snprintf(line.text + line.length, static_cast<std::size_t>(room), "%s", text);
-  line.length += std::clamp(written, 0, room - 1);
-}
+std::int16_t PassNumber(const Interpretation& run) { return run.smoothedPass ? 2 : 1; }
 
 float Model(Interpretation& run, const WennerFilter& filter) {
   run.rms = ForwardModel(filter, run.tables, run.layerCount, run.thicknesses, run.layerRho,
@@ -88,7 +61,8 @@ bool PossibleCurve(const Interpretation& run) {
 
 // The depth-shift search: factors 0.7, 0.63, ... while each trial improves the fit. A trial whose
 // calculated curve dips to zero or below ends it as a worse fit does.
-void SearchShift(Interpretation& run, const WennerFilter& filter, InterpretationReport& report) {
+void SearchShift(Interpretation& run, const WennerFilter& filter,
+                 const ProgressCallback& progress) {
   run.options.shiftFactor = kFirstShift;
   run.bestShift = kFirstShift;  // no trial beating the start keeps the first factor
   for (int trial = 1; trial <= kShiftTrials; ++trial) {
@@ -97,7 +71,11 @@ void SearchShift(Interpretation& run, const WennerFilter& filter, Interpretation
     if (!(rms < run.bestRms) || !PossibleCurve(run)) break;
     run.bestShift = run.options.shiftFactor;
     run.bestRms = rms;
-    report.progressLine(ShiftLine(run.bestShift, run.bestRms).view());
+    Tell(progress, {.event = Progress::Event::kShiftTrial,
+                    .pass = PassNumber(run),
+                    .iteration = run.iterationCount,
+                    .shift = run.bestShift,
+                    .rms = run.bestRms});
     run.options.shiftFactor *= kShiftStep;
   }
   run.options.shiftFactor = run.bestShift;
@@ -106,13 +84,13 @@ void SearchShift(Interpretation& run, const WennerFilter& filter, Interpretation
 // One pass: the search (when the factor is free), the starting model, and the resistivity
 // iteration until one of its ways out.
 PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
-                InterpretationReport& report) {
+                const ProgressCallback& progress) {
   const int n = run.layerCount;
   if (run.options.layersPerCycle == 0.0f) DivisionByZero("layers per cycle");
   run.stepRatio = std::pow(10.0f, 1.0f / run.options.layersPerCycle);
   run.bestRms = kStartRms;
   for (int i = 1; i <= n; ++i) run.layerRho[i] = run.fittedCurve[i];
-  if (run.options.shiftFactor == 0.0f) SearchShift(run, filter, report);
+  if (run.options.shiftFactor == 0.0f) SearchShift(run, filter, progress);
 
   BuildDepths(run);
   run.bestRms = Model(run, filter);
@@ -134,7 +112,10 @@ PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFi
     // kept.
     if (!PossibleLayers(run)) return PassEnd::kImpossibleLayer;
     const float rms = Model(run, filter);
-    report.progressLine(RmsLine(rms).view());
+    Tell(progress, {.event = Progress::Event::kIteration,
+                    .pass = PassNumber(run),
+                    .iteration = run.iterationCount,
+                    .rms = rms});
     if (!PossibleCurve(run)) return PassEnd::kImpossibleLayer;
     if (rms > run.bestRms) return PassEnd::kRmsRose;
     KeepBestModel(run, model);
@@ -153,47 +134,19 @@ bool Finishes(PassEnd end) {
 }
 
 PassEnd ReportedPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
-                     InterpretationReport& report, std::string_view title) {
-  report.passStarted(title);
-  const PassEnd end = RunPass(run, model, filter, report);
-  report.passEnded(end);
+                     const ProgressCallback& progress) {
+  Tell(progress, {.event = Progress::Event::kPassStarted,
+                  .pass = PassNumber(run),
+                  .iteration = run.iterationCount});
+  const PassEnd end = RunPass(run, model, filter, progress);
+  Tell(progress, {.event = Progress::Event::kPassEnded,
+                  .pass = PassNumber(run),
+                  .iteration = run.iterationCount,
+                  .end = end});
   return end;
 }
 
 }  // namespace
-
-void InterpretationReport::passStarted(std::string_view) {}
-void InterpretationReport::progressLine(std::string_view) {}
-void InterpretationReport::passEnded(PassEnd) {}
-void InterpretationReport::finished(std::string_view) {}
-
-InterpretationReport& NoInterpretationReport() {
-  static InterpretationReport none;
-  return none;
-}
-
-ProgressLine ShiftLine(float shift, float rms) {
-  ProgressLine line;
-  AppendText(line, "Shift = ");
-  AppendField(line, shift);
-  AppendText(line, "  RMS% = ");
-  AppendField(line, rms);
-  return line;
-}
-
-ProgressLine RmsLine(float rms) {
-  ProgressLine line;
-  AppendText(line, " RMS% = ");
-  AppendField(line, rms);
-  return line;
-}
-
-ProgressLine FieldCurveLine(float rms) {
-  ProgressLine line;
-  AppendText(line, " RMS% TO FIELD CURVE = ");
-  AppendField(line, rms);
-  return line;
-}
 
 void StartInterpretation(Interpretation& run, const kelsub::Sounding& sounding,
                          const WennerFilter& filter) {
@@ -219,20 +172,23 @@ void ResetOptions(Interpretation& run) {
 }
 
 void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
-                    InterpretationReport& report) {
+                    const ProgressCallback& progress) {
   const int n = run.layerCount;
   run.fittedCurve = run.digitizedCopy;
   run.smoothedPass = false;
   run.smoothedPassEnd = PassEnd::kNotRun;
-  run.firstPassEnd = ReportedPass(run, model, filter, report, kFirstPassTitle);
+  run.firstPassEnd = ReportedPass(run, model, filter, progress);
   if (!Finishes(run.firstPassEnd)) {
     for (int i = 1; i <= n; ++i) run.fittedCurve[i] = run.calculatedCurve[i];
     run.smoothedPass = true;
     run.rmsTarget = kSmoothedPassTarget;
-    run.smoothedPassEnd = ReportedPass(run, model, filter, report, kSmoothedPassTitle);
+    run.smoothedPassEnd = ReportedPass(run, model, filter, progress);
   }
   run.fieldCurveRms = kelsub::RmsPercent(run.digitizedCopy, run.calculatedCurve, n);
-  report.finished(FieldCurveLine(run.fieldCurveRms).view());
+  Tell(progress, {.event = Progress::Event::kFinished,
+                  .pass = PassNumber(run),
+                  .iteration = run.iterationCount,
+                  .rms = run.fieldCurveRms});
 }
 
 void BuildDepths(Interpretation& run) {

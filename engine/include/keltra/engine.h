@@ -2,8 +2,9 @@
 
 // The interpretation engine without a screen: the digitizing of a field sounding and the automatic
 // interpretation of a digitized one, exactly as KELTRA's screens run them. Nothing here draws,
-// reads keys or touches a file; what the routines would tell the operator goes to a report
-// (kelsub::SplineReport, InterpretationReport), and a caller with no screen may pass none.
+// reads keys or touches a file; what the spline would tell the operator goes to a
+// kelsub::SplineReport, the interpretation's progress to a ProgressCallback, and a caller with
+// no screen may pass none.
 //
 //   kelsub::Sounding field = ...;                 // spacings, resistivities, pointCount
 //   if (keltra::SpacingsDecrease(field)) ...;     // KELTRA refuses such a curve to its editor
@@ -69,10 +70,10 @@ struct InterpretationResult {
 
 /// Interprets the digitized curve of `digitized` (pointCount points, digitizedSpacings 1/8 decade
 /// apart, digitizedResistivities) with `options`, as KELTRA's full entry, options and working
-/// screens do, and gives the same model to the bit. The progress goes to `report`. `digitized` is
+/// screens do, and gives the same model to the bit. The progress goes to `progress`. `digitized` is
 /// not changed. Allocates nothing.
 InterpretationResult InterpretSounding(const kelsub::Sounding& digitized,
                                        const InterpretationOptions& options = {},
-                                       InterpretationReport& report = NoInterpretationReport());
+                                       const ProgressCallback& progress = {});
 
 }  // namespace keltra

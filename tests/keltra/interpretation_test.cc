@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,21 +17,6 @@ namespace keltra {
 namespace {
 
 using kelsub::PointArray;
-
-TEST(ProgressLine, FollowsThePrintTemplates) {
-  const float values[] = {0, 0.7f, 0.63f, 0.27113f, 12.3456f, 1.23449f, 999.9994f, 999.9996f,
-                          1234.5f, -0.0004f, -2.5f, 1e9f, NAN, INFINITY, -INFINITY,
-                          // Ties go away from zero, as in every printed table.
-                          1.0625f, -1.0625f, 0.0005f, -0.0005f, 999.9995f};
-  for (float v : values) {
-    EXPECT_EQ(RmsLine(v).view(), kelsub::FormatTemplate(" RMS% = ###.###", {v})) << v;
-    EXPECT_EQ(ShiftLine(v, 2 * v).view(),
-              kelsub::FormatTemplate("Shift = ###.###  RMS% = ###.###", {v, 2 * v}))
-        << v;
-  }
-  EXPECT_EQ(RmsLine(1.0625f).view(), " RMS% =   1.063");
-  EXPECT_EQ(RmsLine(-0.0005f).view(), " RMS% =  -0.001");
-}
 
 // A digitized curve computed by the forward model from a layered earth with boundaries at
 // `shift` x the spacings, so that the interpretation can fit it closely.
@@ -76,8 +60,8 @@ class InterpretationTest : public ::testing::Test {
     ResetOptions(run);
   }
   void Work() {
-    WorkingScreenReport report(machine.console());
-    InterpretCurve(run, model, filter, report);
+    InterpretCurve(run, model, filter,
+                   [this](const Progress& progress) { ShowProgress(machine.console(), progress); });
   }
   /// The error code an interpretation of `curve` ends with after `setUp` (0: none).
   template <typename SetUp>
