@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds KELTRA and MORDAX (in build/) and starts KELTRA in this
-# terminal, in the current directory. "./run.sh mordax" starts MORDAX instead; other arguments go
-# to the program ("./run.sh --help").
+# Installs what the build needs, builds KELTRA, MORDAX and keltra-survey in build/ (so that
+# `cmake --install build` finds all three) and starts KELTRA in this terminal, in the current
+# directory. "./run.sh mordax" starts MORDAX instead; other arguments go to the program
+# ("./run.sh --help").
 set -euo pipefail
 source "$(dirname "$0")/scripts/packages.sh"
 program=keltra
@@ -14,5 +15,5 @@ install_missing "${KELTRA_BUILD_PACKAGES[@]}"
 tests=()
 [ -f "$KELTRA_SOURCE/build/CMakeCache.txt" ] || tests=(-DKELTRA_TESTS=OFF)
 configure_build "$KELTRA_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}"
-cmake --build "$KELTRA_SOURCE/build" -j "$KELTRA_JOBS" --target keltra mordax
+cmake --build "$KELTRA_SOURCE/build" -j "$KELTRA_JOBS" --target keltra mordax keltra-survey
 exec "$KELTRA_SOURCE/build/bin/$program" "$@"

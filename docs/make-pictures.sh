@@ -140,6 +140,15 @@ if [ -x "$bin/keltra-survey" ]; then
     sed 's/[[:space:]]*$//' >"$work/screens/survey-table.txt"
   "$bin/keltra-survey" section "$work/NORTHVAL" -o "$docs/pictures/section.png"
   echo "section: docs/pictures/section.png"
+  # A profile with a fault, a gap and a sounding to check, made from exact curves.
+  if [ -x "$bin/survey-fixture" ]; then
+    "$bin/survey-fixture" --profile "$work/PROFILE"
+    "$bin/keltra-survey" interpret -j 1 "$work/PROFILE" >/dev/null 2>&1 || true
+    "$bin/keltra-survey" section "$work/PROFILE" --positions "$work/PROFILE/profile.csv" \
+      --title "A profile with a fault, a gap and a sounding to check" \
+      -o "$docs/pictures/section-profile.png"
+    echo "section: docs/pictures/section-profile.png"
+  fi
 else
   echo "keltra-survey is not built: the section picture (docs/pictures/section.png) is left as it is"
 fi

@@ -10,7 +10,6 @@
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
 #include "keltra/saving.h"
-#include "keltra/sounding_number.h"
 #include "keltra/steps.h"
 
 namespace keltra {
@@ -42,10 +41,9 @@ Step Review(Keltra& k) {
   if (!st.drive.empty() && !st.directoryName.empty()) {
     bool askAnother = !st.loadedFromDisk;
     if (st.typedIn) {
-      answer = AskOnRowOne(c, 20, "Save this Sounding ? (Y/N/<Esc>)");
-      if (answer == kelsub::Answer::kEsc) return kMainMenu;
-      if (answer == kelsub::Answer::kNo) askAnother = false;
-      if (answer == kelsub::Answer::kYes && !SaveSounding(k)) return kMainMenu;
+      const SaveOutcome saved = SaveSounding(k);
+      if (saved == SaveOutcome::kEsc) return kMainMenu;
+      if (saved == SaveOutcome::kNotSaved) askAnother = false;
     }
     if (askAnother) {
       answer = AskOnRowOne(c, 15, "ENTER another sounding ? (Y/N/<Esc>)");
@@ -81,14 +79,12 @@ void ConvertFeetToMetres(Keltra& k) {
   k.state.units = kelsub::kMetresText;
 }
 
-bool SaveSounding(Keltra& k) {
+SaveOutcome SaveSounding(Keltra& k) {
   const kelsub::Sounding& s = k.sounding;
-  if (!ModifySoundingNumber(k)) return false;
-  SaveOnRowOne(k, kSoundingSaved, kelsub::KindText(s.kind), [&](const std::string& path) {
+  return OfferSave(k, kSaveSounding, kelsub::KindText(s.kind), [&](const std::string& path) {
     kelsub::WriteSoundingFile(k.files(), path, s.title, k.state.units, s.spacings, s.resistivities,
                               s.pointCount);
   });
-  return true;
 }
 
 Step CurveReview(Keltra& k) {

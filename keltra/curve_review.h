@@ -4,13 +4,13 @@
 // metres (the review itself is CurveReview, steps.h).
 
 #include "keltra/program.h"
+#include "keltra/saving.h"
 
 namespace keltra {
 
-/// Writes the sounding's points with its title and unit to the file of its own kind, after the
-/// offer to change its number. Returns false when the operator pressed Esc there (the caller goes
-/// to the MainMenu).
-bool SaveSounding(Keltra& k);
+/// "Save this Sounding ?": writes the sounding's points with its title and unit to the file of
+/// its own kind, after the offer to change its number (OfferSave).
+SaveOutcome SaveSounding(Keltra& k);
 
 /// Multiplies the spacings by kelsub::kMetresPerFoot: for a digitized sounding its digitized
 /// spacings, which the plotted ones then copy; for a field sounding only the plotted ones (its

@@ -7,7 +7,6 @@
 #include "keltra/engine.h"
 #include "keltra/entry_table.h"
 #include "keltra/saving.h"
-#include "keltra/sounding_number.h"
 #include "keltra/steps.h"
 
 namespace keltra {
@@ -55,19 +54,12 @@ Step DigitizeSounding(Keltra& k) {
     return kAutomaticInterpretation;
   }
 
-  kelsub::ClearRow(console, 1);
-  console.locate(1, 10);
-  console.printLine("Save DIGITIZED  curve ? (Y/N/<Esc>");
-  const kelsub::Answer answer = kelsub::AskYesNo(console);
-  if (answer == kelsub::Answer::kEsc) return kMainMenu;
-  if (answer == kelsub::Answer::kNo) return kAutomaticInterpretation;
-
-  if (!ModifySoundingNumber(k)) return kMainMenu;
   const kelsub::Sounding& s = k.sounding;
-  SaveOnRowOne(k, kDigitizedSaved, "DGT", [&](const std::string& path) {
+  const SaveOutcome saved = OfferSave(k, kSaveDigitized, "DGT", [&](const std::string& path) {
     kelsub::WriteSoundingFile(k.files(), path, s.title, st.units, s.digitizedSpacings,
                               s.digitizedResistivities, s.pointCount);
   });
+  if (saved == SaveOutcome::kEsc) return kMainMenu;
   return kAutomaticInterpretation;
 }
 

@@ -13,6 +13,7 @@
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
 #include "keltra/number_text.h"
+#include "keltra/saving.h"
 #include "keltra/steps.h"
 #include "keltra/wenner_filter.h"
 
@@ -180,6 +181,7 @@ Step DataEntryMenu(Keltra& k) {
   if (choice == 3) return kMainMenu;
   s.kind = choice == 1 ? kelsub::SoundingKind::kField : kelsub::SoundingKind::kDigitized;
   const Step entry = choice == 1 ? kFieldEntryScreen : kDigitizedEntryScreen;
+  k.state.soundingFiles.clear();
   if (k.state.directoryName.empty()) return entry;
 
   s.fileName =
@@ -189,19 +191,13 @@ Step DataEntryMenu(Keltra& k) {
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
   const ProbeResult file = FileExists(k, path);
   if (file.resume) return *file.resume;
-  if (!file.found) return entry;
-
-  c.beep();
-  c.clear();
-  PrintAt(c, 10, 12, "File for: ");
-  c.locate(12, 12);
-  kelsub::PrintHighlighted(c, " " + k.state.directoryName + " " + s.soundingNumber + " (" +
-                                  std::string(kelsub::KindText(s.kind)) + ") already Exists! ");
-  PrintAt(c, 14, 12, "Do you wish to replace it ? (Y/N/<Esc>)");
-  const kelsub::Answer answer = kelsub::AskYesNo(c);
-  if (answer == kelsub::Answer::kYes) return entry;
-  if (answer == kelsub::Answer::kNo) return kSoundingNumberPrompt;
-  return kMainMenu;
+  if (file.found) {
+    const kelsub::Answer answer = AskReplaceExisting(k, kelsub::KindText(s.kind));
+    if (answer == kelsub::Answer::kNo) return kSoundingNumberPrompt;
+    if (answer == kelsub::Answer::kEsc) return kMainMenu;
+  }
+  k.state.soundingFiles = {SoundingFileKey(path)};
+  return entry;
 }
 
 Step FieldEntryScreen(Keltra& k) {

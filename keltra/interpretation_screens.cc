@@ -1,6 +1,9 @@
 #include "keltra/interpretation_screens.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "kelsub/console_routines.h"
@@ -17,6 +20,36 @@ namespace keltra {
 namespace {
 
 using kelsub::PrintAt;
+
+// Appends a "###.###" print-template field: rounded to 3 decimals, right-aligned in 3 positions
+// before the point; a value too wide is printed whole after "%"; a value that rounds to zero
+// carries no sign.
+void AppendField(ProgressLine& line, float value) {
+  char number[48];
+  if (std::isnan(value)) {
+    std::snprintf(number, sizeof number, "NAN");
+  } else if (std::isinf(value)) {
+    std::snprintf(number, sizeof number, "%s", value < 0 ? "-INF" : "INF");
+  } else {
+    kelsub::FixedPointText(value, 3, number, sizeof number);
+  }
+  const char* text = number;
+  const char* point = std::strchr(text, '.');
+  const int width = point ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
+  char* out = line.text + line.length;
+  const int room = static_cast<int>(sizeof line.text) - line.length;
+  const int written =
+      width > 3 ? std::snprintf(out, static_cast<std::size_t>(room), "%%%s", text)
+                : std::snprintf(out, static_cast<std::size_t>(room), "%*s%s", 3 - width, "", text);
+  line.length += std::clamp(written, 0, room - 1);
+}
+
+void AppendText(ProgressLine& line, std::string_view text) {
+  const int room = static_cast<int>(sizeof line.text) - line.length;
+  const int written = std::snprintf(line.text + line.length, static_cast<std::size_t>(room), "%.*s",
+                                    static_cast<int>(text.size()), text.data());
+  line.length += std::clamp(written, 0, room - 1);
+}
 
 // Where a typed option is read: just right of its line's question.
 struct OptionLine {
@@ -70,28 +103,63 @@ Step ReinterpretWithOptions(Keltra& k) {
   return kInterpretationWorking;
 }
 
-void WorkingScreenReport::passStarted(std::string_view title) {
-  console_.setColours(kelsub::kNormalForeground, kelsub::kNormalBackground);
-  console_.clear();
-  kelsub::PrintCentred(console_, 3, title);
-  console_.locate(5, 1);
-  console_.flush();
+ProgressLine ShiftLine(float shift, float rms) {
+  ProgressLine line;
+  AppendText(line, "Shift = ");
+  AppendField(line, shift);
+  AppendText(line, "  RMS% = ");
+  AppendField(line, rms);
+  return line;
 }
 
-void WorkingScreenReport::progressLine(std::string_view line) {
-  console_.printLine(line);
-  console_.flush();
+ProgressLine RmsLine(float rms) {
+  ProgressLine line;
+  AppendText(line, " RMS% = ");
+  AppendField(line, rms);
+  return line;
 }
 
-void WorkingScreenReport::finished(std::string_view fieldCurveLine) {
-  console_.printLine(fieldCurveLine);
-  console_.flush();
+ProgressLine FieldCurveLine(float rms) {
+  ProgressLine line;
+  AppendText(line, " RMS% TO FIELD CURVE = ");
+  AppendField(line, rms);
+  return line;
+}
+
+ProgressLine WorkingScreenLine(const Progress& progress) {
+  ProgressLine line;
+  switch (progress.event) {
+    case Progress::Event::kPassStarted:
+      AppendText(line, progress.pass == 1 ? kFirstPassTitle : kSmoothedPassTitle);
+      return line;
+    case Progress::Event::kShiftTrial: return ShiftLine(progress.shift, progress.rms);
+    case Progress::Event::kIteration: return RmsLine(progress.rms);
+    case Progress::Event::kFinished: return FieldCurveLine(progress.rms);
+    case Progress::Event::kPassEnded: break;
+  }
+  return line;
+}
+
+void ShowProgress(platform::Console& console, const Progress& progress) {
+  const ProgressLine line = WorkingScreenLine(progress);
+  if (progress.event == Progress::Event::kPassStarted) {
+    console.setColours(kelsub::kNormalForeground, kelsub::kNormalBackground);
+    console.clear();
+    kelsub::PrintCentred(console, 3, line.view());
+    console.locate(5, 1);
+  } else if (line.length > 0) {
+    console.printLine(line.view());
+  } else {
+    return;
+  }
+  console.flush();
 }
 
 Step InterpretationWorking(Keltra& k) {
   k.console().setScreenName("InterpretationWorking");
-  WorkingScreenReport report(k.console());
-  InterpretCurve(k.interpretation, k.model, k.filter, report);
+  platform::Console& console = k.console();
+  InterpretCurve(k.interpretation, k.model, k.filter,
+                 [&console](const Progress& progress) { ShowProgress(console, progress); });
   // The finished screen stays up to be read; keys typed meanwhile wait for the screens that follow.
   kelsub::Delay(k.machine.clock, kWorkingScreenPause);
   return kInterpretationResults;
@@ -105,15 +173,10 @@ Step InterpretationResults(Keltra& k) {
   // Saving needs both a drive and a directory, as every other save does.
   const ProgramState& st = k.state;
   if (!st.drive.empty() && !st.directoryName.empty()) {
-    kelsub::ClearRow(console, 1);
-    PrintAt(console, 1, 10, " SAVE LAYERING ? (Y/N/<Esc>) ");
-    const kelsub::Answer answer = kelsub::AskYesNo(console);
-    if (answer == kelsub::Answer::kEsc) return kMainMenu;
-    if (answer == kelsub::Answer::kYes) {
-      SaveOnRowOne(k, kLayeringSaved, "LYR", [&](const std::string& path) {
-        kelsub::WriteLayeredModelFile(k.files(), path, k.sounding.title, st.units, k.model);
-      });
-    }
+    const SaveOutcome saved = OfferSave(k, kSaveLayering, "LYR", [&](const std::string& path) {
+      kelsub::WriteLayeredModelFile(k.files(), path, k.sounding.title, st.units, k.model);
+    });
+    if (saved == SaveOutcome::kEsc) return kMainMenu;
   }
 
   ResultsPrintout(k);

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "kelsub/console_routines.h"
 #include "keltra/error_handler.h"
 #include "keltra/steps.h"
 #include "keltra/wenner_filter.h"
+#include "platform/version.h"
 
 namespace keltra {
 
@@ -45,7 +47,7 @@ Step StartUp(Keltra& keltra) {
   kelsub::TextScreen(console);
   console.showCursor(false);
   for (const TitleLine& line : kTitle) PrintCentred(console, line.row, line.text);
-  PrintCentred(console, 22, " Version 1.5 ");
+  PrintCentred(console, 22, " Version " + std::string(platform::kVersion) + " ");
   kelsub::PressAnyKey(console);
   return kDisplayCheck;
 }

@@ -12,6 +12,7 @@
 #include "keltra/error_handler.h"
 #include "keltra/number_text.h"
 #include "keltra/plots.h"
+#include "keltra/saving.h"
 #include "keltra/steps.h"
 #include "keltra/survey_area.h"
 #include "platform/error.h"
@@ -60,6 +61,7 @@ bool ReadChosenSounding(Keltra& k) {
   s.pointCount = s.resistivityCount = header.pointCount;
   k.state.loadedFromDisk = true;
   k.state.typedIn = false;
+  k.state.soundingFiles = {SoundingFileKey(path)};
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kelsub/screen_loop.h"
 #include "keltra/interpretation.h"
@@ -42,6 +43,10 @@ struct ProgramState {
       units;  // "FEET", "METERS" (kelsub::UnitOf), a file's own text, or empty before it is asked
   bool typedIn = false;         // the current sounding was typed or edited at the keyboard
   bool loadedFromDisk = false;  // the current sounding was loaded from a file
+  // The files that are the current sounding's own (as SoundingFileKey gives them): the one it was
+  // loaded from, the one entry found absent or was allowed to replace, and those it was saved to.
+  // A save over any other file that exists asks first.
+  std::vector<std::string> soundingFiles;
 
   // Markers the error handler reads. A screen sets one just before a risky step.
   bool displayProbe = false;    // around a switch to a graphics mode that may be missing
@@ -75,8 +80,9 @@ using Step = kelsub::ScreenStep<Keltra>;
 /// The step that ends the run.
 inline constexpr Step kEndOfRun{};
 
-/// Runs screens from `first` until one returns kEndOfRun. A MachineError thrown by a screen goes to
-/// the ErrorHandler, which names the screen to resume at. ScriptExhausted is never caught.
+/// Runs screens from `first` until one returns kEndOfRun. A MachineError or EngineError thrown by a
+/// screen goes to the ErrorHandler, which names the screen to resume at. ScriptExhausted is never
+/// caught.
 void RunScreens(Keltra& keltra, Step first);
 
 }  // namespace keltra

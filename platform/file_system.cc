@@ -15,6 +15,7 @@
 
 #include "platform/error.h"
 #include "platform/host_io.h"
+#include "platform/temporary_files.h"
 
 namespace platform {
 
@@ -342,21 +343,36 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
   if (isDir(full)) throw MachineError(errc::kPathFileAccessError, full.string());
   // A short hidden name in the same directory: never listed, never too long, and the rename is
   // atomic. The name is new for every write (process and a count), and created exclusively, so
-  // writers in parallel, in this process or another, never share a temporary file.
+  // writers in parallel, in this process or another, never share a temporary file. It is noted
+  // before it exists, so that a signal ending the program removes it whenever it comes.
+  RemoveAbandonedTemporaryFiles(r.parent);
   fs::path temp;
   int fd = -1;
+  int slot = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = r.parent /
-           (".keltra-" + std::to_string(::getpid()) + "-" +
-            std::to_string(temporaryCount.fetch_add(1, std::memory_order_relaxed)) + ".tmp");
+    temp = r.parent / TemporaryFileName(static_cast<long>(::getpid()),
+                                        temporaryCount.fetch_add(1, std::memory_order_relaxed));
+    slot = NoteTemporaryFile(temp.native());
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) failErrno(full);
+    if (fd < 0) {
+      const int e = errno;
+      ForgetTemporaryFile(slot);
+      errno = e;
+      if (e != EEXIST || attempt >= 100) failErrno(full);
+    }
   }
+  // Removes the temporary file, which is then no longer noted; keeps errno.
+  auto removeTemp = [&] {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    ForgetTemporaryFile(slot);
+    errno = e;
+  };
   auto abandon = [&] {
     int e = errno;
     ::close(fd);
-    ::unlink(temp.c_str());
     errno = e;
+    removeTemp();
     failErrno(full);
   };
   if (int e = WriteAll(fd, contents); e != 0) {
@@ -367,22 +383,19 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
     fault(FileOperation::kWrite, full);
   } catch (...) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    removeTemp();
     throw;
   }
   if (::fsync(fd) != 0 && errno != EINVAL) abandon();
   if (::close(fd) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    errno = e;
+    removeTemp();
     failErrno(full);
   }
   if (::rename(temp.c_str(), full.c_str()) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    errno = e;
+    removeTemp();
     failErrno(full);
   }
+  ForgetTemporaryFile(slot);
 }
 
 void FileSystem::makeDirectory(std::string_view path) {

@@ -53,6 +53,14 @@ void Screen::clear(std::uint8_t fg, std::uint8_t bg) {
   ++generation_;
 }
 
+void Screen::restore(const Screen& earlier) {
+  const std::uint64_t shown = generation();
+  *this = earlier;
+  // Unsigned arithmetic: the sum generation() comes out one past what was shown, whatever the
+  // copy's own counts.
+  generation_ = shown + 1 - framebuffer_.changes();
+}
+
 void Screen::scrollUp(std::uint8_t fg, std::uint8_t bg) {
   for (int row = 1; row < kRows; ++row)
     for (int column = 1; column <= kColumns; ++column)

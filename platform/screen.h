@@ -65,6 +65,9 @@ class Screen {
   void clear(std::uint8_t fg, std::uint8_t bg);
   /// Moves rows 2..25 up by one and blanks row 25 in the given colours.
   void scrollUp(std::uint8_t fg, std::uint8_t bg);
+  /// Puts back a copy taken earlier (mode, cells, pixels, cursor), as a change: a presenter that
+  /// showed anything since sees a new generation and draws it again.
+  void restore(const Screen& earlier);
 
   bool cursorVisible() const { return cursorVisible_; }
   void setCursorVisible(bool visible) { cursorVisible_ = visible; }

@@ -1,11 +1,13 @@
 # The Debian packages that building and testing need, and the routine that installs those missing.
-# Sourced by run.sh, test.sh and .ci/run. A fresh machine of ours has the compiler, CMake,
-# GoogleTest and Google Benchmark; it lacks the rest. Ninja is used when present, never required.
+# Sourced by run.sh, test.sh and .ci/run. The lists hold everything beyond a minimal Debian
+# (debootstrap's minbase), compiler and CMake included. Ninja is used when present, never
+# required. KELTRA_JOBS sets the build's parallel jobs (default: every processor).
 
 # What building KELTRA, MORDAX and keltra-survey needs (a build without the tests: run.sh's).
-KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev)
+KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev libfreetype-dev
+  fonts-dejavu-core)
 # What the whole test suite needs beyond the build; clang-format checks the sources' layout.
-KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux groff-base clang-format)
+KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux procps groff-base clang-format lintian)
 
 # install_missing PACKAGE ...: installs with apt-get those of the packages that are not installed,
 # through sudo when not root, and says which before it does.
@@ -22,9 +24,11 @@ install_missing() {
   [ ${#need[@]} -eq 0 ] && return 0
   local as_root=()
   if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
+    # Without sudo, or with a sudo that refuses this user (not in sudoers, no password), the
+    # command to run as root instead.
+    if ! command -v sudo >/dev/null 2>&1 || ! sudo -v; then
       echo "These Debian packages are missing: ${need[*]}" >&2
-      echo "Install them as root: apt-get install ${need[*]}" >&2
+      echo "Install them as root: apt-get install --no-install-recommends ${need[*]}" >&2
       return 1
     fi
     as_root=(sudo)
@@ -48,4 +52,4 @@ configure_build() {
 }
 
 KELTRA_SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-KELTRA_JOBS="$(nproc 2>/dev/null || echo 2)"
+KELTRA_JOBS="${KELTRA_JOBS:-$(nproc 2>/dev/null || echo 2)}"

@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "keltra/number_text.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -157,6 +159,35 @@ InterpretCommand ParseInterpret(Arguments& args) {
   return command;
 }
 
+// "MIN,MAX" in ohm-m, both positive, MIN below MAX.
+std::pair<double, double> ResistivityRange(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  const std::string_view low = text.substr(0, comma);
+  const std::string_view high = comma == std::string_view::npos ? "" : text.substr(comma + 1);
+  if (!IsDecimalNumber(low) || !IsDecimalNumber(high))
+    throw UsageError("--range needs MIN,MAX in ohm-m, not \"" + std::string(text) + "\"");
+  const double a = std::strtod(std::string(low).c_str(), nullptr);
+  const double b = std::strtod(std::string(high).c_str(), nullptr);
+  if (!(a > 0) || !(b > a) || !std::isfinite(b))
+    throw UsageError("--range needs 0 < MIN < MAX, not " + std::string(text));
+  return {a, b};
+}
+
+int PictureWidth(std::string_view text) {
+  int width = 0;
+  bool digits = !text.empty();
+  for (char ch : text) {
+    if (!std::isdigit(static_cast<unsigned char>(ch)))
+      digits = false;
+    else if (width <= 100000)
+      width = width * 10 + (ch - '0');
+  }
+  if (!digits || width < 320 || width > 20000)
+    throw UsageError("--width needs a number of pixels from 320 to 20000, not \"" +
+                     std::string(text) + "\"");
+  return width;
+}
+
 SectionCommand ParseSection(Arguments& args) {
   SectionCommand command;
   std::vector<std::string> words;
@@ -174,6 +205,20 @@ SectionCommand ParseSection(Arguments& args) {
       command.positionsPath = args.fileName(word);
     } else if (word == "--contours") {
       command.contoursPath = args.fileName(word);
+    } else if (word == "--depth") {
+      const std::string_view scale = args.value(word);
+      if (scale == "linear")
+        command.options.depthScale = DepthScale::kLinear;
+      else if (scale == "log")
+        command.options.depthScale = DepthScale::kLog;
+      else
+        throw UsageError("--depth is linear or log, not \"" + std::string(scale) + "\"");
+    } else if (word == "--title") {
+      command.options.title = ValidUtf8(args.value(word));
+    } else if (word == "--range") {
+      command.options.range = ResistivityRange(args.value(word));
+    } else if (word == "--width") {
+      command.options.width = PictureWidth(args.value(word));
     } else {
       throw UsageError("unknown option " + std::string(word) + " for section");
     }
@@ -229,6 +274,8 @@ std::string UsageText() {
          "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
          "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
          "FILE]\n"
+         "                                  [--depth linear|log] [--title TEXT] [--range MIN,MAX]\n"
+         "                                  [--width PX]\n"
          "       keltra-survey --help | --version\n";
 }
 
@@ -257,6 +304,12 @@ std::string HelpText() {
          "name.\n"
          "  --positions FILE      CSV lines number,distance_m place the soundings\n"
          "  --contours FILE       contour values (default: contval.dat here, or the presets)\n"
+         "  --depth linear|log    the depth axis from the surface (default linear), or "
+         "logarithmic\n"
+         "  --title TEXT          the picture's title (default: the survey's name)\n"
+         "  --range MIN,MAX       the colour scale in ohm-m, so that sections compare\n"
+         "  --width PX            the picture's width in pixels (default: from the soundings)\n"
+         "  Below half its largest spacing, which a Wenner sounding cannot see, a column is grey.\n"
          "\n"
          "Exit status: 0 all went well, 1 a sounding or model failed, 2 a wrong command line.\n";
 }

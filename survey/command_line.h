@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "keltra/interpretation.h"
+#include "survey/section.h"
 
 namespace survey {
 
@@ -33,6 +34,7 @@ struct SectionCommand {
   PictureFormat format = PictureFormat::kPng;
   std::string positionsPath;  // empty: columns in order of sounding number
   std::string contoursPath;   // empty: "contval.dat" in the working directory, or the presets
+  SectionOptions options;     // --depth, --title (UTF-8), --range, --width
 };
 
 struct CommandLine {

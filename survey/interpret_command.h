@@ -13,4 +13,9 @@ namespace survey {
 int RunInterpret(const InterpretCommand& command, std::ostream& out, std::ostream& err,
                  bool showProgress);
 
+/// For a signal that ends the program during RunInterpret: clears the progress line when it is
+/// showing and says on standard error how many of the soundings were done (nothing outside a
+/// run). Safe in a signal handler.
+void ReportInterruptedRun();
+
 }  // namespace survey

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/temporary_files.h"
 #include "platform/terminal/command_line.h"
 #include "survey/command_line.h"
 #include "survey/interpret_command.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     std::cerr << survey::kProgramName << ": " << error.what() << "\n" << survey::UsageText();
     return 2;
   }
+  // A signal removes the temporary file of a save under way and says how far the run got.
+  platform::RemoveTemporaryFilesOnSignals(survey::ReportInterruptedRun);
   try {
     switch (line.action) {
       case survey::CommandLine::Action::kHelp: std::cout << survey::HelpText(); return 0;

@@ -7,7 +7,8 @@
 #include "platform/error.h"
 #include "survey/host_files.h"
 #include "survey/section.h"
-#include "survey/section_picture.h"
+#include "survey/section_loading.h"
+#include "survey/section_positions.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
 
@@ -81,12 +82,10 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";
     return 1;
   }
-  const SectionLayout layout = LayOutSection(section);
-  const std::vector<Shape> shapes = DrawSection(section, layout);
   try {
     WriteHostFile(command.output, command.format == PictureFormat::kPng
-                                      ? SectionPng(shapes, layout.width, layout.height)
-                                      : SectionSvg(shapes, layout.width, layout.height));
+                                      ? SectionPng(section, command.options)
+                                      : SectionSvg(section, command.options));
   } catch (const platform::MachineError& e) {
     err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e.code())
         << "\n";

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/font.h"
+#include "survey/section_font.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -46,15 +47,26 @@ class Canvas {
       if (e2 <= dx) error += dx, ay += sy;
     }
   }
-  void text(double x, double top, const std::string& text, Rgb c) {
-    const long left = std::lround(x), y0 = std::lround(top);
-    for (std::size_t i = 0; i < text.size(); ++i)
-      for (int row = 0; row < kCharHeight; ++row) {
-        const std::uint8_t bits = platform::GlyphRow(text[i], row, kCharHeight);
-        for (int bit = 0; bit < 8; ++bit)
-          if (bits & (0x80 >> bit))
-            pixel(left + static_cast<long>(i) * kCharWidth + bit, y0 + row, c);
+  // The pixels whose centres lie inside the polygon (even-odd).
+  void polygon(const std::vector<std::pair<double, double>>& points, Rgb c) {
+    if (points.size() < 3) return;
+    double top = points[0].second, foot = points[0].second;
+    for (const auto& p : points) top = std::min(top, p.second), foot = std::max(foot, p.second);
+    for (long y = std::lround(std::floor(top)); y <= std::lround(std::ceil(foot)); ++y) {
+      const double centre = static_cast<double>(y) + 0.5;
+      std::vector<double> crossings;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& [xa, ya] = points[i];
+        const auto& [xb, yb] = points[(i + 1) % points.size()];
+        if ((ya <= centre) != (yb <= centre))
+          crossings.push_back(xa + (centre - ya) * (xb - xa) / (yb - ya));
       }
+      std::sort(crossings.begin(), crossings.end());
+      for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
+        for (long x = std::lround(std::ceil(crossings[i] - 0.5));
+             static_cast<double>(x) + 0.5 <= crossings[i + 1]; ++x)
+          pixel(x, y, c);
+    }
   }
   platform::RgbImage& image() { return image_; }
 
@@ -62,26 +74,28 @@ class Canvas {
   platform::RgbImage image_;
 };
 
-double TextLeft(const Shape& s) {
-  const double w = static_cast<double>(s.text.size() * kCharWidth);
-  return s.anchor == Shape::Anchor::kStart    ? s.x0
-         : s.anchor == Shape::Anchor::kMiddle ? s.x0 - w / 2
-                                              : s.x0 - w;
+// Where a text's baseline starts, for an anchor at its start, middle or end.
+std::pair<double, double> TextStart(const Shape& s) {
+  const double w = TextWidth(s.text, s.fontSize);
+  const double before = s.anchor == Shape::Anchor::kStart    ? 0
+                        : s.anchor == Shape::Anchor::kMiddle ? w / 2
+                                                             : w;
+  return s.upwards ? std::pair{s.x0, s.y0 + before} : std::pair{s.x0 - before, s.y0};
 }
 
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (char ch : text) {
-    switch (ch) {
+  for (char32_t c : DecodeUtf8(text)) {
+    switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
       default:
-        // XML takes no control characters; bytes above ASCII may not be UTF-8.
-        out +=
-            static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126 ? '?' : ch;
+        // XML takes no control characters.
+        if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0)) c = 0xFFFD;
+        AppendUtf8(c, out);
     }
   }
   return out;
@@ -98,19 +112,20 @@ std::string Number(double value) {
 
 }  // namespace
 
-platform::RgbImage RasteriseSection(const std::vector<Shape>& shapes, int width, int height) {
+platform::RgbImage RasteriseShapes(const std::vector<Shape>& shapes, int width, int height) {
   Canvas canvas(width, height);
   for (const Shape& s : shapes) {
     switch (s.kind) {
       case Shape::Kind::kRect: canvas.fill(s.x0, s.y0, s.x1, s.y1, s.colour); break;
       case Shape::Kind::kLine: canvas.line(s.x0, s.y0, s.x1, s.y1, s.lineWidth, s.colour); break;
+      case Shape::Kind::kPolygon: canvas.polygon(s.points, s.colour); break;
       case Shape::Kind::kText: {
-        const double left = TextLeft(s);
-        if (s.boxed)
-          canvas.fill(left - 2, s.y0 - 1,
-                      left + static_cast<double>(s.text.size() * kCharWidth) + 2,
-                      s.y0 + kCharHeight + 1, {255, 255, 255});
-        canvas.text(left, s.y0, s.text, s.colour);
+        if (s.boxed) {
+          const TextBox box = BoxOf(s);
+          canvas.fill(box.x0, box.y0, box.x1, box.y1, kWhite);
+        }
+        const auto [x, y] = TextStart(s);
+        DrawText(canvas.image(), x, y, s.text, s.fontSize, s.colour, s.upwards);
         break;
       }
     }
@@ -118,21 +133,24 @@ platform::RgbImage RasteriseSection(const std::vector<Shape>& shapes, int width,
   return std::move(canvas.image());
 }
 
-std::string SectionPng(const std::vector<Shape>& shapes, int width, int height) {
-  return platform::EncodePng(RasteriseSection(shapes, width, height));
+std::string ShapesToPng(const std::vector<Shape>& shapes, int width, int height) {
+  return platform::EncodePng(RasteriseShapes(shapes, width, height));
 }
 
-std::string SectionSvg(const std::vector<Shape>& shapes, int width, int height) {
+std::string ShapesToSvg(const std::vector<Shape>& shapes, int width, int height) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
-         " " + std::to_string(height) + "\" font-family=\"monospace\" font-size=\"13\">\n";
+         " " + std::to_string(height) + "\" font-family=\"" + kFontFamily + "\">\n";
   std::string group;
   for (const Shape& s : shapes) {
     if (s.group != group) {
       if (!group.empty()) svg += "</g>\n";
       group = s.group;
-      svg += "<g class=\"" + Escaped(group) + "\">\n";
+      // Areas that meet edge to edge are drawn without smoothing, so that no seam shows.
+      const bool areas = s.kind == Shape::Kind::kRect;
+      svg += "<g class=\"" + Escaped(group) + "\"" +
+             (areas ? " shape-rendering=\"crispEdges\"" : "") + ">\n";
     }
     switch (s.kind) {
       case Shape::Kind::kRect:
@@ -145,18 +163,29 @@ std::string SectionSvg(const std::vector<Shape>& shapes, int width, int height) 
                Number(s.x1) + "\" y2=\"" + Number(s.y1) + "\" stroke=\"" + HexColour(s.colour) +
                "\" stroke-width=\"" + Number(s.lineWidth) + "\" stroke-linecap=\"square\"/>\n";
         break;
+      case Shape::Kind::kPolygon: {
+        std::string points;
+        for (const auto& [x, y] : s.points)
+          points += (points.empty() ? "" : " ") + Number(x) + "," + Number(y);
+        svg += "<polygon points=\"" + points + "\" fill=\"" + HexColour(s.colour) + "\"/>\n";
+        break;
+      }
       case Shape::Kind::kText: {
         if (s.boxed) {
-          const double left = TextLeft(s);
-          svg += "<rect x=\"" + Number(left - 2) + "\" y=\"" + Number(s.y0 - 1) + "\" width=\"" +
-                 Number(static_cast<double>(s.text.size() * kCharWidth) + 4) + "\" height=\"" +
-                 Number(kCharHeight + 2) + "\" fill=\"#ffffff\"/>\n";
+          const TextBox box = BoxOf(s);
+          svg += "<rect x=\"" + Number(box.x0) + "\" y=\"" + Number(box.y0) + "\" width=\"" +
+                 Number(box.x1 - box.x0) + "\" height=\"" + Number(box.y1 - box.y0) +
+                 "\" fill=\"#ffffff\"/>\n";
         }
         const char* anchor = s.anchor == Shape::Anchor::kStart    ? "start"
                              : s.anchor == Shape::Anchor::kMiddle ? "middle"
                                                                   : "end";
-        svg += "<text x=\"" + Number(s.x0) + "\" y=\"" + Number(s.y0 + 11) + "\" text-anchor=\"" +
-               anchor + "\" fill=\"" + HexColour(s.colour) + "\">" + Escaped(s.text) + "</text>\n";
+        svg += "<text x=\"" + Number(s.x0) + "\" y=\"" + Number(s.y0) + "\" font-size=\"" +
+               Number(s.fontSize) + "\" text-anchor=\"" + anchor + "\" fill=\"" +
+               HexColour(s.colour) + "\"" +
+               (s.upwards ? " transform=\"rotate(-90 " + Number(s.x0) + " " + Number(s.y0) + ")\""
+                          : "") +
+               ">" + Escaped(s.text) + "</text>\n";
         break;
       }
     }

@@ -1,19 +1,19 @@
 #pragma once
 
-// The section's shapes as a picture: a PNG file's bytes (drawn with the programs' 8 x 14 font)
-// or an SVG document.
+// The section's shapes as a picture: an SVG document with real text, or a PNG image drawn at the
+// same layout with the same face through FreeType.
 
 #include <string>
 #include <vector>
 
 #include "platform/png_image.h"
-#include "survey/section.h"
+#include "survey/section_drawing.h"
 
 namespace survey {
 
 /// The shapes drawn on a width x height picture.
-platform::RgbImage RasteriseSection(const std::vector<Shape>& shapes, int width, int height);
-std::string SectionPng(const std::vector<Shape>& shapes, int width, int height);
-std::string SectionSvg(const std::vector<Shape>& shapes, int width, int height);
+platform::RgbImage RasteriseShapes(const std::vector<Shape>& shapes, int width, int height);
+std::string ShapesToPng(const std::vector<Shape>& shapes, int width, int height);
+std::string ShapesToSvg(const std::vector<Shape>& shapes, int width, int height);
 
 }  // namespace survey

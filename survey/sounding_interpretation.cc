@@ -7,7 +7,9 @@
 #include "kelsub/sounding_file.h"
 #include "keltra/arithmetic.h"
 #include "keltra/engine.h"
+#include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
+#include "keltra/wenner_filter.h"
 #include "platform/error.h"
 
 namespace survey {
@@ -23,10 +25,6 @@ std::string Percent(double value) {
   return text;
 }
 
-struct Failure {
-  std::string message;
-};
-
 }  // namespace
 
 std::string_view StatusText(Status status) {
@@ -41,9 +39,6 @@ std::string_view StatusText(Status status) {
 std::string ErrorInWords(int code) {
   namespace e = platform::errc;
   switch (code) {
-    case e::kIllegalFunctionCall: return "a spacing or resistivity that is not positive";
-    case e::kOverflow: return "a depth or misfit beyond the real range";
-    case e::kDivisionByZero: return "division by zero (a repeated spacing or a value of 0)";
     case e::kFileNotFound: return "file not found";
     case e::kDeviceIoError: return "input/output error";
     case e::kDiskFull: return "disk full";
@@ -76,14 +71,11 @@ Status JudgeFit(double rms, double exact, std::string& message) {
   return Status::kOk;
 }
 
-SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& file,
-                                     const InterpretCommand& command) {
-  SoundingResult result;
-  result.file = file.fileName;
-  kelsub::Sounding s;
+void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool metres,
+                     PreparedSounding& prepared) {
+  kelsub::Sounding& s = prepared.sounding;
   s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
   s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
-  std::string step = "reading:";
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
     kelsub::SoundingFileHeader header =
@@ -92,45 +84,89 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
                        : kelsub::ReadSoundingFile(files, SurveyPath(file.fileName), s.spacings,
                                                   s.resistivities);
     s.title = header.title;
-    result.title = header.title;
     s.pointCount = header.pointCount;
     s.resistivityCount = header.pointCount;
-    if (file.digitized) {
-      for (int i = 1; i <= s.pointCount; ++i) {
-        s.spacings[i] = s.digitizedSpacings[i];
-        s.resistivities[i] = s.digitizedResistivities[i];
-      }
+    prepared.unit = header.unit;
+  } catch (const platform::MachineError& error) {
+    throw SoundingFailure("reading: " + ErrorInWords(error.code()));
+  }
+  if (file.digitized) {
+    for (int i = 1; i <= s.pointCount; ++i) {
+      s.spacings[i] = s.digitizedSpacings[i];
+      s.resistivities[i] = s.digitizedResistivities[i];
     }
-    std::string units = header.unit;
-    if (s.pointCount == 0) throw Failure{"the file holds no points"};
-    if (command.metres && kelsub::UnitOf(units) == kelsub::LengthUnit::kFeet) {
-      // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
-      kelsub::ConvertSpacingsToMetres(s);
-      units = kelsub::kMetresText;
-    }
-
-    step = "digitizing:";
-    if (!file.digitized) {
-      if (keltra::SpacingsDecrease(s)) throw Failure{"the spacings decrease somewhere"};
+  }
+  if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
+  if (metres && kelsub::UnitOf(prepared.unit) == kelsub::LengthUnit::kFeet) {
+    // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
+    kelsub::ConvertSpacingsToMetres(s);
+    prepared.unit = kelsub::kMetresText;
+  }
+  if (!file.digitized) {
+    try {
+      if (keltra::SpacingsDecrease(s)) throw SoundingFailure("the spacings decrease somewhere");
       const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
       if (curve.splineRefused)
-        throw Failure{"fewer than 3 field points: the spline needs 3 (ERROR IN SPLIN1)"};
+        throw SoundingFailure("fewer than 3 field points: the spline needs 3 (ERROR IN SPLIN1)");
       if (curve.samplingRefused || curve.pointCount < 1)
-        throw Failure{"the spacings cannot be read off at 1/8 decade (ERROR IN CUBIC1)"};
+        throw SoundingFailure("the spacings cannot be read off at 1/8 decade (ERROR IN CUBIC1)");
       keltra::StoreDigitizedCurve(curve, s);
+    } catch (const keltra::EngineError& error) {
+      throw SoundingFailure(std::string("digitizing: ") + error.what());
     }
+  }
+}
+
+double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+  std::vector<double> spacings, observed;
+  for (int i = 1; i <= s.pointCount; ++i) {
+    spacings.push_back(s.digitizedSpacings[i]);
+    observed.push_back(s.digitizedResistivities[i]);
+  }
+  return RmsPercentExact(observed, ExactWennerResponse(EarthFromModel(model), spacings));
+}
+
+std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+  const int n = s.pointCount;
+  if (n < 1 || n > kelsub::kMaxPoints || model.layerCount != n) return std::nullopt;
+  keltra::WennerFilter filter;
+  keltra::InitWennerFilter(filter);
+  keltra::SamplingTables tables;
+  keltra::SetUpAbscissae(filter, s.digitizedSpacings[1], n + keltra::kExtraSamples, tables);
+  kelsub::PointArray thicknesses{}, rhos{}, observed{}, calculated{};
+  for (int i = 1; i <= n; ++i) {
+    thicknesses[i] = model.layerDepths[i] - (i > 1 ? model.layerDepths[i - 1] : 0.0f);
+    rhos[i] = model.layerResistivities[i];
+    observed[i] = s.digitizedResistivities[i];
+  }
+  try {
+    return keltra::ForwardModel(filter, tables, n, thicknesses, rhos, 0.0f, observed, calculated);
+  } catch (const keltra::EngineError&) {
+    return std::nullopt;
+  }
+}
+
+SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& file,
+                                     const InterpretCommand& command) {
+  SoundingResult result;
+  result.file = file.fileName;
+  std::string step = "reading:";
+  PreparedSounding prepared;
+  const kelsub::Sounding& s = prepared.sounding;
+  try {
+    try {
+      PrepareSounding(files, file, command.metres, prepared);
+    } catch (const SoundingFailure&) {
+      result.title = s.title;
+      throw;
+    }
+    result.title = s.title;
     result.points = s.pointCount;
 
     step = "interpreting:";
     const keltra::InterpretationResult fit = keltra::InterpretSounding(s, command.options);
     step = "checking:";
-    std::vector<double> spacings, observed;
-    for (int i = 1; i <= s.pointCount; ++i) {
-      spacings.push_back(s.digitizedSpacings[i]);
-      observed.push_back(s.digitizedResistivities[i]);
-    }
-    const std::vector<double> exact = ExactWennerResponse(EarthFromModel(fit.model), spacings);
-    result.exactRmsPercent = RmsPercentExact(observed, exact);
+    result.exactRmsPercent = ExactMisfit(s, fit.model);
     result.rmsPercent = fit.fieldCurveRms;
     result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
     result.layers = fit.model.layerCount;  // from here on the row has its figures
@@ -138,12 +174,12 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     if (!command.dryRun) {
       step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
       kelsub::WriteLayeredModelFile(files, SurveyPath(kelsub::ReplaceExtension(s.fileName, "LYR")),
-                                    s.title, units, fit.model);
+                                    s.title, prepared.unit, fit.model);
     }
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
-  } catch (const Failure& failure) {
+  } catch (const SoundingFailure& failure) {
     result.status = Status::kFailed;
-    result.message = failure.message;
+    result.message = failure.what();
   } catch (const platform::MachineError& error) {
     result.status = Status::kFailed;
     result.message = step + " " + ErrorInWords(error.code());

@@ -4,8 +4,11 @@
 // options, its LYR file saved as KELTRA saves it, and its model checked against the exact
 // layered-earth response.
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 
+#include "keltra/sounding.h"
 #include "platform/file_system.h"
 #include "survey/command_line.h"
 #include "survey/survey_directory.h"
@@ -32,12 +35,39 @@ struct SoundingResult {
 /// filter's, or the filter's is above 5 %; otherwise `ok`.
 Status JudgeFit(double rmsPercent, double exactRmsPercent, std::string& message);
 
+/// Why a sounding cannot be interpreted, in words.
+class SoundingFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// A sounding of the directory read, converted and digitized as the interpretation takes it.
+struct PreparedSounding {
+  kelsub::Sounding sounding;  // digitized: pointCount, the digitized and the plotted arrays
+  std::string unit;           // of its spacings, as its LYR file writes it
+};
+
+/// Reads `sounding` from drive S of `files` into `prepared`; a field curve is digitized. With
+/// `metres`, spacings in feet are converted first. Throws SoundingFailure, with what was read
+/// so far (the title) left in `prepared`.
+void PrepareSounding(platform::FileSystem& files, const SoundingFile& sounding, bool metres,
+                     PreparedSounding& prepared);
+
+/// The misfit of `model`'s exact response against the digitized curve of `digitized`, percent.
+double ExactMisfit(const kelsub::Sounding& digitized, const kelsub::LayeredModel& model);
+
+/// The misfit of `model` through the filter, as the interpretation reports it; none for a model
+/// whose layers are not one per digitized point, or that the filter cannot take.
+std::optional<double> FilterMisfit(const kelsub::Sounding& digitized,
+                                   const kelsub::LayeredModel& model);
+
 /// Interprets one sounding of the directory on drive S of `files`. Every failure is told in the
 /// result, never thrown. Writes `<base name>.LYR` unless `command.dryRun`.
 SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& sounding,
                                      const InterpretCommand& command);
 
-/// A machine error code in words, for the message column.
+/// A machine error code (a file's or a drive's) in words, for the message column; the engine's
+/// failures come with their own words.
 std::string ErrorInWords(int code);
 
 }  // namespace survey

@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-#include "platform/error.h"
+#include "keltra/engine_error.h"
 
 namespace kelsub {
 
 float Log10(float x) {
   // Written so that a NaN fails too.
   if (!(x > 0.0f))
-    throw platform::MachineError(platform::errc::kIllegalFunctionCall, "logarithm of x <= 0");
+    throw keltra::EngineError(keltra::EngineFailure::kNotPositive,
+                              "the logarithm of a value that is not positive");
   const float ln10 = 2.3025849f;
   float ln = std::log(x);
   return ln / ln10;

@@ -67,7 +67,7 @@ void StoreDigitizedCurve(const DigitizedCurve& curve, kelsub::Sounding& s) {
 
 InterpretationResult InterpretSounding(const kelsub::Sounding& digitized,
                                        const InterpretationOptions& options,
-                                       InterpretationReport& report) {
+                                       const ProgressCallback& progress) {
   WennerFilter filter;
   InitWennerFilter(filter);
   Interpretation run;
@@ -75,7 +75,7 @@ InterpretationResult InterpretSounding(const kelsub::Sounding& digitized,
   ResetOptions(run);
   run.options = options;
   InterpretationResult result;
-  InterpretCurve(run, result.model, filter, report);
+  InterpretCurve(run, result.model, filter, progress);
   result.calculatedCurve = run.calculatedCurve;
   result.rms = run.keptRms;
   result.fieldCurveRms = run.fieldCurveRms;

@@ -6,6 +6,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "keltra/engine_error.h"
+
 namespace survey {
 
 namespace {
@@ -153,11 +155,13 @@ double ResistivityTransform(const LayeredEarth& earth, double lambda) {
 std::vector<double> ExactWennerResponse(const LayeredEarth& earth,
                                         std::span<const double> spacings) {
   if (earth.resistivities.empty() || earth.thicknesses.size() + 1 != earth.resistivities.size())
-    throw std::invalid_argument("a layered earth needs one thickness fewer than resistivities");
+    throw keltra::EngineError(keltra::EngineFailure::kInvalidInput,
+                              "a layered earth needs one thickness fewer than resistivities");
   std::vector<double> response(spacings.size());
   if (spacings.empty()) return response;
   for (double a : spacings)
-    if (!(a > 0) || !std::isfinite(a)) throw std::invalid_argument("spacings must be positive");
+    if (!(a > 0) || !std::isfinite(a))
+      throw keltra::EngineError(keltra::EngineFailure::kNotPositive, "spacings must be positive");
   const WennerFilterTable& filter = Filter();
   const int length = static_cast<int>(filter.w.size());
   const double rho1 = earth.resistivities[0];
@@ -219,10 +223,11 @@ double ExactWennerResponse(const LayeredEarth& earth, double spacing) {
 
 double RmsPercentExact(std::span<const double> observed, std::span<const double> calculated) {
   if (observed.empty() || observed.size() != calculated.size())
-    throw std::invalid_argument("the misfit needs curves of one length");
+    throw keltra::EngineError(keltra::EngineFailure::kInvalidInput,
+                              "the misfit needs curves of one length");
   double sum = 0;
   for (std::size_t i = 0; i < observed.size(); ++i) {
-    if (observed[i] == 0) throw std::invalid_argument("an observed value of 0");
+    if (observed[i] == 0) keltra::ThrowDivisionByZero("an observed value");
     const double r = (observed[i] - calculated[i]) / observed[i];
     sum += r * r;
   }

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
-#include "keltra/number_text.h"
+#include "keltra/engine_error.h"
 #include "keltra/resistivity_transform.h"
-#include "platform/error.h"
 
 namespace keltra {
 
@@ -21,50 +18,25 @@ constexpr float kFirstPassTarget = 2.0f;
 constexpr float kSmoothedPassTarget = 1.0f;
 constexpr float kLeastImprovement = 5.0f;  // percent of the new misfit
 
-[[noreturn]] void DivisionByZero(const char* where) {
-  throw platform::MachineError(platform::errc::kDivisionByZero, where);
-}
+[[noreturn]] void DivisionByZero(const char* what) { ThrowDivisionByZero(what); }
 
 // Floating point does not trap: a depth or misfit that left the real range would otherwise be
 // kept, saved as " INF " and read back as 0.
 void CheckInRange(float value, const char* what) {
-  if (!std::isfinite(value)) throw platform::MachineError(platform::errc::kOverflow, what);
+  if (!std::isfinite(value))
+    throw EngineError(EngineFailure::kOutOfRange, std::string(what) + " beyond the real range");
 }
 
-// Appends a "###.###" print-template field: rounded to 3 decimals, right-aligned in 3 positions
-// before the point; a value too wide is printed whole after "%"; a value that rounds to zero
-// carries no sign.
-void AppendField(ProgressLine& line, float value) {
-  char number[48];
-  if (std::isnan(value)) {
-    std::snprintf(number, sizeof number, "NAN");
-  } else if (std::isinf(value)) {
-    std::snprintf(number, sizeof number, "%s", value < 0 ? "-INF" : "INF");
-  } else {
-    kelsub::FixedPointText(value, 3, number, sizeof number);
-  }
-  const char* text = number;
-  const char* point = std::strchr(text, '.');
-  const int width = point ? static_cast<int>(point - text) : static_cast<int>(std::strlen(text));
-  char* out = line.text + line.length;
-  const int room = static_cast<int>(sizeof line.text) - line.length;
-  const int written =
-      width > 3 ? std::snprintf(out, static_cast<std::size_t>(room), "%%%s", text)
-                : std::snprintf(out, static_cast<std::size_t>(room), "%*s%s", 3 - width, "", text);
-  line.length += std::clamp(written, 0, room - 1);
+void Tell(const ProgressCallback& progress, const Progress& what) {
+  if (progress) progress(what);
 }
 
-void AppendText(ProgressLine& line, const char* text) {
-  const int room = static_cast<int>(sizeof line.text) - line.length;
-  const int written =
-      std::snprintf(line.text + line.length, static_cast<std::size_t>(room), "%s", text);
-  line.length += std::clamp(written, 0, room - 1);
-}
+std::int16_t PassNumber(const Interpretation& run) { return run.smoothedPass ? 2 : 1; }
 
 float Model(Interpretation& run, const WennerFilter& filter) {
   run.rms = ForwardModel(filter, run.tables, run.layerCount, run.thicknesses, run.layerRho,
                          run.options.lastLayerRho, run.fittedCurve, run.calculated);
-  CheckInRange(run.rms, "RMS misfit");
+  CheckInRange(run.rms, "an RMS misfit");
   return run.rms;
 }
 
@@ -89,7 +61,8 @@ bool PossibleCurve(const Interpretation& run) {
 
 // The depth-shift search: factors 0.7, 0.63, ... while each trial improves the fit. A trial whose
 // calculated curve dips to zero or below ends it as a worse fit does.
-void SearchShift(Interpretation& run, const WennerFilter& filter, InterpretationReport& report) {
+void SearchShift(Interpretation& run, const WennerFilter& filter,
+                 const ProgressCallback& progress) {
   run.options.shiftFactor = kFirstShift;
   run.bestShift = kFirstShift;  // no trial beating the start keeps the first factor
   for (int trial = 1; trial <= kShiftTrials; ++trial) {
@@ -98,7 +71,11 @@ void SearchShift(Interpretation& run, const WennerFilter& filter, Interpretation
     if (!(rms < run.bestRms) || !PossibleCurve(run)) break;
     run.bestShift = run.options.shiftFactor;
     run.bestRms = rms;
-    report.progressLine(ShiftLine(run.bestShift, run.bestRms).view());
+    Tell(progress, {.event = Progress::Event::kShiftTrial,
+                    .pass = PassNumber(run),
+                    .iteration = run.iterationCount,
+                    .shift = run.bestShift,
+                    .rms = run.bestRms});
     run.options.shiftFactor *= kShiftStep;
   }
   run.options.shiftFactor = run.bestShift;
@@ -107,35 +84,38 @@ void SearchShift(Interpretation& run, const WennerFilter& filter, Interpretation
 // One pass: the search (when the factor is free), the starting model, and the resistivity
 // iteration until one of its ways out.
 PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
-                InterpretationReport& report) {
+                const ProgressCallback& progress) {
   const int n = run.layerCount;
   if (run.options.layersPerCycle == 0.0f) DivisionByZero("layers per cycle");
   run.stepRatio = std::pow(10.0f, 1.0f / run.options.layersPerCycle);
   run.bestRms = kStartRms;
   for (int i = 1; i <= n; ++i) run.layerRho[i] = run.fittedCurve[i];
-  if (run.options.shiftFactor == 0.0f) SearchShift(run, filter, report);
+  if (run.options.shiftFactor == 0.0f) SearchShift(run, filter, progress);
 
   BuildDepths(run);
   run.bestRms = Model(run, filter);
   if (!PossibleLayers(run) || !PossibleCurve(run)) {
     // The smoothed pass keeps the first pass's model; a first pass has none to keep.
     if (run.smoothedPass) return PassEnd::kImpossibleLayer;
-    throw platform::MachineError(platform::errc::kIllegalFunctionCall,
-                                 "no possible starting model");
+    throw EngineError(EngineFailure::kNoPossibleModel,
+                      "no possible starting model: the curve falls faster than any earth's");
   }
   KeepBestModel(run, model);
 
   for (;;) {
     // Each layer is corrected by the observed-to-calculated ratio at the point of its number.
     for (int i = 1; i <= n; ++i) {
-      if (run.calculated[i] == 0.0f) DivisionByZero("calculated value");
+      if (run.calculated[i] == 0.0f) DivisionByZero("a calculated value");
       run.layerRho[i] = run.fittedCurve[i] * run.layerRho[i] / run.calculated[i];
     }
     // A step to an impossible model ends the pass as a worse fit does: the model before it is
     // kept.
     if (!PossibleLayers(run)) return PassEnd::kImpossibleLayer;
     const float rms = Model(run, filter);
-    report.progressLine(RmsLine(rms).view());
+    Tell(progress, {.event = Progress::Event::kIteration,
+                    .pass = PassNumber(run),
+                    .iteration = run.iterationCount,
+                    .rms = rms});
     if (!PossibleCurve(run)) return PassEnd::kImpossibleLayer;
     if (rms > run.bestRms) return PassEnd::kRmsRose;
     KeepBestModel(run, model);
@@ -154,47 +134,19 @@ bool Finishes(PassEnd end) {
 }
 
 PassEnd ReportedPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
-                     InterpretationReport& report, std::string_view title) {
-  report.passStarted(title);
-  const PassEnd end = RunPass(run, model, filter, report);
-  report.passEnded(end);
+                     const ProgressCallback& progress) {
+  Tell(progress, {.event = Progress::Event::kPassStarted,
+                  .pass = PassNumber(run),
+                  .iteration = run.iterationCount});
+  const PassEnd end = RunPass(run, model, filter, progress);
+  Tell(progress, {.event = Progress::Event::kPassEnded,
+                  .pass = PassNumber(run),
+                  .iteration = run.iterationCount,
+                  .end = end});
   return end;
 }
 
 }  // namespace
-
-void InterpretationReport::passStarted(std::string_view) {}
-void InterpretationReport::progressLine(std::string_view) {}
-void InterpretationReport::passEnded(PassEnd) {}
-void InterpretationReport::finished(std::string_view) {}
-
-InterpretationReport& NoInterpretationReport() {
-  static InterpretationReport none;
-  return none;
-}
-
-ProgressLine ShiftLine(float shift, float rms) {
-  ProgressLine line;
-  AppendText(line, "Shift = ");
-  AppendField(line, shift);
-  AppendText(line, "  RMS% = ");
-  AppendField(line, rms);
-  return line;
-}
-
-ProgressLine RmsLine(float rms) {
-  ProgressLine line;
-  AppendText(line, " RMS% = ");
-  AppendField(line, rms);
-  return line;
-}
-
-ProgressLine FieldCurveLine(float rms) {
-  ProgressLine line;
-  AppendText(line, " RMS% TO FIELD CURVE = ");
-  AppendField(line, rms);
-  return line;
-}
 
 void StartInterpretation(Interpretation& run, const kelsub::Sounding& sounding,
                          const WennerFilter& filter) {
@@ -220,20 +172,23 @@ void ResetOptions(Interpretation& run) {
 }
 
 void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
-                    InterpretationReport& report) {
+                    const ProgressCallback& progress) {
   const int n = run.layerCount;
   run.fittedCurve = run.digitizedCopy;
   run.smoothedPass = false;
   run.smoothedPassEnd = PassEnd::kNotRun;
-  run.firstPassEnd = ReportedPass(run, model, filter, report, kFirstPassTitle);
+  run.firstPassEnd = ReportedPass(run, model, filter, progress);
   if (!Finishes(run.firstPassEnd)) {
     for (int i = 1; i <= n; ++i) run.fittedCurve[i] = run.calculatedCurve[i];
     run.smoothedPass = true;
     run.rmsTarget = kSmoothedPassTarget;
-    run.smoothedPassEnd = ReportedPass(run, model, filter, report, kSmoothedPassTitle);
+    run.smoothedPassEnd = ReportedPass(run, model, filter, progress);
   }
   run.fieldCurveRms = kelsub::RmsPercent(run.digitizedCopy, run.calculatedCurve, n);
-  report.finished(FieldCurveLine(run.fieldCurveRms).view());
+  Tell(progress, {.event = Progress::Event::kFinished,
+                  .pass = PassNumber(run),
+                  .iteration = run.iterationCount,
+                  .rms = run.fieldCurveRms});
 }
 
 void BuildDepths(Interpretation& run) {
@@ -245,7 +200,7 @@ void BuildDepths(Interpretation& run) {
     run.depths[i] = run.depths[i - 1] * run.stepRatio;
     run.thicknesses[i] = run.depths[i] - run.depths[i - 1];
   }
-  for (int i = 1; i < n; ++i) CheckInRange(run.depths[i], "layer depth");
+  for (int i = 1; i < n; ++i) CheckInRange(run.depths[i], "a layer depth");
   run.depths[n] = kelsub::kBottomLayerDepth;  // the bottom layer is unbounded
 }
 

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/error.h"
+#include "keltra/engine_error.h"
 
 namespace kelsub {
 
@@ -21,9 +21,7 @@ void RequireRoom(std::span<const float> array, int count, const char* what) {
   if (count > 0 && static_cast<std::size_t>(count) >= array.size()) throw std::out_of_range(what);
 }
 
-[[noreturn]] void DivisionByZero(const char* where) {
-  throw platform::MachineError(platform::errc::kDivisionByZero, where);
-}
+[[noreturn]] void DivisionByZero(const char* what) { keltra::ThrowDivisionByZero(what); }
 
 constexpr float kHidden = -10.0f;  // e below this: the layer is too deep to be seen
 constexpr float kHiddenLane = kHidden - 1.0f;
@@ -85,7 +83,7 @@ bool NextTransform(float* w, const float* e, const float* g, int lanes, float ab
 void Reciprocals(std::span<const float> abscissae, int first, int count, float* u) {
   for (int j = 0; j < count; ++j) {
     const float x = abscissae[static_cast<std::size_t>(first + j)];
-    if (x == 0.0f) DivisionByZero("ResistivityTransform abscissa");
+    if (x == 0.0f) DivisionByZero("an abscissa of the transform");
     u[j] = -2.0f / x;
   }
 }
@@ -100,7 +98,7 @@ void Recurrence(int layerCount, std::span<const float> layerRho, std::span<float
   const int lanes = LanesFor(count);
   for (int c = layerCount; c >= 2; --c) {
     if (NextTransform(w.data(), exponents(c), exponentials(c), lanes, layerRho[c - 1], layerRho[c]))
-      DivisionByZero("ResistivityTransform");
+      DivisionByZero("a divisor of the transform");
   }
   for (int j = 0; j < count; ++j)
     transformValues[static_cast<std::size_t>(first + j)] = layerRho[1] * w[j];
@@ -200,12 +198,12 @@ void ResistivityTransform(int layerCount, std::span<const float> abscissae,
 }
 
 float RmsPercent(std::span<const float> observed, std::span<const float> calculated, int n) {
-  if (n == 0) DivisionByZero("RmsPercent count");
+  if (n == 0) DivisionByZero("no points to compare");
   RequireRoom(observed, n, "RmsPercent observed");
   RequireRoom(calculated, n, "RmsPercent calculated");
   float sum = 0.0f;
   for (int i = 1; i <= n; ++i) {
-    if (observed[i] == 0.0f) DivisionByZero("RmsPercent observed value");
+    if (observed[i] == 0.0f) DivisionByZero("an observed value");
     const float q = (observed[i] - calculated[i]) / observed[i];
     sum += q * q;
   }

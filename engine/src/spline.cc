@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "platform/error.h"
+#include "keltra/engine_error.h"
 
 namespace kelsub {
 
 namespace {
 
 float Divide(float numerator, float denominator, const char* where) {
-  if (denominator == 0.0f) throw platform::MachineError(platform::errc::kDivisionByZero, where);
+  if (denominator == 0.0f) keltra::ThrowDivisionByZero(where);
   return numerator / denominator;
 }
 
@@ -44,20 +44,22 @@ bool SPLIN1(SplineReport& report, int n, float h, const PointArray& x, const Poi
     b[j] = 2.0f * (e[j] + e[j + 1]);
     s[j] = e[j];
     const float rise = e[j] * e[j] * (y[j + 1] - y[j]) + e[j + 1] * e[j + 1] * (y[j] - y[j - 1]);
-    d[j] = Divide(3.0f * rise, e[j] * e[j + 1], "SPLIN1 interval");
+    d[j] = Divide(3.0f * rise, e[j] * e[j + 1], "an interval of the spline (a repeated spacing)");
   }
   b[1] = 2.0f;
   s[1] = 1.0f;
-  d[1] = Divide(y[2] - y[1], e[2], "SPLIN1 interval") * 3.0f - e[2] * c[1] * 0.5f;
+  d[1] = Divide(y[2] - y[1], e[2], "an interval of the spline (a repeated spacing)") * 3.0f -
+         e[2] * c[1] * 0.5f;
   a[n] = 1.0f;
   b[n] = 2.0f;
-  d[n] = Divide(y[n] - y[n - 1], e[n], "SPLIN1 interval") * 3.0f + e[n] * c[2] * 0.5f;
+  d[n] = Divide(y[n] - y[n - 1], e[n], "an interval of the spline (a repeated spacing)") * 3.0f +
+         e[n] * c[2] * 0.5f;
 
   // Elimination without pivoting, then back substitution.
   s[1] = s[1] / b[1];
   d[1] = d[1] / b[1];
   for (int i = 2; i <= n; ++i) {
-    const float w = Divide(1.0f, b[i] - a[i] * s[i - 1], "SPLIN1 pivot");
+    const float w = Divide(1.0f, b[i] - a[i] * s[i - 1], "a pivot of the spline");
     s[i] = s[i] * w;
     d[i] = (d[i] - a[i] * d[i - 1]) * w;
   }
@@ -85,7 +87,8 @@ bool CUBIC1(SplineReport& report, int n, const PointArray& x, const PointArray& 
   }
   const float top = x[n];
   const float bottom = x[1];
-  const float steps = std::floor(RoundPlaces(Divide(top - bottom, step, "CUBIC1 step"), 5)) + 1.0f;
+  const float steps =
+      std::floor(RoundPlaces(Divide(top - bottom, step, "the step of the sampling"), 5)) + 1.0f;
   if (!(steps >= 1.0f) || steps > static_cast<float>(kMaxPoints)) {
     count = steps < 1.0f && steps >= -32768.0f ? static_cast<std::int16_t>(steps) : 0;
     report.error("ERROR IN CUBIC1");

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "keltra/engine_error.h"
 #include "keltra/resistivity_transform.h"
-#include "platform/error.h"
 
 namespace keltra {
 
@@ -59,7 +59,7 @@ float ForwardModel(const WennerFilter& filter, SamplingTables& tables, int layer
                    const kelsub::PointArray& thicknesses, kelsub::PointArray& layerRho,
                    float lastLayerRho, const kelsub::PointArray& observed,
                    kelsub::PointArray& calculated) {
-  if (layerCount < 1) throw platform::MachineError(platform::errc::kDivisionByZero, "no points");
+  if (layerCount < 1) ThrowDivisionByZero("a model of no layers");
   if (layerCount > kelsub::kMaxPoints || tables.sampleCount < layerCount + kExtraSamples)
     throw std::out_of_range("ForwardModel: sampling tables too small for the model");
   if (lastLayerRho != 0.0f) layerRho[static_cast<std::size_t>(layerCount)] = lastLayerRho;

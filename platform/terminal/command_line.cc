@@ -8,10 +8,7 @@
 #include "platform/settings.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_type.h"
-
-#ifndef KELTRA_VERSION
-#define KELTRA_VERSION "0"
-#endif
+#include "platform/version.h"
 
 namespace platform {
 
@@ -31,7 +28,7 @@ A value that is not allowed ends the program at once with a message (status 2).
 
 }  // namespace
 
-std::string_view ProgramVersion() { return KELTRA_VERSION; }
+std::string_view ProgramVersion() { return kVersion; }
 
 std::string HelpText(const ProgramDescription& program) {
   std::string text = "Usage: " + std::string(program.name) + " [--help | --version]\n\n";

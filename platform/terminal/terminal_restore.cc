@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/host_io.h"
+#include "platform/temporary_files.h"
 
 namespace platform {
 
@@ -40,6 +41,7 @@ void restoreNow() {
 
 void onSignal(int signal) {
   int e = errno;
+  RemoveNotedTemporaryFiles();  // a save under way leaves no half-written file behind
   restoreNow();
   // The handler was reset to the default on entry; the signal, sent again, ends the process as it
   // would have without us once the handler returns.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "keltra/contour_values.h"
 #include "keltra/number_text.h"
-#include "mordax/contsub.h"
 
 namespace mordax {
 namespace {

@@ -2,23 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <array>
 #include <cmath>
 #include <random>
 #include <vector>
 
-#include "platform/error.h"
+#include "keltra/engine_error.h"
 
 namespace kelsub {
 namespace {
 
-int ErrorCode(auto&& operation) {
+std::optional<keltra::EngineFailure> FailureOf(auto&& operation) {
   try {
     operation();
-  } catch (const platform::MachineError& e) {
-    return e.code();
+  } catch (const keltra::EngineError& e) {
+    return e.failure();
   }
-  return 0;
+  return std::nullopt;
 }
 
 TEST(Convolve, WeightsARunOfInputsPerOutput) {
@@ -147,8 +149,8 @@ TEST(ResistivityTransform, KeptExponentialsGiveTheRecurrenceToTheBitAndAreNeverS
   // A zero abscissa fails before the cache is made; the next call computes afresh.
   const float kept = x[30];
   x[30] = 0;
-  EXPECT_EQ(ErrorCode([&] { ResistivityTransform(n, x, h, rho, t, m, cache); }),
-            platform::errc::kDivisionByZero);
+  EXPECT_EQ(FailureOf([&] { ResistivityTransform(n, x, h, rho, t, m, cache); }),
+            keltra::EngineFailure::kDivisionByZero);
   x[30] = kept;
   expectTheRecurrence(n, "after a failure");
 }
@@ -158,12 +160,12 @@ TEST(ResistivityTransform, ZeroAbscissaOrZeroDivisorIsDivisionByZero) {
   const std::array<float, 3> h{0, 1, 0};
   const std::array<float, 3> rho{0, 10, 20};
   std::array<float, 2> t{};
-  EXPECT_EQ(ErrorCode([&] { ResistivityTransform(2, zero, h, rho, t, 1); }),
-            platform::errc::kDivisionByZero);
+  EXPECT_EQ(FailureOf([&] { ResistivityTransform(2, zero, h, rho, t, 1); }),
+            keltra::EngineFailure::kDivisionByZero);
   const std::array<float, 2> x{0, 1};
   const std::array<float, 3> opposite{0, -20, 20};
-  EXPECT_EQ(ErrorCode([&] { ResistivityTransform(2, x, h, opposite, t, 1); }),
-            platform::errc::kDivisionByZero);
+  EXPECT_EQ(FailureOf([&] { ResistivityTransform(2, x, h, opposite, t, 1); }),
+            keltra::EngineFailure::kDivisionByZero);
 }
 
 TEST(RmsPercent, RelativeToTheObservedValues) {
@@ -171,10 +173,10 @@ TEST(RmsPercent, RelativeToTheObservedValues) {
   const std::array<float, 3> calculated{0, 110, 45};  // +10 % and -10 %
   EXPECT_NEAR(RmsPercent(observed, calculated, 2), 10.0f, 1e-4f);
   const std::array<float, 3> withZero{0, 100, 0};
-  EXPECT_EQ(ErrorCode([&] { RmsPercent(withZero, calculated, 2); }),
-            platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCode([&] { RmsPercent(observed, calculated, 0); }),
-            platform::errc::kDivisionByZero);
+  EXPECT_EQ(FailureOf([&] { RmsPercent(withZero, calculated, 2); }),
+            keltra::EngineFailure::kDivisionByZero);
+  EXPECT_EQ(FailureOf([&] { RmsPercent(observed, calculated, 0); }),
+            keltra::EngineFailure::kDivisionByZero);
 }
 
 }  // namespace

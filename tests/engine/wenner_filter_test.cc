@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 
-#include "platform/error.h"
+#include "keltra/engine_error.h"
 
 namespace keltra {
 namespace {
@@ -92,23 +94,23 @@ TEST_F(WennTest, FixedLastLayerAndDivisionsByZero) {
   EXPECT_EQ(layerRho[5], 250.0f);
   EXPECT_GT(calculated[5], calculated[1]);
 
-  auto code = [&](auto&& operation) {
+  auto failure = [&](auto&& operation) -> std::optional<EngineFailure> {
     try {
       operation();
-    } catch (const platform::MachineError& e) {
-      return e.code();
+    } catch (const EngineError& e) {
+      return e.failure();
     }
-    return 0;
+    return std::nullopt;
   };
   observed[3] = 0;
-  EXPECT_EQ(code([&] {
+  EXPECT_EQ(failure([&] {
               ForwardModel(filter, tables, 5, thicknesses, layerRho, 0, observed, calculated);
             }),
-            platform::errc::kDivisionByZero);
-  EXPECT_EQ(code([&] {
+            EngineFailure::kDivisionByZero);
+  EXPECT_EQ(failure([&] {
               ForwardModel(filter, tables, 0, thicknesses, layerRho, 0, observed, calculated);
             }),
-            platform::errc::kDivisionByZero);
+            EngineFailure::kDivisionByZero);
 }
 
 }  // namespace

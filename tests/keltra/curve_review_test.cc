@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,24 +236,85 @@ TEST_F(ReviewTest, SaveAfterTheLayeringWasSavedWritesTheSoundingsOwnKind) {
   s.fileName = "NORT12B.LYR";
   platform::ScriptedMachine::writeHostFile(
       run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.LYR", "model");
-  run.machine.keys("N").keys("x");
-  EXPECT_TRUE(SaveSounding(run.keltra));
+  run.machine.keys("YN").keys("x");
+  EXPECT_EQ(SaveSounding(run.keltra), SaveOutcome::kSaved);
   EXPECT_EQ(s.fileName, "NORT12B.DGT");
   EXPECT_EQ(hostFile("NORT12B.LYR"), "model");
   EXPECT_EQ(hostFile("NORT12B.DGT").substr(0, 24), "NORTH VALLEY 12B\r\nFEET\r\n");
   EXPECT_EQ(run.machine.keysLeft(), 0u);
 }
 
-TEST_F(ReviewTest, WriteProtectedDiskIsReportedAndTheOldFileKept) {
+TEST_F(ReviewTest, ANewNumberAsksBeforeAnotherSoundingsFileIsReplaced) {
+  struct Case {
+    const char* name;
+    std::function<void(platform::ScriptedMachine&)> afterNewNumber;  // the keys from there
+    const char* waitsAt;
+    const char* nort8;  // the other sounding's file afterwards
+    bool nort9;         // saved under the number typed after the refusal
+  };
+  const Case cases[] = {
+      {"N, then another number", [](auto& m) { m.keys("N").keys("Y").line("9"); }, "CurveReview",
+       "other", true},
+      {"N, then the same number: back to the save question", [](auto& m) { m.keys("N").keys("N"); },
+       "CurveReview", "other", false},
+      {"Y replaces it", [](auto& m) { m.keys("Y"); }, "CurveReview", "NORTH VALLEY 8\r\n", false},
+      {"Esc", [](auto& m) { m.keys("\x1b"); }, "MainMenu", "other", false},
+  };
+  for (const Case& c : cases) {
+    KeltraRun r;
+    Prepare(r);
+    const std::filesystem::path area = r.machine.driveDirectory('C') / "NORTHVAL";
+    platform::ScriptedMachine::writeHostFile(area / "NORT8.FLD", "other");
+    r.machine.keys("YY").keys("Y").line("8");
+    c.afterNewNumber(r.machine);
+    EXPECT_EQ(r.runFrom(kCurveReview), c.waitsAt) << c.name;
+    const int asked =
+        r.machine.presenter().firstFrameWith("Do you wish to replace it ? (Y/N/<Esc>)");
+    ASSERT_GE(asked, 0) << c.name;
+    const std::string file = " NORTHVAL 8 (FLD) already Exists! ";
+    EXPECT_EQ(r.machine.presenter().frames()[static_cast<std::size_t>(asked)].row(12).substr(
+                  11, file.size()),
+              file)
+        << c.name;
+    EXPECT_EQ(platform::ScriptedMachine::readHostFile(area / "NORT8.FLD").substr(0, 16), c.nort8)
+        << c.name;
+    EXPECT_EQ(platform::ScriptedMachine::readHostFile(area / "NORT9.FLD").empty(), !c.nort9)
+        << c.name;
+    if (c.waitsAt == std::string("CurveReview")) {
+      EXPECT_TRUE(r.machine.screen().graphics()) << c.name << ": the plot is back";
+    }
+  }
+  // Under the number it was typed with, the file entry was allowed to replace is not asked about
+  // again.
   platform::ScriptedMachine::writeHostFile(
       run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.FLD", "old");
-  run.machine.files().setFaultHook([](platform::FileOperation op, const std::filesystem::path&) {
-    if (op == platform::FileOperation::kWrite)
-      throw platform::MachineError(platform::errc::kPermissionDenied);
-  });
+  run.state().soundingFiles = {SoundingFileKey("C:\\NORTHVAL\\NORT12B.FLD")};
   run.machine.keys("YYN").keys("x");
-  EXPECT_EQ(run.runFrom(kCurveReview), "MainMenu");
-  EXPECT_EQ(hostFile("NORT12B.FLD"), "old");
+  EXPECT_EQ(run.runFrom(kCurveReview), "CurveReview");
+  EXPECT_EQ(run.machine.presenter().firstFrameWith("Do you wish to replace it"), -1);
+  EXPECT_EQ(hostFile("NORT12B.FLD").substr(0, 16), "NORTH VALLEY 12B");
+}
+
+TEST_F(ReviewTest, AFailedSaveComesBackToTheQuestionAndTheSoundingCanBeSavedAgain) {
+  auto failures = std::make_shared<int>(1);  // the disk is full once; then room was made
+  run.machine.files().setFaultHook(
+      [failures](platform::FileOperation op, const std::filesystem::path&) {
+        if (op == platform::FileOperation::kWrite && (*failures)-- > 0)
+          throw platform::MachineError(platform::errc::kDiskFull);
+      });
+  run.machine.keys("YYN").keys(" ").keys("YN").keys("x");
+  EXPECT_EQ(run.runFrom(kCurveReview), "CurveReview");
+  const platform::RecordingPresenter& seen = run.machine.presenter();
+  const int failed = seen.firstFrameWith("Can't do what you want. Error number =  61  0");
+  ASSERT_GE(failed, 0);
+  const int askedAgain = seen.firstFrameWith("Save this Sounding ? (Y/N/<Esc>)", failed);
+  ASSERT_GT(askedAgain, failed);
+  EXPECT_EQ(seen.frames()[static_cast<std::size_t>(askedAgain)].mode, run.machine.screen().mode())
+      << "the plot is back";
+  EXPECT_TRUE(run.state().typedIn);
+  EXPECT_EQ(RowOne(run, 15, "ENTER another sounding ? (Y/N/<Esc>)"),
+            "ENTER another sounding ? (Y/N/<Esc>)");
+  EXPECT_EQ(hostFile("NORT12B.FLD").substr(0, 24), "NORTH VALLEY 12B\r\nFEET\r\n");
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "keltra/edit_screens.h"
+#include "keltra/engine_error.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/plots.h"
 #include "keltra/steps.h"
@@ -95,6 +97,47 @@ TEST_F(Digitize, ATypedSoundingMayChangeItsNumberFirst) {
   EXPECT_EQ(DigitizeSounding(run.keltra).screen, kMainMenu.screen);
 }
 
+TEST_F(Digitize, ALoadedSoundingsCurveReplacesATypedDgtOnlyAfterAsking) {
+  platform::ScriptedMachine::writeHostFile(
+      run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.DGT", "typed by hand");
+  // Not typed, so no number to change: N to the replace question is back at the save question.
+  run.machine.keys("Y").keys("N").keys("N");
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
+  EXPECT_EQ(HostFile("NORT12B.DGT"), "typed by hand");
+  const platform::RecordingPresenter& seen = run.machine.presenter();
+  const int asked = seen.firstFrameWith("Do you wish to replace it ? (Y/N/<Esc>)");
+  ASSERT_GE(asked, 0);
+  EXPECT_TRUE(seen.frames()[static_cast<std::size_t>(asked)].contains(
+      " NORTHVAL 12B (DGT) already Exists! "));
+  EXPECT_GT(seen.firstFrameWith("Save DIGITIZED  curve ? (Y/N/<Esc>", asked), asked);
+
+  Field({1, 2, 4, 8, 16}, {10, 20, 40, 80, 160});
+  run.machine.keys("Y").keys("Y").keys(" ");
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
+  EXPECT_EQ(HostFile("NORT12B.DGT").substr(0, 16), "NORTH VALLEY 12B");
+  EXPECT_EQ(run.machine.keysLeft(), 0u);
+}
+
+TEST_F(Digitize, AFailedSaveOfTheCurveAsksAgainWithTheCurveKept) {
+  auto failures = std::make_shared<int>(1);  // the directory went away once, and came back
+  run.machine.files().setFaultHook(
+      [failures](platform::FileOperation op, const std::filesystem::path&) {
+        if (op == platform::FileOperation::kWrite && (*failures)-- > 0)
+          throw platform::MachineError(platform::errc::kPathNotFound);
+      });
+  run.machine.keys("Y").keys(" ").keys("Y").keys(" ");
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
+  const platform::RecordingPresenter& seen = run.machine.presenter();
+  const int failed = seen.firstFrameWith("Can't do what you want. Error number =  76 ");
+  ASSERT_GE(failed, 0);
+  const int again = seen.firstFrameWith("Save DIGITIZED  curve ? (Y/N/<Esc>", failed);
+  ASSERT_GT(again, failed);
+  EXPECT_EQ(seen.frames()[static_cast<std::size_t>(again)].mode, platform::DisplayMode::kEga);
+  EXPECT_EQ(run.keltra.sounding.pointCount, 10);
+  const std::string file = HostFile("NORT12B.DGT");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 12);
+}
+
 TEST_F(Digitize, EscGoesToTheMainMenuWithoutSaving) {
   run.machine.key(platform::key::kEsc);
   EXPECT_EQ(DigitizeSounding(run.keltra).screen, kMainMenu.screen);
@@ -141,8 +184,8 @@ TEST_F(Digitize, BadSpacingsAreRefusedOrReported) {
   try {
     DigitizeSounding(run.keltra);
     FAIL() << "a zero interval should fail";
-  } catch (const platform::MachineError& e) {
-    EXPECT_EQ(e.code(), platform::errc::kDivisionByZero);
+  } catch (const EngineError& e) {
+    EXPECT_EQ(e.failure(), EngineFailure::kDivisionByZero);
   }
 }
 

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kelsub/sounding_file.h"
 #include "keltra/digitize.h"
+#include "keltra/engine_error.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/number_text.h"
 #include "keltra/plots.h"
@@ -23,13 +25,16 @@ namespace {
 using kelsub::PointArray;
 
 /// Everything an interpretation tells, in order, as text.
-struct RecordingReport : InterpretationReport {
-  void passStarted(std::string_view title) override {
-    said.push_back("start" + std::string(title));
+struct RecordingReport {
+  void operator()(const Progress& progress) {
+    const std::string line(WorkingScreenLine(progress).view());
+    switch (progress.event) {
+      case Progress::Event::kPassStarted: said.push_back("start" + line); break;
+      case Progress::Event::kPassEnded: ends.push_back(progress.end); break;
+      case Progress::Event::kFinished: said.push_back("end" + line); break;
+      default: said.push_back(line);
+    }
   }
-  void progressLine(std::string_view line) override { said.emplace_back(line); }
-  void passEnded(PassEnd end) override { ends.push_back(end); }
-  void finished(std::string_view line) override { said.push_back("end" + std::string(line)); }
   std::vector<std::string> said;
   std::vector<PassEnd> ends;
 };
@@ -139,7 +144,7 @@ TEST_F(Engine, WithoutAConsoleDigitizingAndInterpretingGiveWhatTheScreensGive) {
 
   const kelsub::Sounding before = digitized;
   RecordingReport report;
-  const InterpretationResult result = InterpretSounding(digitized, {}, report);
+  const InterpretationResult result = InterpretSounding(digitized, {}, std::ref(report));
   ExpectSameModel(result.model, run.keltra.model);
   EXPECT_EQ(result.calculatedCurve, run.keltra.interpretation.calculatedCurve);
   EXPECT_EQ(result.fieldCurveRms, run.keltra.interpretation.fieldCurveRms);
@@ -157,7 +162,7 @@ TEST_F(Engine, TheWorkingScreenShowsWhatTheReportTells) {
   LoadDigitized("KEARTH.DGT");
   InterpretOnTheScreens();
   RecordingReport report;
-  InterpretSounding(run.keltra.sounding, {}, report);
+  InterpretSounding(run.keltra.sounding, {}, std::ref(report));
   // The smoothed pass clears the screen: it shows that pass's lines and the last line.
   ASSERT_EQ(report.ends.size(), 2u);
   std::vector<std::string> expected;
@@ -308,9 +313,9 @@ TEST(ImpossibleModels, AreNeverAResultNotEvenFromAPassesStart) {
         EXPECT_TRUE(std::isfinite(result.model.layerResistivities[i])) << which << " layer " << i;
         EXPECT_GT(result.calculatedCurve[i], 0.0f) << which << " point " << i;
       }
-    } catch (const platform::MachineError& e) {
-      // No starting model is possible: the curve is refused as the plot of it would be.
-      EXPECT_EQ(e.code(), platform::errc::kIllegalFunctionCall) << which;
+    } catch (const EngineError& e) {
+      // No starting model is possible: the curve is refused.
+      EXPECT_EQ(e.failure(), EngineFailure::kNoPossibleModel) << which;
       ++refused;
     }
   }

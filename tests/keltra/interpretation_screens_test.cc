@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "kelsub/sounding_file.h"
 #include "keltra/steps.h"
 #include "keltra/wenner_filter.h"
+#include "platform/error.h"
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -107,6 +109,41 @@ TEST_F(InterpretationScreens, WithoutADirectoryNoSaveIsOfferedAndPrintingListsTh
   EXPECT_EQ(lines[1], "              AREA 7  (INTERPRETATION)");
   EXPECT_EQ(lines.back().substr(40), "99999.00" + lines.back().substr(48));
   EXPECT_EQ(run.machine.printer().dumps().size(), 1u);
+}
+
+TEST_F(InterpretationScreens, AnExistingModelIsReplacedOnlyAfterAsking) {
+  platform::ScriptedMachine::writeHostFile(run.machine.driveDirectory('C') / "AREA" / "AREA7.LYR",
+                                           "earlier");
+  run.keltra.sounding.soundingNumber = "7";
+  // Options: none. Save: N to the replace question is back at the save question (a sounding not
+  // typed has no number to change); saved on the second Y.
+  run.machine.keys("N").keys("Y").keys("N");
+  EXPECT_EQ(run.runFrom(kAutomaticInterpretation), "InterpretationResults");
+  EXPECT_EQ(At(1, 10, " SAVE LAYERING ? (Y/N/<Esc>) "), " SAVE LAYERING ? (Y/N/<Esc>) ");
+  EXPECT_EQ(HostFile("AREA7.LYR"), "earlier");
+  EXPECT_GE(run.machine.presenter().firstFrameWith(" AREA 7 (LYR) already Exists! "), 0);
+
+  run.machine.keys("N").keys("Y").keys("N").keys("Y").keys("Y").keys(" ");
+  EXPECT_EQ(run.runFrom(kAutomaticInterpretation), "InterpretationResults");
+  EXPECT_EQ(HostFile("AREA7.LYR").substr(0, 8), "AREA 7\r\n");
+}
+
+TEST_F(InterpretationScreens, AFailedSaveOfTheModelAsksAgainWithTheModelKept) {
+  auto failures = std::make_shared<int>(1);  // the disk is write-protected once
+  run.machine.files().setFaultHook(
+      [failures](platform::FileOperation op, const std::filesystem::path&) {
+        if (op == platform::FileOperation::kWrite && (*failures)-- > 0)
+          throw platform::MachineError(platform::errc::kPermissionDenied);
+      });
+  run.machine.keys("N").keys("Y").keys(" ").keys("Y").keys(" ");
+  EXPECT_EQ(run.runFrom(kAutomaticInterpretation), "InterpretationResults");
+  const platform::RecordingPresenter& seen = run.machine.presenter();
+  const int failed = seen.firstFrameWith(" DISK WRITE PROTECTED ?");
+  ASSERT_GE(failed, 0);
+  EXPECT_GT(seen.firstFrameWith(" SAVE LAYERING ? (Y/N/<Esc>) ", failed), failed);
+  EXPECT_EQ(HostFile("AREA7.LYR").substr(0, 22), "AREA 7\r\nMETERS\r\n 15 \r\n");
+  EXPECT_EQ(At(1, 10, " LIST RESULTS & DUMP GRAPHICS on printer ? (Y/N/<Esc>) "),
+            " LIST RESULTS & DUMP GRAPHICS on printer ? (Y/N/<Esc>) ");
 }
 
 TEST_F(InterpretationScreens, EscAtTheSaveQuestionGoesToTheMainMenu) {

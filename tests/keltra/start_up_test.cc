@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "platform/version.h"
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -13,8 +15,13 @@ TEST(StartUp, TitleScreenIsCentredHighlightedWithTheVersionOnRow22) {
   KeltraRun run;
   EXPECT_EQ(run.runFrom(kStartUp), "StartUp");
   auto& m = run.machine;
-  EXPECT_EQ(m.text(22, 34, 13), " Version 1.5 ");
-  EXPECT_EQ(m.cell(22, 34), (platform::Cell{' ', 0, 7}));
+  // The build's version, centred, with a highlighted blank at each end.
+  const std::string version = " Version " + std::string(platform::kVersion) + " ";
+  const std::size_t column = m.row(22).find(version.substr(1));
+  ASSERT_NE(column, std::string::npos) << m.row(22);
+  const int offCentre = 2 * static_cast<int>(column) - (80 - static_cast<int>(version.size()));
+  EXPECT_LE(std::abs(offCentre), 1) << m.row(22);
+  EXPECT_EQ(m.cell(22, static_cast<int>(column)), (platform::Cell{' ', 0, 7}));
   // Row 6: one line of capitals with a blank at each end, centred and highlighted.
   std::string title = m.row(6);
   std::size_t first = title.find_first_not_of(' ');

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "keltra/engine.h"
 #include "keltra/interpretation_screens.h"
+#include "keltra/number_text.h"
 #include "keltra/wenner_filter.h"
 #include "support/keltra_run.h"
 
@@ -32,13 +34,28 @@ std::string LastLine(const platform::PresentedFrame& frame) {
 }
 
 // What the working screen should show one after another: titles, progress lines, the last line.
-class ExpectedLines : public InterpretationReport {
- public:
-  void passStarted(std::string_view title) override { lines.push_back(Trimmed(title)); }
-  void progressLine(std::string_view line) override { lines.push_back(Trimmed(line)); }
-  void finished(std::string_view line) override { lines.push_back(Trimmed(line)); }
+struct ExpectedLines {
+  void operator()(const Progress& progress) {
+    if (progress.event != Progress::Event::kPassEnded)
+      lines.push_back(Trimmed(WorkingScreenLine(progress).view()));
+  }
   std::vector<std::string> lines;
 };
+
+TEST(ProgressLine, FollowsThePrintTemplates) {
+  const float values[] = {0, 0.7f, 0.63f, 0.27113f, 12.3456f, 1.23449f, 999.9994f, 999.9996f,
+                          1234.5f, -0.0004f, -2.5f, 1e9f, NAN, INFINITY, -INFINITY,
+                          // Ties go away from zero, as in every printed table.
+                          1.0625f, -1.0625f, 0.0005f, -0.0005f, 999.9995f};
+  for (float v : values) {
+    EXPECT_EQ(RmsLine(v).view(), kelsub::FormatTemplate(" RMS% = ###.###", {v})) << v;
+    EXPECT_EQ(ShiftLine(v, 2 * v).view(),
+              kelsub::FormatTemplate("Shift = ###.###  RMS% = ###.###", {v, 2 * v}))
+        << v;
+  }
+  EXPECT_EQ(RmsLine(1.0625f).view(), " RMS% =   1.063");
+  EXPECT_EQ(RmsLine(-0.0005f).view(), " RMS% =  -0.001");
+}
 
 class WorkingScreen : public ::testing::Test {
  protected:
@@ -71,7 +88,8 @@ class WorkingScreen : public ::testing::Test {
 
 TEST_F(WorkingScreen, EveryLineIsShownAsItComesAndTheFinishedScreenBeforeThePlot) {
   ExpectedLines expected;
-  const InterpretationResult result = InterpretSounding(run.keltra.sounding, {}, expected);
+  const InterpretationResult result =
+      InterpretSounding(run.keltra.sounding, {}, std::ref(expected));
   ASSERT_NE(result.smoothedPassEnd, PassEnd::kNotRun) << "the curve should take both passes";
   ASSERT_GE(expected.lines.size(), 6u);
 

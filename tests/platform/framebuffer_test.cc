@@ -126,3 +126,20 @@ TEST(Framebuffer, LinesAndCirclesAreClippedAtTheViewport) {
 
 }  // namespace
 }  // namespace platform
+
+TEST(Screen, ARestoredCopyIsShownAsANewGeneration) {
+  platform::Screen screen;
+  screen.setMode(platform::DisplayMode::kEga);
+  screen.framebuffer().line(0, 0, 100, 0, 15);
+  const platform::Screen plot = screen;
+  screen.setMode(platform::DisplayMode::kText);
+  screen.put(10, 20, platform::Cell{'X', platform::kWhite, platform::kBlue});
+  const std::uint64_t shown = screen.generation();
+  screen.restore(plot);
+  EXPECT_EQ(screen.mode(), platform::DisplayMode::kEga);
+  EXPECT_EQ(screen.framebuffer().pixel(50, 0), 15);
+  EXPECT_EQ(screen.cell(10, 20).ch, ' ');
+  // Going back to an older count could meet the count of what a presenter showed last, and
+  // the restored plot would never reach the terminal.
+  EXPECT_GT(screen.generation(), shown);
+}

@@ -1,8 +1,10 @@
 #include "support/fuzz_targets.h"
 
 #include <array>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -13,9 +15,11 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kelsub/drct.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/engine_error.h"
 #include "keltra/number_text.h"
 #include "mordax/contsub.h"
 #include "platform/error.h"
@@ -175,7 +179,8 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
   }
 
   // On to what MORDAX does with a model it read: refuse it, or find its contour depths. A curve
-  // whose depths leave the single-precision range ends in the handler's message (codes 5, 11).
+  // whose depths leave the single-precision range ends in the handler's message (a logarithm of a
+  // value not positive, a division by zero).
   const int layers = header.layerCountInFile > kelsub::kMaxPoints ? header.layerCountInFile : n;
   if (layers > kelsub::kMaxPoints ||
       mordax::UsableModel(model.layerDepths, model.layerResistivities, layers) !=
@@ -186,10 +191,10 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
   try {
     mordax::BuildResistivityCurve(model.layerDepths, model.layerResistivities, layers, curve);
     mordax::FindContourDepths(curve, bench.parts().presets, found);
-  } catch (const platform::MachineError& e) {
-    if (e.code() != platform::errc::kIllegalFunctionCall &&
-        e.code() != platform::errc::kDivisionByZero)
-      return "contour depths failed with code " + std::to_string(e.code());
+  } catch (const keltra::EngineError& e) {
+    if (e.failure() != keltra::EngineFailure::kNotPositive &&
+        e.failure() != keltra::EngineFailure::kDivisionByZero)
+      return std::string("contour depths failed: ") + e.what();
     return {};
   }
   if (curve.pointCount != 2 * layers - 1)
@@ -464,10 +469,36 @@ constexpr std::array<Target, 5> kTargets{{
 
 }  // namespace
 
-void UseMemoryDisk() {
-  std::error_code ec;
-  if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec))
-    ::setenv("TMPDIR", "/dev/shm", 0);
+ScratchChoice ChooseScratchDirectory(const std::vector<std::string>& candidates) {
+  ScratchChoice choice;
+  for (const std::string& candidate : candidates) {
+    std::string probe = candidate + "/keltra-fuzz-probe-XXXXXX";
+    if (::mkdtemp(probe.data())) {
+      ::rmdir(probe.c_str());
+      choice.directory = candidate;
+      choice.failure.clear();
+      return choice;
+    }
+    choice.failure +=
+        (choice.failure.empty() ? "" : "; ") + candidate + ": " + std::strerror(errno);
+  }
+  choice.failure = "no writable temporary directory (" + choice.failure + ")";
+  return choice;
+}
+
+bool UseScratchDirectory() {
+  const char* given = std::getenv("TMPDIR");
+  const std::vector<std::string> candidates = given && *given
+                                                  ? std::vector<std::string>{given}
+                                                  : std::vector<std::string>{"/dev/shm", "/tmp"};
+  const ScratchChoice choice = ChooseScratchDirectory(candidates);
+  if (choice.directory.empty()) {
+    std::fprintf(stderr, "fuzz: %s%s\n", choice.failure.c_str(),
+                 given && *given ? ", as TMPDIR says" : "; set TMPDIR to one");
+    return false;
+  }
+  ::setenv("TMPDIR", choice.directory.c_str(), 1);
+  return true;
 }
 
 std::span<const Target> Targets() { return kTargets; }

@@ -88,4 +88,21 @@ void WriteSurvey(const std::filesystem::path& directory) {
   }
 }
 
+void WriteProfile(const std::filesystem::path& directory) {
+  std::filesystem::create_directories(directory);
+  std::string positions = "number,distance_m\n";
+  for (int n = 1; n <= 12; ++n) {
+    const double basement = n <= 8 ? 12 : 30;
+    const Earth earth{{150, 25, 800}, {2 + 0.1 * n, basement}};
+    std::vector<float> rho = Curve(earth, kMetreSpacings);
+    if (n == 4)
+      for (std::size_t i = 3; i < rho.size(); i += 3) rho[i] *= i % 2 ? 1.1f : 0.9f;
+    const std::string number = std::to_string(n);
+    WriteText(directory / ("PROF" + number + ".FLD"),
+              SoundingFileText("PROFILE " + number, "METERS", kMetreSpacings, rho));
+    positions += number + "," + std::to_string(50 * (n - 1) + (n > 6 ? 400 : 0)) + "\n";
+  }
+  WriteText(directory / "profile.csv", positions);
+}
+
 }  // namespace survey_fixture

@@ -31,6 +31,12 @@ std::vector<Sounding> SurveySoundings();
 /// (ends inside a point), NORT5.FLD (two points), NORT10.FLD, NORT12B.FLD (feet).
 void WriteSurvey(const std::filesystem::path& directory);
 
+/// Writes a profile of twelve field soundings into `directory` (named PROFILE by its caller),
+/// PROF1.FLD to PROF12.FLD, and `profile.csv` beside them placing them 50 m apart with a gap of
+/// 400 m after the sixth: a resistive basement that steps down from 12 m to 30 m at a fault
+/// between soundings 8 and 9, and sounding 4 measured with readings 10 % off (a `check`).
+void WriteProfile(const std::filesystem::path& directory);
+
 /// The text of a sounding file: title, unit, one point per line, CR LF, as KELTRA writes it.
 std::string SoundingFileText(const std::string& title, const std::string& unit,
                              const std::vector<float>& spacings,

@@ -54,6 +54,22 @@ TEST(CommandLine, Section) {
   EXPECT_EQ(s.positionsPath, "p.csv");
   EXPECT_EQ(s.contoursPath, "c.dat");
   EXPECT_EQ(Parse({"section", "D", "-ox.png"}).section.format, PictureFormat::kPng);
+  const SectionOptions o = Parse({"section", "D", "-o", "x.png", "--depth", "log", "--title",
+                                  "S\xc3\xbc"
+                                  "d\xff",
+                                  "--range=0.5,2e3", "--width", "1200"})
+                               .section.options;
+  EXPECT_EQ(o.depthScale, DepthScale::kLog);
+  EXPECT_EQ(o.title,
+            "S\xc3\xbc"
+            "d\xef\xbf\xbd");  // what is no UTF-8 is marked, not passed on
+  ASSERT_TRUE(o.range.has_value());
+  EXPECT_EQ(*o.range, (std::pair{0.5, 2000.0}));
+  EXPECT_EQ(o.width, 1200);
+  const SectionOptions d = Parse({"section", "D", "-o", "x.png"}).section.options;
+  EXPECT_EQ(d.depthScale, DepthScale::kLinear);
+  EXPECT_FALSE(d.range.has_value());
+  EXPECT_EQ(d.width, 0);
 }
 
 TEST(CommandLine, HelpAndVersion) {
@@ -87,6 +103,19 @@ TEST(CommandLine, WrongCommandLines) {
       {{"section", "D", "-o", "x.jpg"}, "the section's file name must end in .png or .svg: x.jpg"},
       {{"section", "-o", "x.png"}, "section needs a survey directory"},
       {{"section", "D", "-o", "x.png", "--csv", "c"}, "unknown option --csv for section"},
+      {{"section", "D", "-o", "x.png", "--depth", "square"},
+       "--depth is linear or log, not \"square\""},
+      {{"section", "D", "-o", "x.png", "--range", "10"},
+       "--range needs MIN,MAX in ohm-m, not \"10\""},
+      {{"section", "D", "-o", "x.png", "--range", "a,b"},
+       "--range needs MIN,MAX in ohm-m, not \"a,b\""},
+      {{"section", "D", "-o", "x.png", "--range", "100,10"},
+       "--range needs 0 < MIN < MAX, not 100,10"},
+      {{"section", "D", "-o", "x.png", "--range", "0,10"}, "--range needs 0 < MIN < MAX, not 0,10"},
+      {{"section", "D", "-o", "x.png", "--width", "100"},
+       "--width needs a number of pixels from 320 to 20000, not \"100\""},
+      {{"section", "D", "-o", "x.png", "--width", "12.5"},
+       "--width needs a number of pixels from 320 to 20000, not \"12.5\""},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.words), c.message);
 }

@@ -64,7 +64,7 @@ if command -v xmllint >/dev/null; then
 elif command -v python3 >/dev/null; then
   python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' section.svg || fail "section.svg is not well-formed XML"
 fi
-grep -q 'distance (m)' section.svg || fail "the positioned section has no distance axis"
+grep -q "Distance (m)" section.svg || fail "the positioned section has no distance axis"
 # The contour values as MORDAX takes them: contval.dat here, or the file named.
 printf '33\r\n77\r\n' >contval.dat
 "$tool" section northval -o here.svg 2>err; expect_status 0 $? "section with contval.dat"

@@ -1,12 +1,18 @@
-// Writes the survey tool's test survey into the directory given: survey-fixture DIR.
+// Writes the survey tool's test survey into the directory given: survey-fixture DIR; or the
+// profile of the section's picture: survey-fixture --profile DIR.
 
 #include <cstdio>
+#include <string_view>
 
 #include "support/survey_fixture.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--profile") {
+    survey_fixture::WriteProfile(argv[2]);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: survey-fixture DIR\n");
+    std::fprintf(stderr, "usage: survey-fixture [--profile] DIR\n");
     return 2;
   }
   survey_fixture::WriteSurvey(argv[1]);

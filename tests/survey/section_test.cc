@@ -1,5 +1,6 @@
-// The section: which models it takes, its size, its colours at known places, its contours, and an
-// SVG that is well-formed XML.
+// The section: which models it takes and what their soundings tell of them, its layout (depth
+// from the surface, gaps, soundings at one distance), its colours at known places, its contours
+// and their labels, a PNG in a real face and an SVG that is well-formed XML with real text.
 
 #include "survey/section.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -14,8 +16,17 @@
 
 #include "kelsub/sounding_file.h"
 #include "keltra/contour_values.h"
-#include "platform/scripted/scripted_machine.h"
+#include "keltra/exact_response.h"
+#include "support/survey_fixture.h"
+#include "survey/host_files.h"
+#include "survey/section_contours.h"
+#include "survey/section_drawing.h"
+#include "survey/section_font.h"
+#include "survey/section_layout.h"
+#include "survey/section_loading.h"
 #include "survey/section_picture.h"
+#include "survey/section_positions.h"
+#include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
 
 namespace survey {
@@ -84,7 +95,7 @@ class SectionTest : public ::testing::Test {
     Model("AREA10.LYR", "METERS", {1, 5, 20, 99999}, {400, 40, 100, 20});
     Model("AREA7.LYR", "METERS", {4, 99999}, {30, 300});  // two layers: MORDAX takes no such model
   }
-  ~SectionTest() override { fs::remove_all(Area()); }
+  ~SectionTest() override { fs::remove_all(Area().parent_path()); }
   static fs::path Area() {
     return fs::temp_directory_path() /
            ("section-test-" +
@@ -101,6 +112,15 @@ class SectionTest : public ::testing::Test {
     }
     kelsub::WriteLayeredModelFile(files, SurveyPath(name), "AREA " + name, unit, model);
   }
+  // A field sounding of the earth given, times `scale`, at 1 to 200 m.
+  void Sounding(const std::string& name, const LayeredEarth& earth, double scale = 1) {
+    const std::vector<float> spacings = {1, 2, 3, 5, 7, 10, 15, 20, 30, 50, 70, 100, 150, 200};
+    std::vector<float> rho;
+    for (float a : spacings)
+      rho.push_back(static_cast<float>(scale * ExactWennerResponse(earth, a)));
+    files.writeFile(SurveyPath(name),
+                    survey_fixture::SoundingFileText("AREA", "METERS", spacings, rho));
+  }
   Section Load(const mordax::ContourValues& contours,
                const std::optional<std::map<std::string, double>>& positions = {}) {
     messages.clear();
@@ -111,28 +131,229 @@ class SectionTest : public ::testing::Test {
   std::vector<std::string> messages;
 };
 
+// A section made by hand: columns at the distances given, each of one model and seeing `seen`.
+Section HandMade(const std::vector<double>& distances, double seen = 40) {
+  Section section;
+  section.title = "HAND";
+  section.positioned = true;
+  for (std::size_t j = 0; j < distances.size(); ++j) {
+    SectionColumn column;
+    column.number = std::to_string(j + 1);
+    column.distance = distances[j];
+    column.depths = {2, 10};
+    column.resistivities = {10, 100, 1000};
+    column.visibleDepth = seen;
+    column.exactRmsPercent = 1.5;
+    section.columns.push_back(column);
+  }
+  return section;
+}
+
+Rgb PixelAt(const platform::RgbImage& image, double x, double y) {
+  const std::size_t i =
+      (static_cast<std::size_t>(std::lround(y)) * static_cast<std::size_t>(image.width) +
+       static_cast<std::size_t>(std::lround(x))) *
+      3;
+  return Rgb{image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
+}
+
+std::vector<Shape> ShapesOf(const std::vector<Shape>& shapes, const std::string& group) {
+  std::vector<Shape> found;
+  for (const Shape& s : shapes)
+    if (s.group == group) found.push_back(s);
+  return found;
+}
+
 TEST_F(SectionTest, ModelsInOrderOfNumberAndTheRefusedOneLeftOut) {
   const Section section = Load(mordax::ContourValues{});
   ASSERT_EQ(section.columns.size(), 3u);
   EXPECT_EQ(section.columns[0].number, "1");
   EXPECT_EQ(section.columns[1].number, "2");
   EXPECT_EQ(section.columns[2].number, "10");
-  EXPECT_EQ(messages, (std::vector<std::string>{
-                          "left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers"}));
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers"),
+            messages.end());
   EXPECT_EQ(section.columns[1].depths, (std::vector<double>{3, 10, 30}));
 }
 
-TEST_F(SectionTest, SizeAndColoursAtKnownPlaces) {
-  const Section section = Load(mordax::ContourValues{});  // no contours to draw over the colours
-  const SectionLayout layout = LayOutSection(section);
-  // Three columns: the narrowest plot, 480 pixels; 400 pixels of depth.
-  EXPECT_EQ(layout.width, 72 + 480 + 24 + 20 + 8 + 64);
-  EXPECT_EQ(layout.height, 56 + 400 + 16);
-  // Depth from the shallowest first-layer depth (1) to twice the deepest interface (2 x 30).
-  EXPECT_DOUBLE_EQ(layout.depthTop, 1);
-  EXPECT_DOUBLE_EQ(layout.depthBottom, 60);
-  const std::vector<Shape> shapes = DrawSection(section, layout);
-  const std::string png = SectionPng(shapes, layout.width, layout.height);
+TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItIsStale) {
+  const LayeredEarth one{{10, 100, 1000}, {2, 8}};
+  Sounding("AREA1.FLD", one);
+  Sounding("AREA2.FLD", {{50, 500}, {10}}, 2.0);  // twice what its model gives: a `check`
+  files.writeFile(SurveyPath("AREA10.FLD"), "AREA 10\r\nMETERS\r\n1 10\r\n2 20\r\n");
+  // AREA1.FLD was measured before its model was saved, AREA2.FLD again after.
+  const auto saved = fs::last_write_time(Area() / "AREA2.LYR");
+  fs::last_write_time(Area() / "AREA1.FLD", saved - std::chrono::hours(1));
+  fs::last_write_time(Area() / "AREA2.FLD", saved + std::chrono::hours(1));
+  const Section section = Load(mordax::ContourValues{});
+  ASSERT_EQ(section.columns.size(), 3u);
+  const SectionColumn &c1 = section.columns[0], &c2 = section.columns[1], &c10 = section.columns[2];
+  EXPECT_DOUBLE_EQ(c1.visibleDepth, 100);  // half of 200 m
+  ASSERT_TRUE(c1.exactRmsPercent.has_value());
+  EXPECT_LT(*c1.exactRmsPercent, 0.5);  // its model is the earth of its curve, as digitized
+  EXPECT_FALSE(c1.check);
+  ASSERT_TRUE(c2.exactRmsPercent.has_value());
+  EXPECT_GT(*c2.exactRmsPercent, 40);
+  EXPECT_TRUE(c2.check);
+  EXPECT_FALSE(c10.exactRmsPercent.has_value());
+  EXPECT_EQ(c10.visibleDepth, 0);
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{
+                "AREA2.LYR is drawn, but AREA2.FLD is newer: interpret the survey again",
+                "left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers",
+                "AREA10.LYR is drawn, but its sounding AREA10.FLD now fails (fewer than 3 field "
+                "points: the spline needs 3 (ERROR IN SPLIN1))"}));
+  fs::remove(Area() / "AREA1.FLD");
+  Load(mordax::ContourValues{});
+  EXPECT_EQ(messages[0],
+            "AREA1.LYR is drawn without its misfit: it has no sounding (FLD or DGT file)");
+}
+
+TEST(SectionLayout, DepthFromTheSurfaceToRoundNumbersWithTheUnseenGreyed) {
+  Section section = HandMade({0, 1, 2}, 40);
+  section.positioned = false;
+  section.columns[2].visibleDepth = 20;
+  const SectionLayout linear = LayOutSection(section, {});
+  EXPECT_EQ(linear.depthTop, 0);
+  EXPECT_EQ(linear.depthBottom, 50);  // 1.2 x 40 = 48, up to the next tick of 10
+  EXPECT_EQ(linear.depthStep, 10);
+  const platform::RgbImage image =
+      RasteriseShapes(DrawSection(section, linear, {}), linear.width, linear.height);
+  const double x = linear.columnCentre[2];
+  EXPECT_EQ(PixelAt(image, x, linear.DepthY(0.5)), linear.ColourOf(10));  // the first layer
+  EXPECT_EQ(PixelAt(image, x, linear.DepthY(15)), linear.ColourOf(1000));
+  EXPECT_EQ(PixelAt(image, x, linear.DepthY(25)), kUnseenGrey);
+  EXPECT_EQ(PixelAt(image, linear.columnCentre[0], linear.DepthY(25)), linear.ColourOf(1000));
+  EXPECT_EQ(PixelAt(image, linear.columnCentre[0], linear.DepthY(45)), kUnseenGrey);
+
+  SectionOptions log;
+  log.depthScale = DepthScale::kLog;
+  const SectionLayout l = LayOutSection(section, log);
+  EXPECT_EQ(l.depthTop, 1);      // a 1-2-5 value below half the shallowest interface
+  EXPECT_EQ(l.depthBottom, 50);  // and above 48
+  EXPECT_NEAR(l.DepthY(std::sqrt(50.0)), l.plotTop + l.plotHeight / 2.0, 1e-9);
+}
+
+TEST(SectionLayout, AGapIsLeftWhiteAndSoundingsAtOneDistanceStandSideBySide) {
+  Section section = HandMade({0, 50, 100, 100, 500, 550});
+  for (SectionColumn& c : section.columns) c.crossings = {{5, 50, true}};
+  const SectionLayout l = LayOutSection(section, {});
+  ASSERT_EQ(l.gaps.size(), 1u);
+  EXPECT_EQ(l.gaps[0].first, l.columnRight[3]);
+  EXPECT_EQ(l.gaps[0].second, l.columnLeft[4]);
+  EXPECT_NEAR(l.gaps[0].second - l.gaps[0].first, 350 * l.plotWidth / 600.0, 1);
+  // The two at 100 m share its width; neighbours meet on whole pixels, so no seam shows.
+  EXPECT_NEAR(l.columnRight[2] - l.columnLeft[2], l.columnRight[3] - l.columnLeft[3], 1);
+  EXPECT_LT(l.columnCentre[2], l.columnCentre[3]);
+  for (std::size_t j = 0; j + 1 < section.columns.size(); ++j) {
+    EXPECT_EQ(l.columnLeft[j], std::round(l.columnLeft[j]));
+    if (j != 3) {
+      EXPECT_EQ(l.columnRight[j], l.columnLeft[j + 1]) << j;
+    }
+  }
+  const std::vector<Shape> shapes = DrawSection(section, l, {});
+  const platform::RgbImage image = RasteriseShapes(shapes, l.width, l.height);
+  const double middle = (l.gaps[0].first + l.gaps[0].second) / 2;
+  EXPECT_EQ(PixelAt(image, middle - 30, l.DepthY(20)), kWhite);
+  bool marked = false;
+  for (const Shape& s : ShapesOf(shapes, "gaps")) marked |= s.text == "gap";
+  EXPECT_TRUE(marked);
+  // The contour joins the columns on either side of the gap, never across it.
+  for (const Shape& s : ShapesOf(shapes, "contours"))
+    EXPECT_FALSE(s.x0 <= l.gaps[0].first && s.x1 >= l.gaps[0].second) << s.x0 << " " << s.x1;
+  // Each column has its marker, its number and its misfit.
+  EXPECT_EQ(ShapesOf(shapes, "markers").size(), 6u);
+  EXPECT_EQ(ShapesOf(shapes, "sounding-numbers").size(), 7u);  // and the axis title
+}
+
+TEST(SectionLayout, WidthAndRangeAsAsked) {
+  const Section section = HandMade({0, 10, 20});
+  SectionOptions options;
+  options.width = 900;
+  options.range = std::pair{1.0, 10000.0};
+  const SectionLayout l = LayOutSection(section, options);
+  EXPECT_EQ(l.width, 900);
+  EXPECT_EQ(l.ColourOf(100), Viridis(0.5));
+  EXPECT_EQ(l.ColourOf(0.01), Viridis(0));  // beyond the range: its end
+  // The colour bar's ticks are a 1-2-5 sequence over the four decades, labelled where room is.
+  std::vector<std::string> labels;
+  for (const Shape& s : ShapesOf(DrawSection(section, l, options), "colour-bar"))
+    if (s.kind == Shape::Kind::kText && !s.upwards) labels.push_back(s.text);
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "5", "10", "20", "50", "100", "200", "500",
+                                              "1000", "2000", "5000", "10000"}));
+}
+
+TEST(SectionDrawing, ACheckColumnIsMarkedAndItsMisfitShown) {
+  Section section = HandMade({0, 1, 2});
+  section.columns[1].check = true;
+  section.columns[1].exactRmsPercent = 6.54;
+  const SectionLayout l = LayOutSection(section, {});
+  const std::vector<Shape> shapes = DrawSection(section, l, {});
+  const std::vector<Shape> misfits = ShapesOf(shapes, "misfits");
+  ASSERT_EQ(misfits.size(), 4u);  // three and the row's name
+  EXPECT_EQ(misfits[1].text, "6.5");
+  EXPECT_EQ(misfits[1].colour, kCheckRed);
+  EXPECT_EQ(misfits[0].colour, kBlack);
+  EXPECT_EQ(ShapesOf(shapes, "markers")[1].colour, kCheckRed);
+}
+
+TEST(SectionDrawing, DepthRangesAreBarsAcrossTheirInterfaces) {
+  Section section = HandMade({0, 1});
+  section.columns[0].depthRanges = {{1.5, 3}, {8, 14}};
+  const SectionLayout l = LayOutSection(section, {});
+  std::vector<Shape> bars;
+  for (const Shape& s : ShapesOf(DrawSection(section, l, {}), "depth-ranges"))
+    if (s.colour == kBlack && s.x0 == s.x1) bars.push_back(s);
+  ASSERT_EQ(bars.size(), 2u);
+  EXPECT_DOUBLE_EQ(bars[1].y0, l.DepthY(8));
+  EXPECT_DOUBLE_EQ(bars[1].y1, l.DepthY(14));
+  EXPECT_DOUBLE_EQ(bars[1].x0, l.columnCentre[0]);
+}
+
+TEST_F(SectionTest, ContoursJoinNeighboursAndTheSvgIsWellFormedWithRealText) {
+  const Section section = Load(mordax::PresetContourValues());
+  // MORDAX's own depths: sounding 1 (10, 100, 1000 ohm-m at 2 and 10 m) passes 100 at 4.5 m.
+  bool found = false;
+  for (const SectionColumn::Crossing& c : section.columns[0].crossings)
+    if (c.value == 100) found = std::abs(c.depth - 4.472) < 0.01 && c.rising;
+  EXPECT_TRUE(found);
+  SectionOptions options;
+  options.title =
+      "S\xc3\xbc"
+      "d <1> \xff";  // UTF-8, a sign XML escapes, a byte that is no UTF-8
+  const SectionLayout layout = LayOutSection(section, options);
+  const std::vector<Shape> shapes = DrawSection(section, layout, options);
+  // 100 ohm-m rises through soundings 1 and 2: one line joins their crossings.
+  const double x0 = layout.columnCentre[0], x1 = layout.columnCentre[1];
+  int joins = 0;
+  for (const Shape& s : ShapesOf(shapes, "contours"))
+    if (s.x0 == x0 && s.x1 == x1 && std::abs(s.y0 - layout.DepthY(4.472)) < 0.1) ++joins;
+  EXPECT_EQ(joins, 2);  // its dark edge and its light middle
+  const std::string svg = SectionSvg(section, options);
+  std::string why;
+  EXPECT_TRUE(WellFormedXml(svg, why)) << why;
+  EXPECT_NE(
+      svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(layout.width) +
+               "\" height=\"" + std::to_string(layout.height) + "\""),
+      std::string::npos);
+  EXPECT_NE(svg.find("font-family=\"DejaVu Sans, "), std::string::npos);
+  EXPECT_NE(svg.find("<g class=\"layers\" shape-rendering=\"crispEdges\">"), std::string::npos);
+  EXPECT_NE(svg.find(">100</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Depth (m)</text>"), std::string::npos);
+  EXPECT_NE(svg.find("rotate(-90"), std::string::npos);
+  EXPECT_NE(svg.find(">S\xc3\xbc"
+                     "d &lt;1&gt; \xef\xbf\xbd</text>"),
+            std::string::npos);
+  // The checker itself refuses what is not well-formed.
+  EXPECT_FALSE(WellFormedXml("<svg><g></svg></g>", why));
+  EXPECT_FALSE(WellFormedXml("<svg><text>a & b</text></svg>", why));
+  EXPECT_FALSE(WellFormedXml("<svg><rect x=\"1/></svg>", why));
+}
+
+TEST_F(SectionTest, ThePngIsTheSameLayoutWithTextInARealFace) {
+  const Section section = Load(mordax::ContourValues{});
+  const SectionLayout layout = LayOutSection(section, {});
+  const std::string png = SectionPng(section, {});
   ASSERT_GT(png.size(), 24u);
   auto bigEndian = [&](std::size_t at) {
     return (static_cast<unsigned char>(png[at]) << 24) |
@@ -142,74 +363,38 @@ TEST_F(SectionTest, SizeAndColoursAtKnownPlaces) {
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_EQ(bigEndian(16), layout.width);
   EXPECT_EQ(bigEndian(20), layout.height);
-
-  const platform::RgbImage image = RasteriseSection(shapes, layout.width, layout.height);
-  auto at = [&](double x, double y) {
-    const std::size_t i =
-        (static_cast<std::size_t>(std::lround(y)) * static_cast<std::size_t>(image.width) +
-         static_cast<std::size_t>(std::lround(x))) *
-        3;
-    return Rgb{image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
-  };
-  // Resistivities 10 to 1000: the colour scale spans two decades.
-  struct Place {
-    std::size_t column;
-    double depth;
-    Rgb colour;
-  } places[] = {
-      {0, 5, Viridis(0.5)},                           // sounding 1, 100 ohm-m between 2 and 10
-      {0, 40, Viridis(1.0)},                          // sounding 1's bottom layer, 1000 ohm-m
-      {1, 20, Viridis((std::log10(500.0) - 1) / 2)},  // sounding 2, 500 ohm-m below 10 m
-      {2, 2, Viridis((std::log10(40.0) - 1) / 2)},
-      {2, 50, Viridis((std::log10(20.0) - 1) / 2)},
-  };
-  for (const Place& p : places)
-    EXPECT_EQ(at(layout.columnCentre[p.column], layout.DepthY(p.depth)), p.colour)
-        << "column " << p.column << " depth " << p.depth;
-  // The colour bar: 2-pixel bands, the highest resistivity at its top (1000 ohm-m, within a
-  // band), the lowest at its foot, 100 ohm-m halfway.
-  const int top = layout.plotTop, foot = layout.plotTop + layout.plotHeight;
-  EXPECT_EQ(at(layout.barLeft + 10, top + 1), layout.ColourOf(layout.ResistivityAtBarY(top + 1)));
-  EXPECT_NEAR(layout.ResistivityAtBarY(top + 1), 1000, 1000 * 0.025);
-  EXPECT_EQ(at(layout.barLeft + 10, foot - 2), layout.ColourOf(layout.ResistivityAtBarY(foot - 1)));
-  EXPECT_NEAR(layout.ResistivityAtBarY(foot - 1), 10, 10 * 0.025);
-  EXPECT_EQ(at(layout.barLeft + 10, (top + foot) / 2),
-            layout.ColourOf(layout.ResistivityAtBarY((top + foot) / 2 + 1)));
-  EXPECT_NEAR(layout.ResistivityAtBarY((top + foot) / 2 + 1), 100, 100 * 0.025);
-  // Viridis runs from dark violet to yellow.
-  EXPECT_EQ(Viridis(0), (Rgb{68, 1, 84}));
-  EXPECT_EQ(Viridis(1), (Rgb{253, 231, 37}));
+  // The title is set anti-aliased (grey edges, as a bitmap font has none) and about as wide as
+  // the layout measured it.
+  platform::RgbImage image;
+  image.width = layout.width, image.height = layout.height;
+  image.rgb.assign(static_cast<std::size_t>(layout.width * layout.height) * 3, 255);
+  const std::string title = "AREA: resistivity section";
+  ASSERT_TRUE(DrawText(image, 10, 30, title, 15, kBlack, false)) << "no DejaVu Sans";
+  int left = layout.width, right = 0, greys = 0;
+  for (int y = 10; y < 36; ++y)
+    for (int x = 0; x < layout.width; ++x) {
+      const Rgb c = PixelAt(image, x, y);
+      if (c == kWhite) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      greys += c != kBlack;
+    }
+  EXPECT_GT(greys, 20);
+  EXPECT_NEAR(right - left, TextWidth(title, 15), 4);
 }
 
-TEST_F(SectionTest, ContoursJoinNeighboursAndTheSvgIsWellFormed) {
-  const Section section = Load(mordax::PresetContourValues());
-  // MORDAX's own depths: sounding 1 (10, 100, 1000 ohm-m at 2 and 10 m) passes 100 at 4.5 m.
-  bool found = false;
-  for (const SectionColumn::Crossing& c : section.columns[0].crossings)
-    if (c.value == 100) found = std::abs(c.depth - 4.472) < 0.01 && c.rising;
-  EXPECT_TRUE(found);
-  const SectionLayout layout = LayOutSection(section);
-  const std::vector<Shape> shapes = DrawSection(section, layout);
-  // 100 ohm-m rises through soundings 1 and 2: one line joins their crossings.
-  const double x0 = layout.columnCentre[0], x1 = layout.columnCentre[1];
-  int joins = 0;
-  for (const Shape& s : shapes)
-    if (s.kind == Shape::Kind::kLine && s.group == "contours" && s.x0 == x0 && s.x1 == x1 &&
-        std::abs(s.y0 - layout.DepthY(4.472)) < 0.1)
-      ++joins;
-  EXPECT_EQ(joins, 2);  // its dark edge and its light middle
-  const std::string svg = SectionSvg(shapes, layout.width, layout.height);
-  std::string why;
-  EXPECT_TRUE(WellFormedXml(svg, why)) << why;
-  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"668\" height=\"472\""),
-            std::string::npos);
-  EXPECT_NE(svg.find("<g class=\"contours\">"), std::string::npos);
-  EXPECT_NE(svg.find(">100</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">ohm-m</text>"), std::string::npos);
-  // The checker itself refuses what is not well-formed.
-  EXPECT_FALSE(WellFormedXml("<svg><g></svg></g>", why));
-  EXPECT_FALSE(WellFormedXml("<svg><text>a & b</text></svg>", why));
-  EXPECT_FALSE(WellFormedXml("<svg><rect x=\"1/></svg>", why));
+TEST(SectionPicture, ThePolygonAndTheRectsFillTheirPixels) {
+  Shape triangle;
+  triangle.kind = Shape::Kind::kPolygon;
+  triangle.points = {{0, 0}, {10, 0}, {5, 10}};
+  Shape rect;
+  rect.x0 = 12, rect.y0 = 2, rect.x1 = 15, rect.y1 = 4;
+  const platform::RgbImage image = RasteriseShapes({triangle, rect}, 16, 12);
+  EXPECT_EQ(PixelAt(image, 5, 1), kBlack);
+  EXPECT_EQ(PixelAt(image, 5, 8), kBlack);
+  EXPECT_EQ(PixelAt(image, 1, 8), kWhite);
+  EXPECT_EQ(PixelAt(image, 12, 2), kBlack);
+  EXPECT_EQ(PixelAt(image, 14, 3), kBlack);
+  EXPECT_EQ(PixelAt(image, 15, 3), kWhite);  // half-open
 }
 
 TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
@@ -217,7 +402,6 @@ TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
   // rising at 1 m (a thin resistive skin). The deep crossings join; the shallow one is a mark of
   // its own.
   Section section;
-  section.depthUnit = "METERS";
   const std::vector<std::vector<double>> crossings = {{20}, {1, 22}, {25}};
   for (std::size_t j = 0; j < crossings.size(); ++j) {
     SectionColumn column;
@@ -228,11 +412,10 @@ TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
     for (double depth : crossings[j]) column.crossings.push_back({depth, 100, true});
     section.columns.push_back(column);
   }
-  const SectionLayout layout = LayOutSection(section);
+  const SectionLayout layout = LayOutSection(section, {});
   std::vector<std::array<double, 4>> lines;
-  for (const Shape& s : DrawSection(section, layout))
-    if (s.kind == Shape::Kind::kLine && s.group == "contours" && s.lineWidth > 1)
-      lines.push_back({s.x0, s.y0, s.x1, s.y1});
+  for (const Shape& s : ShapesOf(DrawSection(section, layout, {}), "contours"))
+    if (s.lineWidth > 1) lines.push_back({s.x0, s.y0, s.x1, s.y1});
   auto drawn = [&](double xa, double da, double xb, double db) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::array<double, 4>& l) {
       return std::abs(l[0] - xa) < 0.01 && std::abs(l[1] - layout.DepthY(da)) < 0.01 &&
@@ -246,24 +429,45 @@ TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
   EXPECT_EQ(lines.size(), 3u);
 }
 
-TEST_F(SectionTest, PositionsPlaceTheColumnsAndSoundingsWithoutOneAreLeftOut) {
-  const auto positions =
-      ParsePositions("number,distance_m\n# line 3 is sounding 10\n10, 0\n1,100\n\n2,400\n");
-  const Section section = Load(mordax::ContourValues{}, positions);
-  ASSERT_EQ(section.columns.size(), 3u);
-  EXPECT_EQ(section.columns[0].number, "10");
-  EXPECT_EQ(section.columns[2].number, "2");
-  const SectionLayout layout = LayOutSection(section);
-  // Columns reach halfway to their neighbours: 10 from -50 to 50, 1 from 50 to 250, 2 to 550.
-  const double perMetre = layout.plotWidth / 600.0;
-  EXPECT_NEAR(layout.columnRight[0] - layout.columnLeft[0], 100 * perMetre, 1e-9);
-  EXPECT_NEAR(layout.columnRight[1] - layout.columnLeft[1], 200 * perMetre, 1e-9);
-  EXPECT_NEAR(layout.columnCentre[2], layout.plotLeft + 450 * perMetre, 1e-9);
-  const auto some = ParsePositions("1,0\n2,10\n");
-  Load(mordax::ContourValues{}, some);
-  EXPECT_EQ(messages, (std::vector<std::string>{
-                          "left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers",
-                          "left out AREA10.LYR: no position for sounding 10"}));
+TEST(SectionContours, LabelsStayInsideTheFrameAndNeverOverlapNorDoLinesGoBelowWhatIsSeen) {
+  // The profile of the docs' picture: a fault, a gap, a noisy sounding, many contour values.
+  const fs::path area = fs::temp_directory_path() / "section-test-profile" / "PROFILE";
+  fs::remove_all(area);
+  survey_fixture::WriteProfile(area);
+  platform::FileSystem files = SurveyFileSystem(area);
+  InterpretCommand command;
+  for (const SoundingFile& f : FindSoundings(files, "PROFILE"))
+    ASSERT_NE(InterpretSoundingFile(files, f, command).status, Status::kFailed) << f.fileName;
+  std::vector<std::string> messages;
+  const Section section = LoadSection(files, "PROFILE", mordax::PresetContourValues(),
+                                      ParsePositions(ReadHostFile(area / "profile.csv")), messages);
+  fs::remove_all(area.parent_path());
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  ASSERT_EQ(section.columns.size(), 12u);
+  EXPECT_TRUE(section.columns[3].check);  // sounding 4, its readings 10 % off
+  for (DepthScale scale : {DepthScale::kLinear, DepthScale::kLog}) {
+    SectionOptions options;
+    options.depthScale = scale;
+    const SectionLayout l = LayOutSection(section, options);
+    EXPECT_EQ(l.gaps.size(), 1u);
+    std::vector<Shape> lines, labels;
+    DrawContours(section, l, lines, labels);
+    EXPECT_GT(labels.size(), 10u);
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+      const TextBox box = BoxOf(labels[a]);
+      EXPECT_GE(box.x0, l.plotLeft);
+      EXPECT_LE(box.x1, l.plotLeft + l.plotWidth);
+      EXPECT_GE(box.y0, l.plotTop);
+      EXPECT_LE(box.y1, l.plotTop + l.plotHeight);
+      for (std::size_t b = a + 1; b < labels.size(); ++b)
+        EXPECT_FALSE(box.Overlaps(BoxOf(labels[b]))) << labels[a].text << " " << labels[b].text;
+    }
+    const double seen = l.DepthY(section.columns[0].visibleDepth);
+    for (const Shape& s : lines) {
+      EXPECT_LE(std::max(s.y0, s.y1), seen + 1e-9);
+      EXPECT_GE(std::min(s.y0, s.y1), l.plotTop);
+    }
+  }
 }
 
 TEST(ParsePositions, RefusesWhatIsNoPosition) {
@@ -271,6 +475,21 @@ TEST(ParsePositions, RefusesWhatIsNoPosition) {
   EXPECT_THROW(ParsePositions("1,0\n1,5\n"), std::runtime_error);
   EXPECT_THROW(ParsePositions("1,0\n,5\n"), std::runtime_error);
   EXPECT_EQ(ParsePositions("1,-5.5\r\n12b,1e2\r\n").at("12B"), 100);
+}
+
+TEST_F(SectionTest, PositionsPlaceTheColumnsAndSoundingsWithoutOneAreLeftOut) {
+  const auto positions =
+      ParsePositions("number,distance_m\n# line 3 is sounding 10\n10, 0\n1,100\n\n2,100\n");
+  const Section section = Load(mordax::ContourValues{}, positions);
+  ASSERT_EQ(section.columns.size(), 3u);
+  EXPECT_EQ(section.columns[0].number, "10");
+  EXPECT_EQ(section.columns[2].number, "2");
+  EXPECT_EQ(messages.back(), "soundings 1 and 2 stand at one distance (100 m): drawn side by side");
+  const auto some = ParsePositions("1,0\n2,10\n");
+  Load(mordax::ContourValues{}, some);
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "left out AREA10.LYR: no position for sounding 10"),
+            messages.end());
 }
 
 }  // namespace

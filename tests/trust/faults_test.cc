@@ -2,8 +2,9 @@
 // (the sounding, its digitized curve, the layered model) meets a write-protected directory, a
 // full disk, a directory that vanished since it was checked and a drive that went away; the
 // listings meet a printer that faults. In every case the file saved earlier under the same name
-// is intact byte for byte, no stray file is left, the handler's message is shown and the program
-// resumes where the handler says.
+// is intact byte for byte, no stray file is left and the handler's message is shown; a failed
+// save then asks its question again with the sounding kept, other failures resume where the
+// handler says.
 
 #include <gtest/gtest.h>
 
@@ -82,28 +83,37 @@ struct SavedSounding {
 
 struct Save {
   const char* file;
-  const char* keys;  // from the review to the write
+  const char* keys;    // from the review to the write, the replace question answered Y
+  const char* screen;  // the screen that saves
+  int column;          // of its question on row 1, asked again after a failure
+  const char* question;
 };
 // Curve OK; then: save it (number kept) | don't save, no listing, save the digitized curve |
-// neither, no listing, no options, save the layering.
+// neither, no listing, no options, save the layering. Each file exists: Y replaces it.
 const Save kSaves[] = {
-    {"NORT1.FLD", "YYN"},
+    {"NORT1.FLD",
+     "YYN"
+     "Y",
+     "CurveReview", 20, "Save this Sounding ? (Y/N/<Esc>)"},
     {"NORT1.DGT",
      "YNN"
-     "YN"},
+     "YN"
+     "Y",
+     "DigitizeSounding", 10, "Save DIGITIZED  curve ? (Y/N/<Esc>"},
     {"NORT1.LYR",
      "YNN"
      "N"
      "N"
-     "Y"},
+     "Y"
+     "Y",
+     "InterpretationResults", 10, " SAVE LAYERING ? (Y/N/<Esc>) "},
 };
 
 struct Fault {
   const char* what;
   std::function<void(SavedSounding&, const std::string& file)> arm;
   const char* message;
-  const char* resumesAt;
-  bool areaGone = false;
+  bool areaGone = false;  // then the look for an existing file finds none, and nothing is asked
 };
 
 void FailWrites(SavedSounding& s, const std::string& file, int code) {
@@ -112,43 +122,49 @@ void FailWrites(SavedSounding& s, const std::string& file, int code) {
   });
 }
 
-TEST(Faults, EverySaveKeepsTheEarlierFileAndResumesWhereTheHandlerSays) {
+std::string KeysToTheWrite(const Save& save, const Fault& fault) {
+  std::string keys = save.keys;
+  if (fault.areaGone) keys.pop_back();
+  return keys;
+}
+
+TEST(Faults, EverySaveKeepsTheEarlierFileAndTheSoundingAndAsksAgain) {
   const Fault faults[] = {
       {"write-protected directory",
        [](SavedSounding& s, const std::string& f) {
          FailWrites(s, f, platform::errc::kPermissionDenied);
        },
-       " DISK WRITE PROTECTED ?", "MainMenu"},
+       " DISK WRITE PROTECTED ?"},
       {"full disk",
        [](SavedSounding& s, const std::string& f) { FailWrites(s, f, platform::errc::kDiskFull); },
-       "Can't do what you want. Error number =  61 ", "MainMenu"},
+       "Can't do what you want. Error number =  61 "},
       {"other disk failure",
        [](SavedSounding& s, const std::string& f) {
          FailWrites(s, f, platform::errc::kDeviceIoError);
        },
-       "Unformatted disk in selected drive!", "DiskDriveMenu"},
+       "Unformatted disk in selected drive!"},
       {"the area's directory vanished since its check",
        [](SavedSounding& s, const std::string&) { fs::remove_all(s.area); },
-       "Can't do what you want. Error number =  76 ", "MainMenu", true},
+       "Can't do what you want. Error number =  76 ", true},
       {"the drive's disk taken out",
        [](SavedSounding& s, const std::string&) {
          fs::remove_all(s.run.machine.driveDirectory('A'));
        },
-       "Drive (A:) NOT READY, Door Open or No Disk in Drive!", "DiskDriveMenu", true},
+       "Drive (A:) NOT READY, Door Open or No Disk in Drive!", true},
   };
   int injected = 0;
   for (const Save& save : kSaves) {
     for (const Fault& fault : faults) {
       SavedSounding s;
       const std::vector<std::string> before = Names(s.area);
-      s.run.machine.keys(save.keys);
+      s.run.machine.keys(KeysToTheWrite(save, fault));
       // No file operation comes between the review and the save, so taking the directory or the
       // drive away now is taking it away between two screens.
       fault.arm(s, save.file);
       ++injected;
       const std::string label = std::string(save.file) + ", " + fault.what;
-      EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), "ErrorHandler") << label << "\n"
-                                                                     << s.run.machine.dump();
+      EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), save.screen) << label << "\n"
+                                                                  << s.run.machine.dump();
       EXPECT_TRUE(Shows(s.run.machine, fault.message)) << label << "\n" << s.run.machine.dump();
       if (fault.areaGone) {
         EXPECT_FALSE(fs::exists(s.area)) << label << ": the save made the directory again";
@@ -159,11 +175,19 @@ TEST(Faults, EverySaveKeepsTheEarlierFileAndResumesWhereTheHandlerSays) {
                     SavedSounding::Earlier(name))
               << label << ": " << name;
       }
-      // The same again with a key for the message: the program goes on at the handler's screen.
+      // The same again with a key for the message: the plot is back with the save question, and
+      // nothing of the sounding is lost.
       SavedSounding again;
-      again.run.machine.keys(save.keys).keys(" ");
+      again.run.machine.keys(KeysToTheWrite(save, fault)).keys(" ");
       fault.arm(again, save.file);
-      EXPECT_EQ(again.run.runFrom(keltra::kCurveReview), fault.resumesAt) << label;
+      EXPECT_EQ(again.run.runFrom(keltra::kCurveReview), save.screen) << label;
+      const std::string question = save.question;
+      EXPECT_EQ(again.run.machine.text(1, save.column, static_cast<int>(question.size())), question)
+          << label << "\n"
+          << again.run.machine.dump();
+      EXPECT_TRUE(again.run.machine.screen().graphics()) << label;
+      EXPECT_TRUE(again.run.state().typedIn) << label;
+      EXPECT_EQ(again.run.keltra.sounding.spacings[7], 100) << label;
     }
   }
   EXPECT_EQ(injected, 15);
@@ -180,7 +204,7 @@ TEST(Faults, HostPermissionsRefuseTheWriteLikeAWriteProtectedDisk) {
       GTEST_SKIP() << "the directory stays writable for this user";
     }
     s.run.machine.keys(save.keys);
-    EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), "ErrorHandler") << save.file;
+    EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), save.screen) << save.file;
     EXPECT_TRUE(Shows(s.run.machine, " DISK WRITE PROTECTED ?")) << save.file << "\n"
                                                                  << s.run.machine.dump();
     fs::permissions(s.area, fs::perms::owner_all);

@@ -5,7 +5,7 @@ namespace kelsub {
 // The arithmetic routines both programs and the interpretation engine share; no screen here.
 
 /// Common logarithm: the natural logarithm divided by 2.3025849, in single precision. A value that
-/// is not positive throws MachineError 5.
+/// is not positive throws EngineError kNotPositive.
 float Log10(float x);
 
 /// Metres in one foot: the factor of every conversion between the two units.
@@ -14,7 +14,7 @@ inline constexpr float kMetresPerFoot = 0.3048f;
 /// metres / kMetresPerFoot, held to at most 99999 (the bottom-layer depth 99999 stays 99999).
 float MetresToFeet(float metres);
 
-/// 10 ^ ((Log10(a) + Log10(b)) / 2); a or b not positive throws MachineError 5.
+/// 10 ^ ((Log10(a) + Log10(b)) / 2); a or b not positive throws kNotPositive.
 float GeometricMean(float a, float b);
 
 }  // namespace kelsub

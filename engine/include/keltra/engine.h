@@ -2,8 +2,9 @@
 
 // The interpretation engine without a screen: the digitizing of a field sounding and the automatic
 // interpretation of a digitized one, exactly as KELTRA's screens run them. Nothing here draws,
-// reads keys or touches a file; what the routines would tell the operator goes to a report
-// (kelsub::SplineReport, InterpretationReport), and a caller with no screen may pass none.
+// reads keys or touches a file; what the spline would tell the operator goes to a
+// kelsub::SplineReport, the interpretation's progress to a ProgressCallback, and a caller with
+// no screen may pass none.
 //
 //   kelsub::Sounding field = ...;                 // spacings, resistivities, pointCount
 //   if (keltra::SpacingsDecrease(field)) ...;     // KELTRA refuses such a curve to its editor
@@ -11,11 +12,11 @@
 //   keltra::StoreDigitizedCurve(curve, field);    // now a digitized sounding
 //   const keltra::InterpretationResult result = keltra::InterpretSounding(field);
 //
-// Failures are platform::MachineError, with the codes the programs' error handlers know: 5 for the
-// logarithm of a spacing or resistivity that is not positive, 11 for a division by zero (a repeated
-// spacing, layers per cycle 0, a digitized value of 0, no points), 6 for a result beyond the real
-// range, and also 5 for a curve whose very first model already has a calculated value of zero or
-// below (a curve falling far faster than any earth's): no possible model can be given for it.
+// Failures are keltra::EngineError (keltra/engine_error.h), its words in what(): kNotPositive for
+// the logarithm of a spacing or resistivity that is not positive, kDivisionByZero (a repeated
+// spacing, layers per cycle 0, a digitized value of 0, no points), kOutOfRange for a result beyond
+// the real range, and kNoPossibleModel for a curve whose very first model already has a
+// calculated value of zero or below (a curve falling far faster than any earth's).
 
 #include <cstdint>
 
@@ -69,10 +70,10 @@ struct InterpretationResult {
 
 /// Interprets the digitized curve of `digitized` (pointCount points, digitizedSpacings 1/8 decade
 /// apart, digitizedResistivities) with `options`, as KELTRA's full entry, options and working
-/// screens do, and gives the same model to the bit. The progress goes to `report`. `digitized` is
+/// screens do, and gives the same model to the bit. The progress goes to `progress`. `digitized` is
 /// not changed. Allocates nothing.
 InterpretationResult InterpretSounding(const kelsub::Sounding& digitized,
                                        const InterpretationOptions& options = {},
-                                       InterpretationReport& report = NoInterpretationReport());
+                                       const ProgressCallback& progress = {});
 
 }  // namespace keltra

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <functional>
 
 #include "keltra/sounding.h"
 #include "keltra/wenner_filter.h"
@@ -28,31 +28,28 @@ enum class PassEnd : std::uint8_t {
                       // is kept
 };
 
-/// The titles of the two passes, as the working screen centres them on row 3.
-inline constexpr std::string_view kFirstPassTitle = " AUTOMATIC INTERPRETATION WORKING ";
-inline constexpr std::string_view kSmoothedPassTitle = " INTERPRETING SMOOTHED CURVE ..... ";
-
-/// What an interpretation tells while it runs. The engine knows no screen: the working screen
-/// prints these; a caller without a screen passes nothing (NoInterpretationReport), and every
-/// method does nothing unless overridden. Calls come in this order: for each pass passStarted,
-/// its progress lines, passEnded; then finished once.
-class InterpretationReport {
- public:
-  virtual ~InterpretationReport() = default;
-  /// A pass begins under `title` (kFirstPassTitle or kSmoothedPassTitle).
-  virtual void passStarted(std::string_view title);
-  /// One progress line: "Shift = ###.###  RMS% = ###.###" for each improving trial of the
-  /// depth-shift search, " RMS% = ###.###" for each step of the resistivity iteration.
-  virtual void progressLine(std::string_view line);
-  /// The pass has ended, and why.
-  virtual void passEnded(PassEnd end);
-  /// The interpretation is finished: " RMS% TO FIELD CURVE = ###.###", the kept model's misfit
-  /// against the digitized field curve (not the smoothed one).
-  virtual void finished(std::string_view fieldCurveLine);
+/// One thing an interpretation tells while it runs, in numbers (the working screen makes its
+/// lines of them). They come in this order: for each pass kPassStarted, its kShiftTrial and
+/// kIteration events, kPassEnded; then kFinished once.
+struct Progress {
+  enum class Event : std::uint8_t {
+    kPassStarted,
+    kShiftTrial,  // an improving trial of the depth-shift search: `shift` and its `rms`
+    kIteration,   // a step of the resistivity iteration: its `rms`, under `iteration`
+    kPassEnded,   // `end` says why
+    kFinished,    // `rms`: the kept model against the digitized field curve (not the smoothed)
+  };
+  Event event = Event::kPassStarted;
+  std::int16_t pass = 1;       // 1 the first pass, 2 the smoothed pass
+  std::int16_t iteration = 0;  // accepted iterations before this step, over both passes, from 1
+  float shift = 0;
+  float rms = 0;  // percent
+  PassEnd end = PassEnd::kNotRun;
 };
 
-/// A report that does nothing, for callers with no screen.
-InterpretationReport& NoInterpretationReport();
+/// Where an interpretation tells its progress; an empty one tells nobody. Called on the thread
+/// that interprets, while it waits.
+using ProgressCallback = std::function<void(const Progress&)>;
 
 /// The interpretation's options, run state and working model: one instance for the whole run.
 /// Everything is fixed-size; an interpretation allocates nothing.
@@ -113,7 +110,7 @@ void StartInterpretation(Interpretation& run, const kelsub::Sounding& sounding,
 /// did, whatever target the previous one ended with).
 void ResetOptions(Interpretation& run);
 
-/// Runs the passes on `digitizedCopy`, telling `report` as it goes (see InterpretationReport). The
+/// Runs the passes on `digitizedCopy`, telling `progress` as it goes (see Progress). The
 /// first pass fits the digitized curve; one that does not finish by target or cap is followed by
 /// the smoothed pass, which fits the kept model's calculated curve to 1 %, with the first pass's
 /// shift. A step that would give a layer or a calculated value of zero, negative or non-finite
@@ -121,11 +118,12 @@ void ResetOptions(Interpretation& run);
 /// and such a starting model of the smoothed pass (the first pass's model is kept). `model`,
 /// `calculatedCurve` and `keptRms` end as the best model met in the last pass run,
 /// `fieldCurveRms` as its misfit against `digitizedCopy`. Throws
-/// platform::MachineError 11 for layers per cycle 0, an observed or calculated value of 0, or a
-/// curve with no points, 6 for a depth or misfit beyond the real range, and 5 when the first
-/// pass's starting model is already impossible (there is then no model to keep).
+/// EngineError kDivisionByZero for layers per cycle 0, an observed or calculated value of 0, or a
+/// curve with no points, kOutOfRange for a depth or misfit beyond the real range, and
+/// kNoPossibleModel when the first pass's starting model is already impossible (there is then no
+/// model to keep).
 void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
-                    InterpretationReport& report = NoInterpretationReport());
+                    const ProgressCallback& progress = {});
 
 /// depths(1) = X1 x shiftFactor and then x stepRatio layer by layer, thicknesses their
 /// differences (thicknesses(1) = depths(1)); the bottom layer's depth is then 99999.
@@ -134,17 +132,5 @@ void BuildDepths(Interpretation& run);
 /// The working model becomes the result: calculated curve, layer resistivities and depths, and
 /// its RMS as `keptRms`.
 void KeepBestModel(Interpretation& run, kelsub::LayeredModel& model);
-
-/// A progress line of the search or the iteration, as the print templates
-/// "Shift = ###.###  RMS% = ###.###" and " RMS% = ###.###" give it, in a fixed buffer.
-struct ProgressLine {
-  char text[64];
-  int length = 0;
-  std::string_view view() const { return {text, static_cast<std::size_t>(length)}; }
-};
-ProgressLine ShiftLine(float shift, float rms);
-ProgressLine RmsLine(float rms);
-/// " RMS% TO FIELD CURVE = ###.###", the last line of every interpretation.
-ProgressLine FieldCurveLine(float rms);
 
 }  // namespace keltra

@@ -8,8 +8,8 @@ namespace kelsub {
 // The numerical steps of the linear-filter forward model. All arrays are numbered from 1
 // (element 0 unused) and all arithmetic is single precision, each intermediate a float, so the
 // results do not depend on how the compiler holds temporaries. Divisions by zero throw
-// platform::MachineError 11: floating point does not trap by itself, and the error handler must
-// see them. Spans too short for the counts passed throw std::out_of_range (a caller's fault).
+// keltra::EngineError kDivisionByZero: floating point does not trap by itself, and the caller must
+// learn of them. Spans too short for the counts passed throw std::out_of_range (a caller's fault).
 
 /// output(j) = sum over k = 1..coefficientCount of input(j + k - 1) x coefficients(k), summed in
 /// order of k, for j = 1..outputCount. `input` must hold outputCount + coefficientCount - 1 values.
@@ -52,7 +52,7 @@ void ResistivityTransform(int layerCount, std::span<const float> abscissae,
 
 /// 100 x sqrt((1/n) x sum over i = 1..n of ((observed(i) - calculated(i)) / observed(i))^2): the
 /// RMS misfit in percent, relative to the observed values. An observed value of 0, or n = 0,
-/// throws MachineError 11.
+/// throws EngineError kDivisionByZero.
 float RmsPercent(std::span<const float> observed, std::span<const float> calculated, int n);
 
 }  // namespace kelsub

@@ -35,7 +35,7 @@ float RoundPlaces(float value, int places);
 /// while it is solved, so all five are overwritten. x must increase strictly.
 /// Reports "ERROR IN SPLIN1", returns false and changes nothing when n is below 3 or above 45, h
 /// is negative, or q is not 0 (no caller gives end slopes); else returns true. A zero interval
-/// (a repeated spacing) throws platform::MachineError 11.
+/// (a repeated spacing) throws keltra::EngineError kDivisionByZero.
 bool SPLIN1(SplineReport& report, int n, float h, const PointArray& x, const PointArray& y,
             PointArray& m, PointArray& c2, PointArray& c3, float q, const std::array<float, 3>& c,
             PointArray& d, PointArray& e);
@@ -47,7 +47,7 @@ bool SPLIN1(SplineReport& report, int n, float h, const PointArray& x, const Poi
 /// Reports "ERROR IN CUBIC1" and returns false when x(n) is below x(1) (count is then stored, 0 or
 /// less, and xd, yd are unchanged). A count above 45, which the arrays cannot hold, or n outside
 /// 1..45, reports the same and stores count 0. Returns true when the samples were taken. A step of
-/// 0 throws platform::MachineError 11.
+/// 0 throws keltra::EngineError kDivisionByZero.
 bool CUBIC1(SplineReport& report, int n, const PointArray& x, const PointArray& y,
             const PointArray& m, const PointArray& c2, const PointArray& c3, float step,
             PointArray& xd, PointArray& yd, std::int16_t& count);

@@ -53,8 +53,8 @@ void FilterConvolution(const WennerFilter& filter, const SamplingTables& tables,
 /// it first becomes the bottom layer's resistivity, then the transform at all M = N + 28
 /// abscissae, the filter convolution into calculated(1..N), and the return value, the RMS percent
 /// of `observed` against `calculated` over the N points. layerCount must be 1..45 (0 or less
-/// throws MachineError 11, as the RMS of no points is 1/0); an observed value of 0 or a zero
-/// divisor in the transform throws MachineError 11. Allocates nothing. The exponentials are
+/// throws EngineError kDivisionByZero, as the RMS of no points is 1/0); so does an observed value
+/// of 0 or a zero divisor in the transform. Allocates nothing. The exponentials are
 /// kept in `tables` and used again while the abscissae and thicknesses stay the same to the bit.
 float ForwardModel(const WennerFilter& filter, SamplingTables& tables, int layerCount,
                    const kelsub::PointArray& thicknesses, kelsub::PointArray& layerRho,

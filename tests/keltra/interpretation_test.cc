@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "keltra/engine_error.h"
 #include "keltra/interpretation_screens.h"
 #include "keltra/number_text.h"
 #include "platform/error.h"
@@ -15,21 +17,6 @@ namespace keltra {
 namespace {
 
 using kelsub::PointArray;
-
-TEST(ProgressLine, FollowsThePrintTemplates) {
-  const float values[] = {0, 0.7f, 0.63f, 0.27113f, 12.3456f, 1.23449f, 999.9994f, 999.9996f,
-                          1234.5f, -0.0004f, -2.5f, 1e9f, NAN, INFINITY, -INFINITY,
-                          // Ties go away from zero, as in every printed table.
-                          1.0625f, -1.0625f, 0.0005f, -0.0005f, 999.9995f};
-  for (float v : values) {
-    EXPECT_EQ(RmsLine(v).view(), kelsub::FormatTemplate(" RMS% = ###.###", {v})) << v;
-    EXPECT_EQ(ShiftLine(v, 2 * v).view(),
-              kelsub::FormatTemplate("Shift = ###.###  RMS% = ###.###", {v, 2 * v}))
-        << v;
-  }
-  EXPECT_EQ(RmsLine(1.0625f).view(), " RMS% =   1.063");
-  EXPECT_EQ(RmsLine(-0.0005f).view(), " RMS% =  -0.001");
-}
 
 // A digitized curve computed by the forward model from a layered earth with boundaries at
 // `shift` x the spacings, so that the interpretation can fit it closely.
@@ -73,21 +60,21 @@ class InterpretationTest : public ::testing::Test {
     ResetOptions(run);
   }
   void Work() {
-    WorkingScreenReport report(machine.console());
-    InterpretCurve(run, model, filter, report);
+    InterpretCurve(run, model, filter,
+                   [this](const Progress& progress) { ShowProgress(machine.console(), progress); });
   }
   /// The error code an interpretation of `curve` ends with after `setUp` (0: none).
   template <typename SetUp>
-  int ErrorCodeOf(const Curve& curve, SetUp&& setUp) {
+  std::optional<EngineFailure> FailureOf(const Curve& curve, SetUp&& setUp) {
     MakeSounding(curve);
     Interpret();
     setUp();
     try {
       Work();
-    } catch (const platform::MachineError& e) {
-      return e.code();
+    } catch (const EngineError& e) {
+      return e.failure();
     }
-    return 0;
+    return std::nullopt;
   }
 
   // The progress lines: the lines from row 5 but the last, which states the fit to the field
@@ -283,26 +270,26 @@ TEST_F(InterpretationTest, FortyFivePointCurveInterprets) {
   EXPECT_LT(run.bestRms, 3.0f);
 }
 
-TEST_F(InterpretationTest, DivisionsByZeroRaiseCode11) {
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.layersPerCycle = 0; }),
-            platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.digitizedCopy[7] = 0; }),
-            platform::errc::kDivisionByZero);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers,
-                        [&] {
-                          sounding.pointCount = 0;
-                          StartInterpretation(run, sounding, filter);
-                        }),
-            platform::errc::kDivisionByZero);
+TEST_F(InterpretationTest, DivisionsByZeroFailAsSuch) {
+  EXPECT_EQ(FailureOf(kThreeLayers, [&] { run.options.layersPerCycle = 0; }),
+            EngineFailure::kDivisionByZero);
+  EXPECT_EQ(FailureOf(kThreeLayers, [&] { run.digitizedCopy[7] = 0; }),
+            EngineFailure::kDivisionByZero);
+  EXPECT_EQ(FailureOf(kThreeLayers,
+                      [&] {
+                        sounding.pointCount = 0;
+                        StartInterpretation(run, sounding, filter);
+                      }),
+            EngineFailure::kDivisionByZero);
 }
 
-TEST_F(InterpretationTest, ResultsBeyondTheRealRangeRaiseOverflow) {
+TEST_F(InterpretationTest, ResultsBeyondTheRealRangeFailAsOutOfRange) {
   // 10^(1/0.001) is beyond the range: the depths would be infinite.
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.layersPerCycle = 0.001f; }),
-            platform::errc::kOverflow);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [&] { run.options.shiftFactor = 3e38f; }),
-            platform::errc::kOverflow);
-  EXPECT_EQ(ErrorCodeOf(kThreeLayers, [] {}), 0);
+  EXPECT_EQ(FailureOf(kThreeLayers, [&] { run.options.layersPerCycle = 0.001f; }),
+            EngineFailure::kOutOfRange);
+  EXPECT_EQ(FailureOf(kThreeLayers, [&] { run.options.shiftFactor = 3e38f; }),
+            EngineFailure::kOutOfRange);
+  EXPECT_EQ(FailureOf(kThreeLayers, [] {}), std::nullopt);
 }
 
 TEST_F(InterpretationTest, AStepToAnImpossibleResistivityEndsThePass) {

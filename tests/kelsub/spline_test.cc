@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelsub/console_routines.h"
+#include "keltra/engine_error.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
 
@@ -141,8 +142,8 @@ TEST_F(DigitizeTest, RepeatedSpacingIsDivisionByZero) {
   try {
     Digitize({1, 2, 2, 4}, {10, 20, 30, 40});
     FAIL() << "a zero interval must raise";
-  } catch (const platform::MachineError& error) {
-    EXPECT_EQ(error.code(), platform::errc::kDivisionByZero);
+  } catch (const keltra::EngineError& error) {
+    EXPECT_EQ(error.failure(), keltra::EngineFailure::kDivisionByZero);
   }
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// Text as keltra-survey writes it: UTF-8 throughout. Titles in the files are the PC's bytes, read
+// as code page 437; text typed on the command line is taken as UTF-8 where it is valid.
+
+#include <string>
+#include <string_view>
+
+namespace survey {
+
+/// The code points of a UTF-8 text; a byte that starts no valid sequence (an overlong or
+/// surrogate form, a stray continuation, a sequence cut short) is U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+
+/// One code point as UTF-8.
+void AppendUtf8(char32_t codePoint, std::string& out);
+
+/// `text` with every invalid sequence replaced by U+FFFD, so it is valid UTF-8.
+std::string ValidUtf8(std::string_view text);
+
+/// The bytes of the PC's code page 437 as UTF-8: ASCII stays, bytes 128 to 255 are the letters,
+/// signs and box pieces that the PC showed for them.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace survey
