@@ -5,7 +5,7 @@
 
 # What building KELTRA, MORDAX and keltra-survey needs (a build without the tests: run.sh's).
 KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev libfreetype-dev
-  fonts-dejavu-core)
+  fonts-dejavu-core nlohmann-json3-dev)
 # What the whole test suite needs beyond the build; clang-format checks the sources' layout.
 KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux procps groff-base clang-format lintian)
 
