@@ -256,6 +256,40 @@ SectionCommand ParseSection(Arguments& args) {
   return command;
 }
 
+ReportCommand ParseReport(Arguments& args) {
+  ReportCommand command;
+  std::vector<std::string> words;
+  while (!args.done()) {
+    const std::string_view word = args.next();
+    if (word == "--" && !args.optionsEnded()) {
+      args.endOptions();
+    } else if (!args.isOption(word)) {
+      words.emplace_back(word);
+    } else if (word == "-o" || word == "--output") {
+      command.output = args.value(word);
+    } else if (word.starts_with("-o") && !word.starts_with("--")) {
+      command.output = word.substr(2);
+    } else if (word == "--json") {
+      command.jsonPath = args.fileName(word);
+    } else if (word == "--title") {
+      command.title = ValidUtf8(args.value(word));
+    } else if (word == "--positions") {
+      command.positionsPath = args.fileName(word);
+    } else if (word == "--contours") {
+      command.contoursPath = args.fileName(word);
+    } else if (word == "--range") {
+      command.range = ResistivityRange(args.value(word));
+    } else {
+      throw UsageError("unknown option " + std::string(word) + " for report");
+    }
+  }
+  command.directory = TakeDirectory(words, "report");
+  if (command.output.empty()) throw UsageError("report needs -o FILE.html");
+  if (!EndsWith(command.output, ".html") && !EndsWith(command.output, ".htm"))
+    throw UsageError("the report's file name must end in .html: " + command.output);
+  return command;
+}
+
 }  // namespace
 
 std::string_view MethodText(Method method) {
@@ -288,6 +322,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   } else if (command == "section") {
     line.action = CommandLine::Action::kSection;
     line.section = ParseSection(args);
+  } else if (command == "report") {
+    line.action = CommandLine::Action::kReport;
+    line.report = ParseReport(args);
   } else {
     throw UsageError("unknown command \"" + std::string(command) + "\"");
   }
@@ -303,6 +340,9 @@ std::string UsageText() {
          "FILE]\n"
          "                                  [--depth linear|log] [--title TEXT] [--range MIN,MAX]\n"
          "                                  [--width PX]\n"
+         "       keltra-survey report DIR -o FILE.html [--json FILE] [--title TEXT]\n"
+         "                                  [--positions FILE] [--contours FILE] [--range "
+         "MIN,MAX]\n"
          "       keltra-survey --help | --version\n";
 }
 
@@ -344,6 +384,14 @@ std::string HelpText() {
          "  --range MIN,MAX       the colour scale in ohm-m, so that sections compare\n"
          "  --width PX            the picture's width in pixels (default: from the soundings)\n"
          "  Below half its largest spacing, which a Wenner sounding cannot see, a column is grey.\n"
+         "\n"
+         "report DIR -o FILE.html   the whole survey as one HTML page that prints on A4: the\n"
+         "                section, the measured pseudosection, a table of the models and a\n"
+         "                panel per sounding with its curves, model and residuals.\n"
+         "  --json FILE           the JSON of interpret: its methods, misfits and ranges\n"
+         "  --title TEXT          the report's and the section's title\n"
+         "  --positions FILE, --contours FILE   as for section\n"
+         "  --range MIN,MAX       the colour scale in ohm-m (default: the models' range)\n"
          "\n"
          "Exit status: 0 all went well, 1 a sounding or model failed, 2 a wrong command line.\n";
 }
