@@ -53,7 +53,7 @@ struct SoundingFiles {
   std::optional<SoundingFile> model;
 };
 
-std::vector<SoundingFiles> FilesByNumber(platform::FileSystem& files, const std::string& area) {
+std::vector<SoundingFiles> FilesByNumber(const SurveyFiles& files, const std::string& area) {
   std::vector<SoundingFiles> all;
   auto entry = [&](const SoundingFile& f) -> SoundingFiles& {
     for (SoundingFiles& s : all)
@@ -73,13 +73,13 @@ std::string InWords(const platform::MachineError& error) { return ErrorInWords(e
 
 // The points of the sounding's files: the FLD's as measured, the DGT's (or the FLD digitized as
 // KELTRA digitizes it). Returns the unit of the spacings.
-std::string ReadPoints(platform::FileSystem& files, const SoundingFile& file, ReportSounding& r) {
+std::string ReadPoints(const SurveyFiles& files, const SoundingFile& file, ReportSounding& r) {
   kelsub::Sounding s;
   std::string unit;
   const std::string fieldName = file.baseName + ".FLD";
   auto readField = [&](const std::string& name) {
     const kelsub::SoundingFileHeader header =
-        kelsub::ReadSoundingFile(files, SurveyPath(name), s.spacings, s.resistivities);
+        ReadSoundingFile(files, name, s.spacings, s.resistivities);
     s.pointCount = header.pointCount;
     r.fieldPoints = Points(s.spacings, s.resistivities, header.pointCount);
     return header;
@@ -88,7 +88,7 @@ std::string ReadPoints(platform::FileSystem& files, const SoundingFile& file, Re
     kelsub::PointArray spacings{}, resistivities{};
     kelsub::SoundingFileHeader header;
     try {
-      header = kelsub::ReadSoundingFile(files, SurveyPath(file.fileName), spacings, resistivities);
+      header = ReadSoundingFile(files, file.fileName, spacings, resistivities);
     } catch (const platform::MachineError& e) {
       throw Failure{"reading " + file.fileName + ": " + InWords(e)};
     }
@@ -124,12 +124,12 @@ std::string ReadPoints(platform::FileSystem& files, const SoundingFile& file, Re
   return header.unit;
 }
 
-std::vector<ReportLayer> ReadModel(platform::FileSystem& files, const SoundingFile& file,
+std::vector<ReportLayer> ReadModel(const SurveyFiles& files, const SoundingFile& file,
                                    std::string& unit) {
   kelsub::LayeredModelAsRead model;
   kelsub::LayeredModelFileHeader header;
   try {
-    header = kelsub::ReadLayeredModelFile(files, SurveyPath(file.fileName), model);
+    header = ReadLayeredModelFile(files, file.fileName, model);
   } catch (const platform::MachineError& e) {
     throw Failure{"reading " + file.fileName + ": " + InWords(e)};
   }
@@ -270,7 +270,7 @@ void ConvertToMetres(std::vector<CurvePoint>& points) {
 }
 
 // The section as `section` draws it with the report's title, positions and range.
-void DrawSectionFigure(platform::FileSystem& files, const std::string& area,
+void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
                        const ReportInputs& inputs, SurveyReport& report,
                        std::vector<std::string>& messages) {
   const Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
@@ -318,7 +318,7 @@ std::vector<double> DenseSpacings(double low, double high) {
   return spacings;
 }
 
-SurveyReport GatherReport(platform::FileSystem& files, const std::string& area,
+SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
                           const ReportInputs& inputs, std::vector<std::string>& messages) {
   SurveyReport report;
   report.area = area;

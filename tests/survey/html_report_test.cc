@@ -158,7 +158,7 @@ class ReportTest : public ::testing::Test {
     command.jobs = 1;
     std::ostringstream out, err;
     RunInterpret(command, out, err, false);
-    platform::FileSystem files = SurveyFileSystem(area());
+    const SurveyFiles files(area());
     for (const SoundingFile& s : FindSoundings(files, "NORTHVAL")) {
       InterpretCommand dry = command;
       dry.dryRun = true;
@@ -170,7 +170,7 @@ class ReportTest : public ::testing::Test {
   ~ReportTest() override { fs::remove_all(root); }
   fs::path area() const { return root / "NORTHVAL"; }
   SurveyReport Gather() {
-    platform::FileSystem files = SurveyFileSystem(area());
+    const SurveyFiles files(area());
     messages.clear();
     return GatherReport(files, "NORTHVAL", inputs, messages);
   }
