@@ -12,6 +12,8 @@
 #include "keltra/resistivity_transform.h"
 #include "keltra/wenner_filter.h"
 #include "platform/error.h"
+#include "survey/sounding_checks.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -68,6 +70,10 @@ Status JudgeFit(double rms, double exact, std::string& message) {
     message = "the misfit " + Percent(rms) + " % is above 5 %";
     return Status::kCheck;
   }
+  if (exact > kMisfitLimit) {
+    message = "the exact misfit " + Percent(exact) + " % is above 5 %";
+    return Status::kCheck;
+  }
   message.clear();
   return Status::kOk;
 }
@@ -77,6 +83,7 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
   kelsub::Sounding& s = prepared.sounding;
   s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
   s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
+  std::string unitLine;
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
     kelsub::SoundingFileHeader header =
@@ -87,10 +94,13 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
     s.title = header.title;
     s.pointCount = header.pointCount;
     s.resistivityCount = header.pointCount;
-    prepared.unit = header.unit;
+    unitLine = header.unit;
   } catch (const platform::MachineError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error.code()));
   }
+  const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+  prepared.unit =
+      std::string(unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
   if (file.digitized) {
     for (int i = 1; i <= s.pointCount; ++i) {
       s.spacings[i] = s.digitizedSpacings[i];
@@ -98,23 +108,29 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
     }
   }
   if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
-  if (metres && kelsub::UnitOf(prepared.unit) == kelsub::LengthUnit::kFeet) {
+  prepared.notes = TidyFieldPoints(s, unit);
+  if (file.digitized) {
+    for (int i = 1; i <= s.pointCount; ++i) {
+      s.digitizedSpacings[i] = s.spacings[i];
+      s.digitizedResistivities[i] = s.resistivities[i];
+    }
+  }
+  if (metres && unit == kelsub::LengthUnit::kFeet) {
     // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
     kelsub::ConvertSpacingsToMetres(s);
     prepared.unit = kelsub::kMetresText;
   }
-  if (!file.digitized) {
-    try {
-      if (keltra::SpacingsDecrease(s)) throw SoundingFailure("the spacings decrease somewhere");
-      const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
-      if (curve.splineRefused)
-        throw SoundingFailure("fewer than 3 field points: the spline needs 3 (ERROR IN SPLIN1)");
-      if (curve.samplingRefused || curve.pointCount < 1)
-        throw SoundingFailure("the spacings cannot be read off at 1/8 decade (ERROR IN CUBIC1)");
-      keltra::StoreDigitizedCurve(curve, s);
-    } catch (const keltra::EngineError& error) {
-      throw SoundingFailure(std::string("digitizing: ") + error.what());
-    }
+  if (file.digitized) return;
+  if (s.pointCount < 3) throw SoundingFailure("fewer than 3 points: a curve needs at least 3");
+  try {
+    const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
+    if (curve.samplingRefused || curve.pointCount < 1)
+      throw SoundingFailure(
+          "the spacings span more than 45 points at 8 a decade (5.5 decades), "
+          "more than an interpretation takes");
+    keltra::StoreDigitizedCurve(curve, s);
+  } catch (const keltra::EngineError& error) {
+    throw SoundingFailure("digitizing: " + EngineFailureInWords(error));
   }
 }
 
@@ -126,16 +142,20 @@ FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, b
   int count = digitized.pointCount;
   if (!file.fieldFileName.empty()) {
     kelsub::Sounding field;
+    std::string unitLine;
     field.kind = kelsub::SoundingKind::kField;
     try {
       const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
           files, SurveyPath(file.fieldFileName), field.spacings, field.resistivities);
       field.pointCount = header.pointCount;
-      if (metres && kelsub::UnitOf(header.unit) == kelsub::LengthUnit::kFeet)
-        kelsub::ConvertSpacingsToMetres(field);
+      unitLine = header.unit;
     } catch (const platform::MachineError& error) {
       throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
     }
+    // Read as the sounding itself is: its unit in any of the usual words, its points checked.
+    const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+    TidyFieldPoints(field, unit);
+    if (metres && unit == kelsub::LengthUnit::kFeet) kelsub::ConvertSpacingsToMetres(field);
     spacings = field.spacings;
     resistivities = field.resistivities;
     count = field.pointCount;
@@ -197,10 +217,10 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     try {
       PrepareSounding(files, file, command.metres, prepared);
     } catch (const SoundingFailure&) {
-      result.title = s.title;
+      result.title = Cp437ToUtf8(s.title);
       throw;
     }
-    result.title = s.title;
+    result.title = Cp437ToUtf8(s.title);
     result.points = s.pointCount;
 
     step = "interpreting:";
@@ -229,12 +249,17 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
                                     s.title, prepared.unit, saved);
     }
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
+    for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
+      result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
   } catch (const SoundingFailure& failure) {
     result.status = Status::kFailed;
     result.message = failure.what();
   } catch (const platform::MachineError& error) {
     result.status = Status::kFailed;
     result.message = step + " " + ErrorInWords(error.code());
+  } catch (const keltra::EngineError& error) {
+    result.status = Status::kFailed;
+    result.message = step + " " + EngineFailureInWords(error);
   } catch (const std::exception& error) {
     result.status = Status::kFailed;
     result.message = step + " " + error.what();

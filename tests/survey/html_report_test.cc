@@ -10,7 +10,10 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "keltra/contour_values.h"
 #include "platform/scripted/scripted_machine.h"
@@ -186,8 +189,9 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
 class ReportTest : public ::testing::Test {
  protected:
   ReportTest() {
+    // Other test runs on the machine may be in the same test at the same time.
     root = fs::temp_directory_path() /
-           ("keltra-report-test-" +
+           ("keltra-report-test-" + std::to_string(getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     survey_fixture::WriteSurvey(area());
@@ -205,7 +209,10 @@ class ReportTest : public ::testing::Test {
     inputs.date = "2026-12-31";
     inputs.contours = mordax::PresetContourValues();
   }
-  ~ReportTest() override { fs::remove_all(root); }
+  ~ReportTest() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
   fs::path area() const { return root / "NORTHVAL"; }
   SurveyReport Gather() {
     platform::FileSystem files = SurveyFileSystem(area());
