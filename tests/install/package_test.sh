@@ -38,7 +38,9 @@ debs=("$work"/package/*.deb)
 deb="${debs[0]}"
 [ "$(dpkg-deb -f "$deb" Package)" = keltra ] || fail "package name $(dpkg-deb -f "$deb" Package)"
 contents="$(dpkg-deb -c "$deb")"
-grep -Eq ' \./usr/(include|lib)/' <<<"$contents" && fail "the programs' package holds a library or headers"
+if grep -Eq ' \./usr/(include|lib)/' <<<"$contents"; then
+  fail "the programs' package holds a library or headers"
+fi
 package_version="$(dpkg-deb -f "$deb" Version)"
 [[ "$package_version" == "$version"-* ]] || fail "package version $package_version is not $version-REVISION"
 dpkg-deb -x "$deb" "$work/root"

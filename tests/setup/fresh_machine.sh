@@ -141,12 +141,14 @@ bash "$here/fresh_machine.sh" --enter "$root" 'cd build && cpack -G DEB >/dev/nu
   >"$work/package.log" 2>&1 </dev/null || { cat "$work/package.log"; fail "cpack -G DEB"; }
 debs=("$root"/root/keltra/build/keltra_*.deb)
 [ -f "${debs[0]}" ] || fail "cpack made no package"
+deb="$(basename "${debs[0]}")"
+mv "${debs[0]}" "$work/$deb"
 rm -rf "$root"
 cp -a "$fresh" "$root"
-cp "${debs[0]}" "$root/root/"
+mv "$work/$deb" "$root/root/"
 mkdir -p "$root/root/keltra"
 if ! bash "$here/fresh_machine.sh" --enter "$root" "apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /root/$(basename "${debs[0]}") >/dev/null &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /root/$deb >/dev/null &&
     keltra --version && mordax --version && keltra-survey --version &&
     test -f /usr/share/man/man1/keltra.1.gz && test -f /usr/share/doc/keltra/copyright &&
     ! command -v g++" >>"$work/package.log" 2>&1 </dev/null; then
