@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/host_io.h"
 #include "survey/host_files.h"
+#include "survey/json_report.h"
 #include "survey/parallel_runner.h"
 #include "survey/report.h"
 #include "survey/sounding_interpretation.h"
@@ -101,15 +102,17 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
 
   out << FormatTable(results) << std::flush;
   int status = 0;
-  if (!command.csvPath.empty()) {
+  auto writeFile = [&](const std::string& path, const std::string& text) {
+    if (path.empty()) return;
     try {
-      WriteHostFile(command.csvPath, FormatCsv(results));
+      WriteHostFile(path, text);
     } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot write " << command.csvPath << ": " << ErrorInWords(e.code())
-          << "\n";
+      err << kProgramName << ": cannot write " << path << ": " << ErrorInWords(e.code()) << "\n";
       status = 1;
     }
-  }
+  };
+  if (!command.csvPath.empty()) writeFile(command.csvPath, FormatCsv(results));
+  if (!command.jsonPath.empty()) writeFile(command.jsonPath, FormatJson(results));
   int counts[3] = {0, 0, 0};
   for (const SoundingResult& r : results) ++counts[static_cast<int>(r.status)];
   err << kProgramName << ": " << results.size()

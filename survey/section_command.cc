@@ -14,16 +14,12 @@
 
 namespace survey {
 
-namespace {
-
-// The contour values as MORDAX takes them: the file named, else "contval.dat" in the working
-// directory, else the presets.
-bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& contours,
+bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
                       std::ostream& err) {
   std::string text;
   try {
-    if (!command.contoursPath.empty()) {
-      text = ReadHostFile(command.contoursPath);
+    if (!contoursPath.empty()) {
+      text = ReadHostFile(contoursPath);
     } else {
       platform::FileSystem here({}, std::filesystem::current_path());
       text = here.readFile(mordax::kContourValuesFileName);
@@ -31,13 +27,13 @@ bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& cont
   } catch (const platform::MachineError& e) {
     const bool missing = e.code() == platform::errc::kFileNotFound ||
                          e.code() == platform::errc::kBadFileNameOrNumber;
-    if (command.contoursPath.empty() && missing) {
+    if (contoursPath.empty() && missing) {
       contours = mordax::PresetContourValues();
       return true;
     }
     err << kProgramName << ": cannot read "
-        << (command.contoursPath.empty() ? mordax::kContourValuesFileName : command.contoursPath)
-        << ": " << ErrorInWords(e.code()) << "\n";
+        << (contoursPath.empty() ? mordax::kContourValuesFileName : contoursPath) << ": "
+        << ErrorInWords(e.code()) << "\n";
     return false;
   }
   contours = mordax::ParseContourValues(text);
@@ -47,7 +43,21 @@ bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& cont
   return true;
 }
 
-}  // namespace
+bool PositionsFor(const std::string& positionsPath,
+                  std::optional<std::map<std::string, double>>& positions, std::ostream& err) {
+  if (positionsPath.empty()) return true;
+  try {
+    positions = ParsePositions(ReadHostFile(positionsPath));
+  } catch (const platform::MachineError& e) {
+    err << kProgramName << ": cannot read " << positionsPath << ": " << ErrorInWords(e.code())
+        << "\n";
+    return false;
+  } catch (const std::runtime_error& e) {
+    err << kProgramName << ": " << positionsPath << " " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
 
 int RunSection(const SectionCommand& typed, std::ostream& err) {
   // The directory may be typed in another letter case than it has on the disk.
@@ -59,20 +69,9 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     return 2;
   }
   mordax::ContourValues contours;
-  if (!ContourValuesFor(command, contours, err)) return 1;
+  if (!ContourValuesFor(command.contoursPath, contours, err)) return 1;
   std::optional<std::map<std::string, double>> positions;
-  if (!command.positionsPath.empty()) {
-    try {
-      positions = ParsePositions(ReadHostFile(command.positionsPath));
-    } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot read " << command.positionsPath << ": "
-          << ErrorInWords(e.code()) << "\n";
-      return 1;
-    } catch (const std::runtime_error& e) {
-      err << kProgramName << ": " << command.positionsPath << " " << e.what() << "\n";
-      return 1;
-    }
-  }
+  if (!PositionsFor(command.positionsPath, positions, err)) return 1;
   platform::FileSystem files = SurveyFileSystem(command.directory);
   std::vector<std::string> messages;
   const Section section =

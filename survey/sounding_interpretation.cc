@@ -25,6 +25,41 @@ std::string Percent(double value) {
   return text;
 }
 
+struct FieldPoints {
+  std::vector<double> spacings, resistivities;
+};
+
+// The points the blocky method fits: the FLD file's (converted to metres as the interpreted
+// sounding is), else the digitized curve's.
+FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, bool metres,
+                        const kelsub::Sounding& digitized) {
+  FieldPoints points;
+  kelsub::PointArray spacings = digitized.digitizedSpacings;
+  kelsub::PointArray resistivities = digitized.digitizedResistivities;
+  int count = digitized.pointCount;
+  if (!file.fieldFileName.empty()) {
+    kelsub::Sounding field;
+    field.kind = kelsub::SoundingKind::kField;
+    try {
+      const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
+          files, SurveyPath(file.fieldFileName), field.spacings, field.resistivities);
+      field.pointCount = header.pointCount;
+      if (metres && kelsub::UnitOf(header.unit) == kelsub::LengthUnit::kFeet)
+        kelsub::ConvertSpacingsToMetres(field);
+    } catch (const platform::MachineError& error) {
+      throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
+    }
+    spacings = field.spacings;
+    resistivities = field.resistivities;
+    count = field.pointCount;
+  }
+  for (int i = 1; i <= count; ++i) {
+    points.spacings.push_back(spacings[static_cast<std::size_t>(i)]);
+    points.resistivities.push_back(resistivities[static_cast<std::size_t>(i)]);
+  }
+  return points;
+}
+
 }  // namespace
 
 std::string_view StatusText(Status status) {
@@ -150,6 +185,7 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
                                      const InterpretCommand& command) {
   SoundingResult result;
   result.file = file.fileName;
+  result.method = command.method;
   std::string step = "reading:";
   PreparedSounding prepared;
   const kelsub::Sounding& s = prepared.sounding;
@@ -169,12 +205,24 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     result.exactRmsPercent = ExactMisfit(s, fit.model);
     result.rmsPercent = fit.fieldCurveRms;
     result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
-    result.layers = fit.model.layerCount;  // from here on the row has its figures
+    kelsub::LayeredModel saved = fit.model;
+    std::vector<LayerValues> layers = LayersOfModel(fit.model);
+    if (command.method == Method::kBlocky) {
+      step = "fitting:";
+      const FieldPoints points = PointsToFit(files, file, command.metres, s);
+      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command);
+      result.points = static_cast<int>(points.spacings.size());
+      result.rmsPercent = result.exactRmsPercent = blocky.exactRmsPercent;
+      layers = blocky.layers;
+      saved = blocky.saved;
+    }
+    result.layers = static_cast<int>(layers.size());  // from here on the row has its figures
+    result.layerValues = std::move(layers);
 
     if (!command.dryRun) {
       step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
       kelsub::WriteLayeredModelFile(files, SurveyPath(kelsub::ReplaceExtension(s.fileName, "LYR")),
-                                    s.title, prepared.unit, fit.model);
+                                    s.title, prepared.unit, saved);
     }
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
   } catch (const SoundingFailure& failure) {

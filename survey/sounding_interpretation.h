@@ -10,6 +10,7 @@
 
 #include "keltra/sounding.h"
 #include "platform/file_system.h"
+#include "survey/blocky_fit.h"
 #include "survey/command_line.h"
 #include "survey/survey_directory.h"
 
@@ -29,6 +30,8 @@ struct SoundingResult {
   double exactRmsPercent = 0;  // the same model's exact response against the digitized curve
   Status status = Status::kFailed;
   std::string message;  // why it failed, or what to check; empty when ok
+  Method method = Method::kSmooth;
+  std::vector<LayerValues> layerValues;  // the model saved (blocky: as fitted, with ranges)
 };
 
 /// The status rule: `check` when the exact misfit is more than 2 percentage points worse than the
@@ -61,7 +64,8 @@ double ExactMisfit(const kelsub::Sounding& digitized, const kelsub::LayeredModel
 std::optional<double> FilterMisfit(const kelsub::Sounding& digitized,
                                    const kelsub::LayeredModel& model);
 
-/// Interprets one sounding of the directory on drive S of `files`. Every failure is told in the
+/// Interprets one sounding of the directory on drive S of `files`, by the command's method (blocky:
+/// the points of its FLD file when it has one, else of its DGT file). Every failure is told in the
 /// result, never thrown. Writes `<base name>.LYR` unless `command.dryRun`.
 SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& sounding,
                                      const InterpretCommand& command);

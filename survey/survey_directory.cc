@@ -119,16 +119,19 @@ bool SoundingNumberBefore(std::string_view a, std::string_view b) {
 
 std::vector<SoundingFile> FindSoundings(platform::FileSystem& files,
                                         std::string_view directoryName) {
-  std::map<std::string, std::string> chosen = NamesByBase(files, "FLD");
+  const std::map<std::string, std::string> field = NamesByBase(files, "FLD");
+  std::map<std::string, std::string> chosen = field;
   std::map<std::string, bool> digitized;
   for (const auto& [base, name] : NamesByBase(files, "DGT")) {
     chosen[base] = name;
     digitized[base] = true;
   }
   std::vector<SoundingFile> soundings;
-  for (const auto& [base, name] : chosen)
-    soundings.push_back(
-        {base, SoundingNumber(base, directoryName), name, digitized.contains(base)});
+  for (const auto& [base, name] : chosen) {
+    const auto fld = field.find(base);
+    soundings.push_back({base, SoundingNumber(base, directoryName), name, digitized.contains(base),
+                         fld == field.end() ? "" : fld->second});
+  }
   SortByNumber(soundings);
   return soundings;
 }
@@ -137,7 +140,7 @@ std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files,
                                             std::string_view directoryName) {
   std::vector<SoundingFile> models;
   for (const auto& [base, name] : NamesByBase(files, "LYR"))
-    models.push_back({base, SoundingNumber(base, directoryName), name, false});
+    models.push_back({base, SoundingNumber(base, directoryName), name, false, ""});
   SortByNumber(models);
   return models;
 }

@@ -30,10 +30,11 @@ std::string SurveyDirectoryName(const std::filesystem::path& directory);
 
 /// One sounding of the directory: its base name (upper-cased) and the file to read.
 struct SoundingFile {
-  std::string baseName;    // e.g. "NORT12B"
-  std::string number;      // the sounding number: the base name after the directory's prefix
-  std::string fileName;    // as it stands on the disk, e.g. "nort12b.dgt"
-  bool digitized = false;  // a DGT file (else FLD)
+  std::string baseName;       // e.g. "NORT12B"
+  std::string number;         // the sounding number: the base name after the directory's prefix
+  std::string fileName;       // as it stands on the disk, e.g. "nort12b.dgt"
+  bool digitized = false;     // a DGT file (else FLD)
+  std::string fieldFileName;  // the sounding's FLD file as it stands on the disk; empty: none
 };
 
 /// The sounding number of a base name: what follows the first min(length of the directory name,

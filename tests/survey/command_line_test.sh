@@ -37,10 +37,10 @@ done
 
 # Two of the survey's files are bad: status 1, their rows say why, the rest are saved.
 "$tool" interpret northval -j 2 >table 2>err; expect_status 1 $? "interpret"
-head -1 table | grep -q '^file  *title  *points  *layers  *passes  *rms_percent  *exact_rms_percent  *status  *message$' ||
+head -1 table | grep -q '^file  *title  *points  *layers  *passes  *rms_percent  *exact_rms_percent  *status  *message  *method$' ||
   fail "table header: $(head -1 table)"
 [ "$(wc -l <table)" -eq 8 ] || fail "table has $(wc -l <table) lines"
-grep -q '^NORT4.FLD .* failed  reading: the file ends inside a point$' table || fail "NORT4's row: $(grep NORT4 table)"
+grep -q '^NORT4.FLD .* failed  reading: the file ends inside a point  *smooth$' table || fail "NORT4's row: $(grep NORT4 table)"
 grep -q $'\r' err && fail "a progress bar was drawn though standard error is no terminal"
 grep -qx 'keltra-survey: 7 soundings: 4 ok, 1 check, 2 failed' err || fail "summary: $(cat err)"
 for base in NORT1 NORT2 NORT3 NORT10 NORT12B; do [ -f "northval/$base.LYR" ] || fail "no $base.LYR"; done
@@ -51,7 +51,7 @@ ls -a northval | grep -q '^\.keltra-' && fail "a temporary file was left"
 "$tool" interpret northval --dry-run -j 8 --csv eight.csv >eight 2>/dev/null
 cmp -s one eight || fail "-j 1 and -j 8 tables differ"
 cmp -s one.csv eight.csv || fail "-j 1 and -j 8 CSV files differ"
-head -1 one.csv | grep -q $'^file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message\r$' ||
+head -1 one.csv | grep -q $'^file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method\r$' ||
   fail "CSV header: $(head -1 one.csv)"
 
 # The section in both forms.

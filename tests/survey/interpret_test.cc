@@ -146,9 +146,11 @@ TEST_F(SurveyTest, TheTableTellsTheFitsAndTheBadFilesAndTheRestCarryOn) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(table, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 8u) << out.str();
-  EXPECT_EQ(lines[0],
+  EXPECT_EQ(lines[0].substr(0, lines[0].find("message")),
             "file         title             points  layers  passes  rms_percent  exact_rms_percent "
-            " status  message");
+            " status  ");
+  EXPECT_TRUE(lines[0].ends_with("  method")) << lines[0];
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with("  smooth"));
   // In order of sounding number: 1, 2, 3, 4, 5, 10, 12B.
   const char* order[] = {"NORT1.FLD", "NORT2.DGT",  "NORT3.FLD",  "NORT4.FLD",
                          "NORT5.FLD", "NORT10.FLD", "NORT12B.FLD"};
@@ -245,8 +247,8 @@ TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
     EXPECT_NE(entry.path().extension(), ".LYR");
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message");
-  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point\r\n"),
+            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method");
+  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point,smooth\r\n"),
             std::string::npos)
       << csv;
   EXPECT_NE(err.str().find("(dry run: no LYR file written)"), std::string::npos);
