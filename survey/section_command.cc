@@ -72,10 +72,17 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
   if (!ContourValuesFor(command.contoursPath, contours, err)) return 1;
   std::optional<std::map<std::string, double>> positions;
   if (!PositionsFor(command.positionsPath, positions, err)) return 1;
+  if (const auto why = WhyNotReadable(command.directory)) {
+    err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
+    return 1;
+  }
   platform::FileSystem files = SurveyFileSystem(command.directory);
+  const std::string directoryName = SurveyDirectoryName(command.directory);
+  for (const FileNotTaken& file : FilesNotTaken(command.directory, directoryName, {"LYR"},
+                                                FindLayeredModels(files, directoryName)))
+    err << kProgramName << ": not taken: " << file.name << ": " << file.reason << "\n";
   std::vector<std::string> messages;
-  const Section section =
-      LoadSection(files, SurveyDirectoryName(command.directory), contours, positions, messages);
+  const Section section = LoadSection(files, directoryName, contours, positions, messages);
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (section.columns.empty()) {
     err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";

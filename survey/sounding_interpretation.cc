@@ -11,6 +11,8 @@
 #include "keltra/exact_response.h"
 #include "keltra/wenner_filter.h"
 #include "platform/error.h"
+#include "survey/sounding_checks.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -102,6 +104,10 @@ Status JudgeFit(double rms, double exact, std::string& message) {
     message = "the misfit " + Percent(rms) + " % is above 5 %";
     return Status::kCheck;
   }
+  if (exact > kMisfitLimit) {
+    message = "the exact misfit " + Percent(exact) + " % is above 5 %";
+    return Status::kCheck;
+  }
   message.clear();
   return Status::kOk;
 }
@@ -111,6 +117,7 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
   kelsub::Sounding& s = prepared.sounding;
   s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
   s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
+  std::string unitLine;
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
     kelsub::SoundingFileHeader header =
@@ -121,10 +128,16 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
     s.title = header.title;
     s.pointCount = header.pointCount;
     s.resistivityCount = header.pointCount;
-    prepared.unit = header.unit;
+    unitLine = header.unit;
   } catch (const platform::MachineError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error.code()));
   }
+  const std::optional<kelsub::LengthUnit> unit = UnitOfLine(unitLine);
+  if (!unit)
+    throw SoundingFailure("the unit line \"" + unitLine +
+                          "\" is neither feet nor metres (FEET, FT, METERS, METRES or M)");
+  prepared.unit =
+      std::string(*unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
   if (file.digitized) {
     for (int i = 1; i <= s.pointCount; ++i) {
       s.spacings[i] = s.digitizedSpacings[i];
@@ -132,23 +145,29 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
     }
   }
   if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
-  if (metres && kelsub::UnitOf(prepared.unit) == kelsub::LengthUnit::kFeet) {
+  prepared.notes = TidyFieldPoints(s, *unit);
+  if (file.digitized) {
+    for (int i = 1; i <= s.pointCount; ++i) {
+      s.digitizedSpacings[i] = s.spacings[i];
+      s.digitizedResistivities[i] = s.resistivities[i];
+    }
+  }
+  if (metres && *unit == kelsub::LengthUnit::kFeet) {
     // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
     kelsub::ConvertSpacingsToMetres(s);
     prepared.unit = kelsub::kMetresText;
   }
-  if (!file.digitized) {
-    try {
-      if (keltra::SpacingsDecrease(s)) throw SoundingFailure("the spacings decrease somewhere");
-      const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
-      if (curve.splineRefused)
-        throw SoundingFailure("fewer than 3 field points: the spline needs 3 (ERROR IN SPLIN1)");
-      if (curve.samplingRefused || curve.pointCount < 1)
-        throw SoundingFailure("the spacings cannot be read off at 1/8 decade (ERROR IN CUBIC1)");
-      keltra::StoreDigitizedCurve(curve, s);
-    } catch (const keltra::EngineError& error) {
-      throw SoundingFailure(std::string("digitizing: ") + error.what());
-    }
+  if (file.digitized) return;
+  if (s.pointCount < 3) throw SoundingFailure("fewer than 3 points: a curve needs at least 3");
+  try {
+    const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
+    if (curve.samplingRefused || curve.pointCount < 1)
+      throw SoundingFailure(
+          "the spacings span more than 45 points at 8 a decade (5.5 decades), "
+          "more than an interpretation takes");
+    keltra::StoreDigitizedCurve(curve, s);
+  } catch (const keltra::EngineError& error) {
+    throw SoundingFailure("digitizing: " + EngineFailureInWords(error));
   }
 }
 
@@ -193,10 +212,10 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     try {
       PrepareSounding(files, file, command.metres, prepared);
     } catch (const SoundingFailure&) {
-      result.title = s.title;
+      result.title = Cp437ToUtf8(s.title);
       throw;
     }
-    result.title = s.title;
+    result.title = Cp437ToUtf8(s.title);
     result.points = s.pointCount;
 
     step = "interpreting:";
@@ -225,12 +244,17 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
                                     s.title, prepared.unit, saved);
     }
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
+    for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
+      result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
   } catch (const SoundingFailure& failure) {
     result.status = Status::kFailed;
     result.message = failure.what();
   } catch (const platform::MachineError& error) {
     result.status = Status::kFailed;
     result.message = step + " " + ErrorInWords(error.code());
+  } catch (const keltra::EngineError& error) {
+    result.status = Status::kFailed;
+    result.message = step + " " + EngineFailureInWords(error);
   } catch (const std::exception& error) {
     result.status = Status::kFailed;
     result.message = step + " " + error.what();

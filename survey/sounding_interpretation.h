@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "keltra/sounding.h"
 #include "platform/file_system.h"
@@ -34,8 +35,8 @@ struct SoundingResult {
   std::vector<LayerValues> layerValues;  // the model saved (blocky: as fitted, with ranges)
 };
 
-/// The status rule: `check` when the exact misfit is more than 2 percentage points worse than the
-/// filter's, or the filter's is above 5 %; otherwise `ok`.
+/// The status rule: `check` when either misfit is above 5 %, or the exact one is more than 2
+/// percentage points worse than the filter's; otherwise `ok`.
 Status JudgeFit(double rmsPercent, double exactRmsPercent, std::string& message);
 
 /// Why a sounding cannot be interpreted, in words.
@@ -46,8 +47,9 @@ class SoundingFailure : public std::runtime_error {
 
 /// A sounding of the directory read, converted and digitized as the interpretation takes it.
 struct PreparedSounding {
-  kelsub::Sounding sounding;  // digitized: pointCount, the digitized and the plotted arrays
-  std::string unit;           // of its spacings, as its LYR file writes it
+  kelsub::Sounding sounding;       // digitized: pointCount, the digitized and the plotted arrays
+  std::string unit;                // of its spacings, as its LYR file writes it
+  std::vector<std::string> notes;  // what was done to its points, in sentences
 };
 
 /// Reads `sounding` from drive S of `files` into `prepared`; a field curve is digitized. With
