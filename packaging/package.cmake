@@ -97,5 +97,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libncursesw6 (>= 6.2), libtinfo6 (>= 6.2), libpng16-16 (>= 1.6)")
+# The libraries the programs link, as dpkg-shlibdeps (dpkg-dev) finds them in the binaries, so that
+# the Depends field cannot fall behind the build.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What they read at run time beyond those, which cpack adds to the list: the section's face.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 include(CPack)

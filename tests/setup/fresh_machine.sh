@@ -137,7 +137,9 @@ if [ "$run_tests" -eq 1 ]; then
 fi
 
 step "3. the Debian package: cpack -G DEB, then apt installs it into a root without build tools"
-bash "$here/fresh_machine.sh" --enter "$root" 'cd build && cpack -G DEB >/dev/null' \
+# As the README says: dpkg-dev first (test.sh has installed it, run.sh has not).
+bash "$here/fresh_machine.sh" --enter "$root" 'apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null &&
+    cd build && cpack -G DEB >/dev/null' \
   >"$work/package.log" 2>&1 </dev/null || { cat "$work/package.log"; fail "cpack -G DEB"; }
 debs=("$root"/root/keltra/build/keltra_*.deb)
 [ -f "${debs[0]}" ] || fail "cpack made no package"
