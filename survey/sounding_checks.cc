@@ -88,7 +88,8 @@ std::string EngineFailureInWords(const keltra::EngineError& error) {
       return "a depth or misfit grew beyond the range of the numbers";
     case keltra::EngineFailure::kNoPossibleModel:
       return "no layered earth gives this curve: it falls faster than any earth's can";
-    case keltra::EngineFailure::kInvalidInput: break;
+    case keltra::EngineFailure::kInvalidInput:
+    case keltra::EngineFailure::kTextEndsEarly: break;
   }
   return error.what();
 }
