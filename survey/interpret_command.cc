@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "kelsub/ascii.h"
+#include "keltra/ascii.h"
 #include "platform/error.h"
 #include "platform/host_io.h"
 #include "survey/host_files.h"

@@ -10,9 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
+#include "keltra/ascii.h"
 #include "keltra/engine_error.h"
+#include "keltra/sounding_names.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "survey/host_files.h"
@@ -190,6 +191,12 @@ kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, st
                   [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
 }
 
+kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    kelsub::LayeredModel& model) {
+  return ReadText(files, name,
+                  [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
+}
+
 void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,
                            std::string_view unit, const kelsub::LayeredModel& model) {
   files.write(name, kelsub::LayeredModelText(title, unit, model));
@@ -221,15 +228,7 @@ std::string SurveyDirectoryName(const std::filesystem::path& directory) {
     name = std::filesystem::absolute(directory).lexically_normal().parent_path().filename();
   if (name.empty() || name == "." || name == "..")
     name = std::filesystem::weakly_canonical(std::filesystem::absolute(directory)).filename();
-  return kelsub::KeepLettersDigits(name.string()).substr(0, 8);
-}
-
-std::string SoundingNumber(std::string_view baseName, std::string_view directoryName) {
-  const std::string prefix(directoryName.substr(0, std::min<std::size_t>(directoryName.size(), 4)));
-  const std::string upper = kelsub::AsciiUpper(baseName);
-  if (!prefix.empty() && upper.size() > prefix.size() && upper.starts_with(prefix))
-    return upper.substr(prefix.size());
-  return upper;
+  return kelsub::SurveyAreaDirectoryName(name.string());
 }
 
 bool SoundingNumberBefore(std::string_view a, std::string_view b) {
@@ -277,8 +276,8 @@ std::vector<SoundingFile> FindSoundings(const SurveyFiles& files, std::string_vi
   std::vector<SoundingFile> soundings;
   for (const auto& [base, name] : chosen) {
     const auto fld = field.find(base);
-    soundings.push_back({base, SoundingNumber(base, directoryName), name, digitized.contains(base),
-                         fld == field.end() ? "" : fld->second});
+    soundings.push_back({base, kelsub::SoundingNumberOfFile(base, directoryName), name,
+                         digitized.contains(base), fld == field.end() ? "" : fld->second});
   }
   SortByNumber(soundings);
   return soundings;
@@ -288,7 +287,7 @@ std::vector<SoundingFile> FindLayeredModels(const SurveyFiles& files,
                                             std::string_view directoryName) {
   std::vector<SoundingFile> models;
   for (const auto& [base, name] : NamesByBase(files, "LYR"))
-    models.push_back({base, SoundingNumber(base, directoryName), name, false, ""});
+    models.push_back({base, kelsub::SoundingNumberOfFile(base, directoryName), name, false, ""});
   SortByNumber(models);
   return models;
 }
@@ -328,7 +327,8 @@ std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
                twin != taken.end()) {
       reason = "a twin of " + twin->fileName + " in another letter case, which is taken";
     } else if (auto other = same([&](const SoundingFile& t) {
-                 return SameSoundingNumber(t.number, SoundingNumber(base, directoryName));
+                 return SameSoundingNumber(t.number,
+                                           kelsub::SoundingNumberOfFile(base, directoryName));
                });
                other != taken.end()) {
       reason = "the same sounding number as " + other->fileName + ", which is taken";
