@@ -127,7 +127,7 @@ SoundingFileHeader ReadSoundingFile(platform::FileSystem& files, std::string_vie
   const std::string contents = files.readFile(path);
   ItemReader reader(contents);
   SoundingFileHeader header;
-  header.title = reader.text();
+  header.title = reader.text().substr(0, kMaxTitleLength);
   header.unit = reader.text();
   // Read into copies, so that a file that fails half-way leaves the caller's points unchanged.
   PointArray a = spacings;
@@ -168,7 +168,7 @@ LayeredModelFileHeader ReadLayers(platform::FileSystem& files, std::string_view 
   const std::string contents = files.readFile(path);
   ItemReader reader(contents);
   LayeredModelFileHeader header;
-  header.title = reader.text();
+  header.title = reader.text().substr(0, kMaxTitleLength);
   header.unit = reader.text();
   header.layerCountInFile = RoundToInteger(reader.number());
   const int n = std::clamp<int>(header.layerCountInFile, 0, kHeld);

@@ -43,6 +43,10 @@ void WriteSoundingFile(platform::FileSystem& files, std::string_view path, std::
                        std::string_view unit, const PointArray& spacings,
                        const PointArray& resistivities, int pointCount);
 
+/// The longest title the screens show on one line (MORDAX's table puts four blanks before it);
+/// a longer title read from a file is cut to it, as a typed one is.
+inline constexpr std::size_t kMaxTitleLength = 76;
+
 /// What a sounding file holds besides its points.
 struct SoundingFileHeader {
   std::string title;
