@@ -4,7 +4,8 @@
 # build/bin/keltra and build/bin/mordax), then the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the engine's tests with the resistivity transform's scalar path
 # (the one built without SSE2), and last the programs alone, as a build without the tests makes
-# them. Warnings fail every build here.
+# them. The benchmarks run once each, and every skipped test is named with its reason. Warnings
+# fail every build here.
 set -euo pipefail
 source "$(dirname "$0")/scripts/packages.sh"
 cd "$KELTRA_SOURCE"
@@ -13,9 +14,17 @@ scripts/check_format.sh
 configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTRA_TESTS=ON -DKELTRA_WERROR=ON
 cmake --build build -j "$KELTRA_JOBS"
 ctest --test-dir build --output-on-failure -j "$KELTRA_JOBS"
+scripts/skipped_tests.sh build
+# The benchmarks give their figures when run by hand; here each runs once, briefly, so that none
+# rots unseen.
+[ -x build/bin/keltra-bench ] || { echo "test.sh: no benchmarks built (libbenchmark-dev missing?)" >&2; exit 1; }
+build/bin/keltra-bench --benchmark_min_time=0 >build/bench.log 2>&1 ||
+  { cat build/bench.log; echo "test.sh: a benchmark failed" >&2; exit 1; }
+echo "benchmarks: $(grep -c '^BM_' build/bench.log) ran once each (build/bench.log)"
 configure_build build-san -DCMAKE_BUILD_TYPE=Debug -DKELTRA_SANITIZE=ON -DKELTRA_WERROR=ON
 cmake --build build-san -j "$KELTRA_JOBS"
 ctest --test-dir build-san --output-on-failure -j "$KELTRA_JOBS"
+scripts/skipped_tests.sh build-san
 configure_build build-scalar -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTRA_SCALAR_TRANSFORM=ON \
   -DKELTRA_WERROR=ON
 cmake --build build-scalar -j "$KELTRA_JOBS" --target engine-tests engine-results-tests

@@ -2,8 +2,9 @@
 # Makes the guide's pictures again from the real programs: drives KELTRA and MORDAX in tmux
 # through the survey that docs/GUIDE.md tells, puts the screens they show (as text) into the guide
 # between its "<!-- screen: NAME -->" and "<!-- end -->" marks, keeps KELTRA's own screen dumps
-# of the plots (PNG, through its printer) as docs/pictures/*.png, and draws the section with
-# keltra-survey when it is built. Run it again when a screen changes.
+# of the plots (PNG, through its printer) as docs/pictures/*.png, and draws the section and the
+# report (its screenshot in chromium) with keltra-survey when it is built. Run it again when a
+# screen changes.
 #   docs/make-pictures.sh [BIN_DIR]    (default build/bin; builds nothing itself)
 set -euo pipefail
 docs="$(cd "$(dirname "$0")" && pwd)"
@@ -148,6 +149,21 @@ if [ -x "$bin/keltra-survey" ]; then
       --title "A profile with a fault, a gap and a sounding to check" \
       -o "$docs/pictures/section-profile.png"
     echo "section: docs/pictures/section-profile.png"
+  fi
+  # The report of the same survey, as headless chromium shows its top: header, figures, table
+  # and the first panel.
+  SOURCE_DATE_EPOCH="$(date -u -d 2026-12-31 +%s)" \
+    "$bin/keltra-survey" report "$work/NORTHVAL" -o "$work/report.html" || true
+  if command -v chromium >/dev/null 2>&1; then
+    sandbox=()
+    [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+    chromium --headless --disable-gpu --disable-quic --no-first-run \
+      --disable-background-networking --disable-component-update --disable-sync \
+      --user-data-dir="$work/chromium" "${sandbox[@]}" --window-size=1000,2160 \
+      --screenshot="$docs/pictures/report.png" "file://$work/report.html" >/dev/null 2>&1
+    echo "report: docs/pictures/report.png"
+  else
+    echo "chromium is not installed: the report's picture (docs/pictures/report.png) is left as it is"
   fi
 else
   echo "keltra-survey is not built: the section picture (docs/pictures/section.png) is left as it is"

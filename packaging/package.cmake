@@ -57,6 +57,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/pictures DESTINATION ${KELTRA_DOCDI
 # The Debian package. The revision (the part after the version's dash) counts packagings of one
 # version; packaging/changelog's first entry must name the same version and revision.
 set(CPACK_GENERATOR DEB)
+# The programs only: the engine's library, headers and CMake package (component `engine`) are
+# for building other programs, not for running these.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

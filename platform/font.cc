@@ -1,5 +1,6 @@
 #include "platform/font.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -50,7 +51,46 @@ std::uint8_t designRow(char ch, int designRowIndex) {
   return static_cast<std::uint8_t>(bits << 2);
 }
 
+// The design rows that take extra height first: the rows between the bars, then the one below the
+// line, then the bars themselves.
+constexpr std::array<int, 8> kStretchOrder{1, 2, 4, 5, 7, 0, 3, 6};
+
 }  // namespace
+
+std::uint32_t GlyphRowAtSize(char ch, int row, int width, int height) {
+  if (width <= 0 || width > 32 || height <= 0 || row < 0 || row >= height) return 0;
+  // One blank row above where there is room, as in the 8 x 14 font; the design's 8 rows share
+  // the rest.
+  int body = height >= 9 ? height - 1 : height;
+  if (height >= 9 && row == 0) return 0;
+  int bodyRow = height >= 9 ? row - 1 : row;
+  int designRowIndex = 7;
+  if (body >= 8) {
+    std::array<int, 8> repeats;
+    repeats.fill(body / 8);
+    for (int i = 0; i < body % 8; ++i) ++repeats[static_cast<std::size_t>(kStretchOrder[i])];
+    for (int d = 0, start = 0; d < 8; start += repeats[static_cast<std::size_t>(d)], ++d)
+      if (bodyRow < start + repeats[static_cast<std::size_t>(d)]) {
+        designRowIndex = d;
+        break;
+      }
+  } else {
+    designRowIndex = bodyRow * 8 / body;  // too small for every row: the nearest
+  }
+  // Five design columns of whole-pixel strokes, centred; a cell of 6 or more keeps a blank
+  // column between neighbours.
+  std::uint8_t bits = static_cast<std::uint8_t>(designRow(ch, designRowIndex) >> 2);
+  int stroke = std::max(1, (width - 1) / 5);
+  int left = std::max(0, (width - 5 * stroke) / 2);
+  std::uint32_t out = 0;
+  for (int x = 0; x < width; ++x) {
+    int column = (x - left) / stroke;
+    if (x < left || column > 4) continue;
+    if (width < 5) column = x * 5 / width;
+    if (bits & (0x10 >> column)) out |= 1u << (width - 1 - x);
+  }
+  return out;
+}
 
 std::uint8_t GlyphRow(char ch, int row, int cellHeight) {
   if (cellHeight == 14) {

@@ -13,4 +13,11 @@ namespace platform {
 /// the cell are blank.
 std::uint8_t GlyphRow(char ch, int row, int cellHeight);
 
+/// Row `row` (0 at the top) of the glyph of `ch` drawn for a cell of `width` x `height` pixels
+/// (up to 32 wide), for text over a picture at the size a terminal shows it: bit `width - 1 - x`
+/// is pixel x. From cells of 5 x 9 up, every row and column of the design gets at least one pixel
+/// of its own, so no stroke is lost or merged with the next; strokes widen by whole pixels and
+/// the rows between the bars take the extra height first, as in the 8 x 14 font.
+std::uint32_t GlyphRowAtSize(char ch, int row, int width, int height);
+
 }  // namespace platform

@@ -1,12 +1,15 @@
 # The Debian packages that building and testing need, and the routine that installs those missing.
-# Sourced by run.sh, test.sh and .ci/run. A fresh machine of ours has the compiler, CMake,
-# GoogleTest and Google Benchmark; it lacks the rest. Ninja is used when present, never required.
+# Sourced by run.sh, test.sh and .ci/run. The lists hold everything beyond a minimal Debian
+# (debootstrap's minbase), compiler and CMake included. Ninja is used when present, never
+# required. KELTRA_JOBS sets the build's parallel jobs (default: every processor).
 
 # What building KELTRA, MORDAX and keltra-survey needs (a build without the tests: run.sh's).
 KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev libfreetype-dev
-  fonts-dejavu-core)
-# What the whole test suite needs beyond the build; clang-format checks the sources' layout.
-KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang-format lintian)
+  fonts-dejavu-core nlohmann-json3-dev)
+# What the whole test suite needs beyond the build; clang-format checks the sources' layout;
+# chromium and poppler-utils render the HTML report to a screenshot and printed pages.
+KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux procps groff-base clang-format
+  lintian chromium poppler-utils)
 
 # install_missing PACKAGE ...: installs with apt-get those of the packages that are not installed,
 # through sudo when not root, and says which before it does.
@@ -51,4 +54,4 @@ configure_build() {
 }
 
 KELTRA_SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-KELTRA_JOBS="$(nproc 2>/dev/null || echo 2)"
+KELTRA_JOBS="${KELTRA_JOBS:-$(nproc 2>/dev/null || echo 2)}"

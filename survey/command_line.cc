@@ -58,6 +58,19 @@ int JobCount(std::string_view text) {
   return jobs;
 }
 
+Method MethodOption(std::string_view text) {
+  if (text == "smooth") return Method::kSmooth;
+  if (text == "blocky") return Method::kBlocky;
+  throw UsageError("--method is smooth or blocky, not \"" + std::string(text) + "\"");
+}
+
+// --layers N (2 to 8) or auto (0).
+int LayerCount(std::string_view text) {
+  if (text == "auto") return 0;
+  if (text.size() == 1 && text[0] >= '2' && text[0] <= '8') return text[0] - '0';
+  throw UsageError("--layers is a count from 2 to 8 or auto, not \"" + std::string(text) + "\"");
+}
+
 bool EndsWith(std::string_view text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i)
@@ -151,11 +164,19 @@ InterpretCommand ParseInterpret(Arguments& args) {
       command.jobs = JobCount(word.substr(2));
     } else if (word == "--csv") {
       command.csvPath = args.fileName(word);
+    } else if (word == "--json") {
+      command.jsonPath = args.fileName(word);
+    } else if (word == "--method") {
+      command.method = MethodOption(args.value(word));
+    } else if (word == "--layers") {
+      command.layers = LayerCount(args.value(word));
     } else {
       throw UsageError("unknown option " + std::string(word) + " for interpret");
     }
   }
   command.directory = TakeDirectory(words, "interpret");
+  if (command.layers != 0 && command.method != Method::kBlocky)
+    throw UsageError("--layers needs --method blocky");
   return command;
 }
 
@@ -235,7 +256,45 @@ SectionCommand ParseSection(Arguments& args) {
   return command;
 }
 
+ReportCommand ParseReport(Arguments& args) {
+  ReportCommand command;
+  std::vector<std::string> words;
+  while (!args.done()) {
+    const std::string_view word = args.next();
+    if (word == "--" && !args.optionsEnded()) {
+      args.endOptions();
+    } else if (!args.isOption(word)) {
+      words.emplace_back(word);
+    } else if (word == "-o" || word == "--output") {
+      command.output = args.value(word);
+    } else if (word.starts_with("-o") && !word.starts_with("--")) {
+      command.output = word.substr(2);
+    } else if (word == "--json") {
+      command.jsonPath = args.fileName(word);
+    } else if (word == "--title") {
+      command.title = ValidUtf8(args.value(word));
+    } else if (word == "--positions") {
+      command.positionsPath = args.fileName(word);
+    } else if (word == "--contours") {
+      command.contoursPath = args.fileName(word);
+    } else if (word == "--range") {
+      command.range = ResistivityRange(args.value(word));
+    } else {
+      throw UsageError("unknown option " + std::string(word) + " for report");
+    }
+  }
+  command.directory = TakeDirectory(words, "report");
+  if (command.output.empty()) throw UsageError("report needs -o FILE.html");
+  if (!EndsWith(command.output, ".html") && !EndsWith(command.output, ".htm"))
+    throw UsageError("the report's file name must end in .html: " + command.output);
+  return command;
+}
+
 }  // namespace
+
+std::string_view MethodText(Method method) {
+  return method == Method::kBlocky ? "blocky" : "smooth";
+}
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine line;
@@ -263,6 +322,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   } else if (command == "section") {
     line.action = CommandLine::Action::kSection;
     line.section = ParseSection(args);
+  } else if (command == "report") {
+    line.action = CommandLine::Action::kReport;
+    line.report = ParseReport(args);
   } else {
     throw UsageError("unknown command \"" + std::string(command) + "\"");
   }
@@ -270,12 +332,17 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string UsageText() {
-  return "usage: keltra-survey interpret DIR [--layers-per-cycle X] [--shift X] [--bottom X]\n"
+  return "usage: keltra-survey interpret DIR [--method smooth|blocky] [--layers N|auto]\n"
+         "                                  [--layers-per-cycle X] [--shift X] [--bottom X]\n"
          "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
+         "                                  [--json FILE]\n"
          "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
          "FILE]\n"
          "                                  [--depth linear|log] [--title TEXT] [--range MIN,MAX]\n"
          "                                  [--width PX]\n"
+         "       keltra-survey report DIR -o FILE.html [--json FILE] [--title TEXT]\n"
+         "                                  [--positions FILE] [--contours FILE] [--range "
+         "MIN,MAX]\n"
          "       keltra-survey --help | --version\n";
 }
 
@@ -288,6 +355,11 @@ std::string HelpText() {
          "interpret DIR   interprets every sounding of the survey-area directory DIR (its DGT "
          "file,\n"
          "                else its FLD file digitized) as KELTRA does, and saves its LYR file.\n"
+         "  --method smooth|blocky  smooth (default): KELTRA's interpretation; blocky: few\n"
+         "                        layers fitted to the field points with the exact response,\n"
+         "                        started from the smooth model, with the range of each value\n"
+         "  --layers N|auto       blocky: 2 to 8 layers; auto (default) the smallest count that\n"
+         "                        fits as well as one or two layers more would\n"
          "  --layers-per-cycle X  layers per decade of depth (default 8)\n"
          "  --shift X             fixed depth-shift factor (default: searched)\n"
          "  --bottom X            fixed bottom-layer resistivity in ohm-m (default: free)\n"
@@ -295,10 +367,12 @@ std::string HelpText() {
          "  --dry-run             write no LYR file\n"
          "  -j N                  soundings interpreted at once (default: all cores)\n"
          "  --csv FILE            the table also as CSV\n"
+         "  --json FILE           every sounding and its layers (with ranges) as JSON\n"
          "  A table goes to standard output: file, title, points, layers, passes, rms_percent "
          "(the\n"
          "  model against the digitized curve through the filter), exact_rms_percent (through the\n"
-         "  exact layered-earth response), status (ok, check or failed) and message.\n"
+         "  exact layered-earth response), status (ok, check or failed), message and method;\n"
+         "  for blocky both misfits are the exact one against the field points.\n"
          "\n"
          "section DIR -o FILE   draws the LYR models of DIR as one section, PNG or SVG by the "
          "name.\n"
@@ -310,6 +384,14 @@ std::string HelpText() {
          "  --range MIN,MAX       the colour scale in ohm-m, so that sections compare\n"
          "  --width PX            the picture's width in pixels (default: from the soundings)\n"
          "  Below half its largest spacing, which a Wenner sounding cannot see, a column is grey.\n"
+         "\n"
+         "report DIR -o FILE.html   the whole survey as one HTML page that prints on A4: the\n"
+         "                section, the measured pseudosection, a table of the models and a\n"
+         "                panel per sounding with its curves, model and residuals.\n"
+         "  --json FILE           the JSON of interpret: its methods, misfits and ranges\n"
+         "  --title TEXT          the report's and the section's title\n"
+         "  --positions FILE, --contours FILE   as for section\n"
+         "  --range MIN,MAX       the colour scale in ohm-m (default: the models' range)\n"
          "\n"
          "Exit status: 0 all went well, 1 a sounding or model failed, 2 a wrong command line.\n";
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The command line of keltra-survey: `interpret DIR [options]`, `section DIR -o FILE [options]`,
-// `--help` and `--version`. A wrong command line is a UsageError with a one-line message; the
-// program prints it with the usage and exits with status 2.
+// `report DIR -o FILE.html [options]`, `--help` and `--version`. A wrong command line is a
+// UsageError with a one-line message; the program prints it with the usage and exits with status 2.
 
 #include <optional>
 #include <span>
@@ -17,13 +17,21 @@ namespace survey {
 
 inline constexpr char kProgramName[] = "keltra-survey";
 
+/// `smooth`: KELTRA's interpretation; `blocky`: few layers fitted to the field points with the
+/// exact response, with each value's range.
+enum class Method { kSmooth, kBlocky };
+std::string_view MethodText(Method method);
+
 struct InterpretCommand {
   std::string directory;
+  Method method = Method::kSmooth;
+  int layers = 0;                         // blocky: the count of layers, 2 to 8; 0 chooses it
   keltra::InterpretationOptions options;  // as typed on KELTRA's options screen
-  bool metres = false;  // feet soundings converted first (KELTRA's conversion answered Y)
-  bool dryRun = false;  // no LYR file is written
-  int jobs = 0;         // 0: all cores
-  std::string csvPath;  // empty: no CSV
+  bool metres = false;   // feet soundings converted first (KELTRA's conversion answered Y)
+  bool dryRun = false;   // no LYR file is written
+  int jobs = 0;          // 0: all cores
+  std::string csvPath;   // empty: no CSV
+  std::string jsonPath;  // empty: no JSON
 };
 
 enum class PictureFormat { kPng, kSvg };
@@ -37,11 +45,22 @@ struct SectionCommand {
   SectionOptions options;     // --depth, --title (UTF-8), --range, --width
 };
 
+struct ReportCommand {
+  std::string directory;
+  std::string output;         // the HTML file
+  std::string jsonPath;       // empty: the models from the LYR files
+  std::string title;          // empty: one made from the survey area
+  std::string positionsPath;  // as `section` takes them
+  std::string contoursPath;
+  std::optional<std::pair<double, double>> range;  // the colour scale, ohm-m
+};
+
 struct CommandLine {
-  enum class Action { kHelp, kVersion, kInterpret, kSection };
+  enum class Action { kHelp, kVersion, kInterpret, kSection, kReport };
   Action action = Action::kHelp;
   InterpretCommand interpret;
   SectionCommand section;
+  ReportCommand report;
 };
 
 class UsageError : public std::runtime_error {

@@ -1,5 +1,7 @@
 #include "survey/host_files.h"
 
+#include <unistd.h>
+
 #include "platform/error.h"
 #include "platform/file_system.h"
 
@@ -34,6 +36,27 @@ std::string ReadHostFile(const std::filesystem::path& path) {
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents) {
   OnDrive on = Place(path);
   on.files.writeFile(on.path, contents);
+}
+
+std::optional<std::string> WhyNotWritable(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  const fs::path absolute = fs::absolute(path);
+  const fs::path directory = absolute.parent_path();
+  std::error_code ec;
+  if (!fs::exists(directory, ec)) return "the directory " + directory.string() + " does not exist";
+  if (!fs::is_directory(directory, ec)) return directory.string() + " is not a directory";
+  if (fs::is_directory(absolute, ec)) return "it is a directory";
+  // The file is written beside itself and renamed, so its directory must take new files.
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) return std::string("permission denied");
+  return std::nullopt;
+}
+
+std::optional<std::string> WhyNotReadable(const std::filesystem::path& directory) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(directory, ec);
+  if (!ec) return std::nullopt;
+  if (ec == std::errc::permission_denied) return std::string("permission denied");
+  return ec.message();
 }
 
 }  // namespace survey

@@ -5,6 +5,7 @@
 // and a name that is no plain file is refused as there.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,12 @@ std::string ReadHostFile(const std::filesystem::path& path);
 /// Writes a whole file to a temporary name beside it, then renames it over the old one; throws
 /// platform::MachineError.
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents);
+
+/// Why a file could not be written at `path`, in words (its directory is missing or refuses,
+/// it is a directory); none when it can be, as far as can be told before writing.
+std::optional<std::string> WhyNotWritable(const std::filesystem::path& path);
+
+/// Why a directory cannot be listed, in words ("permission denied"); none when it can be.
+std::optional<std::string> WhyNotReadable(const std::filesystem::path& directory);
 
 }  // namespace survey

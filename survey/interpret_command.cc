@@ -1,5 +1,6 @@
 #include "survey/interpret_command.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/host_io.h"
 #include "survey/host_files.h"
+#include "survey/json_report.h"
 #include "survey/parallel_runner.h"
 #include "survey/report.h"
 #include "survey/sounding_interpretation.h"
@@ -16,6 +18,28 @@
 namespace survey {
 
 namespace {
+
+// Each file that looks like a sounding but is not taken, named once with why.
+std::size_t TellFilesNotTaken(const std::string& directory, const std::string& directoryName,
+                              const std::vector<SoundingFile>& soundings, std::ostream& err) {
+  const std::vector<FileNotTaken> notTaken =
+      FilesNotTaken(directory, directoryName, {"FLD", "DGT"}, soundings);
+  for (const FileNotTaken& file : notTaken)
+    err << kProgramName << ": not taken: " << file.name << ": " << file.reason << "\n";
+  return notTaken.size();
+}
+
+// The LYR files a failed sounding left as they were, so that no one takes them for its result.
+void TellModelsLeftAlone(platform::FileSystem& files, const std::vector<SoundingFile>& soundings,
+                         const std::vector<SoundingResult>& results, std::ostream& err) {
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (results[i].status != Status::kFailed || results[i].layers > 0) continue;
+    for (const platform::DirectoryEntry& entry :
+         files.list(SurveyPath(soundings[i].baseName + ".LYR")))
+      err << kProgramName << ": " << entry.name
+          << " left as it was: its sounding failed, so the model is of an earlier reading\n";
+  }
+}
 
 // How far the run has got, for a signal that ends it.
 std::atomic<std::size_t> soundingsDone{0};
@@ -63,10 +87,40 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
     return 2;
   }
+  if (const auto why = WhyNotReadable(command.directory)) {
+    err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
+    return 1;
+  }
+  // A table that cannot be written is refused before the work, not after it.
+  for (const std::string& path : {command.csvPath, command.jsonPath}) {
+    if (path.empty()) continue;
+    if (const auto why = WhyNotWritable(path)) {
+      err << kProgramName << ": cannot write " << path << ": " << *why << "\n";
+      return 1;
+    }
+  }
+  // The CSV and JSON files; false when one could not be written.
+  auto writeTables = [&](const std::vector<SoundingResult>& results) {
+    bool written = true;
+    auto write = [&](const std::string& path, const std::string& text) {
+      if (path.empty()) return;
+      try {
+        WriteHostFile(path, text);
+      } catch (const platform::MachineError& e) {
+        err << kProgramName << ": cannot write " << path << ": " << ErrorInWords(e.code()) << "\n";
+        written = false;
+      }
+    };
+    write(command.csvPath, FormatCsv(results));
+    write(command.jsonPath, FormatJson(results));
+    return written;
+  };
   const std::string directoryName = SurveyDirectoryName(command.directory);
   platform::FileSystem listing = SurveyFileSystem(command.directory);
   const std::vector<SoundingFile> soundings = FindSoundings(listing, directoryName);
+  const std::size_t notTaken = TellFilesNotTaken(command.directory, directoryName, soundings, err);
   if (soundings.empty()) {
+    writeTables({});
     err << kProgramName << ": no soundings (FLD or DGT files) in " << command.directory << "\n";
     return 1;
   }
@@ -81,9 +135,12 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   soundingsInRun = soundings.size();
   progressShowing = showProgress;
   ProgressCallback progress;
+  std::size_t widest = 0;  // the longest progress line, which the clearing must cover
   if (showProgress) {
-    progress = [&err](std::size_t done, std::size_t count, double seconds) {
-      err << ProgressLine(done, count, seconds) << std::flush;
+    progress = [&err, &widest](std::size_t done, std::size_t count, double seconds) {
+      const std::string line = ProgressLine(done, count, seconds);
+      widest = std::max(widest, line.size());
+      err << line << std::flush;
     };
   }
   RunInParallel(
@@ -95,27 +152,19 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
       },
       progress);
   progressShowing = false;
-  if (showProgress)
-    err << "\r" << std::string(ProgressLine(0, 0, 0).size(), ' ') << "\r" << std::flush;
+  if (showProgress) err << "\r" << std::string(widest, ' ') << "\r" << std::flush;
   soundingsInRun = 0;
 
   out << FormatTable(results) << std::flush;
-  int status = 0;
-  if (!command.csvPath.empty()) {
-    try {
-      WriteHostFile(command.csvPath, FormatCsv(results));
-    } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot write " << command.csvPath << ": " << ErrorInWords(e.code())
-          << "\n";
-      status = 1;
-    }
-  }
+  int status = writeTables(results) ? 0 : 1;
+  if (!command.dryRun) TellModelsLeftAlone(listing, soundings, results, err);
   int counts[3] = {0, 0, 0};
   for (const SoundingResult& r : results) ++counts[static_cast<int>(r.status)];
   err << kProgramName << ": " << results.size()
       << (results.size() == 1 ? " sounding: " : " soundings: ") << counts[0] << " ok, " << counts[1]
-      << " check, " << counts[2] << " failed"
-      << (command.dryRun ? " (dry run: no LYR file written)" : "") << "\n";
+      << " check, " << counts[2] << " failed";
+  if (notTaken > 0) err << ", " << notTaken << (notTaken == 1 ? " file" : " files") << " not taken";
+  err << (command.dryRun ? " (dry run: no LYR file written)" : "") << "\n";
   if (counts[static_cast<int>(Status::kFailed)] > 0) status = 1;
   return status;
 }

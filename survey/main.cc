@@ -8,6 +8,7 @@
 #include "platform/terminal/command_line.h"
 #include "survey/command_line.h"
 #include "survey/interpret_command.h"
+#include "survey/report_command.h"
 #include "survey/section_command.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
                                     platform::StandardErrorIsTerminal());
       case survey::CommandLine::Action::kSection:
         return survey::RunSection(line.section, std::cerr);
+      case survey::CommandLine::Action::kReport: return survey::RunReport(line.report, std::cerr);
     }
   } catch (const std::exception& error) {
     std::cerr << survey::kProgramName << ": " << error.what() << "\n";

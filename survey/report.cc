@@ -31,7 +31,8 @@ Row Fields(const SoundingResult& r, const std::string& missing) {
           interpreted ? Fixed(r.rmsPercent) : missing,
           interpreted ? Fixed(r.exactRmsPercent) : missing,
           std::string(StatusText(r.status)),
-          r.message};
+          r.message,
+          std::string(MethodText(r.method))};
 }
 
 std::string Printable(std::string text) {

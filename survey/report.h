@@ -12,8 +12,8 @@ namespace survey {
 
 /// The columns, in order, as the CSV header names them.
 inline constexpr const char* kColumns[] = {
-    "file",   "title",  "points", "layers", "passes", "rms_percent", "exact_rms_percent",
-    "status", "message"};
+    "file",   "title",   "points", "layers", "passes", "rms_percent", "exact_rms_percent",
+    "status", "message", "method"};
 
 /// The table: a header row, then a row per sounding, columns aligned, misfits to 3 decimals, "-"
 /// for figures a failed sounding does not have. Control characters in texts show as "?".

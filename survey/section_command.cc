@@ -14,19 +14,14 @@
 
 namespace survey {
 
-namespace {
-
-// The contour values as MORDAX takes them: the file named, else "contval.dat" in the working
-// directory, else the presets.
-bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& contours,
+bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
                       std::ostream& err) {
-  const std::string name =
-      command.contoursPath.empty() ? mordax::kContourValuesFileName : command.contoursPath;
+  const std::string name = contoursPath.empty() ? mordax::kContourValuesFileName : contoursPath;
   std::string text;
   bool holdsValues = false;
   try {
-    if (!command.contoursPath.empty()) {
-      text = ReadHostFile(command.contoursPath);
+    if (!contoursPath.empty()) {
+      text = ReadHostFile(contoursPath);
     } else {
       platform::FileSystem here({}, std::filesystem::current_path());
       text = here.readFile(mordax::kContourValuesFileName);
@@ -35,7 +30,7 @@ bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& cont
   } catch (const platform::MachineError& e) {
     namespace errc = platform::errc;
     const bool missing = e.code() == errc::kFileNotFound || e.code() == errc::kBadFileNameOrNumber;
-    if (command.contoursPath.empty() && missing) {
+    if (contoursPath.empty() && missing) {
       contours = mordax::PresetContourValues();
       return true;
     }
@@ -59,7 +54,21 @@ bool ContourValuesFor(const SectionCommand& command, mordax::ContourValues& cont
   return true;
 }
 
-}  // namespace
+bool PositionsFor(const std::string& positionsPath,
+                  std::optional<std::map<std::string, double>>& positions, std::ostream& err) {
+  if (positionsPath.empty()) return true;
+  try {
+    positions = ParsePositions(ReadHostFile(positionsPath));
+  } catch (const platform::MachineError& e) {
+    err << kProgramName << ": cannot read " << positionsPath << ": " << ErrorInWords(e.code())
+        << "\n";
+    return false;
+  } catch (const std::runtime_error& e) {
+    err << kProgramName << ": " << positionsPath << " " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
 
 int RunSection(const SectionCommand& typed, std::ostream& err) {
   // The directory may be typed in another letter case than it has on the disk.
@@ -71,24 +80,20 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     return 2;
   }
   mordax::ContourValues contours;
-  if (!ContourValuesFor(command, contours, err)) return 1;
+  if (!ContourValuesFor(command.contoursPath, contours, err)) return 1;
   std::optional<std::map<std::string, double>> positions;
-  if (!command.positionsPath.empty()) {
-    try {
-      positions = ParsePositions(ReadHostFile(command.positionsPath));
-    } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot read " << command.positionsPath << ": "
-          << ErrorInWords(e.code()) << "\n";
-      return 1;
-    } catch (const std::runtime_error& e) {
-      err << kProgramName << ": " << command.positionsPath << " " << e.what() << "\n";
-      return 1;
-    }
+  if (!PositionsFor(command.positionsPath, positions, err)) return 1;
+  if (const auto why = WhyNotReadable(command.directory)) {
+    err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
+    return 1;
   }
   platform::FileSystem files = SurveyFileSystem(command.directory);
+  const std::string directoryName = SurveyDirectoryName(command.directory);
+  for (const FileNotTaken& file : FilesNotTaken(command.directory, directoryName, {"LYR"},
+                                                FindLayeredModels(files, directoryName)))
+    err << kProgramName << ": not taken: " << file.name << ": " << file.reason << "\n";
   std::vector<std::string> messages;
-  const Section section =
-      LoadSection(files, SurveyDirectoryName(command.directory), contours, positions, messages);
+  const Section section = LoadSection(files, directoryName, contours, positions, messages);
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (section.columns.empty()) {
     err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";

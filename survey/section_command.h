@@ -1,10 +1,26 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
 
+#include "keltra/contour_values.h"
 #include "survey/command_line.h"
 
 namespace survey {
+
+/// The contour values as MORDAX takes them: the file named, else "contval.dat" in the working
+/// directory, else the presets. One that holds no contour values (mordax::HoldsContourValues; a
+/// directory, a file too large) gives the presets with a line on `err`. False, with a line on
+/// `err`, when the file cannot be read.
+bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
+                      std::ostream& err);
+
+/// The positions file named (none when the name is empty). False, with a line on `err`, when it
+/// cannot be read or holds what is no position.
+bool PositionsFor(const std::string& positionsPath,
+                  std::optional<std::map<std::string, double>>& positions, std::ostream& err);
 
 /// `section DIR -o FILE`: the LYR models of DIR drawn as one section. Messages go to `err`.
 /// Returns 0 when the section was written from every model, 1 when a model was left out (the

@@ -11,6 +11,8 @@
 #include "keltra/exact_response.h"
 #include "keltra/wenner_filter.h"
 #include "platform/error.h"
+#include "survey/sounding_checks.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -23,6 +25,41 @@ std::string Percent(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", value);
   return text;
+}
+
+struct FieldPoints {
+  std::vector<double> spacings, resistivities;
+};
+
+// The points the blocky method fits: the FLD file's (converted to metres as the interpreted
+// sounding is), else the digitized curve's.
+FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, bool metres,
+                        const kelsub::Sounding& digitized) {
+  FieldPoints points;
+  kelsub::PointArray spacings = digitized.digitizedSpacings;
+  kelsub::PointArray resistivities = digitized.digitizedResistivities;
+  int count = digitized.pointCount;
+  if (!file.fieldFileName.empty()) {
+    kelsub::Sounding field;
+    field.kind = kelsub::SoundingKind::kField;
+    try {
+      const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
+          files, SurveyPath(file.fieldFileName), field.spacings, field.resistivities);
+      field.pointCount = header.pointCount;
+      if (metres && kelsub::UnitOf(header.unit) == kelsub::LengthUnit::kFeet)
+        kelsub::ConvertSpacingsToMetres(field);
+    } catch (const platform::MachineError& error) {
+      throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
+    }
+    spacings = field.spacings;
+    resistivities = field.resistivities;
+    count = field.pointCount;
+  }
+  for (int i = 1; i <= count; ++i) {
+    points.spacings.push_back(spacings[static_cast<std::size_t>(i)]);
+    points.resistivities.push_back(resistivities[static_cast<std::size_t>(i)]);
+  }
+  return points;
 }
 
 }  // namespace
@@ -68,6 +105,10 @@ Status JudgeFit(double rms, double exact, std::string& message) {
     message = "the misfit " + Percent(rms) + " % is above 5 %";
     return Status::kCheck;
   }
+  if (exact > kMisfitLimit) {
+    message = "the exact misfit " + Percent(exact) + " % is above 5 %";
+    return Status::kCheck;
+  }
   message.clear();
   return Status::kOk;
 }
@@ -77,6 +118,7 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
   kelsub::Sounding& s = prepared.sounding;
   s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
   s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
+  std::string unitLine;
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
     kelsub::SoundingFileHeader header =
@@ -87,10 +129,16 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
     s.title = header.title;
     s.pointCount = header.pointCount;
     s.resistivityCount = header.pointCount;
-    prepared.unit = header.unit;
+    unitLine = header.unit;
   } catch (const platform::MachineError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error.code()));
   }
+  const std::optional<kelsub::LengthUnit> unit = UnitOfLine(unitLine);
+  if (!unit)
+    throw SoundingFailure("the unit line \"" + unitLine +
+                          "\" is neither feet nor metres (FEET, FT, METERS, METRES or M)");
+  prepared.unit =
+      std::string(*unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
   if (file.digitized) {
     for (int i = 1; i <= s.pointCount; ++i) {
       s.spacings[i] = s.digitizedSpacings[i];
@@ -98,23 +146,29 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
     }
   }
   if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
-  if (metres && kelsub::UnitOf(prepared.unit) == kelsub::LengthUnit::kFeet) {
+  prepared.notes = TidyFieldPoints(s, *unit);
+  if (file.digitized) {
+    for (int i = 1; i <= s.pointCount; ++i) {
+      s.digitizedSpacings[i] = s.spacings[i];
+      s.digitizedResistivities[i] = s.resistivities[i];
+    }
+  }
+  if (metres && *unit == kelsub::LengthUnit::kFeet) {
     // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
     kelsub::ConvertSpacingsToMetres(s);
     prepared.unit = kelsub::kMetresText;
   }
-  if (!file.digitized) {
-    try {
-      if (keltra::SpacingsDecrease(s)) throw SoundingFailure("the spacings decrease somewhere");
-      const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
-      if (curve.splineRefused)
-        throw SoundingFailure("fewer than 3 field points: the spline needs 3 (ERROR IN SPLIN1)");
-      if (curve.samplingRefused || curve.pointCount < 1)
-        throw SoundingFailure("the spacings cannot be read off at 1/8 decade (ERROR IN CUBIC1)");
-      keltra::StoreDigitizedCurve(curve, s);
-    } catch (const keltra::EngineError& error) {
-      throw SoundingFailure(std::string("digitizing: ") + error.what());
-    }
+  if (file.digitized) return;
+  if (s.pointCount < 3) throw SoundingFailure("fewer than 3 points: a curve needs at least 3");
+  try {
+    const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
+    if (curve.samplingRefused || curve.pointCount < 1)
+      throw SoundingFailure(
+          "the spacings span more than 45 points at 8 a decade (5.5 decades), "
+          "more than an interpretation takes");
+    keltra::StoreDigitizedCurve(curve, s);
+  } catch (const keltra::EngineError& error) {
+    throw SoundingFailure("digitizing: " + EngineFailureInWords(error));
   }
 }
 
@@ -151,6 +205,7 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
                                      const InterpretCommand& command) {
   SoundingResult result;
   result.file = file.fileName;
+  result.method = command.method;
   std::string step = "reading:";
   PreparedSounding prepared;
   const kelsub::Sounding& s = prepared.sounding;
@@ -158,10 +213,10 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     try {
       PrepareSounding(files, file, command.metres, prepared);
     } catch (const SoundingFailure&) {
-      result.title = s.title;
+      result.title = Cp437ToUtf8(s.title);
       throw;
     }
-    result.title = s.title;
+    result.title = Cp437ToUtf8(s.title);
     result.points = s.pointCount;
 
     step = "interpreting:";
@@ -170,20 +225,37 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     result.exactRmsPercent = ExactMisfit(s, fit.model);
     result.rmsPercent = fit.fieldCurveRms;
     result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
-    result.layers = fit.model.layerCount;  // from here on the row has its figures
+    kelsub::LayeredModel saved = fit.model;
+    std::vector<LayerValues> layers = LayersOfModel(fit.model);
+    if (command.method == Method::kBlocky) {
+      step = "fitting:";
+      const FieldPoints points = PointsToFit(files, file, command.metres, s);
+      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command);
+      result.points = static_cast<int>(points.spacings.size());
+      result.rmsPercent = result.exactRmsPercent = blocky.exactRmsPercent;
+      layers = blocky.layers;
+      saved = blocky.saved;
+    }
+    result.layers = static_cast<int>(layers.size());  // from here on the row has its figures
+    result.layerValues = std::move(layers);
 
     if (!command.dryRun) {
       step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
       kelsub::WriteLayeredModelFile(files, SurveyPath(kelsub::ReplaceExtension(s.fileName, "LYR")),
-                                    s.title, prepared.unit, fit.model);
+                                    s.title, prepared.unit, saved);
     }
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
+    for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
+      result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
   } catch (const SoundingFailure& failure) {
     result.status = Status::kFailed;
     result.message = failure.what();
   } catch (const platform::MachineError& error) {
     result.status = Status::kFailed;
     result.message = step + " " + ErrorInWords(error.code());
+  } catch (const keltra::EngineError& error) {
+    result.status = Status::kFailed;
+    result.message = step + " " + EngineFailureInWords(error);
   } catch (const std::exception& error) {
     result.status = Status::kFailed;
     result.message = step + " " + error.what();

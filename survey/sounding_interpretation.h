@@ -7,9 +7,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "keltra/sounding.h"
 #include "platform/file_system.h"
+#include "survey/blocky_fit.h"
 #include "survey/command_line.h"
 #include "survey/survey_directory.h"
 
@@ -29,10 +31,12 @@ struct SoundingResult {
   double exactRmsPercent = 0;  // the same model's exact response against the digitized curve
   Status status = Status::kFailed;
   std::string message;  // why it failed, or what to check; empty when ok
+  Method method = Method::kSmooth;
+  std::vector<LayerValues> layerValues;  // the model saved (blocky: as fitted, with ranges)
 };
 
-/// The status rule: `check` when the exact misfit is more than 2 percentage points worse than the
-/// filter's, or the filter's is above 5 %; otherwise `ok`.
+/// The status rule: `check` when either misfit is above 5 %, or the exact one is more than 2
+/// percentage points worse than the filter's; otherwise `ok`.
 Status JudgeFit(double rmsPercent, double exactRmsPercent, std::string& message);
 
 /// Why a sounding cannot be interpreted, in words.
@@ -43,8 +47,9 @@ class SoundingFailure : public std::runtime_error {
 
 /// A sounding of the directory read, converted and digitized as the interpretation takes it.
 struct PreparedSounding {
-  kelsub::Sounding sounding;  // digitized: pointCount, the digitized and the plotted arrays
-  std::string unit;           // of its spacings, as its LYR file writes it
+  kelsub::Sounding sounding;       // digitized: pointCount, the digitized and the plotted arrays
+  std::string unit;                // of its spacings, as its LYR file writes it
+  std::vector<std::string> notes;  // what was done to its points, in sentences
 };
 
 /// Reads `sounding` from drive S of `files` into `prepared`; a field curve is digitized. With
@@ -61,7 +66,8 @@ double ExactMisfit(const kelsub::Sounding& digitized, const kelsub::LayeredModel
 std::optional<double> FilterMisfit(const kelsub::Sounding& digitized,
                                    const kelsub::LayeredModel& model);
 
-/// Interprets one sounding of the directory on drive S of `files`. Every failure is told in the
+/// Interprets one sounding of the directory on drive S of `files`, by the command's method (blocky:
+/// the points of its FLD file when it has one, else of its DGT file). Every failure is told in the
 /// result, never thrown. Writes `<base name>.LYR` unless `command.dryRun`.
 SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& sounding,
                                      const InterpretCommand& command);

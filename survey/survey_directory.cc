@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 
 #include "kelsub/ascii.h"
@@ -32,12 +33,53 @@ std::map<std::string, std::string> NamesByBase(platform::FileSystem& files,
   return byBase;
 }
 
+// In order of sounding number; of files of one number written differently, the shortest only.
 void SortByNumber(std::vector<SoundingFile>& soundings) {
   std::stable_sort(soundings.begin(), soundings.end(),
                    [](const SoundingFile& a, const SoundingFile& b) {
                      return SoundingNumberBefore(a.number, b.number) ||
                             (!SoundingNumberBefore(b.number, a.number) && a.baseName < b.baseName);
                    });
+  std::vector<SoundingFile> kept;
+  for (SoundingFile& s : soundings) {
+    if (!kept.empty() && SameSoundingNumber(kept.back().number, s.number)) {
+      if (s.number.size() < kept.back().number.size()) kept.back() = std::move(s);
+      continue;
+    }
+    kept.push_back(std::move(s));
+  }
+  soundings = std::move(kept);
+}
+
+// Digit runs without their leading zeros: one text for one number however it is written.
+std::string NumberValue(std::string_view number) {
+  auto isDigit = [&](std::size_t i) {
+    return std::isdigit(static_cast<unsigned char>(number[i])) != 0;
+  };
+  std::string value;
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    if ((i == 0 || !isDigit(i - 1)) && number[i] == '0')
+      while (i + 1 < number.size() && number[i] == '0' && isDigit(i + 1)) ++i;
+    value += number[i];
+  }
+  return kelsub::AsciiUpper(value);
+}
+
+// What a name that is not listed is, in words.
+std::string KindInWords(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec) return fs::is_symlink(fs::symlink_status(path, ec)) ? "a broken link" : "unreadable";
+  switch (status.type()) {
+    case fs::file_type::directory: return "a directory";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character: return "a device";
+    case fs::file_type::not_found: return "a broken link";
+    default: return "something other than a file";
+  }
 }
 
 }  // namespace
@@ -117,18 +159,25 @@ bool SoundingNumberBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+bool SameSoundingNumber(std::string_view a, std::string_view b) {
+  return NumberValue(a) == NumberValue(b);
+}
+
 std::vector<SoundingFile> FindSoundings(platform::FileSystem& files,
                                         std::string_view directoryName) {
-  std::map<std::string, std::string> chosen = NamesByBase(files, "FLD");
+  const std::map<std::string, std::string> field = NamesByBase(files, "FLD");
+  std::map<std::string, std::string> chosen = field;
   std::map<std::string, bool> digitized;
   for (const auto& [base, name] : NamesByBase(files, "DGT")) {
     chosen[base] = name;
     digitized[base] = true;
   }
   std::vector<SoundingFile> soundings;
-  for (const auto& [base, name] : chosen)
-    soundings.push_back(
-        {base, SoundingNumber(base, directoryName), name, digitized.contains(base)});
+  for (const auto& [base, name] : chosen) {
+    const auto fld = field.find(base);
+    soundings.push_back({base, SoundingNumber(base, directoryName), name, digitized.contains(base),
+                         fld == field.end() ? "" : fld->second});
+  }
   SortByNumber(soundings);
   return soundings;
 }
@@ -137,9 +186,56 @@ std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files,
                                             std::string_view directoryName) {
   std::vector<SoundingFile> models;
   for (const auto& [base, name] : NamesByBase(files, "LYR"))
-    models.push_back({base, SoundingNumber(base, directoryName), name, false});
+    models.push_back({base, SoundingNumber(base, directoryName), name, false, ""});
   SortByNumber(models);
   return models;
+}
+
+std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
+                                        std::string_view directoryName,
+                                        const std::vector<std::string_view>& extensions,
+                                        const std::vector<SoundingFile>& taken) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<FileNotTaken> notTaken;
+  for (const std::string& name : names) {
+    const std::string upper = kelsub::AsciiUpper(name);
+    const std::size_t dot = upper.rfind('.');
+    if (name.empty() || name[0] == '.' || dot == std::string::npos) continue;
+    const std::string_view extension = std::string_view(upper).substr(dot + 1);
+    if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) continue;
+    const std::string base = upper.substr(0, dot);
+    auto same = [&](auto rule) { return std::find_if(taken.begin(), taken.end(), rule); };
+    if (same([&](const SoundingFile& t) { return t.fileName == name; }) != taken.end()) continue;
+    // The field curve of a digitized sounding is its DGT file's source, not a sounding apart.
+    if (extension == "FLD" && same([&](const SoundingFile& t) {
+                                return t.baseName == base && t.digitized;
+                              }) != taken.end())
+      continue;
+    std::string reason;
+    if (!platform::FileSystem::validShortName(upper)) {
+      reason = "a name KELTRA could not have made (not an 8.3 name of the PC)";
+    } else if (!fs::is_regular_file(directory / name, ec)) {
+      reason = KindInWords(directory / name) + ", not a file";
+    } else if (auto twin = same(
+                   [&](const SoundingFile& t) { return kelsub::AsciiUpper(t.fileName) == upper; });
+               twin != taken.end()) {
+      reason = "a twin of " + twin->fileName + " in another letter case, which is taken";
+    } else if (auto other = same([&](const SoundingFile& t) {
+                 return SameSoundingNumber(t.number, SoundingNumber(base, directoryName));
+               });
+               other != taken.end()) {
+      reason = "the same sounding number as " + other->fileName + ", which is taken";
+    } else {
+      continue;
+    }
+    notTaken.push_back({name, reason});
+  }
+  return notTaken;
 }
 
 }  // namespace survey

@@ -30,10 +30,11 @@ std::string SurveyDirectoryName(const std::filesystem::path& directory);
 
 /// One sounding of the directory: its base name (upper-cased) and the file to read.
 struct SoundingFile {
-  std::string baseName;    // e.g. "NORT12B"
-  std::string number;      // the sounding number: the base name after the directory's prefix
-  std::string fileName;    // as it stands on the disk, e.g. "nort12b.dgt"
-  bool digitized = false;  // a DGT file (else FLD)
+  std::string baseName;       // e.g. "NORT12B"
+  std::string number;         // the sounding number: the base name after the directory's prefix
+  std::string fileName;       // as it stands on the disk, e.g. "nort12b.dgt"
+  bool digitized = false;     // a DGT file (else FLD)
+  std::string fieldFileName;  // the sounding's FLD file as it stands on the disk; empty: none
 };
 
 /// The sounding number of a base name: what follows the first min(length of the directory name,
@@ -45,13 +46,32 @@ std::string SoundingNumber(std::string_view baseName, std::string_view directory
 /// then by the whole text (leading zeros).
 bool SoundingNumberBefore(std::string_view a, std::string_view b);
 
+/// True when two sounding numbers are one number written differently: "8" and "08".
+bool SameSoundingNumber(std::string_view a, std::string_view b);
+
 /// Every sounding of the directory, once per base name (in any letter case), its DGT file when
-/// there is one, else its FLD file; in order of sounding number.
+/// there is one, else its FLD file; in order of sounding number. Of files whose numbers are the
+/// same, the one written shortest is taken.
 std::vector<SoundingFile> FindSoundings(platform::FileSystem& files,
                                         std::string_view directoryName);
 
-/// The layered-model files of the directory, once per base name, in order of sounding number.
+/// The layered-model files of the directory, once per base name, in order of sounding number;
+/// of models whose numbers are the same, the one written shortest.
 std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files,
                                             std::string_view directoryName);
+
+/// A file that looks like a sounding or a model but is not taken, and why.
+struct FileNotTaken {
+  std::string name;  // as it stands on the disk
+  std::string reason;
+};
+
+/// The files of `directory` with one of `extensions` (upper case, e.g. "FLD") in any letter case
+/// that are not among `taken` (nor the FLD file of a taken DGT file): names KELTRA could not
+/// have made, what is no regular file, case twins and second files of one sounding number.
+std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
+                                        std::string_view directoryName,
+                                        const std::vector<std::string_view>& extensions,
+                                        const std::vector<SoundingFile>& taken);
 
 }  // namespace survey

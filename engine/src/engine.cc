@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "keltra/arithmetic.h"
+#include "keltra/engine_error.h"
 #include "keltra/wenner_filter.h"
 
 namespace keltra {
@@ -13,7 +14,61 @@ namespace {
 
 constexpr float kDigitizingInterval = 0.125f;  // 1/8 decade in the log plane
 
+// The plain curve as the screens' record: points 1..n, the spacings also as digitized ones.
+kelsub::Sounding SoundingOf(const Curve& curve, kelsub::SoundingKind kind) {
+  if (curve.spacings.size() != curve.resistivities.size())
+    throw EngineError(EngineFailure::kInvalidInput,
+                      "a curve needs as many resistivities as spacings");
+  if (curve.spacings.size() > static_cast<std::size_t>(kelsub::kMaxPoints))
+    throw EngineError(EngineFailure::kInvalidInput, "a curve holds at most 45 points");
+  kelsub::Sounding s;
+  s.kind = kind;
+  s.pointCount = static_cast<std::int16_t>(curve.spacings.size());
+  s.resistivityCount = s.pointCount;
+  for (int i = 1; i <= s.pointCount; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    s.spacings[i] = s.digitizedSpacings[i] = curve.spacings[at];
+    s.resistivities[i] = s.digitizedResistivities[i] = curve.resistivities[at];
+  }
+  return s;
+}
+
+// Points 1..count of a record's array, counted from 0.
+std::vector<float> FirstPoints(const kelsub::PointArray& values, int count) {
+  return {values.begin() + 1, values.begin() + 1 + count};
+}
+
 }  // namespace
+
+Digitized Digitize(const Curve& field) {
+  const kelsub::Sounding s = SoundingOf(field, kelsub::SoundingKind::kField);
+  if (SpacingsDecrease(s))
+    throw EngineError(EngineFailure::kInvalidInput, "the spacings decrease somewhere");
+  const DigitizedCurve curve = DigitizeCurve(s);
+  return {.curve = {.spacings = FirstPoints(curve.spacings, curve.pointCount),
+                    .resistivities = FirstPoints(curve.resistivities, curve.pointCount),
+                    .unit = field.unit},
+          .splineRefused = curve.splineRefused,
+          .samplingRefused = curve.samplingRefused};
+}
+
+Result Interpret(const Curve& digitized, const InterpretationOptions& options,
+                 const ProgressCallback& progress) {
+  if (digitized.spacings.empty())
+    throw EngineError(EngineFailure::kInvalidInput, "a curve of no points");
+  const kelsub::Sounding s = SoundingOf(digitized, kelsub::SoundingKind::kDigitized);
+  const InterpretationResult fit = InterpretSounding(s, options, progress);
+  const int n = fit.model.layerCount;
+  return {.model = {.depths = FirstPoints(fit.model.layerDepths, n),
+                    .resistivities = FirstPoints(fit.model.layerResistivities, n),
+                    .unit = digitized.unit},
+          .calculated = FirstPoints(fit.calculatedCurve, n),
+          .rms = fit.rms,
+          .fieldCurveRms = fit.fieldCurveRms,
+          .firstPassEnd = fit.firstPassEnd,
+          .smoothedPassEnd = fit.smoothedPassEnd,
+          .iterationCount = fit.iterationCount};
+}
 
 bool SpacingsDecrease(const kelsub::Sounding& s) {
   // A spacing smaller than the one before, in a curve that still ends above its first spacing,

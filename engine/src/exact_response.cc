@@ -44,13 +44,6 @@ double ArgGammaHalfPlusI(double y) {
   return lnGamma.imag() - shifted;
 }
 
-// The Mellin transform of K(x) = 2 (J0(x) - J0(2x)) at 1 + i omega:
-// (2^(1 + i omega) - 1) Gamma((1 + i omega) / 2) / Gamma((1 - i omega) / 2).
-Complex WennerKernelMellin(double omega) {
-  Complex twoPower = std::polar(2.0, omega * std::numbers::ln2);
-  return (twoPower - 1.0) * std::polar(1.0, 2.0 * ArgGammaHalfPlusI(omega / 2));
-}
-
 // The filter: rho_W(a) - rho_1 = sum over k of w[k] F(e^(k step) / a), F = T - rho_1; d1 and d2
 // are the first and second derivatives of the coefficients with respect to a shift of the
 // sample grid, for spacings a hair off it.
@@ -133,6 +126,11 @@ double KernelExcess(const LayeredEarth& earth, double lambda) {
 }
 
 }  // namespace
+
+Complex WennerKernelMellin(double omega) {
+  Complex twoPower = std::polar(2.0, omega * std::numbers::ln2);
+  return (twoPower - 1.0) * std::polar(1.0, 2.0 * ArgGammaHalfPlusI(omega / 2));
+}
 
 LayeredEarth EarthFromModel(const kelsub::LayeredModel& model) {
   LayeredEarth earth;

@@ -1,6 +1,8 @@
 #include "platform/scripted/scripted_machine.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -73,7 +75,9 @@ void RecordingPrinter::endListing() {
 
 fs::path ScriptedMachine::makeRoot() {
   std::string pattern = (fs::temp_directory_path() / "keltra-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
+  if (!::mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a temporary directory " + pattern + ": " +
+                             std::strerror(errno) + " (TMPDIR chooses another place)");
   fs::create_directories(fs::path(pattern) / "C");
   return pattern;
 }

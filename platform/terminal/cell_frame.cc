@@ -1,5 +1,8 @@
 #include "platform/terminal/cell_frame.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -37,7 +40,40 @@ std::uint8_t shown(DisplayMode mode, std::uint8_t colour) {
   return colour & 15;
 }
 
-TerminalCell graphicsCell(const Screen& screen, int row, int column) {
+// The pixels of the plot's grid: whole lines across the viewport (the decade lines and the frame)
+// and the band just inside the frame where its ticks stand. Whatever else is drawn (points,
+// curves) is drawn over them in braille.
+std::vector<bool> gridPixels(const Framebuffer& fb, DisplayMode mode) {
+  const int W = fb.width(), H = fb.height();
+  std::vector<bool> grid(static_cast<std::size_t>(W) * H, false);
+  const int left = std::max(fb.viewportLeft(), 0), right = std::min(fb.viewportRight(), W - 1);
+  const int top = std::max(fb.viewportTop(), 0), bottom = std::min(fb.viewportBottom(), H - 1);
+  if (left > right || top > bottom) return grid;
+  auto lit = [&](int x, int y) { return shown(mode, fb.pixel(x, y)) != kBlack; };
+  auto mark = [&](int x, int y) { grid[static_cast<std::size_t>(y) * W + x] = true; };
+  for (int x = left; x <= right; ++x) {
+    bool whole = true;
+    for (int y = top; y <= bottom && whole; ++y) whole = lit(x, y);
+    if (whole)
+      for (int y = top; y <= bottom; ++y) mark(x, y);
+  }
+  for (int y = top; y <= bottom; ++y) {
+    bool whole = true;
+    for (int x = left; x <= right && whole; ++x) whole = lit(x, y);
+    if (whole)
+      for (int x = left; x <= right; ++x) mark(x, y);
+  }
+  constexpr int kTickBand = 8;  // pixels: the longest tick, a twentieth of a decade or so
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      if (x - left < kTickBand || right - x < kTickBand || y - top < kTickBand ||
+          bottom - y < kTickBand)
+        mark(x, y);
+  return grid;
+}
+
+TerminalCell graphicsCell(const Screen& screen, const std::vector<bool>& grid, int row,
+                          int column) {
   const Framebuffer& fb = screen.framebuffer();
   DisplayMode mode = screen.mode();
   int h = fb.cellHeight();
@@ -52,16 +88,18 @@ TerminalCell graphicsCell(const Screen& screen, int row, int column) {
   for (std::uint8_t c = 0; c < 16; ++c)
     if (c != bg && count[c] > 0 && (fg == bg || count[c] > count[fg])) fg = c;
   if (fg == bg) return {U' ', bg, bg};
-  std::uint8_t bits = 0;
+  // A cell that holds more than the grid shows that alone, so that a point or a curve on a grid
+  // line stands out rather than merging into the line's dots.
+  std::uint8_t all = 0, drawn = 0;
   for (int dy = 0; dy < 4; ++dy)
-    for (int dx = 0; dx < 2; ++dx) {
-      bool lit = false;
-      for (int y = y0 + dy * h / 4; y < y0 + (dy + 1) * h / 4 && !lit; ++y)
-        for (int x = x0 + dx * 4; x < x0 + dx * 4 + 4 && !lit; ++x)
-          lit = shown(mode, fb.pixel(x, y)) != bg;
-      if (lit) bits |= kDot[dx][dy];
-    }
-  return {static_cast<char32_t>(0x2800 + bits), fg, bg};
+    for (int dx = 0; dx < 2; ++dx)
+      for (int y = y0 + dy * h / 4; y < y0 + (dy + 1) * h / 4; ++y)
+        for (int x = x0 + dx * 4; x < x0 + dx * 4 + 4; ++x) {
+          if (shown(mode, fb.pixel(x, y)) == bg) continue;
+          all |= kDot[dx][dy];
+          if (!grid[static_cast<std::size_t>(y) * fb.width() + x]) drawn |= kDot[dx][dy];
+        }
+  return {static_cast<char32_t>(0x2800 + (drawn != 0 ? drawn : all)), fg, bg};
 }
 
 }  // namespace
@@ -77,6 +115,8 @@ CellFrame ComposeCells(const Screen& screen) {
   CellFrame frame;
   bool graphics = screen.graphics() && screen.framebuffer().width() > 0;
   DisplayMode mode = screen.mode();
+  std::vector<bool> grid;
+  if (graphics) grid = gridPixels(screen.framebuffer(), mode);
   for (int row = 1; row <= kRows; ++row)
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& c = screen.cell(row, column);
@@ -86,7 +126,7 @@ CellFrame ComposeCells(const Screen& screen) {
       } else if (c.ch != ' ' && c.ch != '\0') {
         out = {PcCharacter(static_cast<unsigned char>(c.ch)), shown(mode, c.fg), shown(mode, c.bg)};
       } else {
-        out = graphicsCell(screen, row, column);
+        out = graphicsCell(screen, grid, row, column);
       }
     }
   return frame;

@@ -75,13 +75,34 @@ wchar_t asciiFor(char32_t ch) {
   return L'?';
 }
 
-volatile sig_atomic_t resized = 0;
-
-void onResize(int) { resized = 1; }
-
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+
+void onResize(int) { resized = 1; }
+void onContinue(int) { continued = 1; }
+
+// Frames between these two are shown at once by terminals that know them (kitty among them), so
+// that no half-drawn frame (cells blanked, picture not yet there) ever shows; others ignore them.
+constexpr char kBeginFrame[] = "\x1b[?2026h";
+constexpr char kEndFrame[] = "\x1b[?2026l";
+
+constexpr char kRedrawKey[] = "\x0c";  // Ctrl-L
+
+// The character type of the user's locale, for UTF-8 output; where none is set at all (LANG
+// unset, as after a login shell on a minimal system) the C locale's UTF-8 twin, which every
+// Debian system has. Whether the output is UTF-8 is the answer.
+bool TakeCharacterLocale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0) return true;
+  if (environment("LC_ALL").empty() && environment("LC_CTYPE").empty() &&
+      environment("LANG").empty() && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr)
+    return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  return false;
 }
 
 }  // namespace
@@ -99,6 +120,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   if (setting != "cells" && (setting == "pixels" || !inTmux)) reply = queryTerminal();
   t->graphics_ = ChooseGraphicsOutput(setting, reply, inTmux);
   t->replyCell_ = CellSizeFromReply(reply);
+  t->limit_ = PictureLimitFromReply(reply, t->graphics_);
 
   InstallRestoreHandlers();
   // Our own resize handler (the curses library then installs none): the key reader, not curses,
@@ -107,20 +129,27 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   onResizeAction.sa_handler = onResize;
   sigemptyset(&onResizeAction.sa_mask);
   ::sigaction(SIGWINCH, &onResizeAction, &t->savedResizeAction_);
-  sigset_t resize;
-  sigemptyset(&resize);
-  sigaddset(&resize, SIGWINCH);
-  ::sigprocmask(SIG_BLOCK, &resize, &t->savedMask_);
+  // On resume after Ctrl-Z the terminal may show anything (the shell wrote over it): the whole
+  // screen is sent again.
+  struct sigaction onContinueAction {};
+  onContinueAction.sa_handler = onContinue;
+  sigemptyset(&onContinueAction.sa_mask);
+  ::sigaction(SIGCONT, &onContinueAction, &t->savedContinueAction_);
+  sigset_t watched;
+  sigemptyset(&watched);
+  sigaddset(&watched, SIGWINCH);
+  sigaddset(&watched, SIGCONT);
+  ::sigprocmask(SIG_BLOCK, &watched, &t->savedMask_);
   t->waitMask_ = t->savedMask_;
   sigdelset(&t->waitMask_, SIGWINCH);
-  // Only the character type follows the user's locale (for UTF-8 output); numbers keep the
-  // machine's own decimal point.
-  std::setlocale(LC_CTYPE, "");
-  t->unicode_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  sigdelset(&t->waitMask_, SIGCONT);
+  // Only the character type follows the locale; numbers keep the machine's own decimal point.
+  t->unicode_ = TakeCharacterLocale();
   t->curses_ = ::newterm(nullptr, stdout, stdin);
   if (t->curses_ == nullptr) {
     error = "the terminal type \"" + environment("TERM") + "\" is not known";
     ::sigaction(SIGWINCH, &t->savedResizeAction_, nullptr);
+    ::sigaction(SIGCONT, &t->savedContinueAction_, nullptr);
     ::sigprocmask(SIG_SETMASK, &t->savedMask_, nullptr);
     return nullptr;
   }
@@ -166,6 +195,7 @@ void CursesTerminal::close() {
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
   DisarmTerminalRestore();
   ::sigaction(SIGWINCH, &savedResizeAction_, nullptr);
+  ::sigaction(SIGCONT, &savedContinueAction_, nullptr);
   ::sigprocmask(SIG_SETMASK, &savedMask_, nullptr);
 }
 
@@ -229,6 +259,7 @@ void CursesTerminal::redrawAll() {
   smallShown_ = false;
   if (pictureShown_ && graphics_ == GraphicsOutput::kKitty) writeRaw(KittyDelete());
   pictureShown_ = false;
+  ::werase(stdscr);  // the window around the page too, which a picture may have covered
   ::clearok(curscr, TRUE);
   lastGeneration_ = ~0ull;
   if (last_) present(*last_);
@@ -249,18 +280,28 @@ void CursesTerminal::present(const Screen& screen) {
   int cursor = screen.cursorVisible() ? screen.cursorRow() * 100 + screen.cursorColumn() : -1;
   if (shownValid_ && screen.generation() == lastGeneration_ && cursor == lastCursor_) return;
   lastCursor_ = cursor;
-  if (screen.graphics() && graphics_ != GraphicsOutput::kCells) {
-    presentPixels(screen);
+  int rows = 0, columns = 0;
+  getmaxyx(stdscr, rows, columns);
+  page_ = CentredPage(rows, columns);
+  const bool pixels = graphics_ != GraphicsOutput::kCells;
+  if (pixels) writeRaw(kBeginFrame);
+  PictureLayout layout;
+  if (screen.graphics() && pixels)
+    layout = LayOutPicture(rows, columns, cellPixels(), limit_, graphics_);
+  if (layout.legible) {
+    presentPixels(screen, layout);
   } else {
     if (pictureShown_) {
       // Leaving a picture: everything is drawn again so that none of it stays behind.
       if (graphics_ == GraphicsOutput::kKitty) writeRaw(KittyDelete());
       pictureShown_ = false;
+      ::werase(stdscr);
       ::clearok(curscr, TRUE);
       shownValid_ = false;
     }
     presentCells(screen, ComposeCells(screen));
   }
+  if (pixels) writeRaw(kEndFrame);
   lastGeneration_ = screen.generation();
 }
 
@@ -276,14 +317,15 @@ void CursesTerminal::presentCells(const Screen& screen, const CellFrame& frame) 
       wchar_t text[2] = {unicode_ ? static_cast<wchar_t>(c.ch) : asciiFor(c.ch), L'\0'};
       cchar_t cell;
       ::setcchar(&cell, text, attributes, static_cast<short>(pairFor(c.fg, c.bg)), nullptr);
-      mvwadd_wch(stdscr, row, column, &cell);  // the bottom-right cell reports ERR, yet shows
+      // The bottom-right cell of the window reports ERR, yet shows.
+      mvwadd_wch(stdscr, page_.row + row, page_.column + column, &cell);
     }
   shown_ = frame;
   shownValid_ = true;
   if (screen.cursorVisible()) {
     int column = std::min(std::max(screen.cursorColumn(), 1), kColumns);
     int row = std::min(std::max(screen.cursorRow(), 1), kRows);
-    ::wmove(stdscr, row - 1, column - 1);
+    ::wmove(stdscr, page_.row + row - 1, page_.column + column - 1);
     ::curs_set(1);
   } else {
     ::curs_set(0);
@@ -292,29 +334,25 @@ void CursesTerminal::presentCells(const Screen& screen, const CellFrame& frame) 
   ::doupdate();
 }
 
-void CursesTerminal::presentPixels(const Screen& screen) {
+void CursesTerminal::presentPixels(const Screen& screen, const PictureLayout& layout) {
   CellFrame blank;
   blank.fill(TerminalCell{U' ', kBlack, kBlack});
   presentCells(screen, blank);
-  if (pictureShown_ && screen.generation() == lastGeneration_) return;
-  // The picture is scaled here to the terminal's own pixels where their size is known, so that
-  // no line is lost to the terminal's scaling either.
-  CellPixels cell = cellPixels();
+  if (pictureShown_ && screen.generation() == lastGeneration_ && layout == shownLayout_) return;
+  // The picture is scaled here to the terminal's own pixels, so that no line is lost to the
+  // terminal's scaling either, and its letters are drawn at the size they are shown.
   std::string picture;
-  if (graphics_ == GraphicsOutput::kKitty) {
-    RgbImage image =
-        cell.known() ? ToRgb(ScaleFramebuffer(screen, kColumns * cell.width, kRows * cell.height))
-                     : RenderScreen(screen);
-    picture = EncodeKitty(EncodePng(image), kColumns, kRows);
-  } else {
-    PictureSize size = SixelPictureSize(cell, getmaxy(stdscr));
-    picture = EncodeSixel(ScaleFramebuffer(screen, size.width, size.height));
-  }
+  IndexImage image = ScaleFramebuffer(screen, layout.width, layout.height);
+  if (graphics_ == GraphicsOutput::kKitty)
+    picture = EncodeKitty(EncodePng(ToRgb(image)), 0, 0);
+  else
+    picture = EncodeSixel(image);
   int y = 0, x = 0;
   getyx(curscr, y, x);
-  writeRaw("\x1b[1;1H" + picture + "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) +
-           "H");
+  writeRaw("\x1b[" + std::to_string(layout.row + 1) + ";" + std::to_string(layout.column + 1) +
+           "H" + picture + "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H");
   pictureShown_ = true;
+  shownLayout_ = layout;
 }
 
 CellPixels CursesTerminal::cellPixels() const {
@@ -329,22 +367,29 @@ CellPixels CursesTerminal::cellPixels() const {
 
 void CursesTerminal::beep() { ::beep(); }
 
-void CursesTerminal::takeResize() {
-  if (!resized) return;
+void CursesTerminal::takeSignals() {
+  if (!resized && !continued) return;
+  if (resized) {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+      ::resizeterm(size.ws_row, size.ws_col);
+  }
   resized = 0;
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    ::resizeterm(size.ws_row, size.ws_col);
+  continued = 0;
   redrawAll();
 }
 
 std::string CursesTerminal::readKey(bool block) {
   for (;;) {
-    takeResize();
+    takeSignals();
     std::optional<std::string> key = keys_.next(block, &waitMask_);
-    if (!key) continue;  // a signal: perhaps the terminal was resized
+    if (!key) continue;  // a signal: perhaps the terminal was resized, or the program resumed
     if (key->empty()) return {};
     if (tooSmall()) continue;  // keys typed under the message are dropped
+    if (*key == kRedrawKey) {
+      redrawAll();
+      continue;
+    }
     return *key;
   }
 }

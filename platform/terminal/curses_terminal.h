@@ -19,10 +19,11 @@ struct screen;  // the curses library's terminal record
 namespace platform {
 
 /// The user's terminal, driven through curses: keys in, the virtual screen out. Text mode is shown
-/// as 80 x 25 coloured cells (only changed cells are sent); graphics as braille cells with the text
-/// layer over them, or as a picture through sixel or kitty graphics. A terminal smaller than
-/// 80 x 25 shows a message asking for a larger one until it is resized, and keys typed meanwhile
-/// are dropped.
+/// as 80 x 25 coloured cells (only changed cells are sent) centred in the window; graphics as
+/// braille cells with the text layer over them, or as a picture through sixel or kitty graphics
+/// that uses the whole window (LayOutPicture). A terminal smaller than 80 x 25 shows a message
+/// asking for a larger one until it is resized, and keys typed meanwhile are dropped. After a
+/// resize, a resume (SIGCONT) and Ctrl-L (which no screen sees) the whole screen is sent again.
 class CursesTerminal : public Keyboard, public Presenter {
  public:
   /// Takes the terminal over; nullptr (with `error` set) when stdin/stdout are no terminal.
@@ -44,12 +45,13 @@ class CursesTerminal : public Keyboard, public Presenter {
  private:
   CursesTerminal() = default;
   std::string readKey(bool block);
-  void takeResize();
+  /// Takes a resize or a resume: the whole screen is sent again.
+  void takeSignals();
   bool tooSmall() const;
   void showTooSmall();
   void redrawAll();
   void presentCells(const Screen& screen, const CellFrame& frame);
-  void presentPixels(const Screen& screen);
+  void presentPixels(const Screen& screen, const PictureLayout& layout);
   /// The cell size in pixels: as the terminal reports it now, else as it answered at start.
   CellPixels cellPixels() const;
   int pairFor(std::uint8_t fg, std::uint8_t bg);
@@ -60,12 +62,17 @@ class CursesTerminal : public Keyboard, public Presenter {
   termios saved_{};
   bool open_ = false;
   TerminalKeys keys_{0};  // standard input
-  // SIGWINCH is blocked except while waiting for a key, so that no resize slips in unseen.
+  // SIGWINCH and SIGCONT are blocked except while waiting for a key, so that no resize or resume
+  // slips in unseen.
   struct sigaction savedResizeAction_ {};
+  struct sigaction savedContinueAction_ {};
   sigset_t savedMask_{};
   sigset_t waitMask_{};
   GraphicsOutput graphics_ = GraphicsOutput::kCells;
   CellPixels replyCell_;
+  PictureLimit limit_;
+  PagePlace page_;
+  PictureLayout shownLayout_;
   int colours_ = 8;
   bool unicode_ = true;
   std::map<int, int> pairs_;

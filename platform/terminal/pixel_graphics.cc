@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/font.h"
 #include "platform/palette.h"
 
 namespace platform {
@@ -42,7 +43,8 @@ void appendRun(std::string& out, char ch, int run) {
 }  // namespace
 
 std::string GraphicsQuery() {
-  return std::string("\x1b_Gi=") + kKittyId + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
+  return std::string("\x1b_Gi=") + kKittyId +
+         ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1S\x1b[c";
 }
 
 CellPixels CellSizeFromReply(std::string_view reply) {
@@ -70,9 +72,61 @@ CellPixels CellSizeFromReply(std::string_view reply) {
   return {};
 }
 
-PictureSize SixelPictureSize(CellPixels cell, int rows) {
+PictureLimit PictureLimitFromReply(std::string_view reply, GraphicsOutput output) {
+  if (output == GraphicsOutput::kKitty) return {1 << 14, 1 << 14};
+  // The answer to CSI ? 2 ; 1 S: ESC [ ? 2 ; 0 ; width ; height S (0: success).
+  constexpr std::string_view kAnswer = "\x1b[?2;0;";
+  for (std::size_t start = reply.find(kAnswer); start != std::string_view::npos;
+       start = reply.find(kAnswer, start + 1)) {
+    int values[2] = {0, 0}, n = 0;
+    for (std::size_t i = start + kAnswer.size(); i < reply.size(); ++i) {
+      char ch = reply[i];
+      if (ch >= '0' && ch <= '9' && values[n] <= 100000) {
+        values[n] = values[n] * 10 + (ch - '0');
+      } else if (ch == ';' && n == 0) {
+        n = 1;
+      } else {
+        if (ch == 'S' && n == 1 && values[0] > 0 && values[1] > 0) return {values[0], values[1]};
+        break;
+      }
+    }
+  }
+  return {1000, 1000};
+}
+
+PagePlace CentredPage(int rows, int columns) {
+  return {std::max(0, (rows - kRows) / 2), std::max(0, (columns - kColumns) / 2)};
+}
+
+PictureLayout LayOutPicture(int rows, int columns, CellPixels cell, PictureLimit limit,
+                            GraphicsOutput output) {
   if (!cell.known()) cell = {5, 10};
-  return {kColumns * cell.width, (rows > kRows ? kRows : kRows - 1) * cell.height};
+  // A sixel picture down to the last row would scroll the screen as the cursor passes below it.
+  const int usableRows = output == GraphicsOutput::kSixel ? std::max(rows - 1, 1) : rows;
+  const long long windowWidth = static_cast<long long>(columns) * cell.width;
+  const long long windowHeight = static_cast<long long>(usableRows) * cell.height;
+  // The 4:3 screen as large as the window allows; never smaller than the page where the window
+  // has room for the page.
+  long long width = std::min(windowWidth, windowHeight * 4 / 3);
+  long long height = std::min(windowHeight, width * 3 / 4);
+  width = std::max(width, std::min(windowWidth, static_cast<long long>(kColumns) * cell.width));
+  height = std::max(height, std::min(windowHeight, static_cast<long long>(kRows) * cell.height));
+  // Within the terminal's limit, the shape kept.
+  if (limit.width > 0 && limit.height > 0 && (width > limit.width || height > limit.height)) {
+    double scale = std::min(static_cast<double>(limit.width) / static_cast<double>(width),
+                            static_cast<double>(limit.height) / static_cast<double>(height));
+    width = std::min<long long>(limit.width,
+                                static_cast<long long>(static_cast<double>(width) * scale));
+    height = std::min<long long>(limit.height,
+                                 static_cast<long long>(static_cast<double>(height) * scale));
+  }
+  PictureLayout layout;
+  layout.width = static_cast<int>(width);
+  layout.height = static_cast<int>(height);
+  layout.column = static_cast<int>((windowWidth - width) / 2 / cell.width);
+  layout.row = static_cast<int>((windowHeight - height) / 2 / cell.height);
+  layout.legible = width >= 400 && height >= 225;
+  return layout;
 }
 
 RgbImage ToRgb(const IndexImage& image) {
@@ -147,6 +201,25 @@ IndexImage ScaleFramebuffer(const Screen& screen, int width, int height) {
       ink[i] = colour[i] != rowBackground[std::min(x / 8, kColumns - 1)];
     }
   }
+  // The text layer's letters are drawn again at the target size below; their strokes are taken
+  // out of the source, so that scaling them neither loses nor smears one.
+  auto isText = [&](const Cell& c) { return c.ch != ' ' && c.ch != '\0'; };
+  for (int row = 1; row <= kRows && row * cellHeight <= H; ++row)
+    for (int column = 1; column <= kColumns && column * 8 <= W; ++column) {
+      const Cell& c = screen.cell(row, column);
+      if (!isText(c)) continue;
+      for (int gy = 0; gy < cellHeight; ++gy) {
+        std::uint8_t bits = GlyphRow(c.ch, gy, cellHeight);
+        std::size_t at = static_cast<std::size_t>((row - 1) * cellHeight + gy) * W +
+                         static_cast<std::size_t>((column - 1) * 8);
+        for (int gx = 0; gx < 8; ++gx)
+          if ((bits & (0x80 >> gx)) &&
+              fb.pixel((column - 1) * 8 + gx, (row - 1) * cellHeight + gy) == c.fg) {
+            colour[at + gx] = shown(c.bg);
+            ink[at + gx] = 0;
+          }
+      }
+    }
 
   // A target pixel shows the commonest ink of its span, so no line or stroke narrower than a span
   // is lost; only a span of background alone shows background.
@@ -181,6 +254,29 @@ IndexImage ScaleFramebuffer(const Screen& screen, int width, int height) {
       for (std::uint8_t c = 1; c < 16; ++c)
         if (count[c] > count[best]) best = c;
       image.index[out++] = best;
+    }
+  }
+
+  // Each letter of the text layer in the target cell over its source cell (the target pixels whose
+  // spans start in it), drawn at that size.
+  auto firstOver = [](int source, int sourceSize, int targetSize) {
+    return static_cast<int>((static_cast<long long>(source) * targetSize + sourceSize - 1) /
+                            sourceSize);
+  };
+  for (int row = 1; row <= kRows && row * cellHeight <= H; ++row) {
+    int y0 = firstOver((row - 1) * cellHeight, H, height),
+        y1 = firstOver(row * cellHeight, H, height);
+    for (int column = 1; column <= kColumns && column * 8 <= W; ++column) {
+      const Cell& c = screen.cell(row, column);
+      if (!isText(c)) continue;
+      int x0 = firstOver((column - 1) * 8, W, width), x1 = firstOver(column * 8, W, width);
+      int cellWidth = std::min(x1 - x0, 32);
+      for (int y = y0; y < y1; ++y) {
+        std::uint32_t bits = GlyphRowAtSize(c.ch, y - y0, cellWidth, y1 - y0);
+        for (int x = 0; x < cellWidth; ++x)
+          if (bits & (1u << (cellWidth - 1 - x)))
+            image.index[static_cast<std::size_t>(y) * width + x0 + x] = shown(c.fg);
+      }
     }
   }
   return image;
@@ -252,8 +348,10 @@ std::string EncodeKitty(std::string_view png, int columns, int rows) {
     bool more = pos + kChunk < encoded.size();
     out += "\x1b_G";
     if (pos == 0)
-      out += std::string("a=T,f=100,q=2,C=1,i=") + kKittyId + ",p=1,c=" + std::to_string(columns) +
-             ",r=" + std::to_string(rows) + ",";
+      out += std::string("a=T,f=100,q=2,C=1,i=") + kKittyId + ",p=1," +
+             (columns > 0 && rows > 0
+                  ? "c=" + std::to_string(columns) + ",r=" + std::to_string(rows) + ","
+                  : std::string());
     out += more ? "m=1;" : "m=0;";
     out += encoded.substr(pos, kChunk);
     out += "\x1b\\";

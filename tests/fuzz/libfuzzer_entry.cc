@@ -10,7 +10,7 @@
 #include "support/fuzz_targets.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::UseMemoryDisk();
+  if (!fuzz::UseScratchDirectory()) std::exit(2);
   return 0;
 }
 

@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
   }
   if (options.targets.empty())
     for (const fuzz::Target& t : fuzz::Targets()) options.targets.push_back(t.name);
-  fuzz::UseMemoryDisk();
+  if (!fuzz::UseScratchDirectory()) return 2;
   fuzz::Bench bench;
   int status = 0;
   for (const std::string& name : options.targets) {

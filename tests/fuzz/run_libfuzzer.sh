@@ -13,13 +13,13 @@ targets=("$@")
 
 clangxx="$(command -v clang++-14 || command -v clang++ || true)"
 if [ -z "$clangxx" ]; then
-  echo "SKIPPED: no clang++ (the random-input driver fuzzes the readers instead)"
+  echo "SKIP: no clang++ (the random-input driver fuzzes the readers instead)"
   exit 77
 fi
 mkdir -p "$build"
 if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
     "$clangxx" -x c++ -fsanitize=fuzzer,address,undefined - -o "$build/probe" 2>"$build/probe.log"; then
-  echo "SKIPPED: $clangxx cannot link -fsanitize=fuzzer (libclang-rt-14-dev missing?)"
+  echo "SKIP: $clangxx cannot link -fsanitize=fuzzer (libclang-rt-14-dev missing?)"
   exit 77
 fi
 

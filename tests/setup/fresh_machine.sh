@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The README's two commands on a fresh machine. Builds a minimal Debian root with debootstrap that
-# holds only what a fresh machine of ours has (g++, CMake, GoogleTest, Google Benchmark, git),
-# clones the repository's committed HEAD into it and runs there, from that clean clone:
+# The README's two commands on a fresh machine. Builds a minimal Debian root with debootstrap
+# (minbase) that holds git alone beyond it, as a newcomer's bare machine does, clones the
+# repository's committed HEAD into it and runs there, from that clean clone:
 #   1. ./run.sh in an 80 x 25 terminal (tmux on the host): it must install what is missing, build,
 #      and show KELTRA's title screen; the test then quits KELTRA through its menus (status 0);
 #   2. ./test.sh: it must pass (on a fresh copy of the root);
-#   3. then the Debian package of that build: cpack -G DEB, dpkg -i, and the installed programs
-#      and manual pages are there and start.
+#   3. then the Debian package of that build: cpack -G DEB, and apt installs it into a fresh
+#      root without build tools, where the programs and manual pages are there and start.
 # Run by hand, as root (debootstrap, chroot, mounts in a mount namespace of its own), with the
-# Debian mirror in reach. Takes a few minutes; prints the time of each step.
+# Debian mirror in reach. Takes a few minutes; prints the time of each step. The builds inside use
+# KELTRA_JOBS processors (default: all).
 #   tests/setup/fresh_machine.sh [--keep] [--work DIR] [--mirror URL] [--skip-tests]
 set -euo pipefail
 
@@ -16,9 +17,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 suite=bookworm
 mirror="${KELTRA_MIRROR:-http://deb.debian.org/debian}"
-# What a fresh machine of ours has of the build's needs; everything else the README's commands
+# All a newcomer has beyond minbase is git, to clone with; everything else the README's commands
 # must install themselves.
-fresh_packages=g++,cmake,libgtest-dev,libgmock-dev,libbenchmark-dev,git,ca-certificates
+fresh_packages=git
 
 # --enter ROOT COMMAND: runs COMMAND in the clone inside ROOT, in a mount namespace of its own so
 # that the mounts end with it.
@@ -34,6 +35,7 @@ if [ "${1:-}" = "--enter" ]; then
     mount -t tmpfs tmpfs "$root/tmp"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-xterm}" \
+      ${KELTRA_JOBS:+KELTRA_JOBS=$KELTRA_JOBS} \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
       bash -c "cd /root/keltra && $*"' enter "$root" "$@"
 fi
@@ -70,11 +72,11 @@ step() { printf '[%4ds] %s\n' "$((SECONDS - started))" "$*"; }
 fail() { step "FAIL: $*"; exit 1; }
 
 step "debootstrap $suite ($fresh_packages) into $fresh"
-if [ ! -x "$fresh/usr/bin/g++" ]; then
+if [ ! -x "$fresh/usr/bin/git" ]; then
   debootstrap --variant=minbase --include="$fresh_packages" "$suite" "$fresh" "$mirror" \
     >"$work/debootstrap.log" 2>&1 || { tail -20 "$work/debootstrap.log"; fail "debootstrap"; }
 fi
-for missing in ninja tmux pkg-config; do
+for missing in g++ cmake make pkg-config ninja tmux; do
   chroot "$fresh" sh -c "command -v $missing" >/dev/null && fail "the fresh root already has $missing"
 done
 
@@ -107,7 +109,8 @@ wait_for() {
     sleep 0.2
   done
 }
-wait_for "Version 1.5" 1200
+version="$(sed -n 's/^project(keltra VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
+wait_for "Version $version" 1200
 step "   KELTRA's title screen is up"
 keys() { tmux -L "$socket" send-keys -t 0 "$@"; }
 keys Space; wait_for "DISK-DRIVE MENU" 10
@@ -131,11 +134,20 @@ if [ "$run_tests" -eq 1 ]; then
   grep -E "tests passed|tests failed" "$work/test.log" | sed 's/^/   /'
   step "   ./test.sh passed"
 
-  step "3. the Debian package: cpack -G DEB, dpkg -i, the installed programs start"
-  if ! bash "$here/fresh_machine.sh" --enter "$root" 'cd build && cpack -G DEB >/dev/null &&
-      dpkg -i keltra_*.deb >/dev/null && keltra --version && mordax --version &&
-      test -f /usr/share/man/man1/keltra.1 && test -f /usr/share/man/man1/mordax.1' \
-      >"$work/package.log" 2>&1 </dev/null; then
+  step "3. the Debian package: cpack -G DEB, then apt installs it into a root without build tools"
+  bash "$here/fresh_machine.sh" --enter "$root" 'cd build && cpack -G DEB >/dev/null' \
+    >"$work/package.log" 2>&1 </dev/null || { cat "$work/package.log"; fail "cpack -G DEB"; }
+  debs=("$root"/root/keltra/build/keltra_*.deb)
+  [ -f "${debs[0]}" ] || fail "cpack made no package"
+  rm -rf "$root"
+  cp -a "$fresh" "$root"
+  cp "${debs[0]}" "$root/root/"
+  mkdir -p "$root/root/keltra"
+  if ! bash "$here/fresh_machine.sh" --enter "$root" "apt-get update -qq &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /root/$(basename "${debs[0]}") >/dev/null &&
+      keltra --version && mordax --version && keltra-survey --version &&
+      test -f /usr/share/man/man1/keltra.1.gz && test -f /usr/share/doc/keltra/copyright &&
+      ! command -v g++" >>"$work/package.log" 2>&1 </dev/null; then
     cat "$work/package.log"
     fail "the package"
   fi

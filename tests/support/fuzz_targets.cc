@@ -1,8 +1,10 @@
 #include "support/fuzz_targets.h"
 
 #include <array>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kelsub/drct.h"
 #include "kelsub/sounding_file.h"
@@ -466,10 +469,36 @@ constexpr std::array<Target, 5> kTargets{{
 
 }  // namespace
 
-void UseMemoryDisk() {
-  std::error_code ec;
-  if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec))
-    ::setenv("TMPDIR", "/dev/shm", 0);
+ScratchChoice ChooseScratchDirectory(const std::vector<std::string>& candidates) {
+  ScratchChoice choice;
+  for (const std::string& candidate : candidates) {
+    std::string probe = candidate + "/keltra-fuzz-probe-XXXXXX";
+    if (::mkdtemp(probe.data())) {
+      ::rmdir(probe.c_str());
+      choice.directory = candidate;
+      choice.failure.clear();
+      return choice;
+    }
+    choice.failure +=
+        (choice.failure.empty() ? "" : "; ") + candidate + ": " + std::strerror(errno);
+  }
+  choice.failure = "no writable temporary directory (" + choice.failure + ")";
+  return choice;
+}
+
+bool UseScratchDirectory() {
+  const char* given = std::getenv("TMPDIR");
+  const std::vector<std::string> candidates = given && *given
+                                                  ? std::vector<std::string>{given}
+                                                  : std::vector<std::string>{"/dev/shm", "/tmp"};
+  const ScratchChoice choice = ChooseScratchDirectory(candidates);
+  if (choice.directory.empty()) {
+    std::fprintf(stderr, "fuzz: %s%s\n", choice.failure.c_str(),
+                 given && *given ? ", as TMPDIR says" : "; set TMPDIR to one");
+    return false;
+  }
+  ::setenv("TMPDIR", choice.directory.c_str(), 1);
+  return true;
 }
 
 std::span<const Target> Targets() { return kTargets; }

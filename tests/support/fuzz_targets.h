@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -32,9 +33,19 @@ class Bench {
   std::unique_ptr<Parts> parts_;
 };
 
-/// Puts the scratch machine's files on a memory file system where there is one (unless TMPDIR
-/// says otherwise): a target writes a file per input, and a disk makes that the slow part.
-void UseMemoryDisk();
+/// The first of `candidates` in which a directory can be made, or, when none takes one, a
+/// message naming each candidate and why it failed.
+struct ScratchChoice {
+  std::string directory;  // empty when none was writable
+  std::string failure;
+};
+ScratchChoice ChooseScratchDirectory(const std::vector<std::string>& candidates);
+
+/// Sets TMPDIR, where the scratch machine's files go: TMPDIR as given, else a memory file system
+/// (/dev/shm: a target writes a file per input, and a disk makes that the slow part), else /tmp,
+/// each only when writable. False, with the places tried and the reasons on standard error, when
+/// none is.
+bool UseScratchDirectory();
 
 struct Target {
   const char* name;  // also the name of its corpus and regression folders

@@ -131,9 +131,10 @@ TEST(Report, CsvQuotesWhatNeedsIt) {
   r.exactRmsPercent = 2.5;
   r.status = Status::kOk;
   const std::vector<SoundingResult> rows{r};
-  EXPECT_EQ(FormatCsv(rows),
-            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message\r\n"
-            "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,\r\n");
+  EXPECT_EQ(
+      FormatCsv(rows),
+      "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method\r\n"
+      "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,,smooth\r\n");
   r.title = "bad\x1b[2Jtitle";
   const std::vector<SoundingResult> strange{r};
   EXPECT_NE(FormatTable(strange).find("bad?[2Jtitle"), std::string::npos);

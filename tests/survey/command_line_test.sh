@@ -37,10 +37,10 @@ done
 
 # Two of the survey's files are bad: status 1, their rows say why, the rest are saved.
 "$tool" interpret northval -j 2 >table 2>err; expect_status 1 $? "interpret"
-head -1 table | grep -q '^file  *title  *points  *layers  *passes  *rms_percent  *exact_rms_percent  *status  *message$' ||
+head -1 table | grep -q '^file  *title  *points  *layers  *passes  *rms_percent  *exact_rms_percent  *status  *message  *method$' ||
   fail "table header: $(head -1 table)"
 [ "$(wc -l <table)" -eq 8 ] || fail "table has $(wc -l <table) lines"
-grep -q '^NORT4.FLD .* failed  reading: the file ends inside a point$' table || fail "NORT4's row: $(grep NORT4 table)"
+grep -q '^NORT4.FLD .* failed  reading: the file ends inside a point  *smooth$' table || fail "NORT4's row: $(grep NORT4 table)"
 grep -q $'\r' err && fail "a progress bar was drawn though standard error is no terminal"
 grep -qx 'keltra-survey: 7 soundings: 4 ok, 1 check, 2 failed' err || fail "summary: $(cat err)"
 for base in NORT1 NORT2 NORT3 NORT10 NORT12B; do [ -f "northval/$base.LYR" ] || fail "no $base.LYR"; done
@@ -51,8 +51,51 @@ ls -a northval | grep -q '^\.keltra-' && fail "a temporary file was left"
 "$tool" interpret northval --dry-run -j 8 --csv eight.csv >eight 2>/dev/null
 cmp -s one eight || fail "-j 1 and -j 8 tables differ"
 cmp -s one.csv eight.csv || fail "-j 1 and -j 8 CSV files differ"
-head -1 one.csv | grep -q $'^file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message\r$' ||
+head -1 one.csv | grep -q $'^file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method\r$' ||
   fail "CSV header: $(head -1 one.csv)"
+
+# A table that cannot be written is refused before any work; with no soundings it is a header.
+rm -f northval/*.LYR
+"$tool" interpret northval --csv missing/table.csv >out 2>err; expect_status 1 $? "--csv into no directory"
+grep -qx 'keltra-survey: cannot write missing/table.csv: the directory .*/missing does not exist' err ||
+  fail "--csv into no directory: $(cat err)"
+ls northval | grep -q '\.LYR$' && fail "work was done before the --csv path was refused"
+[ -s out ] && fail "a table was written though the --csv path was refused"
+mkdir nothing
+"$tool" interpret nothing --csv none.csv >out 2>err; expect_status 1 $? "interpret of no soundings"
+[ "$(cat none.csv)" = $'file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method\r' ] ||
+  fail "the CSV of no soundings: $(cat none.csv)"
+# Files that look like soundings but are not taken are named, each once, and counted.
+mkdir odd
+cp northval/NORT1.FLD odd/ODD1.FLD
+cp northval/NORT1.FLD odd/ODD01.FLD
+cp northval/NORT1.FLD "odd/ODD 2.FLD"
+mkfifo odd/ODD3.FLD
+"$tool" interpret odd --dry-run >out 2>err; expect_status 0 $? "interpret with odd files"
+grep -qx 'keltra-survey: not taken: ODD01.FLD: the same sounding number as ODD1.FLD, which is taken' err ||
+  fail "ODD01.FLD: $(cat err)"
+grep -qx 'keltra-survey: not taken: ODD 2.FLD: a name KELTRA could not have made (not an 8.3 name of the PC)' err ||
+  fail "ODD 2.FLD: $(cat err)"
+grep -qx 'keltra-survey: not taken: ODD3.FLD: a FIFO, not a file' err || fail "ODD3.FLD: $(cat err)"
+grep -q ', 3 files not taken' err || fail "the summary does not count them: $(tail -1 err)"
+# What the user may not read or write is said so (as root only through another user).
+as_nobody=()
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+if [ "$(id -u)" -ne 0 ] || [ ${#as_nobody[@]} -gt 0 ]; then
+  mkdir -p locked/AREA shut
+  chmod 000 locked/AREA
+  chmod 555 shut
+  chmod 755 "$work" locked
+  "${as_nobody[@]}" "$tool" interpret locked/AREA >out 2>err; expect_status 1 $? "an unreadable directory"
+  grep -qx 'keltra-survey: cannot read locked/AREA: permission denied' err || fail "unreadable: $(cat err)"
+  "${as_nobody[@]}" "$tool" interpret odd --dry-run --csv shut/t.csv >out 2>err
+  expect_status 1 $? "--csv into a directory that refuses"
+  grep -qx 'keltra-survey: cannot write shut/t.csv: permission denied' err || fail "refused: $(cat err)"
+  chmod 755 locked/AREA shut
+fi
+"$tool" interpret northval >/dev/null 2>&1
 
 # The section in both forms.
 "$tool" section northval -o section.png 2>err; expect_status 0 $? "section png"

@@ -19,6 +19,7 @@
 #include "survey/command_line.h"
 #include "survey/interpret_command.h"
 #include "survey/report.h"
+#include "survey/sounding_checks.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
 
@@ -146,16 +147,20 @@ TEST_F(SurveyTest, TheTableTellsTheFitsAndTheBadFilesAndTheRestCarryOn) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(table, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 8u) << out.str();
-  EXPECT_EQ(lines[0],
+  EXPECT_EQ(lines[0].substr(0, lines[0].find("message")),
             "file         title             points  layers  passes  rms_percent  exact_rms_percent "
-            " status  message");
+            " status  ");
+  EXPECT_TRUE(lines[0].ends_with("  method")) << lines[0];
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with("  smooth"));
   // In order of sounding number: 1, 2, 3, 4, 5, 10, 12B.
   const char* order[] = {"NORT1.FLD", "NORT2.DGT",  "NORT3.FLD",  "NORT4.FLD",
                          "NORT5.FLD", "NORT10.FLD", "NORT12B.FLD"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(lines[i + 1].substr(0, lines[i + 1].find(' ')), order[i]);
   EXPECT_NE(lines[4].find("failed  reading: the file ends inside a point"), std::string::npos)
       << lines[4];
-  EXPECT_NE(lines[5].find("failed  fewer than 3 field points"), std::string::npos) << lines[5];
+  EXPECT_NE(lines[5].find("failed  fewer than 3 points: a curve needs at least 3"),
+            std::string::npos)
+      << lines[5];
   EXPECT_EQ(err.str(), "keltra-survey: 7 soundings: 4 ok, 1 check, 2 failed\n");
   // The good ones were saved, the bad ones not.
   for (const char* base : {"NORT1", "NORT2", "NORT3", "NORT10", "NORT12B"})
@@ -193,15 +198,88 @@ TEST(JudgeFit, TheStatusRule) {
     double rms, exact;
     Status status;
   } cases[] = {
-      {1.0, 3.0, Status::kOk}, {1.0, 3.001, Status::kCheck},
-      {5.0, 5.0, Status::kOk}, {5.001, 5.0, Status::kCheck},
-      {3.0, 0.5, Status::kOk}, {0.5, 1e300 * 1e300, Status::kCheck},
+      {1.0, 3.0, Status::kOk},    {1.0, 3.001, Status::kCheck},
+      {5.0, 5.0, Status::kOk},    {5.001, 5.0, Status::kCheck},
+      {3.0, 0.5, Status::kOk},    {0.5, 1e300 * 1e300, Status::kCheck},
+      {4.7, 6.5, Status::kCheck},  // within 2 points of the filter's, but above 5 %
   };
   for (const Case& c : cases) {
     std::string message;
     EXPECT_EQ(JudgeFit(c.rms, c.exact, message), c.status) << c.rms << " " << c.exact;
     EXPECT_EQ(message.empty(), c.status == Status::kOk);
   }
+}
+
+TEST_F(SurveyTest, WhatTheFileSaysIsReadAsAUserMeantIt) {
+  const std::string points = "1 100\r\n2 90\r\n3 80\r\n5 70\r\n8 65\r\n12 60\r\n20 62\r\n";
+  const struct {
+    std::string text, status, message, unit;
+  } cases[] = {
+      {"T\r\nfeet\r\n" + points, "ok", "", "FEET"},
+      {"T\r\n Ft \r\n" + points, "ok", "", "FEET"},
+      {"T\r\nMetres\r\n" + points, "ok", "", "METERS"},
+      {"T\r\nm\r\n" + points, "ok", "", "METERS"},
+      // A CSV file named .FLD: its first data line is no unit.
+      {"spacing,rho\r\n1,100\r\n2,90\r\n", "failed",
+       "the unit line \"1,100\" is neither feet nor metres (FEET, FT, METERS, METRES or M)", ""},
+      {"T\r\nYARDS\r\n" + points, "failed",
+       "the unit line \"YARDS\" is neither feet nor metres (FEET, FT, METERS, METRES or M)", ""},
+      {"T\r\nMETERS\r\n" + points + "15 60\r\n", "failed",
+       "spacings must increase (point 8: 15 m after 20 m)", ""},
+      {"T\r\nFEET\r\n1 100\r\n3 90\r\n2 80\r\n", "failed",
+       "spacings must increase (point 3: 2 ft after 3 ft)", ""},
+      {"T\r\nMETERS\r\n1 100\r\n2 0\r\n3 80\r\n", "failed",
+       "apparent resistivities must be above 0 (point 2: 0 ohm-m)", ""},
+      {"T\r\nMETERS\r\n0 100\r\n2 90\r\n3 80\r\n", "failed",
+       "spacings must be above 0 (point 1: 0 m)", ""},
+      // A field overlap: two readings at 5 m.
+      {"T\r\nMETERS\r\n1 100\r\n2 90\r\n3 80\r\n5 68\r\n5 72\r\n8 65\r\n12 60\r\n", "ok",
+       "points 4 and 5 at 5 m averaged into one (the geometric mean of their resistivities)",
+       "METERS"},
+  };
+  InterpretCommand command = CommandFor(area(), {});
+  for (const auto& c : cases) {
+    std::ofstream(area() / "NORT77.FLD", std::ios::binary | std::ios::trunc) << c.text;
+    fs::remove(area() / "NORT77.LYR");
+    const SoundingResult r = One("NORT77.FLD", command);
+    EXPECT_EQ(StatusText(r.status), c.status) << c.text;
+    EXPECT_EQ(r.message, c.message) << c.text;
+    if (!c.unit.empty()) {
+      const std::string lyr = Lyr("NORT77");
+      EXPECT_EQ(lyr.substr(0, lyr.find("\r\n", 3) + 2), "T\r\n" + c.unit + "\r\n") << c.text;
+    }
+  }
+}
+
+TEST(TidyFieldPoints, ReadingsAtOneSpacingBecomeTheirGeometricMean) {
+  kelsub::Sounding s;
+  const float a[] = {1, 2, 2, 2, 4}, rho[] = {10, 20, 40, 80, 30};
+  s.pointCount = 5;
+  for (int i = 1; i <= 5; ++i) s.spacings[i] = a[i - 1], s.resistivities[i] = rho[i - 1];
+  const std::vector<std::string> notes = TidyFieldPoints(s, kelsub::LengthUnit::kMetres);
+  EXPECT_EQ(notes, (std::vector<std::string>{"points 2 to 4 at 2 m averaged into one (the "
+                                             "geometric mean of their resistivities)"}));
+  ASSERT_EQ(s.pointCount, 3);
+  EXPECT_EQ(s.spacings[2], 2.0f);
+  EXPECT_FLOAT_EQ(s.resistivities[2], 40.0f);
+  EXPECT_EQ(s.spacings[3], 4.0f);
+  EXPECT_EQ(s.resistivities[3], 30.0f);
+}
+
+TEST_F(SurveyTest, ATitleInThePcsCodePageIsWrittenAsUtf8) {
+  const std::string field = ScriptedMachine::readHostFile(area() / "NORT1.FLD");
+  std::ofstream(area() / "NORT1.FLD", std::ios::binary | std::ios::trunc)
+      << "S\x81"
+         "D \xe1"
+      << field.substr(field.find("\r\n"));
+  const SoundingResult r = One("NORT1.FLD", CommandFor(area(), {}));
+  EXPECT_EQ(r.title,
+            "S\xc3\xbc"
+            "D \xc3\x9f");
+  // The LYR file keeps the PC's bytes, as KELTRA writes them.
+  EXPECT_EQ(Lyr("NORT1").substr(0, 7),
+            "S\x81"
+            "D \xe1\r\n");
 }
 
 TEST_F(SurveyTest, OneWorkerAndEightGiveTheSameBytes) {
@@ -235,6 +313,24 @@ TEST_F(SurveyTest, OneWorkerAndEightGiveTheSameBytes) {
         << "left behind: " << entry.path();
 }
 
+TEST_F(SurveyTest, TheProgressLineIsClearedWholeBeforeTheSummary) {
+  for (int i = 20; i < 40; ++i)
+    fs::copy_file(area() / "NORT1.FLD", area() / ("NORT" + std::to_string(i) + ".FLD"));
+  std::ostringstream out, err;
+  RunInterpret(CommandFor(area(), {}), out, err, true);
+  const std::string text = err.str();
+  const std::size_t summary = text.find("keltra-survey: 27 soundings");
+  ASSERT_NE(summary, std::string::npos) << text;
+  // The last progress line, then blanks over all of it, then the summary at the line's start.
+  const std::size_t clearing = text.rfind('\r', summary - 2);
+  const std::size_t last = text.rfind('\r', clearing - 1);
+  ASSERT_NE(last, std::string::npos);
+  const std::string blanks = text.substr(clearing + 1, summary - clearing - 2);
+  EXPECT_EQ(text[summary - 1], '\r');
+  EXPECT_EQ(blanks, std::string(blanks.size(), ' '));
+  EXPECT_GE(blanks.size(), clearing - last - 1) << text.substr(last, clearing - last);
+}
+
 TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
   InterpretCommand command = CommandFor(area(), {});
   command.dryRun = true;
@@ -245,8 +341,8 @@ TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
     EXPECT_NE(entry.path().extension(), ".LYR");
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message");
-  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point\r\n"),
+            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method");
+  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point,smooth\r\n"),
             std::string::npos)
       << csv;
   EXPECT_NE(err.str().find("(dry run: no LYR file written)"), std::string::npos);
@@ -298,6 +394,17 @@ TEST(SoundingNumbers, InOrderOfTheirNumbersWhereverTheyStand) {
         EXPECT_EQ(SoundingNumberBefore(order[i], order[j]), i < j) << order[i] << " " << order[j];
     }
   }
+}
+
+TEST(SoundingNumbers, OneNumberWrittenDifferently) {
+  const struct {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"8", "08", true},       {"8", "008", true}, {"0", "00", true},  {"12b", "012B", true},
+      {"L1S02", "L1S2", true}, {"8", "80", false}, {"10", "1", false}, {"8A", "8", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameSoundingNumber(c.a, c.b), c.same) << c.a << " " << c.b;
 }
 
 TEST(SoundingNumbers, ASurveyWhoseNamesDoNotBeginWithTheDirectorysPrefix) {

@@ -209,12 +209,13 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   EXPECT_TRUE(c2.check);
   EXPECT_FALSE(c10.exactRmsPercent.has_value());
   EXPECT_EQ(c10.visibleDepth, 0);
-  EXPECT_EQ(messages,
-            (std::vector<std::string>{
-                "AREA2.LYR is drawn, but AREA2.FLD is newer: interpret the survey again",
-                "left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers",
-                "AREA10.LYR is drawn, but its sounding AREA10.FLD now fails (fewer than 3 field "
-                "points: the spline needs 3 (ERROR IN SPLIN1))"}));
+  EXPECT_EQ(
+      messages,
+      (std::vector<std::string>{
+          "AREA2.LYR is drawn, but AREA2.FLD is newer: interpret the survey again",
+          "left out AREA7.LYR: MORDAX takes no model of fewer than 3 layers",
+          "AREA10.LYR is drawn, but its sounding AREA10.FLD now fails (fewer than 3 points: a "
+          "curve needs at least 3)"}));
   fs::remove(Area() / "AREA1.FLD");
   Load(mordax::ContourValues{});
   EXPECT_EQ(messages[0],

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "keltra/plots.h"
+#include "platform/font.h"
 #include "platform/scripted/scripted_machine.h"
 #include "platform/terminal/pixel_graphics.h"
 
@@ -58,6 +60,12 @@ struct PlotScreen {
   std::uint8_t shown(std::uint8_t c) const {
     if (!twoColour()) return c;
     return c == 0 ? kBlack : kBrightWhite;
+  }
+  // Whether a source pixel lies in a cell of the text layer, whose letters are drawn again at the
+  // target size rather than scaled.
+  bool inText(int x, int y) const {
+    const Cell& c = screen().cell(y / screen().framebuffer().cellHeight() + 1, x / 8 + 1);
+    return c.ch != ' ' && c.ch != '\0';
   }
   // What a source pixel stands against: its cell's background.
   std::uint8_t background(int x, int y) const {
@@ -151,7 +159,7 @@ TEST_P(PixelScaling, EveryDecadeLineAndStrokeStaysAndNothingAppearsAtAnyCellSize
       std::size_t i = static_cast<std::size_t>(y) * W + x;
       shown[i] = s.shown(fb.pixel(x, y));
       behind[i] = s.background(x, y);
-      if (shown[i] != behind[i]) lit.push_back({x, y, behind[i]});
+      if (shown[i] != behind[i] && !s.inText(x, y)) lit.push_back({x, y, behind[i]});
     }
   for (auto [w, h] : TerminalPictureSizes()) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
@@ -166,7 +174,7 @@ TEST_P(PixelScaling, EveryDecadeLineAndStrokeStaysAndNothingAppearsAtAnyCellSize
     std::vector<Range> overX(static_cast<std::size_t>(w));
     for (int tx = 0; tx < w; ++tx) overX[static_cast<std::size_t>(tx)] = Overlapped(tx, W, w);
     int lost = 0, appeared = 0;
-    // Each lit source pixel (grid, curve, circles, letter strokes) shows in a target pixel over it.
+    // Each lit source pixel (grid, curve, circles) shows in a target pixel over it.
     for (const Lit& p : lit) {
       Range tx = coverX[static_cast<std::size_t>(p.x)], ty = coverY[static_cast<std::size_t>(p.y)];
       bool found = false;
@@ -188,7 +196,7 @@ TEST_P(PixelScaling, EveryDecadeLineAndStrokeStaysAndNothingAppearsAtAnyCellSize
         for (int y = sy.first; y <= sy.last && plain; ++y)
           for (int x = sx.first; x <= sx.last && plain; ++x) {
             std::size_t i = static_cast<std::size_t>(y) * W + x;
-            plain = shown[i] == bgAt && behind[i] == bgAt;
+            plain = shown[i] == bgAt && behind[i] == bgAt && !s.inText(x, y);
           }
         if (plain && ++appeared <= 3)
           ADD_FAILURE() << "target " << tx << ", " << ty << " lit over background";
@@ -234,22 +242,145 @@ TEST(PixelScaling, TheTerminalsCellSizeComesFromItsAnswer) {
   }
 }
 
-TEST(PixelScaling, TheSixelPictureNeverReachesPastTheScreen) {
+// A letter's shape whatever its size: blank rows and columns around it trimmed, and each run of
+// equal rows, then of equal columns, taken once. Drawn at any size that gives every row and column
+// of the design a pixel of its own, a letter keeps the shape of its design.
+using Bitmap = std::vector<std::vector<bool>>;
+Bitmap Shape(Bitmap b) {
+  auto trimRows = [](Bitmap& m) {
+    auto blank = [](const std::vector<bool>& r) {
+      return std::find(r.begin(), r.end(), true) == r.end();
+    };
+    while (!m.empty() && blank(m.back())) m.pop_back();
+    while (!m.empty() && blank(m.front())) m.erase(m.begin());
+    m.erase(std::unique(m.begin(), m.end()), m.end());
+  };
+  auto transpose = [](const Bitmap& m) {
+    Bitmap t(m.empty() ? 0 : m[0].size(), std::vector<bool>(m.size()));
+    for (std::size_t r = 0; r < m.size(); ++r)
+      for (std::size_t c = 0; c < m[r].size(); ++c) t[c][r] = m[r][c];
+    return t;
+  };
+  trimRows(b);
+  b = transpose(b);
+  trimRows(b);
+  return b;
+}
+
+// Every printable character, light on black and dark on a light bar, as a plot screen holds
+// them, drawn at each cell size a terminal uses and at the sizes a larger window or a terminal's
+// limit give: each letter keeps every stroke of its design, and from 6 pixels wide a blank column
+// keeps it apart from the next.
+TEST(PixelScaling, EveryLetterKeepsItsShapeAtEveryCellSize) {
+  ScriptedMachine m;
+  Console& c = m.console();
+  c.setMode(DisplayMode::kEga);
+  std::string all;
+  for (int ch = 33; ch <= 126; ++ch) all += static_cast<char>(ch);
+  c.locate(1, 1);
+  c.print(all);  // rows 1 and 2
+  c.setColours(kBlack, kWhite);
+  c.locate(3, 1);
+  c.print(all);  // rows 3 and 4
+  const Screen& screen = m.screen();
+  std::vector<std::pair<int, int>> sizes;
+  for (auto [w, h] : std::vector<std::pair<int, int>>{{5, 10}, {6, 13}, {7, 14}, {8, 16}, {10, 20}})
+    for (int rows : {24, 25}) sizes.push_back({kColumns * w, rows * h});
+  sizes.push_back({832, 624});   // 120 x 40 cells of 8 x 16
+  sizes.push_back({1000, 623});  // 13 x 27 cells within a limit of 1000 x 1000
+  for (auto [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    IndexImage image = ScaleFramebuffer(screen, width, height);
+    for (int row = 1; row <= 4; ++row) {
+      // The target pixels whose spans start in the cell.
+      int y0 = ((row - 1) * 14 * height + 349) / 350, y1 = (row * 14 * height + 349) / 350;
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = screen.cell(row, column);
+        if (cell.ch == ' ') continue;
+        int x0 = ((column - 1) * 8 * width + 639) / 640, x1 = (column * 8 * width + 639) / 640;
+        Bitmap drawn, design;
+        for (int y = y0; y < y1; ++y) {
+          drawn.emplace_back();
+          for (int x = x0; x < x1; ++x) drawn.back().push_back(At(image, x, y) == cell.fg);
+        }
+        for (int y = 0; y < 8; ++y) {
+          design.emplace_back();
+          for (int x = 0; x < 8; ++x)
+            design.back().push_back(GlyphRow(cell.ch, y, 8) & (0x80 >> x));
+        }
+        EXPECT_EQ(Shape(drawn), Shape(design)) << "'" << cell.ch << "' in row " << row;
+        if (x1 - x0 >= 6) {
+          bool apart = true;
+          for (const auto& r : drawn) apart = apart && !r.back();
+          EXPECT_TRUE(apart) << "'" << cell.ch << "' touches the next cell";
+        }
+      }
+    }
+  }
+}
+
+TEST(PixelScaling, TheTerminalsPictureLimitComesFromItsAnswer) {
   struct Case {
-    CellPixels cell;
-    int rows;
+    std::string reply;
+    GraphicsOutput output;
     int width, height;
   } cases[] = {
-      {{6, 13}, 25, 480, 312},  // the last row stays free, so nothing scrolls
-      {{6, 13}, 40, 480, 325},       {{7, 14}, 25, 560, 336},
-      {{0, 0}, 25, 400, 240},  // size unknown: the smallest cells
-      {{0, 0}, 50, 400, 250},        {{8, 0}, 30, 400, 250},
-      {{6000, 13000}, 30, 400, 250},  // no font is that large
+      {"\x1b[?2;0;2000;1500S\x1b[?62;4c", GraphicsOutput::kSixel, 2000, 1500},
+      {"\x1b[?62;4c", GraphicsOutput::kSixel, 1000, 1000},  // no answer: the common default
+      {"\x1b[?1;3;0S\x1b[?2;3;0S\x1b[?62;4c", GraphicsOutput::kSixel, 1000, 1000},  // refused
+      {"\x1b[?2;0;0;800S", GraphicsOutput::kSixel, 1000, 1000},  // a limit of nothing
+      {"\x1b[?2;0;99999999999;800S", GraphicsOutput::kSixel, 1000, 1000},
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62c", GraphicsOutput::kKitty, 1 << 14, 1 << 14},
   };
   for (const Case& c : cases) {
-    PictureSize size = SixelPictureSize(c.cell, c.rows);
-    EXPECT_EQ(size.width, c.width) << c.cell.width << " x " << c.cell.height << ", " << c.rows;
-    EXPECT_EQ(size.height, c.height) << c.cell.width << " x " << c.cell.height << ", " << c.rows;
+    PictureLimit limit = PictureLimitFromReply(c.reply, c.output);
+    EXPECT_EQ(limit.width, c.width) << c.reply.substr(1);
+    EXPECT_EQ(limit.height, c.height) << c.reply.substr(1);
+  }
+}
+
+TEST(PixelScaling, ThePageStandsInTheMiddleOfTheWindow) {
+  struct Case {
+    int rows, columns, row, column;
+  } cases[] = {{25, 80, 0, 0}, {40, 126, 7, 23}, {26, 81, 0, 0}, {24, 79, 0, 0}};
+  for (const Case& c : cases) {
+    PagePlace place = CentredPage(c.rows, c.columns);
+    EXPECT_EQ(place.row, c.row) << c.rows << " x " << c.columns;
+    EXPECT_EQ(place.column, c.column) << c.rows << " x " << c.columns;
+  }
+}
+
+TEST(PixelScaling, ThePictureUsesTheWindowWithinTheTerminalsLimit) {
+  const PictureLimit common{1000, 1000};
+  const GraphicsOutput sixel = GraphicsOutput::kSixel, kitty = GraphicsOutput::kKitty;
+  struct Case {
+    int rows, columns;
+    CellPixels cell;
+    PictureLimit limit;
+    GraphicsOutput output;
+    PictureLayout want;
+  } cases[] = {
+      // The page's size in a window of 80 x 25 (the last row stays free, so nothing scrolls).
+      {25, 80, {6, 13}, common, sixel, {0, 0, 480, 312, true}},
+      {25, 80, {8, 16}, common, kitty, {0, 0, 640, 400, true}},
+      // A larger window: the 4:3 screen as large as it allows, centred.
+      {40, 120, {8, 16}, common, sixel, {0, 8, 832, 624, true}},
+      {40, 120, {8, 16}, PictureLimit{1 << 14, 1 << 14}, kitty, {0, 6, 853, 639, true}},
+      {60, 100, {8, 16}, common, sixel, {10, 0, 800, 600, true}},
+      // 13 x 27 cells would need 1040 x 648: within 1000 x 1000, the shape kept.
+      {25, 80, {13, 27}, common, sixel, {0, 1, 1000, 623, true}},
+      {25, 80, {13, 27}, PictureLimit{2000, 2000}, sixel, {0, 0, 1040, 648, true}},
+      // Cell size unknown, or beyond any font: the smallest cells.
+      {25, 80, {0, 0}, common, sixel, {0, 0, 400, 240, true}},
+      {25, 80, {6000, 13000}, common, sixel, {0, 0, 400, 240, true}},
+      // A limit below legible letters.
+      {25, 80, {8, 16}, PictureLimit{320, 200}, sixel, {6, 20, 320, 192, false}},
+  };
+  for (const Case& c : cases) {
+    PictureLayout got = LayOutPicture(c.rows, c.columns, c.cell, c.limit, c.output);
+    EXPECT_EQ(got, c.want) << c.rows << " x " << c.columns << " of " << c.cell.width << " x "
+                           << c.cell.height << ": " << got.row << " " << got.column << " "
+                           << got.width << " x " << got.height << " " << got.legible;
   }
 }
 

@@ -55,6 +55,26 @@ TEST(CellFrame, GraphicsBecomeBrailleWithTheTextLayerOnTop) {
   EXPECT_EQ(frame[0], (TerminalCell{U'\u2801', kBrightWhite, kBlack}));
 }
 
+// A point on a grid line is drawn over the line: its cell shows the point's dots alone, while the
+// line's other cells keep their dots.
+TEST(CellFrame, PointsStandOutOverTheGrid) {
+  ScriptedMachine m;
+  Console& c = m.console();
+  c.setMode(DisplayMode::kEga);
+  Framebuffer& fb = c.screen().framebuffer();
+  fb.setViewport(200, 45, 630, 300);
+  for (int y = 45; y <= 300; ++y) fb.setPixel(300, y, kBrightWhite);   // a decade line, x 300
+  for (int x = 200; x <= 630; ++x) fb.setPixel(x, 154, kBrightWhite);  // and one at y 154
+  // Cell (12, 38) spans x 296..303, y 154..167: both lines cross it, and the point's dot is the
+  // third of its left column.
+  for (int y = 161; y <= 163; ++y)
+    for (int x = 297; x <= 299; ++x) fb.setPixel(x, y, kBrightWhite);
+  CellFrame frame = ComposeCells(m.screen());
+  EXPECT_EQ(frame[11 * kColumns + 37], (TerminalCell{U'\u2804', kBrightWhite, kBlack}));
+  EXPECT_EQ(frame[13 * kColumns + 37], (TerminalCell{U'\u28B8', kBrightWhite, kBlack}));
+  EXPECT_EQ(frame[11 * kColumns + 39], (TerminalCell{U'\u2809', kBrightWhite, kBlack}));
+}
+
 TEST(PixelGraphics, ChoiceFollowsSettingTerminalAndTmux) {
   const std::string kitty = "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c";
   const std::string sixel = "\x1b[?62;4;22c";

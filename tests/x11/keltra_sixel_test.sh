@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # KELTRA in a real sixel terminal: xterm as a VT340 on a virtual X display. A short field sounding
-# is typed at the keyboard, and a screenshot of its plot must show every decade line of the grid
-# where the 640 x 350 screen puts it, scaled to the terminal's cells, with nothing scrolled.
+# is typed at the keyboard, and screenshots of its plot must show every decade line of the grid
+# where the 640 x 350 screen puts it, scaled to the picture the window holds:
+# - an 80 x 25 window of 6 x 13 cells: the page, over 24 rows, so nothing scrolls;
+# - the same window made 120 x 40 while the plot shows: the 4:3 screen as large as the window
+#   allows, centred, and the next text screen's page centred in the window;
+# - a 16-point font, whose page (about 1040 x 650 pixels) is beyond xterm's default limit of
+#   1000 x 1000 for one picture: the picture shrunk within the limit, not dropped.
 # Skipped (status 77) where Xvfb, xterm, xdotool or ImageMagick is missing.
 # Usage: keltra_sixel_test.sh BIN_DIR
 set -euo pipefail
@@ -21,8 +26,13 @@ done
 
 work="$(mktemp -d)"
 xvfb_pid="" xterm_pid=""
-cleanup() {
+stop_xterm() {
   [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null || true
+  [ -n "$xterm_pid" ] && wait "$xterm_pid" 2>/dev/null || true
+  xterm_pid=""
+}
+cleanup() {
+  stop_xterm
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -31,36 +41,14 @@ trap cleanup EXIT
 
 # A display of its own: Xvfb picks a free number and writes it to the pipe.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 read -r -t 10 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$number"
-
-# No internal border, so the terminal's text area starts at the window's top left.
-mkdir "$work/drive"
 cd "$work"
-env -u TMUX KELTRA_DRIVES="C=$work/drive" KELTRA_PRINTER="$work/printer.txt" KELTRA_DISPLAY=E \
-  LANG=C.UTF-8 xterm -ti vt340 -geometry 80x25+0+0 -b 0 -bw 0 -fn fixed \
-  -e "$bin/keltra" 2>"$work/xterm.log" &
-xterm_pid=$!
 
-deadline=$((SECONDS + 60))
 window=""
-while [ -z "$window" ]; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "no xterm window: $(cat "$work/xterm.log")"
-  window="$(xdotool search --class xterm 2>/dev/null | head -1 || true)"
-  sleep 0.1
-done
 shot() { import -window "$window" "$work/shot.png" 2>/dev/null; }
-
-# The title screen (white on blue) shows once KELTRA has read the terminal's answers; keys typed
-# before that would be taken for part of them.
-until shot && [ "$(convert "$work/shot.png" -format '%[fx:mean.b-mean.r>0.3]' info:)" = 1 ]; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "the title screen did not show"
-  sleep 0.2
-done
-
-xdotool mousemove 40 40  # the keyboard goes to the window under the pointer
 press() {
   xdotool key "$@"
   sleep 0.2
@@ -70,55 +58,144 @@ type_line() {
   xdotool key Return
   sleep 0.2
 }
-press space
-press c
-press 1
-type_line "North Valley"
-press y
-until [ -d "$work/drive/NORTHVAL" ]; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "the survey-area directory was not made"
-  sleep 0.1
-done
-press f
-type_line 12b
-press 1
-for value in 5 10 20 0 12.5 98 64.3 0; do type_line "$value"; done
-press c
+keep_failed_shot() {
+  cp "$work/shot.png" "$bin/../x11-keltra-sixel-failed.png" 2>/dev/null || true
+  fail "$1 (screenshot in $bin/../x11-keltra-sixel-failed.png)"
+}
 
-# The plot: 4 x decades over pixels 200..630 and 3 y decades over 45..300 of the 640 x 350 screen,
-# shown over 80 x 24 cells (the 25th row of this 25-row terminal stays free so nothing scrolls).
+# start_keltra XTERM_OPTION ...: KELTRA in a new xterm of no border, so that the text area starts
+# at the window's top left, on a fresh drive; waits for its title screen (white on blue), shown
+# once KELTRA has read the terminal's answers (keys typed before would be taken for them).
+start_keltra() {
+  rm -rf "$work/drive"
+  mkdir "$work/drive"
+  env -u TMUX KELTRA_DRIVES="C=$work/drive" KELTRA_PRINTER="$work/printer.txt" KELTRA_DISPLAY=E \
+    LANG=C.UTF-8 xterm -ti vt340 -geometry 80x25+0+0 -b 0 -bw 0 "$@" \
+    -e "$bin/keltra" 2>"$work/xterm.log" &
+  xterm_pid=$!
+  local deadline=$((SECONDS + 60))
+  window=""
+  while [ -z "$window" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no xterm window: $(cat "$work/xterm.log")"
+    window="$(xdotool search --pid "$xterm_pid" 2>/dev/null | head -1 || true)"
+    sleep 0.1
+  done
+  until shot && [ "$(convert "$work/shot.png" -format '%[fx:mean.b-mean.r>0.3]' info:)" = 1 ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the title screen did not show"
+    sleep 0.2
+  done
+  xdotool mousemove 40 40 # the keyboard goes to the window under the pointer
+}
+
+# From the title screen to the plot of a typed field sounding.
+type_sounding() {
+  press space
+  press c
+  press 1
+  type_line "North Valley"
+  press y
+  local deadline=$((SECONDS + 20))
+  until [ -d "$work/drive/NORTHVAL" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the survey-area directory was not made"
+    sleep 0.1
+  done
+  press f
+  type_line 12b
+  press 1
+  for value in 5 10 20 0 12.5 98 64.3 0; do type_line "$value"; done
+  press c
+}
+
+# The picture a window of COLUMNS x ROWS cells of the screenshot's cell size holds: the 4:3
+# screen as large as the rows above the last allow, never smaller than the page, within 1000 x
+# 1000 with its shape kept, centred on whole cells. Sets x0 y0 pw ph (pixels) and cw ch.
+picture_in() {
+  local columns="$1" rows="$2" width height
+  read -r width height <<<"$(identify -format '%w %h' "$work/shot.png")"
+  cw=$((width / columns)) ch=$((height / rows))
+  local ww=$((columns * cw)) wh=$(((rows - 1) * ch))
+  pw=$((wh * 4 / 3 < ww ? wh * 4 / 3 : ww))
+  ph=$((pw * 3 / 4 < wh ? pw * 3 / 4 : wh))
+  local page_w=$((80 * cw < ww ? 80 * cw : ww)) page_h=$((25 * ch < wh ? 25 * ch : wh))
+  [ "$pw" -ge "$page_w" ] || pw=$page_w
+  [ "$ph" -ge "$page_h" ] || ph=$page_h
+  if [ "$pw" -gt 1000 ] || [ "$ph" -gt 1000 ]; then
+    local sw=$((1000000 / pw)) sh=$((1000000 / ph)) s
+    s=$((sw < sh ? sw : sh))
+    pw=$((pw * s / 1000)) ph=$((ph * s / 1000))
+  fi
+  x0=$(((ww - pw) / 2 / cw * cw)) y0=$(((wh - ph) / 2 / ch * ch))
+}
+
+# The decade lines of the plot (4 x decades over pixels 200..630 and 3 y decades over 45..300 of
+# the 640 x 350 screen) where the picture x0 y0 pw ph puts them, within 2 pixels.
 result=""
-check_grid() {
+grid_in_picture() {
   shot || return 1
+  picture_in "$1" "$2"
   result="$("$bin/find-grid" "$work/shot.png" 100)"
-  local width height
-  read -r _ width height <<<"$(sed -n 1p <<<"$result")"
-  local cw=$((width / 80)) ch=$((height / 25))
-  local vertical horizontal
-  vertical="$(sed -n 's/^vertical//p' <<<"$result")"
-  horizontal="$(sed -n 's/^horizontal//p' <<<"$result")"
-  local want=() got
-  for x in 200 307 415 522 630; do want+=($((x * 80 * cw / 640))); done
-  read -r -a got <<<"$vertical"
+  local want=() got i
+  for x in 200 307 415 522 630; do want+=($((x0 + x * pw / 640))); done
+  read -r -a got <<<"$(sed -n 's/^vertical//p' <<<"$result")"
   [ "${#got[@]}" -eq 5 ] || return 1
   for i in 0 1 2 3 4; do
     [ $((got[i] - want[i])) -ge -2 ] && [ $((got[i] - want[i])) -le 2 ] || return 1
   done
   want=()
-  for y in 45 130 215 300; do want+=($((y * 24 * ch / 350))); done
-  read -r -a got <<<"$horizontal"
+  for y in 45 130 215 300; do want+=($((y0 + y * ph / 350))); done
+  read -r -a got <<<"$(sed -n 's/^horizontal//p' <<<"$result")"
   [ "${#got[@]}" -eq 4 ] || return 1
   for i in 0 1 2 3; do
     [ $((got[i] - want[i])) -ge -2 ] && [ $((got[i] - want[i])) -le 2 ] || return 1
   done
 }
+expect_grid() {
+  local deadline=$((SECONDS + 20))
+  until grid_in_picture "$1" "$2"; do
+    [ "$SECONDS" -lt "$deadline" ] ||
+      keep_failed_shot "$3: the grid is not where a picture of ${pw}x${ph} at $x0,$y0 has it: $result"
+    sleep 0.3
+  done
+  echo "$3: grid of a ${pw}x${ph} picture at $x0,$y0 found: $(tr '\n' ' ' <<<"$result")"
+}
+
+# The 80 x 25 page, text white on blue, centred in a window of COLUMNS x ROWS cells.
+page_centred() {
+  shot || return 1
+  local columns="$1" rows="$2" width height box
+  read -r width height <<<"$(identify -format '%w %h' "$work/shot.png")"
+  cw=$((width / columns)) ch=$((height / rows))
+  box="$(convert "$work/shot.png" -fx 'b>0.5&&r<0.3&&g<0.3?1:0' -trim -format '%w %h %X %Y' info:)"
+  local want
+  want="$((80 * cw)) $((25 * ch)) +$(((columns - 80) / 2 * cw)) +$(((rows - 25) / 2 * ch))"
+  result="blue page $box, wanted $want"
+  [ "$box" = "$want" ]
+}
+
+start_keltra -fn fixed
+type_sounding
+expect_grid 80 25 "80 x 25 cells of 6 x 13"
+# The window made larger while the plot shows.
+xdotool windowsize "$window" $((120 * cw)) $((40 * ch))
+expect_grid 120 40 "made 120 x 40"
+cp "$work/shot.png" "$bin/../x11-keltra-sixel.png" 2>/dev/null || true
+press n # the curve is not right: the edit menu, a text screen
 deadline=$((SECONDS + 20))
-until check_grid; do
-  if [ "$SECONDS" -ge "$deadline" ]; then
-    cp "$work/shot.png" "$bin/../x11-keltra-sixel-failed.png" 2>/dev/null || true
-    fail "the grid is not all there (screenshot in $bin/../x11-keltra-sixel-failed.png): $result"
-  fi
+until page_centred 120 40; do
+  [ "$SECONDS" -lt "$deadline" ] || keep_failed_shot "the text page is not centred: $result"
   sleep 0.3
 done
-cp "$work/shot.png" "$bin/../x11-keltra-sixel.png" 2>/dev/null || true
-echo "keltra sixel terminal test passed: $(tr '\n' ' ' <<<"$result")"
+echo "120 x 40: $result"
+stop_xterm
+
+if fc-match -f '%{family}' Monospace >/dev/null 2>&1; then
+  start_keltra -fa Monospace -fs 16
+  type_sounding
+  expect_grid 80 25 "16-point font"
+  [ "$pw" -le 1000 ] && [ "$((80 * cw))" -gt 1000 ] ||
+    fail "the 16-point page (${cw}x${ch} cells) does not exceed the limit, so this proves nothing"
+  stop_xterm
+else
+  echo "no scalable font (Debian: fonts-dejavu-core): the 16-point case is not run"
+fi
+echo "keltra sixel terminal test passed"

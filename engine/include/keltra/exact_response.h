@@ -5,6 +5,7 @@
 // part of the 14-coefficient filter that the interpretation fits with. It checks a model
 // against physics rather than against the filter.
 
+#include <complex>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,11 @@ double ResistivityTransform(const LayeredEarth& earth, double lambda);
 std::vector<double> ExactWennerResponse(const LayeredEarth& earth,
                                         std::span<const double> spacings);
 double ExactWennerResponse(const LayeredEarth& earth, double spacing);
+
+/// The Mellin transform of the Wenner kernel 2 (J0(x) - J0(2x)) at 1 + i omega, from which the
+/// response's digital filters are made: (2^(1 + i omega) - 1) Gamma((1 + i omega) / 2) /
+/// Gamma((1 - i omega) / 2).
+std::complex<double> WennerKernelMellin(double omega);
 
 /// 100 x sqrt(mean(((observed - calculated) / observed)^2)) in double precision; observed values
 /// must not be 0.

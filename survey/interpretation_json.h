@@ -1,0 +1,35 @@
+#pragma once
+
+// Reading back the JSON that `interpret --json` writes: an array with one object per sounding
+// (file, title, method, status, message, points, rms_percent, exact_rms_percent, and layers
+// from the surface down with their ranges, null where unknown).
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "survey/report_contents.h"
+
+namespace survey {
+
+struct InterpretedSounding {
+  std::string file, title, method, status, message;
+  std::optional<int> points;
+  std::optional<double> rmsPercent, exactRmsPercent;
+  std::vector<ReportLayer> layers;
+};
+
+/// A JSON text that is not such an array, in words: where and what is wrong.
+class InterpretationJsonError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The soundings of the text, in its order. Members not listed above are ignored; a missing or
+/// null member is an empty value. Throws InterpretationJsonError for text that is no JSON, not an
+/// array of objects, a member of the wrong type, or a resistivity or depth that is not positive.
+std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text);
+
+}  // namespace survey

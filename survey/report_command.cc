@@ -1,0 +1,86 @@
+#include "survey/report_command.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+
+#include "platform/error.h"
+#include "survey/host_files.h"
+#include "survey/html_report.h"
+#include "survey/report_gathering.h"
+#include "survey/section_command.h"
+#include "survey/survey_directory.h"
+
+namespace survey {
+
+std::string ReportDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm when{};
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  char* end = nullptr;
+  const long long fixed = epoch ? std::strtoll(epoch, &end, 10) : 0;
+  if (epoch && *epoch && end && *end == '\0' && fixed >= 0) {
+    now = static_cast<std::time_t>(fixed);
+    gmtime_r(&now, &when);
+  } else {
+    localtime_r(&now, &when);
+  }
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &when);
+  return text;
+}
+
+int RunReport(const ReportCommand& typed, std::ostream& err) {
+  ReportCommand command = typed;
+  command.directory = FindSurveyDirectory(typed.directory).string();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(command.directory, ec)) {
+    err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
+    return 2;
+  }
+  ReportInputs inputs;
+  inputs.title = command.title;
+  inputs.date = ReportDate();
+  inputs.range = command.range;
+  if (!ContourValuesFor(command.contoursPath, inputs.contours, err)) return 1;
+  if (!PositionsFor(command.positionsPath, inputs.positions, err)) return 1;
+  if (!command.jsonPath.empty()) {
+    inputs.jsonName = std::filesystem::path(command.jsonPath).filename().string();
+    try {
+      inputs.interpreted = ParseInterpretationJson(ReadHostFile(command.jsonPath));
+    } catch (const platform::MachineError& e) {
+      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e.code())
+          << "\n";
+      return 1;
+    } catch (const InterpretationJsonError& e) {
+      err << kProgramName << ": " << command.jsonPath << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
+
+  platform::FileSystem files = SurveyFileSystem(command.directory);
+  std::vector<std::string> messages;
+  const SurveyReport report =
+      GatherReport(files, SurveyDirectoryName(command.directory), inputs, messages);
+  for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
+  if (report.soundings.empty())
+    err << kProgramName << ": no sounding or model in " << command.directory << "\n";
+  try {
+    WriteHostFile(command.output, HtmlReport(report));
+  } catch (const platform::MachineError& e) {
+    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e.code())
+        << "\n";
+    return 1;
+  }
+  const auto failed =
+      std::count_if(report.soundings.begin(), report.soundings.end(),
+                    [](const ReportSounding& s) { return s.status == Status::kFailed; });
+  if (failed > 0)
+    err << kProgramName << ": " << failed << " of " << report.soundings.size()
+        << " soundings failed; their panels say why\n";
+  return failed > 0 || report.soundings.empty() ? 1 : 0;
+}
+
+}  // namespace survey

@@ -1,0 +1,64 @@
+#pragma once
+
+// What a survey's HTML report shows, as plain values: gathered from the directory (and the
+// interpretation's JSON) by report_gathering, drawn by html_report and report_plots. Nothing here
+// reads a file, so the drawing can be tested on values made up for the purpose.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "survey/sounding_interpretation.h"
+
+namespace survey {
+
+/// A point of a curve: spacing (or depth) in the sounding's unit, apparent resistivity in ohm-m.
+struct CurvePoint {
+  double spacing = 0;
+  double resistivity = 0;
+};
+
+/// One layer of a model from the surface down; `bottom` is empty for the last layer, and every
+/// range is empty where it is not known (the smooth method, or a report without JSON).
+struct ReportLayer {
+  double resistivity = 0;  // ohm-m
+  std::optional<double> resistivityMin, resistivityMax;
+  std::optional<double> bottom;  // depth below the surface, the sounding's unit
+  std::optional<double> bottomMin, bottomMax;
+};
+
+struct ReportSounding {
+  std::string number;  // the sounding number, as the section shows it
+  std::string file;    // the file its points come from, as it stands on the disk
+  std::string title;
+  std::string method;  // "smooth", "blocky", or empty when not recorded
+  std::string unit;    // "m" or "ft": the spacings' and depths' unit
+  Status status = Status::kFailed;
+  std::string message;        // why it failed or what to check
+  std::optional<int> points;  // points the model was fitted to
+  std::optional<double> rmsPercent, exactRmsPercent;
+  std::optional<double> distance;  // along the line, metres, from the positions file
+
+  std::vector<CurvePoint> fieldPoints;    // as measured (the FLD file)
+  std::vector<CurvePoint> digitized;      // the curve read off at 1/8 decade (the DGT file)
+  std::vector<CurvePoint> exactResponse;  // the model's exact response, densely sampled
+  std::vector<CurvePoint> filterCurve;    // the filter's calculated curve (smooth models)
+  std::vector<ReportLayer> layers;        // the model; empty when there is none
+  /// 100 x (measured - exact) / measured at each point the residuals are taken at: the field
+  /// points, or the digitized ones of a sounding without field points.
+  std::vector<CurvePoint> residuals;
+};
+
+struct SurveyReport {
+  std::string area;         // the survey area (the directory's name)
+  std::string title;        // the report's title: --title, else one made from the area
+  std::string date;         // of the report, YYYY-MM-DD
+  std::string methodNote;   // how the models were made
+  std::string sectionSvg;   // the section as `section` draws it; empty when it has no column
+  std::string sectionNote;  // why there is no section, or what it left out
+  bool positioned = false;  // distances from a positions file
+  double logRhoLow = 0, logRhoHigh = 1;   // the section's colour scale, log10 ohm-m
+  std::vector<ReportSounding> soundings;  // in order of sounding number
+};
+
+}  // namespace survey

@@ -1,0 +1,345 @@
+// The HTML report: what it gathers from a survey (against what interpret found), what it takes
+// from the interpretation's JSON, the page's self-containment, its pictures, and the command's
+// exit statuses. How the page looks in a browser is report_browser_test.sh's.
+
+#include "survey/html_report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "keltra/contour_values.h"
+#include "platform/scripted/scripted_machine.h"
+#include "support/survey_fixture.h"
+#include "survey/interpret_command.h"
+#include "survey/interpretation_json.h"
+#include "survey/report_command.h"
+#include "survey/report_gathering.h"
+#include "survey/report_plots.h"
+#include "survey/survey_directory.h"
+#include "survey/svg_text.h"
+
+namespace survey {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ScriptedMachine;
+
+TEST(ReportText, XmlTextEscapesAndIsValidUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"NORTH VALLEY 1", "NORTH VALLEY 1"},
+      {"a<b & \"c\">", "a&lt;b &amp; &quot;c&quot;&gt;"},
+      {"tab\there\x7f", "tab?here?"},
+      {"Z\xc3\xbcrich 3\xc2\xb0", "Z\xc3\xbcrich 3\xc2\xb0"},  // UTF-8 stays
+      {"Z\x81rich", "Z\xef\xbf\xbdrich"},                      // a byte that is no UTF-8: U+FFFD
+  };
+  for (const auto& [text, xml] : cases) EXPECT_EQ(XmlText(text), xml) << text;
+}
+
+TEST(ReportText, TicksFallOnRoundNumbers) {
+  struct Case {
+    double low, high;
+    std::vector<double> ticks;
+  };
+  const Case logCases[] = {
+      {1, 1000, {1, 10, 100, 1000}},
+      {0.1, 10, {0.1, 0.2, 0.5, 1, 2, 5, 10}},  // two decades: the 2 and 5 too
+      {10, 100, {10, 20, 50, 100}},
+      {20, 40, {20, 30}},  // less than a decade: finer steps
+  };
+  for (const Case& c : logCases) EXPECT_EQ(PlotLogTicks(c.low, c.high), c.ticks) << c.low;
+  const Case linearCases[] = {
+      {-20, 210, {0, 50, 100, 150, 200}},
+      {0, 1, {0, 0.2, 0.4, 0.6, 0.8, 1}},
+      {-5, 5, {-4, -2, 0, 2, 4}},
+  };
+  for (const Case& c : linearCases) {
+    const std::vector<double> ticks = LinearTicks(c.low, c.high, 5);
+    ASSERT_EQ(ticks.size(), c.ticks.size()) << c.low;
+    for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], c.ticks[i], 1e-12);
+  }
+  const std::pair<double, std::string> labels[] = {
+      {0.001, "0.001"}, {0.5, "0.5"},   {2000, "2000"}, {10000, "10000"},
+      {1e6, "1000000"}, {1e8, "1e+08"}, {-0.0, "0"},    {150, "150"},
+  };
+  for (const auto& [value, label] : labels) EXPECT_EQ(TickLabel(value), label);
+  EXPECT_EQ(Significant(1234.6), "1235");
+  EXPECT_EQ(Significant(0.012345), "0.0123");
+  EXPECT_EQ(Significant(99999), "99999");
+}
+
+TEST(ReportCommandLine, OptionsAndRefusals) {
+  auto parse = [](std::vector<std::string_view> words) { return ParseCommandLine(words); };
+  const CommandLine line = parse({"report", "area", "-o", "r.html", "--json", "i.json", "--title",
+                                  "Line A", "--range", "1,1e4", "--positions", "p.csv"});
+  ASSERT_EQ(line.action, CommandLine::Action::kReport);
+  EXPECT_EQ(line.report.directory, "area");
+  EXPECT_EQ(line.report.output, "r.html");
+  EXPECT_EQ(line.report.jsonPath, "i.json");
+  EXPECT_EQ(line.report.title, "Line A");
+  EXPECT_EQ(line.report.positionsPath, "p.csv");
+  ASSERT_TRUE(line.report.range);
+  EXPECT_EQ(*line.report.range, (std::pair<double, double>{1, 1e4}));
+  const std::vector<std::vector<std::string_view>> wrong = {
+      {"report", "area"},                                   // no -o
+      {"report", "area", "-o", "r.pdf"},                    // not HTML
+      {"report", "-o", "r.html"},                           // no directory
+      {"report", "area", "-o", "r.html", "--range", "10"},  // one value
+      {"report", "area", "-o", "r.html", "--range", "100,10"},
+      {"report", "area", "-o", "r.html", "--range", "0,10"},
+      {"report", "area", "-o", "r.html", "--range", "1,x"},
+      {"report", "area", "-o", "r.html", "--json", ""},
+      {"report", "area", "-o", "r.html", "--method", "blocky"},
+  };
+  for (const auto& words : wrong) EXPECT_THROW(parse(words), UsageError) << words.back();
+}
+
+TEST(InterpretationJson, ReadsEachSoundingWithItsRanges) {
+  const std::vector<InterpretedSounding> read = ParseInterpretationJson(R"([
+    {"file": "NORT1.FLD", "title": "NORTH VALLEY 1", "method": "blocky", "status": "ok",
+     "message": "", "points": 19, "rms_percent": 0.5, "exact_rms_percent": 0.5, "extra": [1],
+     "layers": [
+       {"resistivity": 100, "resistivity_min": 95, "resistivity_max": 104,
+        "bottom": 2, "bottom_min": 1.8, "bottom_max": 2.3},
+       {"resistivity": 10, "resistivity_min": 9, "resistivity_max": 1000000,
+        "bottom": null, "bottom_min": null, "bottom_max": null}]},
+    {"file": "NORT4.FLD", "title": "", "method": "smooth", "status": "failed",
+     "message": "reading: the file ends inside a point", "points": null, "rms_percent": null,
+     "exact_rms_percent": null, "layers": []}
+  ])");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].method, "blocky");
+  EXPECT_EQ(read[0].points, 19);
+  ASSERT_EQ(read[0].layers.size(), 2u);
+  EXPECT_EQ(read[0].layers[0].bottomMax, 2.3);
+  EXPECT_EQ(read[0].layers[1].resistivityMax, 1e6);
+  EXPECT_FALSE(read[0].layers[1].bottom);
+  EXPECT_EQ(read[1].status, "failed");
+  EXPECT_FALSE(read[1].rmsPercent);
+  EXPECT_TRUE(read[1].layers.empty());
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"", "not JSON"},
+      {"[{\"file\": \"A.FLD\",}]", "not JSON"},
+      {"{\"file\": \"A.FLD\"}", "not an array"},
+      {"[3]", "sounding 1 of the JSON: not an object"},
+      {"[{\"title\": \"x\"}]", "no \"file\""},
+      {"[{\"file\": 7}]", "\"file\" is not a text"},
+      {"[{\"file\": \"A.FLD\", \"points\": 2.5}]", "\"points\" is not a count"},
+      {"[{\"file\": \"A.FLD\", \"layers\": [{\"resistivity\": -4}]}]", "not positive"},
+      {"[{\"file\": \"A.FLD\", \"layers\": [{\"bottom\": 4}]}]", "no \"resistivity\""},
+      {"[{\"file\": \"A.FLD\", \"layers\": {}}]", "\"layers\" is not a list"},
+  };
+  for (const auto& [text, why] : refused) {
+    try {
+      ParseInterpretationJson(text);
+      ADD_FAILURE() << "took " << text;
+    } catch (const InterpretationJsonError& e) {
+      EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << text << ": " << e.what();
+    }
+  }
+}
+
+// The fixture's survey, interpreted as `interpret` does it (its LYR files saved).
+class ReportTest : public ::testing::Test {
+ protected:
+  ReportTest() {
+    root = fs::temp_directory_path() /
+           ("keltra-report-test-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    survey_fixture::WriteSurvey(area());
+    InterpretCommand command;
+    command.directory = area().string();
+    command.jobs = 1;
+    std::ostringstream out, err;
+    RunInterpret(command, out, err, false);
+    platform::FileSystem files = SurveyFileSystem(area());
+    for (const SoundingFile& s : FindSoundings(files, "NORTHVAL")) {
+      InterpretCommand dry = command;
+      dry.dryRun = true;
+      interpreted.push_back(InterpretSoundingFile(files, s, dry));
+    }
+    inputs.date = "2026-12-31";
+    inputs.contours = mordax::PresetContourValues();
+  }
+  ~ReportTest() override { fs::remove_all(root); }
+  fs::path area() const { return root / "NORTHVAL"; }
+  SurveyReport Gather() {
+    platform::FileSystem files = SurveyFileSystem(area());
+    messages.clear();
+    return GatherReport(files, "NORTHVAL", inputs, messages);
+  }
+
+  fs::path root;
+  std::vector<SoundingResult> interpreted;  // what interpret finds, in order of sounding number
+  ReportInputs inputs;
+  std::vector<std::string> messages;
+};
+
+TEST_F(ReportTest, FromTheFilesItFindsWhatInterpretFound) {
+  const SurveyReport report = Gather();
+  ASSERT_EQ(report.soundings.size(), interpreted.size());
+  for (std::size_t i = 0; i < interpreted.size(); ++i) {
+    const ReportSounding& r = report.soundings[i];
+    const SoundingResult& expected = interpreted[i];
+    SCOPED_TRACE(expected.file);
+    EXPECT_EQ(r.file, expected.file);
+    EXPECT_EQ(r.status, expected.status) << r.message;
+    if (expected.status == Status::kFailed) {
+      EXPECT_FALSE(r.message.empty());
+      continue;
+    }
+    EXPECT_EQ(r.title, expected.title);
+    EXPECT_EQ(r.points, expected.points);
+    EXPECT_EQ(static_cast<int>(r.layers.size()), expected.layers);
+    // The model comes back from its LYR file, rounded as written: the misfits agree closely.
+    ASSERT_TRUE(r.rmsPercent && r.exactRmsPercent);
+    EXPECT_NEAR(*r.rmsPercent, expected.rmsPercent, 0.01);
+    EXPECT_NEAR(*r.exactRmsPercent, expected.exactRmsPercent, 0.01);
+    EXPECT_EQ(r.filterCurve.size(), r.digitized.size());
+    EXPECT_FALSE(r.exactResponse.empty());
+    EXPECT_EQ(r.residuals.size(),
+              r.fieldPoints.empty() ? r.digitized.size() : r.fieldPoints.size());
+  }
+  EXPECT_EQ(report.soundings[1].file, "NORT2.DGT");  // a digitized sounding: no field points
+  EXPECT_TRUE(report.soundings[1].fieldPoints.empty());
+  EXPECT_EQ(report.soundings.back().unit, "ft");
+  EXPECT_EQ(report.soundings.front().unit, "m");
+  EXPECT_FALSE(report.sectionSvg.empty());
+  EXPECT_FALSE(report.sectionSvg.starts_with("<?xml"));
+}
+
+TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
+  inputs.jsonName = "blocky.json";
+  inputs.interpreted = ParseInterpretationJson(R"([
+    {"file": "NORT1.FLD", "title": "NORTH VALLEY 1", "method": "blocky", "status": "check",
+     "message": "look again", "points": 19, "rms_percent": 1.5, "exact_rms_percent": 1.5,
+     "layers": [{"resistivity": 100, "resistivity_min": 90, "resistivity_max": 110,
+                 "bottom": 2, "bottom_min": 1.5, "bottom_max": 2.5},
+                {"resistivity": 10, "resistivity_min": 9, "resistivity_max": 11,
+                 "bottom": null, "bottom_min": null, "bottom_max": null}]},
+    {"file": "NORT77.FLD", "title": "gone", "method": "blocky", "status": "ok", "message": "",
+     "points": 10, "rms_percent": 1, "exact_rms_percent": 1, "layers": []}
+  ])");
+  const SurveyReport report = Gather();
+  ASSERT_EQ(report.soundings.size(), interpreted.size() + 1);
+  const ReportSounding& one = report.soundings.front();
+  EXPECT_EQ(one.method, "blocky");
+  EXPECT_EQ(one.status, Status::kCheck);
+  EXPECT_EQ(one.message, "look again");
+  ASSERT_EQ(one.layers.size(), 2u);  // the JSON's model, not the LYR file's 19 layers
+  EXPECT_EQ(one.layers[0].bottomMin, 1.5);
+  EXPECT_TRUE(one.filterCurve.empty());  // no filter curve for a few-layer model
+  EXPECT_FALSE(one.exactResponse.empty());
+  // The soundings the JSON does not name are judged from their files; the one it names that is
+  // not there is failed, and said so.
+  EXPECT_EQ(report.soundings[2].status, Status::kCheck);
+  const ReportSounding& gone = report.soundings.back();
+  EXPECT_EQ(gone.status, Status::kFailed);
+  EXPECT_NE(gone.message.find("not in the directory"), std::string::npos);
+  ASSERT_EQ(messages.size(), 2u);  // the section's note on units, and the missing file
+  EXPECT_EQ(messages[1], "blocky.json names NORT77.FLD, which is not in the directory");
+  EXPECT_NE(report.methodNote.find("blocky method for 2 soundings"), std::string::npos);
+
+  const std::string html = HtmlReport(report);
+  EXPECT_NE(html.find("100 (90.0&#8211;110) ohm-m to 2.00 (1.50&#8211;2.50) m"), std::string::npos);
+}
+
+TEST_F(ReportTest, ThePageNeedsNothingFromOutside) {
+  const std::string html = HtmlReport(Gather());
+  for (const char* outside : {"<script", "src=", "href=", "url(", "@import", "<link", "<img"})
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+  // The one address is the SVG namespace, which names and loads nothing.
+  const std::regex address("(https?|ftp)://[^\"]*");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), address);
+       it != std::sregex_iterator(); ++it)
+    EXPECT_EQ(it->str(), "http://www.w3.org/2000/svg");
+  EXPECT_NE(html.find("Content-Security-Policy\" content=\"default-src 'none'"), std::string::npos);
+  // Every picture has its size and its coordinates.
+  const std::regex svg("<svg [^>]*>");
+  int pictures = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), svg); it != std::sregex_iterator();
+       ++it, ++pictures) {
+    EXPECT_TRUE(std::regex_search(it->str(), std::regex("width=\"[1-9]"))) << it->str();
+    EXPECT_TRUE(std::regex_search(it->str(), std::regex("height=\"[1-9]"))) << it->str();
+    EXPECT_NE(it->str().find("viewBox=\""), std::string::npos) << it->str();
+  }
+  EXPECT_GT(pictures, 0);
+  // A panel per sounding; the failed ones say why.
+  const std::regex panel("<article class=\"panel status-(ok|check|failed)\"");
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(html.begin(), html.end(), panel), std::sregex_iterator()),
+      7);
+  EXPECT_NE(html.find("No points to plot: reading NORT4.FLD: the file ends inside a point"),
+            std::string::npos);
+  EXPECT_NE(html.find("fewer than 3 field points"), std::string::npos);
+  EXPECT_NE(html.find("<dd>7: 4 ok, 1 check, 2 failed</dd>"), std::string::npos);
+}
+
+// Each number in the attribute `name` of each element `tag` of the SVG.
+std::vector<double> Attributes(const std::string& svg, const std::string& tag,
+                               const std::string& name) {
+  std::vector<double> values;
+  const std::regex element("<" + tag + " [^>]*" + name + "=\"([-0-9.]+)\"");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
+       it != std::sregex_iterator(); ++it)
+    values.push_back(std::stod((*it)[1]));
+  return values;
+}
+
+TEST_F(ReportTest, EveryPointIsInsideItsPlot) {
+  for (const ReportSounding& s : Gather().soundings) {
+    if (!HasPlot(s)) continue;
+    SCOPED_TRACE(s.file);
+    const std::string svg = SoundingPlotSvg(s);
+    const std::vector<double> x = Attributes(svg, "circle", "cx"),
+                              y = Attributes(svg, "circle", "cy");
+    // The field points, then their residuals; the legend's circle is the first.
+    ASSERT_EQ(x.size(),
+              (s.fieldPoints.empty() ? 0 : 1) + s.fieldPoints.size() + s.residuals.size());
+    for (std::size_t i = s.fieldPoints.empty() ? 0 : 1; i < x.size(); ++i) {
+      EXPECT_GE(x[i], 70);
+      EXPECT_LE(x[i], 705);
+      EXPECT_GE(y[i], 34);
+      EXPECT_LE(y[i], 410);
+    }
+  }
+}
+
+TEST_F(ReportTest, ExitStatusAndWhatItWrites) {
+  const fs::path page = root / "report.html";
+  ReportCommand command;
+  command.directory = area().string();
+  command.output = page.string();
+  std::ostringstream err;
+  EXPECT_EQ(RunReport(command, err), 1);  // NORT4 and NORT5 fail
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_NE(err.str().find("2 of 7 soundings failed"), std::string::npos) << err.str();
+
+  fs::remove(area() / "NORT4.FLD");
+  fs::remove(area() / "NORT5.FLD");
+  std::ostringstream quiet;
+  EXPECT_EQ(RunReport(command, quiet), 0) << quiet.str();  // ok and check only
+
+  command.jsonPath = (root / "bad.json").string();
+  ScriptedMachine::writeHostFile(root / "bad.json", "[{\"file\": 3}]");
+  fs::remove(page);
+  std::ostringstream bad;
+  EXPECT_EQ(RunReport(command, bad), 1);
+  EXPECT_NE(bad.str().find("bad.json: sounding 1 of the JSON: \"file\" is not a text"),
+            std::string::npos)
+      << bad.str();
+  EXPECT_FALSE(fs::exists(page));
+
+  command.directory = (root / "missing").string();
+  std::ostringstream missing;
+  EXPECT_EQ(RunReport(command, missing), 2);
+}
+
+}  // namespace
+}  // namespace survey
