@@ -76,6 +76,14 @@ void AppendLine(std::string& out, std::string_view line) {
 
 }  // namespace
 
+std::string TitleAsHeld(std::string title) {
+  if (title.size() <= kMaxTitleLength) return title;
+  title.resize(kMaxTitleLength);
+  // Blanks it then ends with would not read back from a file.
+  while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.pop_back();
+  return title;
+}
+
 std::string ComposeFileName(std::string_view directoryName, std::string_view soundingNumber,
                             std::string_view kind) {
   std::string name(directoryName.substr(0, 4));
@@ -127,7 +135,7 @@ SoundingFileHeader ReadSoundingFile(platform::FileSystem& files, std::string_vie
   const std::string contents = files.readFile(path);
   ItemReader reader(contents);
   SoundingFileHeader header;
-  header.title = reader.text().substr(0, kMaxTitleLength);
+  header.title = TitleAsHeld(reader.text());
   header.unit = reader.text();
   // Read into copies, so that a file that fails half-way leaves the caller's points unchanged.
   PointArray a = spacings;
@@ -168,7 +176,7 @@ LayeredModelFileHeader ReadLayers(platform::FileSystem& files, std::string_view 
   const std::string contents = files.readFile(path);
   ItemReader reader(contents);
   LayeredModelFileHeader header;
-  header.title = reader.text().substr(0, kMaxTitleLength);
+  header.title = TitleAsHeld(reader.text());
   header.unit = reader.text();
   header.layerCountInFile = RoundToInteger(reader.number());
   const int n = std::clamp<int>(header.layerCountInFile, 0, kHeld);

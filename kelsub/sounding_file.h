@@ -46,6 +46,8 @@ void WriteSoundingFile(platform::FileSystem& files, std::string_view path, std::
 /// The longest title the screens show on one line (MORDAX's table puts four blanks before it);
 /// a longer title read from a file is cut to it, as a typed one is.
 inline constexpr std::size_t kMaxTitleLength = 76;
+/// `title` cut to kMaxTitleLength, without the blanks the cut leaves at its end.
+std::string TitleAsHeld(std::string title);
 
 /// What a sounding file holds besides its points.
 struct SoundingFileHeader {

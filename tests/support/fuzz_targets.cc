@@ -118,6 +118,7 @@ Finding SoundingFileTarget(Bench& bench, std::string_view input) {
   f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadSoundingFile(files, kCopy, a2, rho2); },
                                failed);
   if (!f.empty() || failed) return "the writer's copy does not read back: " + f;
+  if (header.title.size() > kelsub::kMaxTitleLength) return "a title longer than a line";
   if (again.title != header.title)
     return "title '" + header.title + "' reads back as '" + again.title + "'";
   if (again.unit != header.unit)
@@ -235,6 +236,12 @@ Finding ContourValuesTarget(Bench& bench, std::string_view input) {
   }
   if (!ok) return "loading an existing file asked to stop the program";
   const bool keyUsed = machine.keysLeft() == 0;
+  if (!mordax::HoldsContourValues(input)) {
+    // The presets, after the message and its key press.
+    if (!keyUsed || loaded.count != mordax::PresetContourValues().count)
+      return "a file of no contour values did not give the presets after its message";
+    return {};
+  }
   if (keyUsed != (ordered != parsed.count))
     return "key press without the out-of-order message, or the reverse";
   if (loaded.count != ordered)
