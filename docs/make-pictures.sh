@@ -145,7 +145,9 @@ if [ -x "$bin/keltra-survey" ]; then
   if [ -x "$bin/survey-fixture" ]; then
     "$bin/survey-fixture" --profile "$work/PROFILE"
     "$bin/keltra-survey" interpret -j 1 "$work/PROFILE" >/dev/null 2>&1 || true
+    printf '30 60 100 200 400 700\n' >"$work/profile-contours.dat"
     "$bin/keltra-survey" section "$work/PROFILE" --positions "$work/PROFILE/profile.csv" \
+      --contours "$work/profile-contours.dat" \
       --title "A profile with a fault, a gap and a sounding to check" \
       -o "$docs/pictures/section-profile.png"
     echo "section: docs/pictures/section-profile.png"

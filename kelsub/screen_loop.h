@@ -7,11 +7,13 @@
 namespace kelsub {
 
 /// The error number both programs' handlers know for a failure of the engine: 11 for a division
-/// by zero, 6 for a result beyond the real range, 5 (an illegal function call) for the rest.
+/// by zero, 6 for a result beyond the real range, 62 for a text that ends early (input past end),
+/// 5 (an illegal function call) for the rest.
 constexpr int ErrorNumberOf(keltra::EngineFailure failure) {
   switch (failure) {
     case keltra::EngineFailure::kDivisionByZero: return platform::errc::kDivisionByZero;
     case keltra::EngineFailure::kOutOfRange: return platform::errc::kOverflow;
+    case keltra::EngineFailure::kTextEndsEarly: return platform::errc::kInputPastEnd;
     default: return platform::errc::kIllegalFunctionCall;
   }
 }

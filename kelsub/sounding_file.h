@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "keltra/sounding.h"
+#include "keltra/sounding_text.h"
 
 namespace platform {
 class FileSystem;
@@ -27,18 +28,12 @@ std::string ReplaceExtension(std::string_view fileName, std::string_view kind);
 std::string SoundingPath(std::string_view drive, std::string_view directoryName,
                          std::string_view name);
 
-// Files. Text lines end in CR LF. Numbers are in free format (FormatNumber); the two numbers of a
-// line are separated by 14-character print zones, so the second starts at character 15, or 29
-// when the first with its blanks takes 14 characters.
-//
-// Reading goes item by item: a text item (title, unit) skips leading blanks and runs to the end
-// of its line, trailing blanks dropped; a number item skips blanks and line ends and runs to the
-// next blank, comma or line end. A title may therefore hold commas: it is written as held and read
-// back whole. Readers accept CR LF and LF. Writers go through FileSystem::writeFile, which replaces
-// the file only once the new one is complete. File errors throw platform::MachineError.
+// Files on the machine's drives, as keltra/sounding_text.h writes and reads their text. Writers go
+// through FileSystem::writeFile, which replaces the file only once the new one is complete. File
+// errors throw platform::MachineError; a text that ends inside an item is MachineError 62 (input
+// past end).
 
-/// Writes a sounding file (FLD or DGT): title, unit text, then points 1..`pointCount` (held to
-/// 0..45) of `spacings` and `resistivities`, one per line.
+/// Writes a sounding file (FLD or DGT): SoundingText.
 void WriteSoundingFile(platform::FileSystem& files, std::string_view path, std::string_view title,
                        std::string_view unit, const PointArray& spacings,
                        const PointArray& resistivities, int pointCount);
@@ -49,43 +44,20 @@ inline constexpr std::size_t kMaxTitleLength = 76;
 /// `title` cut to kMaxTitleLength, without the blanks the cut leaves at its end.
 std::string TitleAsHeld(std::string title);
 
-/// What a sounding file holds besides its points.
-struct SoundingFileHeader {
-  std::string title;
-  std::string unit;             // as written; not checked
-  std::int16_t pointCount = 0;  // pairs read, 0..45
-};
-
-/// Reads a sounding file into elements 1.. of the two arrays: up to 45 points, one pair of numbers
-/// each, until only blanks and line ends remain; points after the 45th are ignored. A file that
-/// ends inside a point (after a spacing) throws MachineError 62 (input past end) and leaves the
-/// arrays unchanged. Elements after the points read are left as they were.
+/// Reads a sounding file: ReadSoundingText, the title held to kMaxTitleLength.
 SoundingFileHeader ReadSoundingFile(platform::FileSystem& files, std::string_view path,
                                     PointArray& spacings, PointArray& resistivities);
 
-/// Writes a layered-model file (LYR): title, unit of the depths, layer count, then one line of
-/// depth and resistivity per layer.
+/// Writes a layered-model file (LYR): LayeredModelText.
 void WriteLayeredModelFile(platform::FileSystem& files, std::string_view path,
                            std::string_view title, std::string_view unit,
                            const LayeredModel& model);
 
-struct LayeredModelFileHeader {
-  std::string title;
-  std::string unit;
-  std::int16_t layerCountInFile = 0;  // the count line as written, before it is held to the record
-};
-
-/// Reads a layered-model file into `model`: title, unit, the layer count, then that many pairs. A
-/// count above 45 reads the first 45 layers and a count below 0 reads none, so a damaged count
-/// never runs past the arrays. A file that ends before the last pair throws MachineError 62 and
-/// leaves `model` unchanged.
+/// Reads a layered-model file: ReadLayeredModelText, into either record, the title held to
+/// kMaxTitleLength.
 LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::string_view path,
                                             LayeredModel& model);
-/// The same into MORDAX's record, which holds up to 90 layers as read.
 LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::string_view path,
                                             LayeredModelAsRead& model);
-
-/// One line of a point or layer table without its line end: the two numbers in print zones.
-std::string PointLine(float first, float second);
 
 }  // namespace kelsub

@@ -51,6 +51,25 @@ std::uint8_t designRow(char ch, int designRowIndex) {
   return static_cast<std::uint8_t>(bits << 2);
 }
 
+// The design column (0 to 3) that the next one is merged into for a glyph four pixels wide: the
+// pair that differs in the fewest rows, the middle pairs first where several do as well.
+int mergedColumn(char ch) {
+  constexpr int kOrder[4] = {1, 2, 0, 3};
+  int best = 1, fewest = 9;
+  for (int left : kOrder) {
+    int differ = 0;
+    for (int row = 0; row < 8; ++row) {
+      std::uint8_t bits = static_cast<std::uint8_t>(designRow(ch, row) >> 2);
+      differ += ((bits >> (4 - left)) & 1) != ((bits >> (3 - left)) & 1);
+    }
+    if (differ < fewest) {
+      fewest = differ;
+      best = left;
+    }
+  }
+  return best;
+}
+
 // The design rows that take extra height first: the rows between the bars, then the one below the
 // line, then the bars themselves.
 constexpr std::array<int, 8> kStretchOrder{1, 2, 4, 5, 7, 0, 3, 6};
@@ -78,8 +97,19 @@ std::uint32_t GlyphRowAtSize(char ch, int row, int width, int height) {
     designRowIndex = bodyRow * 8 / body;  // too small for every row: the nearest
   }
   // Five design columns of whole-pixel strokes, centred; a cell of 6 or more keeps a blank
-  // column between neighbours.
+  // column between neighbours. A cell of 5 keeps it too: the glyph's two neighbouring columns
+  // that differ in the fewest rows share one pixel column.
   std::uint8_t bits = static_cast<std::uint8_t>(designRow(ch, designRowIndex) >> 2);
+  if (width == 5) {
+    int merged = mergedColumn(ch);
+    std::uint32_t out = 0;
+    for (int x = 0; x < 4; ++x) {
+      int column = x < merged ? x : x + 1;
+      bool lit = (bits & (0x10 >> column)) != 0 || (x == merged && (bits & (0x10 >> x)) != 0);
+      if (lit) out |= 1u << (width - 1 - x);
+    }
+    return out;
+  }
   int stroke = std::max(1, (width - 1) / 5);
   int left = std::max(0, (width - 5 * stroke) / 2);
   std::uint32_t out = 0;

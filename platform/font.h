@@ -15,9 +15,11 @@ std::uint8_t GlyphRow(char ch, int row, int cellHeight);
 
 /// Row `row` (0 at the top) of the glyph of `ch` drawn for a cell of `width` x `height` pixels
 /// (up to 32 wide), for text over a picture at the size a terminal shows it: bit `width - 1 - x`
-/// is pixel x. From cells of 5 x 9 up, every row and column of the design gets at least one pixel
+/// is pixel x. From cells of 6 x 9 up, every row and column of the design gets at least one pixel
 /// of its own, so no stroke is lost or merged with the next; strokes widen by whole pixels and
-/// the rows between the bars take the extra height first, as in the 8 x 14 font.
+/// the rows between the bars take the extra height first, as in the 8 x 14 font. Every glyph
+/// leaves its cell's last column blank, so letters never touch; in cells 5 wide it is four
+/// pixels wide, its two neighbouring columns most alike sharing one.
 std::uint32_t GlyphRowAtSize(char ch, int row, int width, int height);
 
 }  // namespace platform

@@ -44,18 +44,23 @@ float PositiveOption(std::string_view name, std::string_view text) {
   return value;
 }
 
-int JobCount(std::string_view text) {
-  int jobs = 0;
+// A whole number written in digits alone, within [low, high]; none otherwise.
+std::optional<int> WholeNumberIn(std::string_view text, int low, int high) {
+  int value = 0;
   bool digits = !text.empty();
   for (char ch : text) {
     if (!std::isdigit(static_cast<unsigned char>(ch)))
       digits = false;
-    else if (jobs <= 100000)
-      jobs = jobs * 10 + (ch - '0');
+    else if (value <= 100000)
+      value = value * 10 + (ch - '0');
   }
-  if (!digits || jobs < 1 || jobs > 4096)
-    throw UsageError("-j needs a number of jobs from 1 to 4096, not \"" + std::string(text) + "\"");
-  return jobs;
+  if (!digits || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+int JobCount(std::string_view text) {
+  if (const std::optional<int> jobs = WholeNumberIn(text, 1, 4096)) return *jobs;
+  throw UsageError("-j needs a number of jobs from 1 to 4096, not \"" + std::string(text) + "\"");
 }
 
 Method MethodOption(std::string_view text) {
@@ -195,18 +200,9 @@ std::pair<double, double> ResistivityRange(std::string_view text) {
 }
 
 int PictureWidth(std::string_view text) {
-  int width = 0;
-  bool digits = !text.empty();
-  for (char ch : text) {
-    if (!std::isdigit(static_cast<unsigned char>(ch)))
-      digits = false;
-    else if (width <= 100000)
-      width = width * 10 + (ch - '0');
-  }
-  if (!digits || width < 320 || width > 20000)
-    throw UsageError("--width needs a number of pixels from 320 to 20000, not \"" +
-                     std::string(text) + "\"");
-  return width;
+  if (const std::optional<int> width = WholeNumberIn(text, 320, 20000)) return *width;
+  throw UsageError("--width needs a number of pixels from 320 to 20000, not \"" +
+                   std::string(text) + "\"");
 }
 
 SectionCommand ParseSection(Arguments& args) {

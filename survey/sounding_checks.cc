@@ -36,6 +36,12 @@ std::optional<kelsub::LengthUnit> UnitOfLine(std::string_view line) {
   return std::nullopt;
 }
 
+kelsub::LengthUnit UnitOfLineOrFailure(std::string_view line) {
+  if (const std::optional<kelsub::LengthUnit> unit = UnitOfLine(line)) return *unit;
+  throw SoundingFailure("the unit line \"" + std::string(line) +
+                        "\" is neither feet nor metres (FEET, FT, METERS, METRES or M)");
+}
+
 std::vector<std::string> TidyFieldPoints(kelsub::Sounding& s, kelsub::LengthUnit unit) {
   const int n = s.pointCount;
   for (int i = 1; i <= n; ++i) {
@@ -82,7 +88,8 @@ std::string EngineFailureInWords(const keltra::EngineError& error) {
       return "a depth or misfit grew beyond the range of the numbers";
     case keltra::EngineFailure::kNoPossibleModel:
       return "no layered earth gives this curve: it falls faster than any earth's can";
-    case keltra::EngineFailure::kInvalidInput: break;
+    case keltra::EngineFailure::kInvalidInput:
+    case keltra::EngineFailure::kTextEndsEarly: break;
   }
   return error.what();
 }

@@ -18,6 +18,9 @@ namespace survey {
 /// blanks around it allowed; none for any other line.
 std::optional<kelsub::LengthUnit> UnitOfLine(std::string_view line);
 
+/// UnitOfLine's unit; throws SoundingFailure quoting any other line.
+kelsub::LengthUnit UnitOfLineOrFailure(std::string_view line);
+
 /// Checks points 1..pointCount of the field arrays (`spacings`, `resistivities`), in `unit`, and
 /// averages readings at one spacing into one point (the geometric mean of their resistivities).
 /// Returns a sentence for each change made; throws SoundingFailure, in words, for values that are

@@ -41,16 +41,20 @@ FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, b
   int count = digitized.pointCount;
   if (!file.fieldFileName.empty()) {
     kelsub::Sounding field;
+    std::string unitLine;
     field.kind = kelsub::SoundingKind::kField;
     try {
       const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
           files, SurveyPath(file.fieldFileName), field.spacings, field.resistivities);
       field.pointCount = header.pointCount;
-      if (metres && kelsub::UnitOf(header.unit) == kelsub::LengthUnit::kFeet)
-        kelsub::ConvertSpacingsToMetres(field);
+      unitLine = header.unit;
     } catch (const platform::MachineError& error) {
       throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
     }
+    // Read as the sounding itself is: its unit in any of the usual words, its points checked.
+    const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+    TidyFieldPoints(field, unit);
+    if (metres && unit == kelsub::LengthUnit::kFeet) kelsub::ConvertSpacingsToMetres(field);
     spacings = field.spacings;
     resistivities = field.resistivities;
     count = field.pointCount;
@@ -133,12 +137,9 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
   } catch (const platform::MachineError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error.code()));
   }
-  const std::optional<kelsub::LengthUnit> unit = UnitOfLine(unitLine);
-  if (!unit)
-    throw SoundingFailure("the unit line \"" + unitLine +
-                          "\" is neither feet nor metres (FEET, FT, METERS, METRES or M)");
+  const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
   prepared.unit =
-      std::string(*unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
+      std::string(unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
   if (file.digitized) {
     for (int i = 1; i <= s.pointCount; ++i) {
       s.spacings[i] = s.digitizedSpacings[i];
@@ -146,14 +147,14 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
     }
   }
   if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
-  prepared.notes = TidyFieldPoints(s, *unit);
+  prepared.notes = TidyFieldPoints(s, unit);
   if (file.digitized) {
     for (int i = 1; i <= s.pointCount; ++i) {
       s.digitizedSpacings[i] = s.spacings[i];
       s.digitizedResistivities[i] = s.resistivities[i];
     }
   }
-  if (metres && *unit == kelsub::LengthUnit::kFeet) {
+  if (metres && unit == kelsub::LengthUnit::kFeet) {
     // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
     kelsub::ConvertSpacingsToMetres(s);
     prepared.unit = kelsub::kMetresText;

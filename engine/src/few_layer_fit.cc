@@ -798,6 +798,11 @@ FewLayerResult FitFewLayers(std::span<const double> spacings, std::span<const do
     profiler.AdoptImprovement();
   }
   result.model = ModelOf(chosen.best, n);
+  if (bottomFixed) {
+    // As given, not as its logarithm's exponential.
+    result.model.resistivities.back() = options.bottomResistivity;
+    ranges[n - 1] = {options.bottomResistivity, options.bottomResistivity, false, false};
+  }
   result.rmsPercent = chosen.misfit;
   result.thresholdPercent = EquivalenceThreshold(chosen.misfit);
   result.rmsPercentByCount[n] = chosen.misfit;

@@ -33,9 +33,7 @@ struct Bench::Parts {
   mordax::ContourValues presets = mordax::PresetContourValues();
 };
 
-Bench::Bench() : parts_(std::make_unique<Parts>()) {
-  std::filesystem::create_directories(parts_->machine.driveDirectory('C') / "F");
-}
+Bench::Bench() : parts_(std::make_unique<Parts>()) {}
 
 Bench::~Bench() = default;
 
@@ -43,15 +41,8 @@ namespace {
 
 using kelsub::PointArray;
 
-constexpr char kInput[] = "C:\\F\\IN.DAT";
-constexpr char kCopy[] = "C:\\F\\OUT.DAT";
 // What the arrays hold before a read, so that elements a read must leave alone can be told apart.
 constexpr float kUntouched = -4242.25f;
-
-void WriteInput(Bench& bench, std::string_view input, const char* name = "IN.DAT") {
-  platform::ScriptedMachine::writeHostFile(bench.parts().machine.driveDirectory('C') / "F" / name,
-                                           input);
-}
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -70,34 +61,33 @@ bool HasLineEnd(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// A reader's failure must be a MachineError with the input-past-end code; anything else escaping
-// a reader is a fault.
+// A reader's failure must be the engine's text that ends early; anything else escaping a reader is
+// a fault.
 template <typename Read>
 Finding ReadExpectingOnlyPastEnd(Read read, bool& failed) {
   failed = false;
   try {
     read();
-  } catch (const platform::MachineError& e) {
+  } catch (const keltra::EngineError& e) {
     failed = true;
-    if (e.code() != platform::errc::kInputPastEnd)
-      return "reader failed with code " + std::to_string(e.code()) + ": " + e.what();
+    if (e.failure() != keltra::EngineFailure::kTextEndsEarly)
+      return std::string("reader failed otherwise than at the text's end: ") + e.what();
   } catch (const std::exception& e) {
     failed = true;
-    return std::string("reader threw something other than a MachineError: ") + e.what();
+    return std::string("reader threw something other than an EngineError: ") + e.what();
   }
   return {};
 }
 
-Finding SoundingFileTarget(Bench& bench, std::string_view input) {
-  platform::FileSystem& files = bench.parts().machine.files();
-  WriteInput(bench, input);
+// The readers of the files' text, which the fuzzers give their input without a disk.
+Finding SoundingFileTarget(Bench&, std::string_view input) {
   PointArray a, rho;
   a.fill(kUntouched);
   rho.fill(kUntouched);
   kelsub::SoundingFileHeader header;
   bool failed = false;
-  Finding f = ReadExpectingOnlyPastEnd(
-      [&] { header = kelsub::ReadSoundingFile(files, kInput, a, rho); }, failed);
+  Finding f =
+      ReadExpectingOnlyPastEnd([&] { header = kelsub::ReadSoundingText(input, a, rho); }, failed);
   if (!f.empty()) return f;
   const int n = failed ? 0 : header.pointCount;
   if (n < 0 || n > kelsub::kMaxPoints) return "point count " + std::to_string(n) + " outside 0..45";
@@ -112,13 +102,11 @@ Finding SoundingFileTarget(Bench& bench, std::string_view input) {
   if (HasLineEnd(header.title) || HasLineEnd(header.unit)) return "title or unit holds a line end";
 
   // What was read, written by the writer and read again, is the same sounding.
-  kelsub::WriteSoundingFile(files, kCopy, header.title, header.unit, a, rho, n);
+  const std::string copy = kelsub::SoundingText(header.title, header.unit, a, rho, n);
   PointArray a2 = a, rho2 = rho;
   kelsub::SoundingFileHeader again;
-  f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadSoundingFile(files, kCopy, a2, rho2); },
-                               failed);
+  f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadSoundingText(copy, a2, rho2); }, failed);
   if (!f.empty() || failed) return "the writer's copy does not read back: " + f;
-  if (header.title.size() > kelsub::kMaxTitleLength) return "a title longer than a line";
   if (again.title != header.title)
     return "title '" + header.title + "' reads back as '" + again.title + "'";
   if (again.unit != header.unit)
@@ -135,8 +123,6 @@ Finding SoundingFileTarget(Bench& bench, std::string_view input) {
 }
 
 Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
-  platform::FileSystem& files = bench.parts().machine.files();
-  WriteInput(bench, input);
   kelsub::LayeredModel model;
   model.layerCount = -7;
   model.layerDepths.fill(kUntouched);
@@ -144,8 +130,8 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
   const kelsub::LayeredModel before = model;
   kelsub::LayeredModelFileHeader header;
   bool failed = false;
-  Finding f = ReadExpectingOnlyPastEnd(
-      [&] { header = kelsub::ReadLayeredModelFile(files, kInput, model); }, failed);
+  Finding f = ReadExpectingOnlyPastEnd([&] { header = kelsub::ReadLayeredModelText(input, model); },
+                                       failed);
   if (!f.empty()) return f;
   if (failed) {
     if (model.layerCount != before.layerCount ||
@@ -164,11 +150,10 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
       return "layer " + std::to_string(i) + " changed past the layers read";
   }
 
-  kelsub::WriteLayeredModelFile(files, kCopy, header.title, header.unit, model);
+  const std::string text = kelsub::LayeredModelText(header.title, header.unit, model);
   kelsub::LayeredModel copy = before;
   kelsub::LayeredModelFileHeader again;
-  f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadLayeredModelFile(files, kCopy, copy); },
-                               failed);
+  f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadLayeredModelText(text, copy); }, failed);
   if (!f.empty() || failed) return "the writer's copy does not read back: " + f;
   if (again.title != header.title || again.unit != header.unit) return "title or unit changed";
   if (copy.layerCount != n) return "layer count changed";

@@ -4,8 +4,9 @@
 // files, the contour-values file and free-format numbers; and for the directory listing and the
 // opening of names over what a disk directory holds. Each target takes one input (the bytes of a
 // file, a typed text, or the recipe of a directory), runs it through the code as the programs do
-// and checks that code's own rules on what comes out. The libFuzzer entry, the random-input
-// driver and the regression test all run these same targets.
+// and checks that code's own rules on what comes out. The files' readers take the text itself,
+// without a disk. The libFuzzer entry, the random-input driver and the regression test all run
+// these same targets.
 
 #include <memory>
 #include <span>
@@ -18,8 +19,8 @@ namespace fuzz {
 /// What a target found wrong with one input; empty when the input was handled by the rules.
 using Finding = std::string;
 
-/// The scratch machine that the targets write their input files to: made once and used for every
-/// input, so that a run of many inputs does not make a directory for each.
+/// The scratch machine of the directory target, which builds its input on a disk: made once and
+/// used for every input, so that a run of many inputs does not make a machine for each.
 class Bench {
  public:
   Bench();

@@ -43,6 +43,16 @@ TEST(CommandLine, Interpret) {
   EXPECT_FALSE(d.metres || d.dryRun);
   EXPECT_EQ(d.jobs, 0);
   EXPECT_EQ(Parse({"interpret", "-j", "8", "--", "-odd-name"}).interpret.directory, "-odd-name");
+  EXPECT_EQ(d.method, Method::kSmooth);
+  EXPECT_EQ(d.layers, 0);
+  EXPECT_EQ(d.jsonPath, "");
+  const InterpretCommand b =
+      Parse({"interpret", "DIR", "--method=blocky", "--layers", "4", "--json", "out.json"})
+          .interpret;
+  EXPECT_EQ(b.method, Method::kBlocky);
+  EXPECT_EQ(b.layers, 4);
+  EXPECT_EQ(b.jsonPath, "out.json");
+  EXPECT_EQ(Parse({"interpret", "DIR", "--method", "blocky", "--layers=auto"}).interpret.layers, 0);
 }
 
 TEST(CommandLine, Section) {
@@ -99,6 +109,13 @@ TEST(CommandLine, WrongCommandLines) {
       {{"interpret", "D", "-jx"}, "-j needs a number of jobs from 1 to 4096, not \"x\""},
       {{"interpret", "D", "--dry-run=yes"}, "--dry-run takes no value"},
       {{"interpret", "D", "--colour"}, "unknown option --colour for interpret"},
+      {{"interpret", "D", "--method", "fuzzy"}, "--method is smooth or blocky, not \"fuzzy\""},
+      {{"interpret", "D", "--method", "blocky", "--layers", "9"},
+       "--layers is a count from 2 to 8 or auto, not \"9\""},
+      {{"interpret", "D", "--method", "blocky", "--layers", "1"},
+       "--layers is a count from 2 to 8 or auto, not \"1\""},
+      {{"interpret", "D", "--layers", "3"}, "--layers needs --method blocky"},
+      {{"interpret", "D", "--json="}, "--json needs a file name"},
       {{"section", "D"}, "section needs -o FILE (a .png or .svg name)"},
       {{"section", "D", "-o", "x.jpg"}, "the section's file name must end in .png or .svg: x.jpg"},
       {{"section", "-o", "x.png"}, "section needs a survey directory"},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "keltra/keltra.h"
 #include "platform/error.h"
@@ -191,6 +194,108 @@ TEST_F(SurveyTest, TheFiguresOfARow) {
   EXPECT_NE(three.message.find("more than 2 points worse"), std::string::npos);
   // The digitized sounding is interpreted as it stands: 25 points.
   EXPECT_EQ(One("NORT2.DGT", command).points, 25);
+}
+
+TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson) {
+  // NORT1's FLD file gets a DGT file beside it: the smooth start comes from that, the points
+  // fitted from the FLD file.
+  fs::copy(area() / "NORT2.DGT", area() / "NORT1.DGT");
+  InterpretCommand command = CommandFor(area(), {});
+  command.method = Method::kBlocky;
+  command.jsonPath = (root / "survey.json").string();
+  command.csvPath = (root / "survey.csv").string();
+  std::ostringstream out, err;
+  EXPECT_EQ(RunInterpret(command, out, err, false), 1);  // NORT4 and NORT5 fail
+  const nlohmann::ordered_json json =
+      nlohmann::ordered_json::parse(ScriptedMachine::readHostFile(command.jsonPath));
+  ASSERT_TRUE(json.is_array());
+  ASSERT_EQ(json.size(), 7u);
+  std::map<std::string, nlohmann::ordered_json> byFile;
+  // In the order the fields are written.
+  for (const nlohmann::ordered_json& s : json) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : s.items()) keys.push_back(key);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"file", "title", "method", "status", "message", "points",
+                                        "rms_percent", "exact_rms_percent", "layers"}));
+    EXPECT_EQ(s["method"], "blocky");
+    byFile[s["file"]] = s;
+  }
+  // The earths of the fixture, in each file's unit (NORT12B in feet).
+  const std::map<std::string, survey_fixture::Earth> truth = {
+      {"NORT1.DGT", {{100, 10, 300}, {2, 8}}},
+      {"NORT10.FLD", {{20, 200}, {3}}},
+      {"NORT12B.FLD", {{200, 20, 2000}, {5, 20}}},
+  };
+  for (const auto& [file, earth] : truth) {
+    SCOPED_TRACE(file);
+    const nlohmann::ordered_json& s = byFile.at(file);
+    EXPECT_EQ(s["status"], "ok");
+    EXPECT_LT(s["exact_rms_percent"].get<double>(), 0.05);
+    EXPECT_EQ(s["rms_percent"], s["exact_rms_percent"]);
+    const nlohmann::ordered_json& layers = s["layers"];
+    ASSERT_EQ(layers.size(), earth.resistivities.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const nlohmann::ordered_json& l = layers[i];
+      EXPECT_NEAR(l["resistivity"].get<double>() / earth.resistivities[i], 1, 0.03);
+      EXPECT_LE(l["resistivity_min"].get<double>(), l["resistivity"].get<double>());
+      EXPECT_GE(l["resistivity_max"].get<double>(), l["resistivity"].get<double>());
+      if (i + 1 < layers.size()) {
+        EXPECT_NEAR(l["bottom"].get<double>() / earth.depths[i], 1, 0.03);
+        EXPECT_LE(l["bottom_min"].get<double>(), earth.depths[i]);
+        EXPECT_GE(l["bottom_max"].get<double>(), earth.depths[i]);
+      } else {
+        EXPECT_TRUE(l["bottom"].is_null() && l["bottom_min"].is_null() &&
+                    l["bottom_max"].is_null());
+      }
+    }
+  }
+  EXPECT_EQ(byFile.at("NORT1.DGT")["points"], 17);  // the FLD file's points, not the DGT's 25
+  EXPECT_EQ(byFile.at("NORT2.DGT")["points"], 25);  // no FLD file: the DGT file's
+  const nlohmann::ordered_json& failed = byFile.at("NORT4.FLD");
+  EXPECT_EQ(failed["status"], "failed");
+  EXPECT_TRUE(failed["rms_percent"].is_null() && failed["points"].is_null());
+  EXPECT_TRUE(failed["layers"].empty());
+
+  // A two-layer model is saved as three layers, its half-space split, so that MORDAX and the
+  // section take it.
+  std::istringstream lyr(Lyr("NORT10"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(lyr, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], " 3 \r");
+  float depth[3], rho[3];
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(
+        std::sscanf(lines[static_cast<std::size_t>(3 + i)].c_str(), "%f %f", &depth[i], &rho[i]),
+        2);
+  EXPECT_NEAR(depth[0], 3, 0.09);
+  EXPECT_FLOAT_EQ(depth[1], 2 * depth[0]);
+  EXPECT_EQ(depth[2], 99999);
+  EXPECT_EQ(rho[1], rho[2]);
+  const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
+  EXPECT_NE(csv.find("\r\nNORT10.FLD,NORTH VALLEY 10,17,2,1,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",ok,,blocky\r\n"), std::string::npos);
+}
+
+TEST_F(SurveyTest, SmoothJsonHasTheModelWithoutRanges) {
+  InterpretCommand command = CommandFor(area(), {});
+  command.jsonPath = (root / "smooth.json").string();
+  std::ostringstream out, err;
+  RunInterpret(command, out, err, false);
+  const nlohmann::json json =
+      nlohmann::json::parse(ScriptedMachine::readHostFile(command.jsonPath));
+  const nlohmann::json& one = json.at(0);
+  EXPECT_EQ(one["file"], "NORT1.FLD");
+  EXPECT_EQ(one["method"], "smooth");
+  ASSERT_EQ(one["layers"].size(), 19u);
+  for (const nlohmann::json& l : one["layers"]) {
+    EXPECT_GT(l["resistivity"].get<double>(), 0);
+    EXPECT_TRUE(l["resistivity_min"].is_null() && l["resistivity_max"].is_null() &&
+                l["bottom_min"].is_null() && l["bottom_max"].is_null());
+  }
+  EXPECT_NEAR(one["layers"][0]["bottom"].get<double>(), 1, 1);
+  EXPECT_TRUE(one["layers"][18]["bottom"].is_null());
 }
 
 TEST(JudgeFit, TheStatusRule) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -267,10 +268,29 @@ Bitmap Shape(Bitmap b) {
   return b;
 }
 
+// The design of a letter (the 8 x 8 font's), or the same with two neighbouring columns shown as
+// one, as a glyph four pixels wide must.
+Bitmap Design(char ch, int mergedColumn = -1) {
+  Bitmap design;
+  for (int y = 0; y < 8; ++y) {
+    design.emplace_back();
+    for (int x = 0; x < 8; ++x) {
+      bool lit = GlyphRow(ch, y, 8) & (0x80 >> x);
+      if (x == mergedColumn + 1 && mergedColumn >= 0) {
+        design.back().back() = design.back().back() || lit;
+        continue;
+      }
+      design.back().push_back(lit);
+    }
+  }
+  return design;
+}
+
 // Every printable character, light on black and dark on a light bar, as a plot screen holds
 // them, drawn at each cell size a terminal uses and at the sizes a larger window or a terminal's
-// limit give: each letter keeps every stroke of its design, and from 6 pixels wide a blank column
-// keeps it apart from the next.
+// limit give: each letter keeps every stroke of its design (in cells 5 wide, with at most one
+// pair of neighbouring columns shown as one), all of them stay distinct, and a blank column
+// keeps each apart from the next.
 TEST(PixelScaling, EveryLetterKeepsItsShapeAtEveryCellSize) {
   ScriptedMachine m;
   Console& c = m.console();
@@ -294,25 +314,25 @@ TEST(PixelScaling, EveryLetterKeepsItsShapeAtEveryCellSize) {
     for (int row = 1; row <= 4; ++row) {
       // The target pixels whose spans start in the cell.
       int y0 = ((row - 1) * 14 * height + 349) / 350, y1 = (row * 14 * height + 349) / 350;
+      std::set<Bitmap> seen;
       for (int column = 1; column <= kColumns; ++column) {
         const Cell& cell = screen.cell(row, column);
         if (cell.ch == ' ') continue;
         int x0 = ((column - 1) * 8 * width + 639) / 640, x1 = (column * 8 * width + 639) / 640;
-        Bitmap drawn, design;
+        Bitmap drawn;
         for (int y = y0; y < y1; ++y) {
           drawn.emplace_back();
           for (int x = x0; x < x1; ++x) drawn.back().push_back(At(image, x, y) == cell.fg);
         }
-        for (int y = 0; y < 8; ++y) {
-          design.emplace_back();
-          for (int x = 0; x < 8; ++x)
-            design.back().push_back(GlyphRow(cell.ch, y, 8) & (0x80 >> x));
-        }
-        EXPECT_EQ(Shape(drawn), Shape(design)) << "'" << cell.ch << "' in row " << row;
-        if (x1 - x0 >= 6) {
-          bool apart = true;
-          for (const auto& r : drawn) apart = apart && !r.back();
-          EXPECT_TRUE(apart) << "'" << cell.ch << "' touches the next cell";
+        bool kept = Shape(drawn) == Shape(Design(cell.ch));
+        for (int merged = 0; merged < 4 && !kept && x1 - x0 < 6; ++merged)
+          kept = Shape(drawn) == Shape(Design(cell.ch, merged));
+        EXPECT_TRUE(kept) << "'" << cell.ch << "' in row " << row;
+        bool apart = true;
+        for (const auto& r : drawn) apart = apart && !r.back();
+        EXPECT_TRUE(apart) << "'" << cell.ch << "' touches the next cell";
+        if (row == 1 || row == 3) {
+          EXPECT_TRUE(seen.insert(drawn).second) << "'" << cell.ch << "' like another";
         }
       }
     }

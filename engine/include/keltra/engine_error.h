@@ -13,6 +13,7 @@ enum class EngineFailure {
   kOutOfRange,       // a depth or misfit beyond the single-precision range
   kNoPossibleModel,  // the curve's very first model is already impossible (it falls too fast)
   kInvalidInput,     // arguments that describe no curve or earth (lengths that do not match)
+  kTextEndsEarly,    // a sounding or model text that ends inside an item
 };
 
 /// The engine's one exception: what failed, in words, and its kind. Arrays too short for the

@@ -1,0 +1,350 @@
+#include "keltra/few_layer_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "keltra/engine.h"
+#include "keltra/exact_response.h"
+
+namespace keltra {
+namespace {
+
+// The two-layer Wenner response by images, summed until a term is below 1e-17 of the sum.
+double TwoLayerImageSeries(double rho1, double rho2, double h, double a) {
+  const double k = (rho2 - rho1) / (rho2 + rho1);
+  double sum = 0, power = 1;
+  for (long m = 1; m < 100000000; ++m) {
+    power *= k;
+    const double x = 2.0 * static_cast<double>(m) * h / a;
+    const double term = power * (1 / std::sqrt(1 + x * x) - 1 / std::sqrt(4 + x * x));
+    sum += term;
+    if (std::abs(term) < 1e-17 * std::abs(sum) && m > 4) break;
+  }
+  return rho1 * (1 + 4 * sum);
+}
+
+survey::LayeredEarth EarthOf(const FewLayerModel& model) {
+  survey::LayeredEarth earth{model.resistivities, {}};
+  double above = 0;
+  for (double d : model.depths) {
+    earth.thicknesses.push_back(d - above);
+    above = d;
+  }
+  return earth;
+}
+
+// A survey line's spacings: 20 from 1 to 300 m, evenly in log, none on the fit's grid.
+std::vector<double> FieldSpacings() {
+  std::vector<double> a;
+  for (int i = 0; i < 20; ++i) a.push_back(std::pow(300.0, i / 19.0));
+  return a;
+}
+
+// The earth's exact curve (the 32-a-decade filter, which shares nothing with the fit's grid),
+// in single precision as a file holds it, with relative Gaussian noise.
+std::vector<double> Curve(const FewLayerModel& earth, const std::vector<double>& spacings,
+                          double noise = 0, unsigned seed = 1) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> scatter(0, noise);
+  std::vector<double> rho = survey::ExactWennerResponse(EarthOf(earth), spacings);
+  for (double& r : rho) r = static_cast<float>(r * (1 + (noise > 0 ? scatter(random) : 0)));
+  return rho;
+}
+
+// The smooth start as keltra-survey makes it: KELTRA's digitizing and interpretation.
+FewLayerModel SmoothModel(const std::vector<double>& spacings, const std::vector<double>& rho) {
+  kelsub::Sounding s;
+  s.kind = kelsub::SoundingKind::kField;
+  s.pointCount = static_cast<std::int16_t>(spacings.size());
+  for (std::size_t i = 0; i < spacings.size(); ++i) {
+    s.spacings[i + 1] = static_cast<float>(spacings[i]);
+    s.resistivities[i + 1] = static_cast<float>(rho[i]);
+  }
+  StoreDigitizedCurve(DigitizeCurve(s), s);
+  const kelsub::LayeredModel m = InterpretSounding(s).model;
+  FewLayerModel smooth;
+  for (int i = 1; i <= m.layerCount; ++i) {
+    smooth.resistivities.push_back(m.layerResistivities[static_cast<std::size_t>(i)]);
+    if (i < m.layerCount) smooth.depths.push_back(m.layerDepths[static_cast<std::size_t>(i)]);
+  }
+  return smooth;
+}
+
+FewLayerResult Fit(const FewLayerModel& earth, double noise = 0, unsigned seed = 1,
+                   FewLayerOptions options = {}) {
+  const std::vector<double> a = FieldSpacings();
+  const std::vector<double> rho = Curve(earth, a, noise, seed);
+  return FitFewLayers(a, rho, SmoothModel(a, rho), options);
+}
+
+bool Inside(const ValueRange& range, double value) {
+  return (range.lowAtLimit || range.low <= value) && (range.highAtLimit || value <= range.high);
+}
+
+TEST(WennerResponseAtSpacings, AgreesWithTheImageSeriesAnywhereBetweenGridPoints) {
+  // Spacings at odd places, from far above to far below the interface (h = 1).
+  std::vector<double> a;
+  for (double x = 0.0137; x < 900; x *= 1.377) a.push_back(x);
+  const WennerResponseAtSpacings response(a);
+  std::vector<double> rho(a.size());
+  for (double rho2 : {0.001, 0.01, 0.1, 0.5, 2.0, 10.0, 100.0, 1000.0}) {
+    response.Response({{1, rho2}, {1}}, rho);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      EXPECT_NEAR(rho[i] / TwoLayerImageSeries(1, rho2, 1, a[i]), 1.0, 2e-6)
+          << "rho2 " << rho2 << " a/h " << a[i];
+  }
+  // Four layers against the 32-a-decade filter.
+  const FewLayerModel earth{{50, 5000, 2, 800}, {1.5, 4, 60}};
+  response.Response(earth, rho);
+  const std::vector<double> exact = survey::ExactWennerResponse(EarthOf(earth), a);
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(rho[i] / exact[i], 1.0, 2e-6) << a[i];
+}
+
+TEST(WennerResponseAtSpacings, DerivativesAreThoseOfTheResponse) {
+  const std::vector<double> a = FieldSpacings();
+  const WennerResponseAtSpacings response(a);
+  const FewLayerModel earth{{80, 8, 400, 30}, {2, 9, 50}};
+  const std::size_t columns = 7;
+  std::vector<double> rho(a.size()), derivatives(a.size() * columns);
+  response.ResponseAndDerivatives(earth, rho, derivatives);
+  for (std::size_t c = 0; c < columns; ++c) {
+    // Central differences in the value's logarithm.
+    const double step = 1e-5;
+    FewLayerModel up = earth, down = earth;
+    double& u = c < 4 ? up.resistivities[c] : up.depths[c - 4];
+    double& d = c < 4 ? down.resistivities[c] : down.depths[c - 4];
+    u *= std::exp(step);
+    d *= std::exp(-step);
+    std::vector<double> above(a.size()), below(a.size());
+    response.Response(up, above);
+    response.Response(down, below);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      EXPECT_NEAR(derivatives[i * columns + c], (above[i] - below[i]) / (2 * step), 1e-6 * rho[i])
+          << "value " << c << " spacing " << a[i];
+  }
+}
+
+// Sand on clay on bedrock and its kin: two to four layers, with thin and deep ones.
+const FewLayerModel kEarths[] = {
+    {{100, 1000}, {5}},           {{20, 400}, {40}},        {{300, 30, 3000}, {3, 20}},
+    {{200, 20, 2000}, {1.5, 40}}, {{30, 300, 10}, {4, 15}}, {{50, 500, 20, 2000}, {2, 8, 40}},
+};
+
+TEST(FewLayerFit, ExactCurvesGiveTheirEarthAndItsCount) {
+  for (const FewLayerModel& earth : kEarths) {
+    const FewLayerResult fit = Fit(earth);
+    ASSERT_EQ(fit.model.resistivities.size(), earth.resistivities.size())
+        << "earth of " << earth.resistivities.size() << " layers, top " << earth.resistivities[0];
+    EXPECT_LT(fit.rmsPercent, 0.05);
+    for (std::size_t i = 0; i < earth.resistivities.size(); ++i) {
+      EXPECT_NEAR(fit.model.resistivities[i] / earth.resistivities[i], 1, 0.03) << "layer " << i;
+      EXPECT_TRUE(Inside(fit.layers[i].resistivityRange, earth.resistivities[i])) << i;
+    }
+    for (std::size_t i = 0; i < earth.depths.size(); ++i) {
+      EXPECT_NEAR(fit.model.depths[i] / earth.depths[i], 1, 0.03) << "interface " << i;
+      EXPECT_TRUE(Inside(fit.layers[i].bottomRange, earth.depths[i])) << i;
+    }
+  }
+}
+
+TEST(FewLayerFit, WithNoiseTheTruthLiesInsideTheRanges) {
+  int counted = 0, runs = 0;
+  for (const FewLayerModel& earth : kEarths) {
+    for (unsigned seed : {11u, 12u}) {
+      const FewLayerResult fit = Fit(earth, 0.03, seed);
+      ++runs;
+      if (fit.model.resistivities.size() != earth.resistivities.size()) continue;
+      ++counted;
+      // About the noise: the best fit's misfit lies near 3 % (fewer values than points), not
+      // far below it (a fit of the noise) nor above (a fit that missed the earth).
+      EXPECT_GT(fit.rmsPercent, 1.0);
+      EXPECT_LT(fit.rmsPercent, 4.0);
+      for (std::size_t i = 0; i < earth.resistivities.size(); ++i)
+        EXPECT_TRUE(Inside(fit.layers[i].resistivityRange, earth.resistivities[i]))
+            << "seed " << seed << " layer " << i << ": " << earth.resistivities[i] << " not in "
+            << fit.layers[i].resistivityRange.low << " .. " << fit.layers[i].resistivityRange.high;
+      for (std::size_t i = 0; i < earth.depths.size(); ++i)
+        EXPECT_TRUE(Inside(fit.layers[i].bottomRange, earth.depths[i]))
+            << "seed " << seed << " interface " << i << ": " << earth.depths[i] << " not in "
+            << fit.layers[i].bottomRange.low << " .. " << fit.layers[i].bottomRange.high;
+    }
+  }
+  // The count is found with noise too, but for a rare draw that hides a layer.
+  EXPECT_GE(counted, runs - 1);
+}
+
+TEST(FewLayerFit, AThinLayerKeepsOnlyWhatTheCurveSees) {
+  // A thin resistive layer between conductive ones: its resistivity and thickness may trade
+  // against each other (transverse resistance), so both ranges are wide.
+  const FewLayerResult fit = Fit({{30, 300, 10}, {4, 15}}, 0.03, 5);
+  ASSERT_EQ(fit.layers.size(), 3u);
+  const ValueRange& rho = fit.layers[1].resistivityRange;
+  EXPECT_GT(rho.high / rho.low, 3.0);
+  EXPECT_TRUE(Inside(rho, 300));
+  // The top layer, seen by many spacings, is held within a few per cent.
+  EXPECT_LT(fit.layers[0].resistivityRange.high / fit.layers[0].resistivityRange.low, 1.2);
+}
+
+// The least misfit (per cent) with layer 0's resistivity or the interface held, found by
+// coordinate descent over the other two values of a two-layer earth with the 32-a-decade
+// filter: a search that shares nothing with the fit's.
+double LeastMisfit(const std::vector<double>& a, const std::vector<double>& observed,
+                   FewLayerModel model, bool holdInterface) {
+  auto misfit = [&](const FewLayerModel& m) {
+    return survey::RmsPercentExact(observed, survey::ExactWennerResponse(EarthOf(m), a));
+  };
+  std::vector<double*> free = {&model.resistivities[1]};
+  free.push_back(holdInterface ? &model.resistivities[0] : &model.depths[0]);
+  double best = misfit(model);
+  for (double step = 0.2; step > 1e-5; step *= 0.5) {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (double* value : free) {
+        for (double factor : {std::exp(step), std::exp(-step)}) {
+          const double kept = *value;
+          *value = kept * factor;
+          const double trial = misfit(model);
+          if (trial < best) {
+            best = trial;
+            moved = true;
+          } else {
+            *value = kept;
+          }
+        }
+      }
+    }
+  }
+  return best;
+}
+
+TEST(FewLayerFit, RangeEndsLieWhereTheMisfitReachesTheThreshold) {
+  const FewLayerModel earth{{100, 1000}, {5}};
+  const std::vector<double> a = FieldSpacings();
+  const std::vector<double> rho = Curve(earth, a, 0.03, 3);
+  const FewLayerResult fit = FitFewLayers(a, rho, SmoothModel(a, rho));
+  ASSERT_EQ(fit.layers.size(), 2u);
+  EXPECT_NEAR(fit.thresholdPercent, fit.rmsPercent + std::max(0.5, 0.3 * fit.rmsPercent), 1e-12);
+  for (const bool interface : {false, true}) {
+    const ValueRange& range =
+        interface ? fit.layers[0].bottomRange : fit.layers[0].resistivityRange;
+    ASSERT_FALSE(range.lowAtLimit || range.highAtLimit);
+    const double width = std::log(range.high / range.low);
+    // A tenth of the range inside each end a model within the threshold exists; a tenth
+    // outside none does.
+    for (const double end : {range.low, range.high}) {
+      const double outward = end == range.low ? -1 : 1;
+      for (const double side : {-0.1, 0.1}) {
+        FewLayerModel held = fit.model;
+        (interface ? held.depths[0] : held.resistivities[0]) =
+            end * std::exp(outward * side * width);
+        const double least = LeastMisfit(a, rho, held, interface);
+        if (side < 0)
+          EXPECT_LE(least, fit.thresholdPercent) << (interface ? "interface" : "rho") << end;
+        else
+          EXPECT_GT(least, fit.thresholdPercent) << (interface ? "interface" : "rho") << end;
+      }
+    }
+  }
+}
+
+TEST(FewLayerFit, ACountOrABottomGivenIsKept) {
+  const FewLayerModel earth{{300, 30, 3000}, {3, 20}};
+  FewLayerOptions four;
+  four.layers = 4;
+  const FewLayerResult more = Fit(earth, 0, 1, four);
+  EXPECT_EQ(more.layers.size(), 4u);
+  EXPECT_LT(more.rmsPercent, 0.05);
+  FewLayerOptions two;
+  two.layers = 2;
+  EXPECT_EQ(Fit(earth, 0, 1, two).layers.size(), 2u);
+
+  FewLayerOptions bottom;
+  bottom.layers = 3;
+  bottom.bottomResistivity = 2000;
+  const FewLayerResult fixed = Fit(earth, 0, 1, bottom);
+  ASSERT_EQ(fixed.layers.size(), 3u);
+  EXPECT_EQ(fixed.layers[2].resistivity, 2000);
+  EXPECT_EQ(fixed.layers[2].resistivityRange.low, 2000);
+  EXPECT_EQ(fixed.layers[2].resistivityRange.high, 2000);
+  // The wrong bottom is taken up by the layers above it; the misfit tells that it is wrong.
+  EXPECT_GT(fixed.rmsPercent, 0.1);
+}
+
+TEST(FewLayerFit, EveryValueStaysWithinTheSearchLimits) {
+  // Curves no earth makes: a rise steeper than any, a fall to nothing, a spike, a flat line.
+  const std::vector<double> a = FieldSpacings();
+  std::vector<std::vector<double>> curves(4);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    curves[0].push_back(10 * std::pow(a[i], 3.0));
+    curves[1].push_back(1000 * std::pow(a[i], -3.0));
+    curves[2].push_back(i == 9 ? 1e5 : 100);
+    curves[3].push_back(42);
+  }
+  for (const std::vector<double>& rho : curves) {
+    FewLayerResult fit;
+    try {
+      fit = FitFewLayers(a, rho, SmoothModel(a, rho));
+    } catch (const EngineError& error) {
+      EXPECT_FALSE(std::string(error.what()).empty());
+      continue;
+    }
+    EXPECT_TRUE(std::isfinite(fit.rmsPercent));
+    double above = 0;
+    for (const FittedLayer& layer : fit.layers) {
+      for (double r :
+           {layer.resistivity, layer.resistivityRange.low, layer.resistivityRange.high}) {
+        EXPECT_GE(r, kMinResistivity);
+        EXPECT_LE(r, kMaxResistivity);
+      }
+      EXPECT_LE(layer.resistivityRange.low, layer.resistivity);
+      EXPECT_GE(layer.resistivityRange.high, layer.resistivity);
+      if (&layer == &fit.layers.back()) break;
+      EXPECT_GT(layer.bottom, above);
+      EXPECT_GE(layer.bottom, kShallowestInterface * a.front() * 0.999);
+      EXPECT_LE(layer.bottom, kDeepestInterface * a.back() * 1.001);
+      EXPECT_LE(layer.bottomRange.low, layer.bottom);
+      EXPECT_GE(layer.bottomRange.high, layer.bottom);
+      above = layer.bottom;
+    }
+  }
+}
+
+TEST(FewLayerFit, RefusesInWordsWhatCannotBeFitted) {
+  const std::vector<double> a = FieldSpacings();
+  const std::vector<double> rho = Curve({{100, 1000}, {5}}, a);
+  const FewLayerModel smooth = SmoothModel(a, rho);
+  auto zeroAt = [](std::vector<double> v, std::size_t i) { return v[i] = 0, v; };
+  const std::vector<double> three(a.begin(), a.begin() + 3), threeRho(rho.begin(), rho.begin() + 3);
+  const std::vector<double> fourteen(a.begin(), a.begin() + 14),
+      fourteenRho(rho.begin(), rho.begin() + 14);
+  struct Case {
+    std::vector<double> spacings, rho;
+    FewLayerOptions options;
+    const char* words;
+  } cases[] = {
+      {a, std::vector<double>(rho.begin(), rho.end() - 1), {}, "differ in number"},
+      {zeroAt(a, 4), rho, {}, "spacing that is not a positive number"},
+      {a, zeroAt(rho, 7), {}, "apparent resistivity that is not a positive number"},
+      {three, threeRho, {}, "2 layers need more than 3 points; the sounding has 3"},
+      {a, rho, {9, 0}, "from 2 to 8"},
+      {a, rho, {1, 0}, "from 2 to 8"},
+      {a, rho, {0, 1e7}, "bottom resistivity"},
+      // Eight layers have 15 values to fit.
+      {fourteen, fourteenRho, {8, 0}, "8 layers need more than 15 points; the sounding has 14"},
+  };
+  for (const Case& c : cases) {
+    try {
+      FitFewLayers(c.spacings, c.rho, smooth, c.options);
+      ADD_FAILURE() << "accepted: " << c.words;
+    } catch (const EngineError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.words), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace keltra
