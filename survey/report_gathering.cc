@@ -4,8 +4,8 @@
 #include <cmath>
 #include <span>
 
-#include "kelsub/ascii.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/ascii.h"
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
 #include "keltra/resistivity_transform.h"

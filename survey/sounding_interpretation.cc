@@ -134,6 +134,9 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
     s.pointCount = header.pointCount;
     s.resistivityCount = header.pointCount;
     unitLine = header.unit;
+    prepared.pointsInFile = header.pointCount;
+    if (header.pointCount == kelsub::kMaxPoints)
+      prepared.pointsInFile = PointsInSoundingText(files.readFile(SurveyPath(file.fileName)));
   } catch (const platform::MachineError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error.code()));
   }
@@ -248,6 +251,14 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
     for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
       result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
+    if (prepared.pointsInFile > kelsub::kMaxPoints) {
+      // The rest of the curve is not in the model: the row must not say ok.
+      result.message = "read " + std::to_string(kelsub::kMaxPoints) + " of " +
+                       std::to_string(prepared.pointsInFile) +
+                       " points, as many as a sounding holds" +
+                       (result.message.empty() ? "" : "; ") + result.message;
+      if (result.status == Status::kOk) result.status = Status::kCheck;
+    }
   } catch (const SoundingFailure& failure) {
     result.status = Status::kFailed;
     result.message = failure.what();

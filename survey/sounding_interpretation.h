@@ -50,6 +50,7 @@ struct PreparedSounding {
   kelsub::Sounding sounding;       // digitized: pointCount, the digitized and the plotted arrays
   std::string unit;                // of its spacings, as its LYR file writes it
   std::vector<std::string> notes;  // what was done to its points, in sentences
+  int pointsInFile = 0;            // beyond the 45 a sounding holds, the rest are not read
 };
 
 /// Reads `sounding` from drive S of `files` into `prepared`; a field curve is digitized. With

@@ -8,6 +8,7 @@
 
 #include "kelsub/sounding_file.h"
 #include "keltra/number_text.h"
+#include "keltra/sounding_names.h"
 #include "platform/devices.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
@@ -306,7 +307,7 @@ TEST_F(LoadTest, ListedNameWithoutTheAreaPrefixLoadsUnderItsWholeName) {
                         {"ABX.FLD", "AB", "X"},
                         {"XYZ7.FLD", "NORTHVAL", "XYZ7"}};
   for (const Case& c : cases)
-    EXPECT_EQ(SoundingNumberOfFile(c.name, c.directory), c.number) << c.name;
+    EXPECT_EQ(kelsub::SoundingNumberOfFile(c.name, c.directory), c.number) << c.name;
 }
 
 TEST_F(LoadTest, ListingIsCutOffAtTheListsCapacity) {
