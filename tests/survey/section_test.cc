@@ -176,8 +176,7 @@ TEST_F(SectionTest, ModelsInOrderOfNumberAndTheRefusedOneLeftOut) {
 }
 
 TEST_F(SectionTest, AModelWhoseDepthCurveLeavesTheRangeIsLeftOutForThatReason) {
-  files.writeFile(SurveyPath("AREA8.LYR"),
-                  "AREA 8\r\nMETERS\r\n 3 \r\n 1E-30 10\r\n 2 100\r\n 99999 1000\r\n");
+  files.write("AREA8.LYR", "AREA 8\r\nMETERS\r\n 3 \r\n 1E-30 10\r\n 2 100\r\n 99999 1000\r\n");
   const Section section = Load(mordax::ContourValues{});
   EXPECT_EQ(section.columns.size(), 3u);
   EXPECT_NE(std::find(messages.begin(), messages.end(),
