@@ -8,11 +8,13 @@
 #include "kelsub/console_routines.h"
 #include "kelsub/drct.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/ascii.h"
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
 #include "keltra/number_text.h"
 #include "keltra/plots.h"
 #include "keltra/saving.h"
+#include "keltra/sounding_names.h"
 #include "keltra/steps.h"
 #include "keltra/survey_area.h"
 #include "platform/error.h"
@@ -35,9 +37,10 @@ void ListCutOffNotice(Console& c, int listed) {
 }
 
 /// Reads the chosen file into the current sounding. The points go to temporary arrays first, so a
-/// file that cannot be read leaves the sounding as it was. Returns false, leaving it so, when a
-/// number in the file lies beyond the single-precision range (the reader gives an infinity, which
-/// no plot or interpretation can take and no sounding of this program holds).
+/// file that cannot be read leaves the sounding as it was. Returns false, leaving it so, when the
+/// file holds no points, or a number in it lies beyond the single-precision range (the reader
+/// gives an infinity, which no plot or interpretation can take and no sounding of this program
+/// holds).
 bool ReadChosenSounding(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
@@ -46,6 +49,7 @@ bool ReadChosenSounding(Keltra& k) {
   kelsub::PointArray resistivities = digitized ? s.digitizedResistivities : s.resistivities;
   const kelsub::SoundingFileHeader header =
       kelsub::ReadSoundingFile(k.machine.files, path, spacings, resistivities);
+  if (header.pointCount == 0) return false;  // nothing to plot: the scales would divide by zero
   for (int i = 1; i <= header.pointCount; ++i)
     if (!std::isfinite(spacings[i]) || !std::isfinite(resistivities[i])) return false;
   if (digitized) {
@@ -82,16 +86,6 @@ KindAnswer AskKind(Console& c, kelsub::Sounding& s) {
 }
 
 }  // namespace
-
-std::string SoundingNumberOfFile(std::string_view fileName, std::string_view directoryName) {
-  const auto dot = fileName.find('.');
-  const std::string_view base = fileName.substr(0, dot);
-  const std::string_view prefix =
-      directoryName.substr(0, std::min<std::size_t>(directoryName.size(), 4));
-  if (base.size() >= prefix.size() && base.substr(0, prefix.size()) == prefix)
-    return std::string(base.substr(prefix.size()));
-  return std::string(base);
-}
 
 void BuildFileListing(Keltra& k) {
   LoadingState& l = k.loading;
@@ -187,7 +181,7 @@ Step LoadNumberQuestion(Keltra& k) {
     s.fileName = chosen;
     s.kind =
         kelsub::KindOfExtension(chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen);
-    s.soundingNumber = SoundingNumberOfFile(chosen, st.directoryName);
+    s.soundingNumber = kelsub::SoundingNumberOfFile(chosen, st.directoryName);
   } else {
     if (AskKind(c, s) == KindAnswer::kEsc) return kMainMenu;
     s.fileName =
@@ -198,8 +192,10 @@ Step LoadNumberQuestion(Keltra& k) {
   try {
     read = ReadChosenSounding(k);
   } catch (const platform::MachineError& e) {
-    // A file that ends inside a point is not a sounding file: say so, and let another be chosen.
-    if (e.code() != platform::errc::kInputPastEnd) throw;
+    // A file that ends inside a point, or is far larger than any sounding, is not a sounding
+    // file: say so, and let another be chosen.
+    if (e.code() != platform::errc::kInputPastEnd && e.code() != platform::errc::kFileTooLarge)
+      throw;
   }
   if (!read) {
     c.beep();

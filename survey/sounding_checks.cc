@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kelsub/ascii.h"
+#include "keltra/ascii.h"
 #include "survey/sounding_interpretation.h"
 
 namespace survey {

@@ -9,6 +9,7 @@
 #include "keltra/engine.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
+#include "keltra/resistivity_transform.h"
 #include "keltra/wenner_filter.h"
 #include "platform/error.h"
 #include "survey/sounding_checks.h"
@@ -25,45 +26,6 @@ std::string Percent(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", value);
   return text;
-}
-
-struct FieldPoints {
-  std::vector<double> spacings, resistivities;
-};
-
-// The points the blocky method fits: the FLD file's (converted to metres as the interpreted
-// sounding is), else the digitized curve's.
-FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, bool metres,
-                        const kelsub::Sounding& digitized) {
-  FieldPoints points;
-  kelsub::PointArray spacings = digitized.digitizedSpacings;
-  kelsub::PointArray resistivities = digitized.digitizedResistivities;
-  int count = digitized.pointCount;
-  if (!file.fieldFileName.empty()) {
-    kelsub::Sounding field;
-    std::string unitLine;
-    field.kind = kelsub::SoundingKind::kField;
-    try {
-      const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
-          files, SurveyPath(file.fieldFileName), field.spacings, field.resistivities);
-      field.pointCount = header.pointCount;
-      unitLine = header.unit;
-    } catch (const platform::MachineError& error) {
-      throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
-    }
-    // Read as the sounding itself is: its unit in any of the usual words, its points checked.
-    const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
-    TidyFieldPoints(field, unit);
-    if (metres && unit == kelsub::LengthUnit::kFeet) kelsub::ConvertSpacingsToMetres(field);
-    spacings = field.spacings;
-    resistivities = field.resistivities;
-    count = field.pointCount;
-  }
-  for (int i = 1; i <= count; ++i) {
-    points.spacings.push_back(spacings[static_cast<std::size_t>(i)]);
-    points.resistivities.push_back(resistivities[static_cast<std::size_t>(i)]);
-  }
-  return points;
 }
 
 }  // namespace
@@ -84,6 +46,7 @@ std::string ErrorInWords(int code) {
     case e::kDeviceIoError: return "input/output error";
     case e::kDiskFull: return "disk full";
     case e::kInputPastEnd: return "the file ends inside a point";
+    case e::kFileTooLarge: return "larger than 1 MB, no sounding, model or contour file";
     case e::kBadFileName:
     case e::kBadFileNameOrNumber: return "bad file name";
     case e::kPermissionDenied: return "permission denied";
@@ -175,6 +138,39 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
   }
 }
 
+FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, bool metres,
+                        const kelsub::Sounding& digitized) {
+  FieldPoints points;
+  kelsub::PointArray spacings = digitized.digitizedSpacings;
+  kelsub::PointArray resistivities = digitized.digitizedResistivities;
+  int count = digitized.pointCount;
+  if (!file.fieldFileName.empty()) {
+    kelsub::Sounding field;
+    std::string unitLine;
+    field.kind = kelsub::SoundingKind::kField;
+    try {
+      const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
+          files, SurveyPath(file.fieldFileName), field.spacings, field.resistivities);
+      field.pointCount = header.pointCount;
+      unitLine = header.unit;
+    } catch (const platform::MachineError& error) {
+      throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
+    }
+    // Read as the sounding itself is: its unit in any of the usual words, its points checked.
+    const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+    TidyFieldPoints(field, unit);
+    if (metres && unit == kelsub::LengthUnit::kFeet) kelsub::ConvertSpacingsToMetres(field);
+    spacings = field.spacings;
+    resistivities = field.resistivities;
+    count = field.pointCount;
+  }
+  for (int i = 1; i <= count; ++i) {
+    points.spacings.push_back(spacings[static_cast<std::size_t>(i)]);
+    points.resistivities.push_back(resistivities[static_cast<std::size_t>(i)]);
+  }
+  return points;
+}
+
 double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
   std::vector<double> spacings, observed;
   for (int i = 1; i <= s.pointCount; ++i) {
@@ -184,7 +180,8 @@ double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model)
   return RmsPercentExact(observed, ExactWennerResponse(EarthFromModel(model), spacings));
 }
 
-std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& s,
+                                              const kelsub::LayeredModel& model) {
   const int n = s.pointCount;
   if (n < 1 || n > kelsub::kMaxPoints || model.layerCount != n) return std::nullopt;
   keltra::WennerFilter filter;
@@ -198,10 +195,18 @@ std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::Laye
     observed[i] = s.digitizedResistivities[i];
   }
   try {
-    return keltra::ForwardModel(filter, tables, n, thicknesses, rhos, 0.0f, observed, calculated);
+    keltra::ForwardModel(filter, tables, n, thicknesses, rhos, 0.0f, observed, calculated);
   } catch (const keltra::EngineError&) {
     return std::nullopt;
   }
+  return calculated;
+}
+
+std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+  const std::optional<kelsub::PointArray> calculated = FilterCurve(s, model);
+  if (!calculated) return std::nullopt;
+  // The forward model's own figure: its RMS of the same two curves.
+  return kelsub::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
 }
 
 SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& file,
