@@ -9,6 +9,7 @@
 #include "kelsub/drct.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
+#include "keltra/engine_error.h"
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
 #include "keltra/number_text.h"
@@ -67,6 +68,20 @@ bool ReadChosenSounding(Keltra& k) {
   k.state.typedIn = false;
   k.state.soundingFiles = {SoundingFileKey(path)};
   return true;
+}
+
+/// The title of the area's file `name`, or "" for a file that cannot be read as a sounding.
+std::string TitleOfFile(Keltra& k, const std::string& name) {
+  kelsub::PointArray a{}, rho{};
+  try {
+    return kelsub::ReadSoundingFile(
+               k.files(), kelsub::SoundingPath(k.state.drive, k.state.directoryName, name), a, rho)
+        .title;
+  } catch (const platform::MachineError&) {
+    return {};
+  } catch (const keltra::EngineError&) {
+    return {};
+  }
 }
 
 enum class KindAnswer { kChosen, kEsc };
@@ -175,8 +190,12 @@ Step LoadNumberQuestion(Keltra& k) {
     c.clear();
     kelsub::PrintCentred(c, 1, " SELECT A FILE OR SELECT EXIT TO RETURN ");
     l.listPosition = std::clamp<std::int16_t>(l.listPosition, 1, l.entryCount);
-    const std::string chosen =
-        kelsub::SelectFromList(c, l.picker, l.fileList, l.entryCount, l.listPosition);
+    // The title tells apart two soundings whose numbers share a name (12345 and 12346 are both
+    // NORT1234).
+    const std::string chosen = kelsub::SelectFromList(
+        c, l.picker, l.fileList, l.entryCount, l.listPosition, [&](const std::string& name) {
+          return name == "EXIT" ? std::string() : " " + TitleOfFile(k, name);
+        });
     if (chosen == "EXIT") return kLoadAreaQuestion;
     s.fileName = chosen;
     s.kind =

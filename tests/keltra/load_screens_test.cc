@@ -287,6 +287,22 @@ TEST_F(LoadTest, FileListFieldFilesFirstAndExitLast) {
   EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadAreaQuestion");
 }
 
+TEST_F(LoadTest, TheListShowsTheHighlightedFilesTitle) {
+  // 12345 and 12346 both have the name NORT1234: the title says which sounding the file holds.
+  InArea();
+  PutSounding("NORT1234.FLD", "NORTH VALLEY 12345", 3);
+  Put("NORT7.FLD", "NORTH VALLEY 7\r\nFEET\r\n 5\r\n");  // ends inside a point: no title
+  run.machine.line("FILE");
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.machine.row(24), " NORTH VALLEY 12345" + std::string(61, ' '));
+  run.machine.line("FILE").key(key::kRight);
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.machine.row(24), std::string(80, ' ')) << "NORT7.FLD";
+  run.machine.line("FILE").key(key::kEnd);
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.machine.row(24), std::string(80, ' ')) << "EXIT";
+}
+
 TEST_F(LoadTest, ListedNameWithoutTheAreaPrefixLoadsUnderItsWholeName) {
   InArea();
   PutSounding("AB.FLD", "OTHER ORIGIN", 3);
