@@ -33,8 +33,8 @@ struct ScreenStep {
 /// Runs screens from `first` until one returns a step that ends the run. A MachineError thrown by
 /// a screen goes to `onError(program, failed, code)`, the program's error handler, which returns
 /// the step to resume at (`failed` itself to try the screen again); so does an EngineError, with
-/// its ErrorNumberOf. Nothing else is caught: a
-/// scripted run whose keys run out ends the test, naming the screen it was on.
+/// its ErrorNumberOf. Nothing else is caught: a scripted run whose keys run out ends the test,
+/// naming the screen it was on.
 template <class Program, class OnError>
 void RunScreenLoop(Program& program, platform::Console& console, ScreenStep<Program> first,
                    OnError onError) {

@@ -5,7 +5,8 @@
 
 namespace kelsub {
 
-// The numerical steps of the linear-filter forward model. All arrays are numbered from 1
+// The numerical steps of the linear-filter forward model (KELSUB's Convolve,
+// ResistivityTransform and RmsPercent, once its filter module). All arrays are numbered from 1
 // (element 0 unused) and all arithmetic is single precision, each intermediate a float, so the
 // results do not depend on how the compiler holds temporaries. Divisions by zero throw
 // keltra::EngineError kDivisionByZero: floating point does not trap by itself, and the caller must

@@ -1,5 +1,8 @@
 #pragma once
 
+// The Wenner filter set and the forward model of a layered earth through it (the WENN module of
+// the interpretation).
+
 #include <array>
 #include <cstdint>
 
