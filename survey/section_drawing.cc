@@ -113,20 +113,26 @@ void DrawDepthAxis(const Section& section, const SectionLayout& l, std::vector<S
                                 Shape::Anchor::kMiddle, "depth-axis")));
 }
 
-// A text per column, centred on it, left out where it would touch the one before.
+// A text per column, centred on it, left out where it would touch another; those of `check`
+// columns (red) are placed first, so that crowding never hides them.
 void DrawColumnTexts(const SectionLayout& l, const std::vector<std::string>& texts,
                      const std::vector<Rgb>& colours, double baseline, const char* group,
                      std::vector<Shape>& shapes) {
-  double lastRight = -1e9;
-  for (std::size_t j = 0; j < texts.size(); ++j) {
-    if (texts[j].empty()) continue;
-    Shape text =
-        Text(l.columnCentre[j], baseline, texts[j], kLabelSize, Shape::Anchor::kMiddle, group);
-    text.colour = colours[j];
-    const TextBox box = BoxOf(text);
-    if (box.x0 < lastRight + 3) continue;
-    lastRight = box.x1;
-    shapes.push_back(text);
+  std::vector<TextBox> taken;
+  for (bool checks : {true, false}) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      if (texts[j].empty() || (colours[j] == kCheckRed) != checks) continue;
+      Shape text =
+          Text(l.columnCentre[j], baseline, texts[j], kLabelSize, Shape::Anchor::kMiddle, group);
+      text.colour = colours[j];
+      TextBox box = BoxOf(text);
+      box.x0 -= 1.5, box.x1 += 1.5;  // a little room between neighbours
+      if (std::any_of(taken.begin(), taken.end(),
+                      [&](const TextBox& t) { return t.Overlaps(box); }))
+        continue;
+      taken.push_back(box);
+      shapes.push_back(text);
+    }
   }
 }
 

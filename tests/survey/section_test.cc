@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -314,12 +315,37 @@ TEST(SectionDrawing, ACheckColumnIsMarkedAndItsMisfitShown) {
   section.columns[1].exactRmsPercent = 6.54;
   const SectionLayout l = LayOutSection(section, {});
   const std::vector<Shape> shapes = DrawSection(section, l, {});
-  const std::vector<Shape> misfits = ShapesOf(shapes, "misfits");
-  ASSERT_EQ(misfits.size(), 4u);  // three and the row's name
-  EXPECT_EQ(misfits[1].text, "6.5");
-  EXPECT_EQ(misfits[1].colour, kCheckRed);
-  EXPECT_EQ(misfits[0].colour, kBlack);
+  std::map<double, Shape> misfits;  // by where they stand
+  for (const Shape& s : ShapesOf(shapes, "misfits"))
+    if (s.anchor == Shape::Anchor::kMiddle) misfits[s.x0] = s;
+  ASSERT_EQ(misfits.size(), 3u);
+  EXPECT_EQ(misfits[l.columnCentre[1]].text, "6.5");
+  EXPECT_EQ(misfits[l.columnCentre[1]].colour, kCheckRed);
+  EXPECT_EQ(misfits[l.columnCentre[0]].text, "1.5");
+  EXPECT_EQ(misfits[l.columnCentre[0]].colour, kBlack);
   EXPECT_EQ(ShapesOf(shapes, "markers")[1].colour, kCheckRed);
+}
+
+TEST(SectionDrawing, CrowdedNumbersGiveWayToThoseOfCheckColumns) {
+  // 300 columns on 200 pixels: most numbers and misfits are left out, never a check column's.
+  std::vector<double> distances;
+  for (int j = 0; j < 300; ++j) distances.push_back(j);
+  Section section = HandMade(distances);
+  section.columns[151].check = true;
+  SectionOptions options;
+  options.width = 400;
+  const SectionLayout l = LayOutSection(section, options);
+  const std::vector<Shape> shapes = DrawSection(section, l, options);
+  for (const char* group : {"sounding-numbers", "misfits"}) {
+    const std::vector<Shape> texts = ShapesOf(shapes, group);
+    EXPECT_LT(texts.size(), 100u) << group;
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const Shape& s) {
+      return s.x0 == l.columnCentre[151] && s.colour == kCheckRed;
+    })) << group;
+    for (std::size_t a = 0; a < texts.size(); ++a)
+      for (std::size_t b = a + 1; b < texts.size(); ++b)
+        EXPECT_FALSE(BoxOf(texts[a]).Overlaps(BoxOf(texts[b]))) << group << " " << a << " " << b;
+  }
 }
 
 TEST(SectionDrawing, DepthRangesAreBarsAcrossTheirInterfaces) {
