@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kelsub/ascii.h"
+#include "keltra/ascii.h"
 #include "keltra/number_text.h"
 #include "platform/error.h"
 #include "platform/screen.h"
@@ -94,14 +94,6 @@ Answer AskYesNo(platform::Console& console) {
     if (key == std::string(1, kEsc)) return Answer::kEsc;
     console.beep();
   }
-}
-
-std::string KeepLettersDigits(std::string_view text) {
-  std::string kept;
-  for (char c : AsciiUpper(text)) {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) kept += c;
-  }
-  return kept;
 }
 
 void Delay(platform::Clock& clock, float seconds) {

@@ -65,9 +65,6 @@ enum class Answer : std::uint8_t { kYes, kNo, kEsc };
 /// included, beep and are ignored.
 Answer AskYesNo(platform::Console& console);
 
-/// Upper-cased `text` with only A..Z and 0..9 kept, in order; may be empty.
-std::string KeepLettersDigits(std::string_view text);
-
 /// Returns once the clock has advanced by at least `seconds`, across midnight too. The wait sleeps
 /// on the clock rather than spinning.
 void Delay(platform::Clock& clock, float seconds);

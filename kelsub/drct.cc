@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
+#include "keltra/ascii.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 

@@ -9,6 +9,7 @@
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/arithmetic.h"
+#include "keltra/ascii.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"

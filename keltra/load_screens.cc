@@ -8,11 +8,13 @@
 #include "kelsub/console_routines.h"
 #include "kelsub/drct.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/ascii.h"
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
 #include "keltra/number_text.h"
 #include "keltra/plots.h"
 #include "keltra/saving.h"
+#include "keltra/sounding_names.h"
 #include "keltra/steps.h"
 #include "keltra/survey_area.h"
 #include "platform/error.h"
@@ -82,16 +84,6 @@ KindAnswer AskKind(Console& c, kelsub::Sounding& s) {
 }
 
 }  // namespace
-
-std::string SoundingNumberOfFile(std::string_view fileName, std::string_view directoryName) {
-  const auto dot = fileName.find('.');
-  const std::string_view base = fileName.substr(0, dot);
-  const std::string_view prefix =
-      directoryName.substr(0, std::min<std::size_t>(directoryName.size(), 4));
-  if (base.size() >= prefix.size() && base.substr(0, prefix.size()) == prefix)
-    return std::string(base.substr(prefix.size()));
-  return std::string(base);
-}
 
 void BuildFileListing(Keltra& k) {
   LoadingState& l = k.loading;
@@ -187,7 +179,7 @@ Step LoadNumberQuestion(Keltra& k) {
     s.fileName = chosen;
     s.kind =
         kelsub::KindOfExtension(chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen);
-    s.soundingNumber = SoundingNumberOfFile(chosen, st.directoryName);
+    s.soundingNumber = kelsub::SoundingNumberOfFile(chosen, st.directoryName);
   } else {
     if (AskKind(c, s) == KindAnswer::kEsc) return kMainMenu;
     s.fileName =

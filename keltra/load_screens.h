@@ -13,9 +13,4 @@ namespace keltra {
 /// cut off at the lists' capacities (FLD names first).
 void BuildFileListing(Keltra& k);
 
-/// The sounding number a listed file name stands for: what lies between the survey-area prefix
-/// (up to 4 characters of `directoryName`) and the dot; for a name that does not begin with that
-/// prefix (a file of other origin), the whole base name.
-std::string SoundingNumberOfFile(std::string_view fileName, std::string_view directoryName);
-
 }  // namespace keltra

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kelsub/ascii.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/ascii.h"
 #include "keltra/error_handler.h"
 #include "keltra/sounding_number.h"
 #include "platform/error.h"

@@ -4,6 +4,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/ascii.h"
 
 namespace keltra {
 

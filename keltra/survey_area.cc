@@ -1,7 +1,8 @@
 #include "keltra/survey_area.h"
 
-#include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
+#include "keltra/ascii.h"
+#include "keltra/sounding_names.h"
 #include "platform/console.h"
 
 namespace keltra {
@@ -15,13 +16,12 @@ SurveyAreaAnswer AskSurveyArea(platform::Console& console, int row, int messageR
   SurveyAreaAnswer answer;
   answer.area = kelsub::AsciiUpper(console.readLine(row, 52));
   if (answer.area.empty()) return answer;
-  const std::string kept = kelsub::KeepLettersDigits(answer.area);
-  if (kept.empty()) {
+  answer.directoryName = kelsub::SurveyAreaDirectoryName(answer.area);
+  if (answer.directoryName.empty()) {
     console.beep();
     answer.kind = Kind::kNoLettersOrDigits;
     return answer;
   }
-  answer.directoryName = kept.substr(0, 8);
   kelsub::PrintAt(console, row, 52, answer.directoryName + std::string(20, ' '));
   kelsub::PrintAt(console, messageRow, 16, "Please wait, checking directory ...");
   answer.kind = Kind::kNamed;

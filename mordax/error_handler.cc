@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
+#include "keltra/ascii.h"
 #include "keltra/number_text.h"
 #include "mordax/screens.h"
 #include "platform/error.h"

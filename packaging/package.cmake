@@ -3,7 +3,8 @@
 # asks of one: the licence as a machine-readable copyright file, a changelog, gzipped manual pages
 # and a description, checked by lintian in tests/install/package_test.sh.
 include(GNUInstallDirs)
-install(TARGETS keltra mordax keltra-survey RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS keltra mordax keltra-survey RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT programs)
 
 # gzip_file(IN OUT): compressed as Debian ships it, at the highest level and without a time stamp,
 # so that the same input makes the same bytes.
@@ -21,7 +22,8 @@ foreach(template ${man_templates})
   get_filename_component(page ${template} NAME_WLE)
   configure_file(${template} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   gzip_file(${PROJECT_BINARY_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT programs)
 endforeach()
 
 # The licence in the form Debian reads (copyright format 1.0), made from LICENSE so that the two
@@ -48,18 +50,25 @@ file(WRITE ${PROJECT_BINARY_DIR}/package/copyright
      "Files: *\nCopyright: ${holder}\nLicense: Expat\n\n"
      "License: Expat${licence_text}\n")
 set(KELTRA_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
-install(FILES ${PROJECT_BINARY_DIR}/package/copyright DESTINATION ${KELTRA_DOCDIR})
+install(FILES ${PROJECT_BINARY_DIR}/package/copyright DESTINATION ${KELTRA_DOCDIR} COMPONENT programs)
 gzip_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/package/changelog.Debian.gz)
-install(FILES ${PROJECT_BINARY_DIR}/package/changelog.Debian.gz DESTINATION ${KELTRA_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/GUIDE.md DESTINATION ${KELTRA_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/pictures DESTINATION ${KELTRA_DOCDIR} OPTIONAL)
+install(FILES ${PROJECT_BINARY_DIR}/package/changelog.Debian.gz DESTINATION ${KELTRA_DOCDIR}
+        COMPONENT programs)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/GUIDE.md DESTINATION ${KELTRA_DOCDIR}
+        COMPONENT programs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/pictures DESTINATION ${KELTRA_DOCDIR} OPTIONAL
+        COMPONENT programs)
 
 # The Debian package. The revision (the part after the version's dash) counts packagings of one
 # version; packaging/changelog's first entry must name the same version and revision.
 set(CPACK_GENERATOR DEB)
-# The programs only: the engine's library, headers and CMake package (component `engine`) are
-# for building other programs, not for running these.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
+# One package of every component but the engine's library and headers (`engine`), which are for
+# building other programs, not for running these.
+get_cmake_property(package_components COMPONENTS)
+list(REMOVE_ITEM package_components engine)
+set(CPACK_COMPONENTS_ALL ${package_components})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
@@ -88,5 +97,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libncursesw6 (>= 6.2), libtinfo6 (>= 6.2), libpng16-16 (>= 1.6)")
+# The libraries the programs link, as dpkg-shlibdeps (dpkg-dev) finds them in the binaries, so that
+# the Depends field cannot fall behind the build.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What they read at run time beyond those, which cpack adds to the list: the section's face.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 include(CPack)

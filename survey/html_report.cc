@@ -65,24 +65,32 @@ std::string Optional(const std::optional<double>& value) { return value ? Fixed3
 
 std::string StatusClass(Status status) { return "status-" + std::string(StatusText(status)); }
 
-// "12.3" or "12.3 (10.1-15.0)".
-std::string WithRange(double value, const std::optional<double>& low,
-                      const std::optional<double>& high) {
+bool Unbounded(const LayerValues& layer, std::string_view side) {
+  return std::find(layer.unbounded.begin(), layer.unbounded.end(), side) != layer.unbounded.end();
+}
+
+// "12.3", or "12.3 (10.1-15.0)" with its range; a side the search could not bound is written
+// as its limit with "<=" or ">=".
+std::string WithRange(const LayerValues& layer, const std::string& name, double value,
+                      const std::optional<double>& low, const std::optional<double>& high) {
   std::string text = Significant(value);
-  if (low && high) text += " (" + Significant(*low) + "&#8211;" + Significant(*high) + ")";
-  return text;
+  if (!low || !high) return text;
+  return text + " (" + (Unbounded(layer, name + "_min") ? "&#8804;" : "") + Significant(*low) +
+         "&#8211;" + (Unbounded(layer, name + "_max") ? "&#8805;" : "") + Significant(*high) + ")";
 }
 
 std::string ModelCell(const ReportSounding& s) {
   if (s.layers.empty()) return "-";
   std::string out;
   for (std::size_t i = 0; i < s.layers.size(); ++i) {
-    const ReportLayer& l = s.layers[i];
+    const LayerValues& l = s.layers[i];
     if (i) out += "; ";
-    out += "<span class=\"layer\">" + WithRange(l.resistivity, l.resistivityMin, l.resistivityMax) +
+    out += "<span class=\"layer\">" +
+           WithRange(l, "resistivity", l.resistivity, l.resistivityMin, l.resistivityMax) +
            " ohm-m ";
-    out += l.bottom ? "to " + WithRange(*l.bottom, l.bottomMin, l.bottomMax) + " " + s.unit
-                    : std::string("below");
+    out += l.bottom
+               ? "to " + WithRange(l, "bottom", *l.bottom, l.bottomMin, l.bottomMax) + " " + s.unit
+               : std::string("below");
     out += "</span>";
   }
   return out;
@@ -122,7 +130,8 @@ std::string Table(const SurveyReport& r) {
       "<section class=\"soundings\">\n<h2>Soundings</h2>\n<table>\n<thead><tr><th>Sounding</th>"
       "<th>Title</th><th>Points</th><th>Layers</th><th>Misfit, filter (%)</th><th>Misfit, "
       "exact (%)</th><th>Status</th><th>Model: resistivity (ohm-m) to the layer's bottom "
-      "depth, ranges in brackets</th></tr></thead>\n<tbody>\n";
+      "depth, ranges in brackets (&#8804; or &#8805;: as far as the search "
+      "went)</th></tr></thead>\n<tbody>\n";
   for (const ReportSounding& s : r.soundings) {
     out += "<tr class=\"" + StatusClass(s.status) + "\"><td>" + Html(s.number) + "</td><td>" +
            Html(s.title) + "</td><td class=\"number\">" +
@@ -144,9 +153,9 @@ std::string Panel(const ReportSounding& s) {
   out += "<p><span class=\"status\">" + std::string(StatusText(s.status)) + "</span>" +
          (s.message.empty() ? "" : ": " + Html(s.message)) + " &#8212; " + Html(s.file);
   if (!s.method.empty()) out += ", " + Html(s.method) + " method";
-  if (s.rmsPercent || s.exactRmsPercent)
-    out += ", misfit " + Optional(s.rmsPercent) + " % (filter), " + Optional(s.exactRmsPercent) +
-           " % (exact)";
+  if (s.rmsPercent) out += ", misfit " + Fixed3(*s.rmsPercent) + " % through the filter";
+  if (s.exactRmsPercent)
+    out += std::string(s.rmsPercent ? ", " : ", misfit ") + Fixed3(*s.exactRmsPercent) + " % exact";
   out += "</p>\n";
   if (HasPlot(s))
     out += SoundingPlotSvg(s);

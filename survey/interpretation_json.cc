@@ -36,9 +36,9 @@ std::optional<double> PositiveMember(const Json& object, const char* name, std::
   return value;
 }
 
-ReportLayer Layer(const Json& object, std::size_t index) {
+LayerValues Layer(const Json& object, std::size_t index) {
   if (!object.is_object()) Refuse(index, "a layer is not an object");
-  ReportLayer layer;
+  LayerValues layer;
   const std::optional<double> rho = PositiveMember(object, "resistivity", index);
   if (!rho) Refuse(index, "a layer has no \"resistivity\"");
   layer.resistivity = *rho;
@@ -47,6 +47,14 @@ ReportLayer Layer(const Json& object, std::size_t index) {
   layer.bottom = PositiveMember(object, "bottom", index);
   layer.bottomMin = PositiveMember(object, "bottom_min", index);
   layer.bottomMax = PositiveMember(object, "bottom_max", index);
+  if (const auto unbounded = object.find("unbounded");
+      unbounded != object.end() && !unbounded->is_null()) {
+    if (!unbounded->is_array()) Refuse(index, "\"unbounded\" is not a list");
+    for (const Json& side : *unbounded) {
+      if (!side.is_string()) Refuse(index, "\"unbounded\" holds what is not a text");
+      layer.unbounded.push_back(side.get<std::string>());
+    }
+  }
   return layer;
 }
 

@@ -2,7 +2,8 @@
 
 // Reading back the JSON that `interpret --json` writes: an array with one object per sounding
 // (file, title, method, status, message, points, rms_percent, exact_rms_percent, and layers
-// from the surface down with their ranges, null where unknown).
+// from the surface down with their ranges, null where unknown, and the sides of the ranges that
+// reached the search's limit).
 
 #include <optional>
 #include <stdexcept>
@@ -18,7 +19,7 @@ struct InterpretedSounding {
   std::string file, title, method, status, message;
   std::optional<int> points;
   std::optional<double> rmsPercent, exactRmsPercent;
-  std::vector<ReportLayer> layers;
+  std::vector<LayerValues> layers;
 };
 
 /// A JSON text that is not such an array, in words: where and what is wrong.

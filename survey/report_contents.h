@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "survey/blocky_fit.h"
 #include "survey/sounding_interpretation.h"
 
 namespace survey {
@@ -16,15 +17,6 @@ namespace survey {
 struct CurvePoint {
   double spacing = 0;
   double resistivity = 0;
-};
-
-/// One layer of a model from the surface down; `bottom` is empty for the last layer, and every
-/// range is empty where it is not known (the smooth method, or a report without JSON).
-struct ReportLayer {
-  double resistivity = 0;  // ohm-m
-  std::optional<double> resistivityMin, resistivityMax;
-  std::optional<double> bottom;  // depth below the surface, the sounding's unit
-  std::optional<double> bottomMin, bottomMax;
 };
 
 struct ReportSounding {
@@ -43,7 +35,9 @@ struct ReportSounding {
   std::vector<CurvePoint> digitized;      // the curve read off at 1/8 decade (the DGT file)
   std::vector<CurvePoint> exactResponse;  // the model's exact response, densely sampled
   std::vector<CurvePoint> filterCurve;    // the filter's calculated curve (smooth models)
-  std::vector<ReportLayer> layers;        // the model; empty when there is none
+  /// The model from the surface down; ranges where known (the blocky method's JSON); empty
+  /// when there is none.
+  std::vector<LayerValues> layers;
   /// 100 x (measured - exact) / measured at each point the residuals are taken at: the field
   /// points, or the digitized ones of a sounding without field points.
   std::vector<CurvePoint> residuals;

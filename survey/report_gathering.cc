@@ -4,8 +4,8 @@
 #include <cmath>
 #include <span>
 
-#include "kelsub/ascii.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/ascii.h"
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
 #include "keltra/resistivity_transform.h"
@@ -21,8 +21,6 @@
 namespace survey {
 
 namespace {
-
-constexpr double kMetresPerFoot = 0.3048;
 
 struct Failure {
   std::string message;
@@ -69,131 +67,62 @@ std::vector<SoundingFiles> FilesByNumber(platform::FileSystem& files, const std:
   return all;
 }
 
-std::string InWords(const platform::MachineError& error) { return ErrorInWords(error.code()); }
-
-// The points of the sounding's files: the FLD's as measured, the DGT's (or the FLD digitized as
-// KELTRA digitizes it). Returns the unit of the spacings.
-std::string ReadPoints(platform::FileSystem& files, const SoundingFile& file, ReportSounding& r) {
-  kelsub::Sounding s;
-  std::string unit;
-  const std::string fieldName = file.baseName + ".FLD";
-  auto readField = [&](const std::string& name) {
-    const kelsub::SoundingFileHeader header =
-        kelsub::ReadSoundingFile(files, SurveyPath(name), s.spacings, s.resistivities);
-    s.pointCount = header.pointCount;
-    r.fieldPoints = Points(s.spacings, s.resistivities, header.pointCount);
-    return header;
-  };
-  if (file.digitized) {
-    kelsub::PointArray spacings{}, resistivities{};
-    kelsub::SoundingFileHeader header;
-    try {
-      header = kelsub::ReadSoundingFile(files, SurveyPath(file.fileName), spacings, resistivities);
-    } catch (const platform::MachineError& e) {
-      throw Failure{"reading " + file.fileName + ": " + InWords(e)};
-    }
-    r.title = Cp437ToUtf8(header.title);
-    unit = header.unit;
-    r.digitized = Points(spacings, resistivities, header.pointCount);
-    try {
-      readField(fieldName);  // the points as measured, when they are there
-    } catch (const platform::MachineError&) {
-      r.fieldPoints.clear();
-    }
-    return unit;
-  }
-  kelsub::SoundingFileHeader header;
+// What the sounding's files give: its digitized curve (the DGT file's, or the FLD file's points
+// digitized as KELTRA digitizes them) and the points as measured (the FLD file's). With
+// `metres`, spacings in feet are converted as interpret --metres converts them.
+void ReadPoints(platform::FileSystem& files, const SoundingFile& file, bool metres,
+                PreparedSounding& prepared, ReportSounding& r) {
+  const kelsub::Sounding& s = prepared.sounding;
   try {
-    header = readField(file.fileName);
-  } catch (const platform::MachineError& e) {
-    throw Failure{"reading " + file.fileName + ": " + InWords(e)};
+    PrepareSounding(files, file, metres, prepared);
+  } catch (const SoundingFailure& failure) {
+    // What was read is still worth showing: the field points of a curve that cannot be digitized.
+    r.title = Cp437ToUtf8(s.title);
+    if (!file.digitized) r.fieldPoints = Points(s.spacings, s.resistivities, s.pointCount);
+    throw Failure{failure.what()};
   }
-  r.title = Cp437ToUtf8(header.title);
-  if (s.pointCount == 0) throw Failure{"the file holds no points"};
-  if (keltra::SpacingsDecrease(s)) throw Failure{"the spacings decrease somewhere"};
+  r.title = Cp437ToUtf8(s.title);
+  r.digitized = Points(s.digitizedSpacings, s.digitizedResistivities, s.pointCount);
+  if (file.fieldFileName.empty()) return;
   try {
-    const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
-    if (curve.splineRefused)
-      throw Failure{"fewer than 3 field points: the curve cannot be digitized"};
-    if (curve.samplingRefused || curve.pointCount < 1)
-      throw Failure{"the spacings cannot be read off at 1/8 decade"};
-    r.digitized = Points(curve.spacings, curve.resistivities, curve.pointCount);
-  } catch (const platform::MachineError& e) {
-    throw Failure{"digitizing: " + InWords(e)};
+    const FieldPoints measured = PointsToFit(files, file, metres, s);
+    for (std::size_t i = 0; i < measured.spacings.size(); ++i)
+      r.fieldPoints.push_back({measured.spacings[i], measured.resistivities[i]});
+  } catch (const SoundingFailure&) {
+    // A DGT file's FLD beside it that cannot be read: the digitized curve stands alone.
   }
-  return header.unit;
 }
 
-std::vector<ReportLayer> ReadModel(platform::FileSystem& files, const SoundingFile& file,
-                                   std::string& unit) {
-  kelsub::LayeredModelAsRead model;
+kelsub::LayeredModel ReadModel(platform::FileSystem& files, const SoundingFile& file,
+                               std::string& unit) {
+  kelsub::LayeredModel model;
   kelsub::LayeredModelFileHeader header;
   try {
     header = kelsub::ReadLayeredModelFile(files, SurveyPath(file.fileName), model);
   } catch (const platform::MachineError& e) {
-    throw Failure{"reading " + file.fileName + ": " + InWords(e)};
+    throw Failure{"reading " + file.fileName + ": " + ErrorInWords(e.code())};
   }
   unit = header.unit;
-  if (model.layerCount < 1) throw Failure{file.fileName + " holds no layer"};
-  std::vector<ReportLayer> layers;
+  if (header.layerCountInFile != model.layerCount)
+    throw Failure{file.fileName + " holds " + std::to_string(header.layerCountInFile) +
+                  " layers; a model has 1 to " + std::to_string(kelsub::kMaxPoints)};
   double above = 0;
-  for (int i = 1; i <= model.layerCount; ++i) {
-    ReportLayer layer;
-    layer.resistivity = model.layerResistivities[static_cast<std::size_t>(i)];
-    if (i < model.layerCount) layer.bottom = model.layerDepths[static_cast<std::size_t>(i)];
+  for (const LayerValues& layer : LayersOfModel(model)) {
     if (!(layer.resistivity > 0) || (layer.bottom && !(*layer.bottom > above)))
       throw Failure{file.fileName + ": its depths do not increase or a value is not positive"};
     if (layer.bottom) above = *layer.bottom;
-    layers.push_back(layer);
   }
-  return layers;
+  return model;
 }
 
-LayeredEarth EarthOf(const std::vector<ReportLayer>& layers) {
+LayeredEarth EarthOf(const std::vector<LayerValues>& layers) {
   LayeredEarth earth;
   double top = 0;
-  for (const ReportLayer& l : layers) {
+  for (const LayerValues& l : layers) {
     earth.resistivities.push_back(l.resistivity);
     if (l.bottom) earth.thicknesses.push_back(*l.bottom - top), top = *l.bottom;
   }
   return earth;
-}
-
-// The filter's curve of a model with one layer per digitized point, as the interpretation
-// computes it; empty for any other model.
-std::vector<CurvePoint> FilterCurve(const std::vector<ReportLayer>& layers,
-                                    const std::vector<CurvePoint>& digitized) {
-  const int n = static_cast<int>(digitized.size());
-  if (n < 1 || n > kelsub::kMaxPoints || static_cast<int>(layers.size()) != n) return {};
-  static const keltra::WennerFilter filter = [] {
-    keltra::WennerFilter f;
-    keltra::InitWennerFilter(f);
-    return f;
-  }();
-  keltra::SamplingTables tables;
-  keltra::SetUpAbscissae(filter, static_cast<float>(digitized.front().spacing),
-                         n + keltra::kExtraSamples, tables);
-  kelsub::PointArray thicknesses{}, rho{}, observed{}, calculated{};
-  float top = 0;
-  for (int i = 1; i <= n; ++i) {
-    const ReportLayer& l = layers[static_cast<std::size_t>(i - 1)];
-    rho[static_cast<std::size_t>(i)] = static_cast<float>(l.resistivity);
-    const float bottom = l.bottom ? static_cast<float>(*l.bottom) : kelsub::kBottomLayerDepth;
-    thicknesses[static_cast<std::size_t>(i)] = bottom - top;
-    top = bottom;
-    observed[static_cast<std::size_t>(i)] =
-        static_cast<float>(digitized[static_cast<std::size_t>(i - 1)].resistivity);
-  }
-  try {
-    keltra::ForwardModel(filter, tables, n, thicknesses, rho, 0.0f, observed, calculated);
-  } catch (const platform::MachineError&) {
-    return {};
-  }
-  std::vector<CurvePoint> curve;
-  for (int i = 1; i <= n; ++i)
-    curve.push_back({digitized[static_cast<std::size_t>(i - 1)].spacing,
-                     calculated[static_cast<std::size_t>(i)]});
-  return curve;
 }
 
 double RmsOf(const std::vector<CurvePoint>& observed, const std::vector<double>& calculated) {
@@ -208,22 +137,29 @@ std::vector<double> SpacingsOf(const std::vector<CurvePoint>& points) {
   return spacings;
 }
 
-// The curves the model gives: its exact response over the plot, the filter's curve, residuals.
-void ComputeCurves(ReportSounding& r, bool blocky) {
+// The curves the model gives: its exact response over the plot, the residuals, and the
+// filter's curve of a smooth model (`smooth`, read from its LYR file).
+void ComputeCurves(ReportSounding& r, const kelsub::Sounding& digitized,
+                   const std::optional<kelsub::LayeredModel>& smooth) {
   if (r.layers.empty()) return;
   const LayeredEarth earth = EarthOf(r.layers);
   double low = 1e300, high = 0;
   for (const auto* curve : {&r.fieldPoints, &r.digitized})
     for (const CurvePoint& p : *curve)
       low = std::min(low, p.spacing), high = std::max(high, p.spacing);
-  for (const ReportLayer& l : r.layers)
+  for (const LayerValues& l : r.layers)
     if (l.bottom) low = std::min(low, *l.bottom), high = std::max(high, *l.bottom);
   if (!(high > 0)) return;
   const std::vector<double> dense = DenseSpacings(low, high);
   const std::vector<double> exact = ExactWennerResponse(earth, dense);
   for (std::size_t i = 0; i < dense.size(); ++i)
     if (std::isfinite(exact[i]) && exact[i] > 0) r.exactResponse.push_back({dense[i], exact[i]});
-  if (!blocky) r.filterCurve = FilterCurve(r.layers, r.digitized);
+  if (smooth) {
+    if (const std::optional<kelsub::PointArray> filter = FilterCurve(digitized, *smooth))
+      for (int i = 1; i <= digitized.pointCount; ++i)
+        r.filterCurve.push_back({digitized.digitizedSpacings[static_cast<std::size_t>(i)],
+                                 (*filter)[static_cast<std::size_t>(i)]});
+  }
   const std::vector<CurvePoint>& measured = r.fieldPoints.empty() ? r.digitized : r.fieldPoints;
   const std::vector<double> atPoints = ExactWennerResponse(earth, SpacingsOf(measured));
   for (std::size_t i = 0; i < measured.size(); ++i)
@@ -259,21 +195,84 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
     r.message =
         "status \"" + j.status + "\" in the JSON" + (r.message.empty() ? "" : ": " + r.message);
   r.points = j.points;
-  r.rmsPercent = j.rmsPercent;
+  // The blocky method's rms_percent is its exact misfit again: no filter went into it.
+  r.rmsPercent = j.method == "blocky" ? std::nullopt : j.rmsPercent;
   r.exactRmsPercent = j.exactRmsPercent;
   if (r.title.empty()) r.title = j.title;
   if (!j.layers.empty()) r.layers = j.layers;
 }
 
-void ConvertToMetres(std::vector<CurvePoint>& points) {
-  for (CurvePoint& p : points) p.spacing *= kMetresPerFoot;
+// One sounding's panel and row: its files read, and the JSON's word on it when there is one.
+ReportSounding GatherSounding(platform::FileSystem& files, const SoundingFiles& f,
+                              const InterpretedSounding* interpreted) {
+  ReportSounding r;
+  r.number = f.number;
+  r.file = f.sounding ? f.sounding->fileName : f.model->fileName;
+  // What went wrong with the sounding's own file says more than the missing model it causes.
+  std::string soundingFailure, modelFailure;
+  std::optional<kelsub::LayeredModel> model;
+  std::string modelUnit;
+  PreparedSounding prepared;
+  try {
+    if (f.model) {
+      model = ReadModel(files, *f.model, modelUnit);
+      r.layers = LayersOfModel(*model);
+    } else if (!interpreted || interpreted->layers.empty()) {
+      modelFailure = "no layered model (LYR file): run keltra-survey interpret first";
+    }
+  } catch (const Failure& e) {
+    modelFailure = e.message;
+  }
+  try {
+    // A model in metres of a sounding in feet was made by interpret --metres.
+    if (f.sounding)
+      ReadPoints(files, *f.sounding, kelsub::UnitOf(modelUnit) == kelsub::LengthUnit::kMetres,
+                 prepared, r);
+    else
+      soundingFailure = "no sounding file (FLD or DGT) for " + f.model->fileName;
+  } catch (const Failure& e) {
+    soundingFailure = e.message;
+  }
+  const std::string failure = soundingFailure.empty() ? modelFailure : soundingFailure;
+  r.unit = UnitWord(modelUnit.empty() ? prepared.unit : modelUnit);
+  if (interpreted) TakeInterpreted(*interpreted, r);
+  if (!failure.empty()) r.status = Status::kFailed, r.message = failure;
+  try {
+    ComputeCurves(r, prepared.sounding, r.method == "blocky" ? std::nullopt : model);
+    if (failure.empty() && !interpreted) JudgeModel(r);
+  } catch (const std::exception& e) {
+    r.status = Status::kFailed;
+    r.message = std::string("the model's response cannot be computed: ") + e.what();
+  }
+  return r;
+}
+
+// Each interface's depth range from the JSON, as a bar on its column, where the JSON's model is
+// the one the column draws (the same interfaces, in the same unit).
+void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section& section) {
+  for (SectionColumn& column : section.columns) {
+    for (const InterpretedSounding& j : interpreted) {
+      if (BaseOf(j.file) != BaseOf(column.fileName) || j.layers.size() != column.depths.size() + 1)
+        continue;
+      std::vector<std::pair<double, double>> ranges;
+      for (std::size_t i = 0; i < column.depths.size(); ++i) {
+        const LayerValues& layer = j.layers[i];
+        if (!layer.bottom || !layer.bottomMin || !layer.bottomMax ||
+            std::abs(*layer.bottom - column.depths[i]) > 1e-3 * column.depths[i])
+          break;
+        ranges.emplace_back(*layer.bottomMin, *layer.bottomMax);
+      }
+      if (ranges.size() == column.depths.size()) column.depthRanges = std::move(ranges);
+    }
+  }
 }
 
 // The section as `section` draws it with the report's title, positions and range.
 void DrawSectionFigure(platform::FileSystem& files, const std::string& area,
                        const ReportInputs& inputs, SurveyReport& report,
                        std::vector<std::string>& messages) {
-  const Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
+  Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
+  if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section);
   if (section.columns.empty()) {
     report.sectionNote = "No layered model (LYR file) of this survey could be drawn.";
     return;
@@ -342,47 +341,11 @@ SurveyReport GatherReport(platform::FileSystem& files, const std::string& area,
     return nullptr;
   };
   for (const SoundingFiles& f : FilesByNumber(files, area)) {
-    ReportSounding r;
-    r.number = f.number;
-    r.file = f.sounding ? f.sounding->fileName : f.model->fileName;
-    std::string pointUnit, modelUnit;
-    const InterpretedSounding* interpreted = inputs.interpreted ? interpretedOf(f) : nullptr;
+    ReportSounding r = GatherSounding(files, f, inputs.interpreted ? interpretedOf(f) : nullptr);
     if (inputs.positions) {
       auto at = inputs.positions->find(f.number);
       if (at == inputs.positions->end()) at = inputs.positions->find(f.baseName);
       if (at != inputs.positions->end()) r.distance = at->second;
-    }
-    try {
-      if (f.sounding) pointUnit = ReadPoints(files, *f.sounding, r);
-      if (f.model) {
-        r.layers = ReadModel(files, *f.model, modelUnit);
-      } else if (!interpreted || interpreted->layers.empty()) {
-        throw Failure{"no layered model (LYR file): run keltra-survey interpret first"};
-      }
-      if (!f.sounding) throw Failure{"no sounding file (FLD or DGT) for " + f.model->fileName};
-    } catch (const Failure& failure) {
-      r.status = Status::kFailed;
-      r.message = failure.message;
-    }
-    // A sounding in feet whose model was saved in metres (interpret --metres).
-    if (UnitWord(pointUnit) == "ft" && !modelUnit.empty() && UnitWord(modelUnit) == "m") {
-      ConvertToMetres(r.fieldPoints);
-      ConvertToMetres(r.digitized);
-      pointUnit = modelUnit;
-    }
-    r.unit = UnitWord(modelUnit.empty() ? pointUnit : modelUnit);
-    const bool readWell = r.message.empty();
-    if (interpreted) {
-      const std::string failure = r.message;
-      TakeInterpreted(*interpreted, r);
-      if (!readWell && r.status != Status::kFailed) r.status = Status::kFailed, r.message = failure;
-    }
-    try {
-      ComputeCurves(r, r.method == "blocky");
-      if (readWell && !interpreted) JudgeModel(r);
-    } catch (const std::exception& e) {
-      r.status = Status::kFailed;
-      r.message = std::string("the model's response cannot be computed: ") + e.what();
     }
     report.soundings.push_back(std::move(r));
   }

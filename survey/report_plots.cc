@@ -107,7 +107,7 @@ std::string Legend(const ReportSounding& s) {
   if (!s.exactResponse.empty()) out += LegendEntry(x, y, lineSample(kExactStyle), "exact response");
   if (!s.filterCurve.empty()) out += LegendEntry(x, y, lineSample(kFilterStyle), "filter's curve");
   if (!s.layers.empty()) out += LegendEntry(x, y, lineSample(kModelStyle), "model");
-  const bool ranges = std::any_of(s.layers.begin(), s.layers.end(), [](const ReportLayer& l) {
+  const bool ranges = std::any_of(s.layers.begin(), s.layers.end(), [](const LayerValues& l) {
     return l.resistivityMin || l.bottomMin;
   });
   if (ranges) out += LegendEntry(x, y, Rect(x, y - 6, x + 22, y + 6, kBandStyle), "ranges");
@@ -139,7 +139,7 @@ std::string ModelSteps(const ReportSounding& s, const AxisScale& x, const AxisSc
   std::vector<std::pair<double, double>> points;
   const double leftEdge = x(x.from()) - 10, rightEdge = x(x.to()) + 10;
   double at = leftEdge;
-  for (const ReportLayer& layer : s.layers) {
+  for (const LayerValues& layer : s.layers) {
     const double rho = y(layer.resistivity);
     points.emplace_back(at, rho);
     at = layer.bottom ? x(*layer.bottom) : rightEdge;
@@ -155,7 +155,7 @@ std::string RangeBands(const ReportSounding& s, const AxisScale& x, const AxisSc
   const double leftEdge = x(x.from()) - 10, rightEdge = x(x.to()) + 10;
   double top = leftEdge;
   for (std::size_t i = 0; i < s.layers.size(); ++i) {
-    const ReportLayer& layer = s.layers[i];
+    const LayerValues& layer = s.layers[i];
     const double bottom = layer.bottom ? x(*layer.bottom) : rightEdge;
     if (layer.resistivityMin && layer.resistivityMax)
       out += Rect(top, y(*layer.resistivityMin), bottom, y(*layer.resistivityMax), kBandStyle);
@@ -222,7 +222,7 @@ std::string SoundingPlotSvg(const ReportSounding& s) {
     for (const CurvePoint& p : *curve) spacing.add(p.spacing), rho.add(p.resistivity);
   }
   for (const CurvePoint& p : s.exactResponse) rho.add(p.resistivity);
-  for (const ReportLayer& layer : s.layers) {
+  for (const LayerValues& layer : s.layers) {
     rho.add(layer.resistivity);
     if (layer.bottom) spacing.add(*layer.bottom);
   }

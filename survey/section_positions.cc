@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "kelsub/console_routines.h"
+#include "keltra/ascii.h"
 
 namespace survey {
 

@@ -9,6 +9,7 @@
 #include "keltra/engine.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
+#include "keltra/resistivity_transform.h"
 #include "keltra/wenner_filter.h"
 #include "platform/error.h"
 #include "survey/sounding_checks.h"
@@ -25,45 +26,6 @@ std::string Percent(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", value);
   return text;
-}
-
-struct FieldPoints {
-  std::vector<double> spacings, resistivities;
-};
-
-// The points the blocky method fits: the FLD file's (converted to metres as the interpreted
-// sounding is), else the digitized curve's.
-FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, bool metres,
-                        const kelsub::Sounding& digitized) {
-  FieldPoints points;
-  kelsub::PointArray spacings = digitized.digitizedSpacings;
-  kelsub::PointArray resistivities = digitized.digitizedResistivities;
-  int count = digitized.pointCount;
-  if (!file.fieldFileName.empty()) {
-    kelsub::Sounding field;
-    std::string unitLine;
-    field.kind = kelsub::SoundingKind::kField;
-    try {
-      const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
-          files, SurveyPath(file.fieldFileName), field.spacings, field.resistivities);
-      field.pointCount = header.pointCount;
-      unitLine = header.unit;
-    } catch (const platform::MachineError& error) {
-      throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
-    }
-    // Read as the sounding itself is: its unit in any of the usual words, its points checked.
-    const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
-    TidyFieldPoints(field, unit);
-    if (metres && unit == kelsub::LengthUnit::kFeet) kelsub::ConvertSpacingsToMetres(field);
-    spacings = field.spacings;
-    resistivities = field.resistivities;
-    count = field.pointCount;
-  }
-  for (int i = 1; i <= count; ++i) {
-    points.spacings.push_back(spacings[static_cast<std::size_t>(i)]);
-    points.resistivities.push_back(resistivities[static_cast<std::size_t>(i)]);
-  }
-  return points;
 }
 
 }  // namespace
@@ -133,6 +95,9 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
     s.pointCount = header.pointCount;
     s.resistivityCount = header.pointCount;
     unitLine = header.unit;
+    prepared.pointsInFile = header.pointCount;
+    if (header.pointCount == kelsub::kMaxPoints)
+      prepared.pointsInFile = PointsInSoundingText(files.readFile(SurveyPath(file.fileName)));
   } catch (const platform::MachineError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error.code()));
   }
@@ -172,6 +137,39 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
   }
 }
 
+FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, bool metres,
+                        const kelsub::Sounding& digitized) {
+  FieldPoints points;
+  kelsub::PointArray spacings = digitized.digitizedSpacings;
+  kelsub::PointArray resistivities = digitized.digitizedResistivities;
+  int count = digitized.pointCount;
+  if (!file.fieldFileName.empty()) {
+    kelsub::Sounding field;
+    std::string unitLine;
+    field.kind = kelsub::SoundingKind::kField;
+    try {
+      const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
+          files, SurveyPath(file.fieldFileName), field.spacings, field.resistivities);
+      field.pointCount = header.pointCount;
+      unitLine = header.unit;
+    } catch (const platform::MachineError& error) {
+      throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
+    }
+    // Read as the sounding itself is: its unit in any of the usual words, its points checked.
+    const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+    TidyFieldPoints(field, unit);
+    if (metres && unit == kelsub::LengthUnit::kFeet) kelsub::ConvertSpacingsToMetres(field);
+    spacings = field.spacings;
+    resistivities = field.resistivities;
+    count = field.pointCount;
+  }
+  for (int i = 1; i <= count; ++i) {
+    points.spacings.push_back(spacings[static_cast<std::size_t>(i)]);
+    points.resistivities.push_back(resistivities[static_cast<std::size_t>(i)]);
+  }
+  return points;
+}
+
 double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
   std::vector<double> spacings, observed;
   for (int i = 1; i <= s.pointCount; ++i) {
@@ -181,7 +179,8 @@ double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model)
   return RmsPercentExact(observed, ExactWennerResponse(EarthFromModel(model), spacings));
 }
 
-std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& s,
+                                              const kelsub::LayeredModel& model) {
   const int n = s.pointCount;
   if (n < 1 || n > kelsub::kMaxPoints || model.layerCount != n) return std::nullopt;
   keltra::WennerFilter filter;
@@ -195,10 +194,18 @@ std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::Laye
     observed[i] = s.digitizedResistivities[i];
   }
   try {
-    return keltra::ForwardModel(filter, tables, n, thicknesses, rhos, 0.0f, observed, calculated);
+    keltra::ForwardModel(filter, tables, n, thicknesses, rhos, 0.0f, observed, calculated);
   } catch (const keltra::EngineError&) {
     return std::nullopt;
   }
+  return calculated;
+}
+
+std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+  const std::optional<kelsub::PointArray> calculated = FilterCurve(s, model);
+  if (!calculated) return std::nullopt;
+  // The forward model's own figure: its RMS of the same two curves.
+  return kelsub::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
 }
 
 SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& file,
@@ -247,6 +254,14 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
     for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
       result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
+    if (prepared.pointsInFile > kelsub::kMaxPoints) {
+      // The rest of the curve is not in the model: the row must not say ok.
+      result.message = "read " + std::to_string(kelsub::kMaxPoints) + " of " +
+                       std::to_string(prepared.pointsInFile) +
+                       " points, as many as a sounding holds" +
+                       (result.message.empty() ? "" : "; ") + result.message;
+      if (result.status == Status::kOk) result.status = Status::kCheck;
+    }
   } catch (const SoundingFailure& failure) {
     result.status = Status::kFailed;
     result.message = failure.what();

@@ -50,6 +50,7 @@ struct PreparedSounding {
   kelsub::Sounding sounding;       // digitized: pointCount, the digitized and the plotted arrays
   std::string unit;                // of its spacings, as its LYR file writes it
   std::vector<std::string> notes;  // what was done to its points, in sentences
+  int pointsInFile = 0;            // beyond the 45 a sounding holds, the rest are not read
 };
 
 /// Reads `sounding` from drive S of `files` into `prepared`; a field curve is digitized. With
@@ -61,10 +62,24 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& sounding, 
 /// The misfit of `model`'s exact response against the digitized curve of `digitized`, percent.
 double ExactMisfit(const kelsub::Sounding& digitized, const kelsub::LayeredModel& model);
 
-/// The misfit of `model` through the filter, as the interpretation reports it; none for a model
-/// whose layers are not one per digitized point, or that the filter cannot take.
+/// The filter's calculated curve of `model` at the digitized spacings (elements 1..pointCount);
+/// none for a model whose layers are not one per digitized point, or that the filter cannot take.
+std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& digitized,
+                                              const kelsub::LayeredModel& model);
+
+/// The misfit of `model` through the filter, as the interpretation reports it; none where there
+/// is no filter curve.
 std::optional<double> FilterMisfit(const kelsub::Sounding& digitized,
                                    const kelsub::LayeredModel& model);
+
+struct FieldPoints {
+  std::vector<double> spacings, resistivities;
+};
+
+/// The points the blocky method fits: the FLD file's (converted to metres as the interpreted
+/// sounding `digitized` is), else the digitized curve's. Throws SoundingFailure.
+FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, bool metres,
+                        const kelsub::Sounding& digitized);
 
 /// Interprets one sounding of the directory on drive S of `files`, by the command's method (blocky:
 /// the points of its FLD file when it has one, else of its DGT file). Every failure is told in the

@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <map>
 
-#include "kelsub/ascii.h"
 #include "kelsub/console_routines.h"
+#include "keltra/ascii.h"
+#include "keltra/sounding_names.h"
 
 namespace survey {
 
@@ -118,15 +119,7 @@ std::string SurveyDirectoryName(const std::filesystem::path& directory) {
     name = std::filesystem::absolute(directory).lexically_normal().parent_path().filename();
   if (name.empty() || name == "." || name == "..")
     name = std::filesystem::weakly_canonical(std::filesystem::absolute(directory)).filename();
-  return kelsub::KeepLettersDigits(name.string()).substr(0, 8);
-}
-
-std::string SoundingNumber(std::string_view baseName, std::string_view directoryName) {
-  const std::string prefix(directoryName.substr(0, std::min<std::size_t>(directoryName.size(), 4)));
-  const std::string upper = kelsub::AsciiUpper(baseName);
-  if (!prefix.empty() && upper.size() > prefix.size() && upper.starts_with(prefix))
-    return upper.substr(prefix.size());
-  return upper;
+  return kelsub::SurveyAreaDirectoryName(name.string());
 }
 
 bool SoundingNumberBefore(std::string_view a, std::string_view b) {
@@ -175,8 +168,8 @@ std::vector<SoundingFile> FindSoundings(platform::FileSystem& files,
   std::vector<SoundingFile> soundings;
   for (const auto& [base, name] : chosen) {
     const auto fld = field.find(base);
-    soundings.push_back({base, SoundingNumber(base, directoryName), name, digitized.contains(base),
-                         fld == field.end() ? "" : fld->second});
+    soundings.push_back({base, kelsub::SoundingNumberOfFile(base, directoryName), name,
+                         digitized.contains(base), fld == field.end() ? "" : fld->second});
   }
   SortByNumber(soundings);
   return soundings;
@@ -186,7 +179,7 @@ std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files,
                                             std::string_view directoryName) {
   std::vector<SoundingFile> models;
   for (const auto& [base, name] : NamesByBase(files, "LYR"))
-    models.push_back({base, SoundingNumber(base, directoryName), name, false, ""});
+    models.push_back({base, kelsub::SoundingNumberOfFile(base, directoryName), name, false, ""});
   SortByNumber(models);
   return models;
 }
@@ -226,7 +219,8 @@ std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
                twin != taken.end()) {
       reason = "a twin of " + twin->fileName + " in another letter case, which is taken";
     } else if (auto other = same([&](const SoundingFile& t) {
-                 return SameSoundingNumber(t.number, SoundingNumber(base, directoryName));
+                 return SameSoundingNumber(t.number,
+                                           kelsub::SoundingNumberOfFile(base, directoryName));
                });
                other != taken.end()) {
       reason = "the same sounding number as " + other->fileName + ", which is taken";

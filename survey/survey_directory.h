@@ -25,7 +25,8 @@ std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory
 /// A file system whose drive S is `directory`.
 platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory);
 
-/// The directory name KELTRA gives a survey area: its first 8 letters and digits, upper-cased.
+/// The directory name KELTRA gives a survey area (kelsub::SurveyAreaDirectoryName) of the
+/// directory's own name.
 std::string SurveyDirectoryName(const std::filesystem::path& directory);
 
 /// One sounding of the directory: its base name (upper-cased) and the file to read.
@@ -36,10 +37,6 @@ struct SoundingFile {
   bool digitized = false;     // a DGT file (else FLD)
   std::string fieldFileName;  // the sounding's FLD file as it stands on the disk; empty: none
 };
-
-/// The sounding number of a base name: what follows the first min(length of the directory name,
-/// 4) characters when the name starts with them, else the whole name.
-std::string SoundingNumber(std::string_view baseName, std::string_view directoryName);
 
 /// True when sounding number `a` comes before `b`: run by run, a run of digits by its value and
 /// before a run of other characters, which compare as text; a text that ends first comes first;

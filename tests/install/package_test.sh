@@ -37,6 +37,12 @@ debs=("$work"/package/*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single package: $(ls "$work/package")"
 deb="${debs[0]}"
 [ "$(dpkg-deb -f "$deb" Package)" = keltra ] || fail "package name $(dpkg-deb -f "$deb" Package)"
+depends="$(dpkg-deb -f "$deb" Depends)"
+[[ "$depends" == *libc6* && "$depends" == *libncursesw6* ]] || fail "Depends lacks the libraries: $depends"
+contents="$(dpkg-deb -c "$deb")"
+if grep -Eq ' \./usr/(include|lib)/' <<<"$contents"; then
+  fail "the programs' package holds a library or headers"
+fi
 package_version="$(dpkg-deb -f "$deb" Version)"
 [[ "$package_version" == "$version"-* ]] || fail "package version $package_version is not $version-REVISION"
 dpkg-deb -x "$deb" "$work/root"

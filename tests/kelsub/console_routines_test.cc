@@ -189,23 +189,6 @@ TEST(AskYesNo, TakesOnlyYNAndEsc) {
   }
 }
 
-TEST(KeepLettersDigits, KeepsOnlyUpperCaseLettersAndDigits) {
-  struct Case {
-    const char* text;
-    const char* kept;
-  };
-  const Case cases[] = {{"Lake Side 2", "LAKESIDE2"},
-                        {"   ", ""},
-                        {"!?.,-_", ""},
-                        {"north-valley 12", "NORTHVALLEY12"},
-                        {"files", "FILES"},
-                        {"a\tb\xe9"
-                         "c",
-                         "ABC"},
-                        {"", ""}};
-  for (const Case& c : cases) EXPECT_EQ(KeepLettersDigits(c.text), c.kept) << c.text;
-}
-
 TEST(Delay, WaitsAtLeastTheTimeGivenAcrossMidnightToo) {
   struct Case {
     double start;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "keltra/number_text.h"
+#include "keltra/sounding_names.h"
 #include "platform/devices.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -271,7 +272,7 @@ TEST_F(LoadTest, ListedNameWithoutTheAreaPrefixLoadsUnderItsWholeName) {
                         {"ABX.FLD", "AB", "X"},
                         {"XYZ7.FLD", "NORTHVAL", "XYZ7"}};
   for (const Case& c : cases)
-    EXPECT_EQ(SoundingNumberOfFile(c.name, c.directory), c.number) << c.name;
+    EXPECT_EQ(kelsub::SoundingNumberOfFile(c.name, c.directory), c.number) << c.name;
 }
 
 TEST_F(LoadTest, ListingIsCutOffAtTheListsCapacity) {

@@ -5,8 +5,9 @@
 #   1. ./run.sh in an 80 x 25 terminal (tmux on the host): it must install what is missing, build,
 #      and show KELTRA's title screen; the test then quits KELTRA through its menus (status 0);
 #   2. ./test.sh: it must pass (on a fresh copy of the root);
-#   3. then the Debian package of that build: cpack -G DEB, and apt installs it into a fresh
-#      root without build tools, where the programs and manual pages are there and start.
+#   3. then the Debian package of the last build (run.sh's with --skip-tests): cpack -G DEB, and
+#      apt installs it into a fresh root without build tools, where the programs and manual
+#      pages are there and start.
 # Run by hand, as root (debootstrap, chroot, mounts in a mount namespace of its own), with the
 # Debian mirror in reach. Takes a few minutes; prints the time of each step. The builds inside use
 # KELTRA_JOBS processors (default: all).
@@ -133,24 +134,28 @@ if [ "$run_tests" -eq 1 ]; then
   fi
   grep -E "tests passed|tests failed" "$work/test.log" | sed 's/^/   /'
   step "   ./test.sh passed"
-
-  step "3. the Debian package: cpack -G DEB, then apt installs it into a root without build tools"
-  bash "$here/fresh_machine.sh" --enter "$root" 'cd build && cpack -G DEB >/dev/null' \
-    >"$work/package.log" 2>&1 </dev/null || { cat "$work/package.log"; fail "cpack -G DEB"; }
-  debs=("$root"/root/keltra/build/keltra_*.deb)
-  [ -f "${debs[0]}" ] || fail "cpack made no package"
-  rm -rf "$root"
-  cp -a "$fresh" "$root"
-  cp "${debs[0]}" "$root/root/"
-  mkdir -p "$root/root/keltra"
-  if ! bash "$here/fresh_machine.sh" --enter "$root" "apt-get update -qq &&
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /root/$(basename "${debs[0]}") >/dev/null &&
-      keltra --version && mordax --version && keltra-survey --version &&
-      test -f /usr/share/man/man1/keltra.1.gz && test -f /usr/share/doc/keltra/copyright &&
-      ! command -v g++" >>"$work/package.log" 2>&1 </dev/null; then
-    cat "$work/package.log"
-    fail "the package"
-  fi
-  sed 's/^/   /' "$work/package.log"
 fi
+
+step "3. the Debian package: cpack -G DEB, then apt installs it into a root without build tools"
+# As the README says: dpkg-dev first (test.sh has installed it, run.sh has not).
+bash "$here/fresh_machine.sh" --enter "$root" 'apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null &&
+    cd build && cpack -G DEB >/dev/null' \
+  >"$work/package.log" 2>&1 </dev/null || { cat "$work/package.log"; fail "cpack -G DEB"; }
+debs=("$root"/root/keltra/build/keltra_*.deb)
+[ -f "${debs[0]}" ] || fail "cpack made no package"
+deb="$(basename "${debs[0]}")"
+mv "${debs[0]}" "$work/$deb"
+rm -rf "$root"
+cp -a "$fresh" "$root"
+mv "$work/$deb" "$root/root/"
+mkdir -p "$root/root/keltra"
+if ! bash "$here/fresh_machine.sh" --enter "$root" "apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /root/$deb >/dev/null &&
+    keltra --version && mordax --version && keltra-survey --version &&
+    test -f /usr/share/man/man1/keltra.1.gz && test -f /usr/share/doc/keltra/copyright &&
+    ! command -v g++" >>"$work/package.log" 2>&1 </dev/null; then
+  cat "$work/package.log"
+  fail "the package"
+fi
+sed 's/^/   /' "$work/package.log"
 step "fresh machine: ok"

@@ -10,13 +10,17 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "keltra/contour_values.h"
 #include "platform/scripted/scripted_machine.h"
 #include "support/survey_fixture.h"
 #include "survey/interpret_command.h"
 #include "survey/interpretation_json.h"
+#include "survey/json_report.h"
 #include "survey/report_command.h"
 #include "survey/report_gathering.h"
 #include "survey/report_plots.h"
@@ -144,12 +148,50 @@ TEST(InterpretationJson, ReadsEachSoundingWithItsRanges) {
   }
 }
 
+TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
+  SoundingResult blocky;
+  blocky.file = "NORT1.FLD";
+  blocky.title = "NORTH VALLEY 1";
+  blocky.method = Method::kBlocky;
+  blocky.status = Status::kCheck;
+  blocky.message = "look \"again\"";
+  blocky.points = 17;
+  blocky.layers = 2;
+  blocky.rmsPercent = blocky.exactRmsPercent = 2.5;
+  LayerValues top{100, 95, 104, 2, 1.8, 2.3, {}}, bottom{10, 0.001, 11, {}, {}, {}, {}};
+  bottom.unbounded = {"resistivity_min"};
+  blocky.layerValues = {top, bottom};
+  SoundingResult failed;
+  failed.file = "NORT4.FLD";
+  failed.status = Status::kFailed;
+  failed.message = "reading: the file ends inside a point";
+  const SoundingResult results[] = {blocky, failed};
+
+  const std::vector<InterpretedSounding> read = ParseInterpretationJson(FormatJson(results));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].file, "NORT1.FLD");
+  EXPECT_EQ(read[0].method, "blocky");
+  EXPECT_EQ(read[0].status, "check");
+  EXPECT_EQ(read[0].message, blocky.message);
+  EXPECT_EQ(read[0].points, 17);
+  EXPECT_EQ(read[0].exactRmsPercent, 2.5);
+  ASSERT_EQ(read[0].layers.size(), 2u);
+  EXPECT_EQ(read[0].layers[0].bottomMax, 2.3);
+  EXPECT_EQ(read[0].layers[1].resistivityMin, 0.001);
+  EXPECT_FALSE(read[0].layers[1].bottom);
+  EXPECT_EQ(read[0].layers[1].unbounded, std::vector<std::string>{"resistivity_min"});
+  EXPECT_EQ(read[1].status, "failed");
+  EXPECT_EQ(read[1].message, failed.message);
+  EXPECT_FALSE(read[1].rmsPercent);
+}
+
 // The fixture's survey, interpreted as `interpret` does it (its LYR files saved).
 class ReportTest : public ::testing::Test {
  protected:
   ReportTest() {
+    // Other test runs on the machine may be in the same test at the same time.
     root = fs::temp_directory_path() /
-           ("keltra-report-test-" +
+           ("keltra-report-test-" + std::to_string(getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     survey_fixture::WriteSurvey(area());
@@ -167,7 +209,10 @@ class ReportTest : public ::testing::Test {
     inputs.date = "2026-12-31";
     inputs.contours = mordax::PresetContourValues();
   }
-  ~ReportTest() override { fs::remove_all(root); }
+  ~ReportTest() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
   fs::path area() const { return root / "NORTHVAL"; }
   SurveyReport Gather() {
     platform::FileSystem files = SurveyFileSystem(area());
@@ -191,7 +236,7 @@ TEST_F(ReportTest, FromTheFilesItFindsWhatInterpretFound) {
     EXPECT_EQ(r.file, expected.file);
     EXPECT_EQ(r.status, expected.status) << r.message;
     if (expected.status == Status::kFailed) {
-      EXPECT_FALSE(r.message.empty());
+      EXPECT_EQ(r.message, expected.message);  // the same words as interpret's row
       continue;
     }
     EXPECT_EQ(r.title, expected.title);
@@ -222,7 +267,8 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
      "layers": [{"resistivity": 100, "resistivity_min": 90, "resistivity_max": 110,
                  "bottom": 2, "bottom_min": 1.5, "bottom_max": 2.5},
                 {"resistivity": 10, "resistivity_min": 9, "resistivity_max": 11,
-                 "bottom": null, "bottom_min": null, "bottom_max": null}]},
+                 "bottom": null, "bottom_min": null, "bottom_max": null,
+                 "unbounded": ["resistivity_max"]}]},
     {"file": "NORT77.FLD", "title": "gone", "method": "blocky", "status": "ok", "message": "",
      "points": 10, "rms_percent": 1, "exact_rms_percent": 1, "layers": []}
   ])");
@@ -235,6 +281,8 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   ASSERT_EQ(one.layers.size(), 2u);  // the JSON's model, not the LYR file's 19 layers
   EXPECT_EQ(one.layers[0].bottomMin, 1.5);
   EXPECT_TRUE(one.filterCurve.empty());  // no filter curve for a few-layer model
+  EXPECT_FALSE(one.rmsPercent);          // nor a filter's misfit: the JSON's is the exact one
+  EXPECT_EQ(one.exactRmsPercent, 1.5);
   EXPECT_FALSE(one.exactResponse.empty());
   // The soundings the JSON does not name are judged from their files; the one it names that is
   // not there is failed, and said so.
@@ -247,7 +295,9 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   EXPECT_NE(report.methodNote.find("blocky method for 2 soundings"), std::string::npos);
 
   const std::string html = HtmlReport(report);
-  EXPECT_NE(html.find("100 (90.0&#8211;110) ohm-m to 2.00 (1.50&#8211;2.50) m"), std::string::npos);
+  EXPECT_NE(html.find("100 (90.0&#8211;110) ohm-m to 2.00 (1.50&#8211;2.50) m</span>; "
+                      "<span class=\"layer\">10.0 (9.00&#8211;&#8805;11.0) ohm-m below"),
+            std::string::npos);
 }
 
 TEST_F(ReportTest, ThePageNeedsNothingFromOutside) {
@@ -275,9 +325,10 @@ TEST_F(ReportTest, ThePageNeedsNothingFromOutside) {
   EXPECT_EQ(
       std::distance(std::sregex_iterator(html.begin(), html.end(), panel), std::sregex_iterator()),
       7);
-  EXPECT_NE(html.find("No points to plot: reading NORT4.FLD: the file ends inside a point"),
-            std::string::npos);
-  EXPECT_NE(html.find("fewer than 3 field points"), std::string::npos);
+  ASSERT_EQ(interpreted[3].file, "NORT4.FLD");  // ends inside a point: nothing to plot
+  EXPECT_NE(html.find("No points to plot: " + XmlText(interpreted[3].message)), std::string::npos);
+  ASSERT_EQ(interpreted[4].file, "NORT5.FLD");  // two points: plotted, though not digitized
+  EXPECT_NE(html.find(XmlText(interpreted[4].message)), std::string::npos);
   EXPECT_NE(html.find("<dd>7: 4 ok, 1 check, 2 failed</dd>"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kelsub/sounding_file.h"
 #include "keltra/keltra.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
@@ -354,6 +356,33 @@ TEST_F(SurveyTest, WhatTheFileSaysIsReadAsAUserMeantIt) {
       EXPECT_EQ(lyr.substr(0, lyr.find("\r\n", 3) + 2), "T\r\n" + c.unit + "\r\n") << c.text;
     }
   }
+}
+
+TEST_F(SurveyTest, PointsBeyondWhatASoundingHoldsMakeTheRowCheck) {
+  // 60 readings from 1 to 300 m over a uniform earth: the first 45 fit, the rest are not read.
+  std::string text = "T\r\nMETERS\r\n";
+  for (int i = 0; i < 60; ++i)
+    text += kelsub::PointLine(static_cast<float>(std::pow(300.0, i / 59.0)), 100) + "\r\n";
+  std::ofstream(area() / "NORT77.FLD", std::ios::binary) << text;
+  const SoundingResult r = One("NORT77.FLD", CommandFor(area(), {}));
+  EXPECT_EQ(r.status, Status::kCheck);
+  EXPECT_EQ(r.message, "read 45 of 60 points, as many as a sounding holds");
+}
+
+TEST(PointsInSoundingText, CountsEveryPairAfterTheTwoTextLines) {
+  const struct {
+    std::string text;
+    int points;
+  } cases[] = {
+      {"TITLE 1, 2\r\nMETERS\r\n1 10\r\n2 20\r\n", 2},
+      {"T\nFEET\n1,10\n2 , 20\n\n", 2},
+      {"T\r\nM\r\n1 10 2 20 3 30\r\n4", 3},  // a spacing without its reading is no point
+      {"T\r\nM\r\n1 10\r\n\x1a"
+       "2 20\r\n",
+       1},  // Ctrl-Z ends the text
+      {"T\r\n", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PointsInSoundingText(c.text), c.points) << c.text;
 }
 
 TEST(TidyFieldPoints, ReadingsAtOneSpacingBecomeTheirGeometricMean) {

@@ -14,4 +14,7 @@ constexpr char AsciiUpper(char ch) {
 /// The text with its ASCII letters in upper case.
 std::string AsciiUpper(std::string_view text);
 
+/// Upper-cased `text` with only A..Z and 0..9 kept, in order; may be empty.
+std::string KeepLettersDigits(std::string_view text);
+
 }  // namespace kelsub
