@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "kelsub/ascii.h"
+#include "keltra/ascii.h"
 
 namespace survey {
 
@@ -28,8 +28,8 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
   for (SectionColumn& column : section.columns) {
     const auto found = byBase.find(BaseName(column.fileName));
     if (found == byBase.end()) continue;
-    std::vector<const ReportLayer*> interfaces;
-    for (const ReportLayer& layer : found->second->layers)
+    std::vector<const LayerValues*> interfaces;
+    for (const LayerValues& layer : found->second->layers)
       if (layer.bottom) interfaces.push_back(&layer);
     if (interfaces.empty()) continue;
     // The column's depths are the file's, or in metres when the section turned feet into
@@ -47,7 +47,7 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
                          found->second->file + " has in the JSON file");
       continue;
     }
-    for (const ReportLayer* layer : interfaces)
+    for (const LayerValues* layer : interfaces)
       if (layer->bottomMin && layer->bottomMax)
         column.depthRanges.emplace_back(*layer->bottomMin * scale, *layer->bottomMax * scale);
   }
