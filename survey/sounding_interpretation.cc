@@ -105,12 +105,7 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
   const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
   prepared.unit =
       std::string(unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
-  if (file.digitized) {
-    for (int i = 1; i <= s.pointCount; ++i) {
-      s.spacings[i] = s.digitizedSpacings[i];
-      s.resistivities[i] = s.digitizedResistivities[i];
-    }
-  }
+  if (file.digitized) kelsub::PlotDigitizedCurve(s);
   if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
   prepared.notes = TidyFieldPoints(s, unit);
   if (file.digitized) {
