@@ -8,6 +8,7 @@
 #include "kelsub/sounding_file.h"
 #include "keltra/engine_error.h"
 #include "platform/error.h"
+#include "survey/sounding_checks.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
 
@@ -59,7 +60,7 @@ std::vector<SectionColumn::Crossing> Crossings(std::span<const float> depths,
 // warning when the sounding is newer than the model, fails now or is not there.
 void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
                           const SoundingFile& modelFile, const kelsub::LayeredModel& model,
-                          const std::string& unit, SectionColumn& column,
+                          kelsub::LengthUnit unit, SectionColumn& column,
                           std::vector<std::string>& messages) {
   const auto sounding =
       std::find_if(soundings.begin(), soundings.end(),
@@ -72,8 +73,7 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
   PreparedSounding prepared;
   try {
     // A model in metres of a sounding in feet was interpreted after the conversion.
-    PrepareSounding(files, *sounding, kelsub::UnitOf(unit) == kelsub::LengthUnit::kMetres,
-                    prepared);
+    PrepareSounding(files, *sounding, unit == kelsub::LengthUnit::kMetres, prepared);
   } catch (const SoundingFailure& failure) {
     messages.push_back(modelFile.fileName + " is drawn, but its sounding " + sounding->fileName +
                        " now fails (" + failure.what() + ")");
@@ -111,6 +111,13 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
       header = ReadLayeredModelFile(files, file.fileName, model);
     } catch (const platform::MachineError& e) {
       leaveOut(ErrorInWords(e.code()));
+      continue;
+    }
+    // The depths' unit in any of its usual words: feet taken for metres would stand 3.3 times
+    // too deep.
+    const std::optional<kelsub::LengthUnit> unit = UnitOfLine(header.unit);
+    if (!unit) {
+      leaveOut("its unit line \"" + header.unit + "\" is neither feet nor metres");
       continue;
     }
     const std::span<const float> depths(model.layerDepths), rhos(model.layerResistivities);
@@ -155,10 +162,10 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
         asSaved.layerDepths[i] = depths[i];
         asSaved.layerResistivities[i] = rhos[i];
       }
-      CheckAgainstSounding(files, soundings, file, asSaved, header.unit, column, messages);
+      CheckAgainstSounding(files, soundings, file, asSaved, *unit, column, messages);
     }
     section.columns.push_back(std::move(column));
-    units.push_back(kelsub::UnitOf(header.unit));
+    units.push_back(*unit);
   }
   // One unit for the depth axis: the models' own when they agree, else metres.
   const bool allFeet =

@@ -176,6 +176,20 @@ TEST_F(SectionTest, ModelsInOrderOfNumberAndTheRefusedOneLeftOut) {
   EXPECT_EQ(section.columns[1].depths, (std::vector<double>{3, 10, 30}));
 }
 
+TEST_F(SectionTest, TheModelsUnitInAnyOfItsWords) {
+  // A hand-edited unit line in feet among models in metres: drawn in metres, not 3.3 times deep.
+  Model("AREA2.LYR", "feet", {3, 10, 30, 99999}, {50, 50, 500, 500});
+  Model("AREA10.LYR", "YARDS", {1, 5, 20, 99999}, {400, 40, 100, 20});
+  const Section section = Load(mordax::ContourValues{});
+  ASSERT_EQ(section.columns.size(), 2u);
+  EXPECT_EQ(section.depthUnit, DepthUnit::kMetres);
+  EXPECT_NEAR(section.columns[1].depths[2], 30 * 0.3048, 1e-9);
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "left out AREA10.LYR: its unit line \"YARDS\" is neither feet nor metres"),
+            messages.end())
+      << ::testing::PrintToString(messages);
+}
+
 TEST_F(SectionTest, AModelWhoseDepthCurveLeavesTheRangeIsLeftOutForThatReason) {
   files.write("AREA8.LYR", "AREA 8\r\nMETERS\r\n 3 \r\n 1E-30 10\r\n 2 100\r\n 99999 1000\r\n");
   const Section section = Load(mordax::ContourValues{});
