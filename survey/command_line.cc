@@ -220,6 +220,8 @@ SectionCommand ParseSection(Arguments& args) {
       command.output = word.substr(2);
     } else if (word == "--positions") {
       command.positionsPath = args.fileName(word);
+    } else if (word == "--json") {
+      command.jsonPath = args.fileName(word);
     } else if (word == "--contours") {
       command.contoursPath = args.fileName(word);
     } else if (word == "--depth") {
@@ -335,7 +337,7 @@ std::string UsageText() {
          "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
          "FILE]\n"
          "                                  [--depth linear|log] [--title TEXT] [--range MIN,MAX]\n"
-         "                                  [--width PX]\n"
+         "                                  [--width PX] [--json FILE]\n"
          "       keltra-survey report DIR -o FILE.html [--json FILE] [--title TEXT]\n"
          "                                  [--positions FILE] [--contours FILE] [--range "
          "MIN,MAX]\n"
@@ -379,6 +381,7 @@ std::string HelpText() {
          "  --title TEXT          the picture's title (default: the survey's name)\n"
          "  --range MIN,MAX       the colour scale in ohm-m, so that sections compare\n"
          "  --width PX            the picture's width in pixels (default: from the soundings)\n"
+         "  --json FILE           interpret's JSON: each interface's depth range as a bar\n"
          "  Below half its largest spacing, which a Wenner sounding cannot see, a column is grey.\n"
          "\n"
          "report DIR -o FILE.html   the whole survey as one HTML page that prints on A4: the\n"

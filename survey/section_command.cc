@@ -10,6 +10,7 @@
 #include "survey/section.h"
 #include "survey/section_loading.h"
 #include "survey/section_positions.h"
+#include "survey/section_ranges.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
 
@@ -94,7 +95,19 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
                                                 FindLayeredModels(files, directoryName)))
     err << kProgramName << ": not taken: " << file.name << ": " << file.reason << "\n";
   std::vector<std::string> messages;
-  const Section section = LoadSection(files, directoryName, contours, positions, messages);
+  Section section = LoadSection(files, directoryName, contours, positions, messages);
+  if (!command.jsonPath.empty()) {
+    try {
+      AddDepthRanges(ParseInterpretationJson(ReadHostFile(command.jsonPath)), section, messages);
+    } catch (const platform::MachineError& e) {
+      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e.code())
+          << "\n";
+      return 1;
+    } catch (const InterpretationJsonError& e) {
+      err << kProgramName << ": " << command.jsonPath << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (section.columns.empty()) {
     err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";

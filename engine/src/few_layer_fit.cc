@@ -16,8 +16,8 @@ namespace keltra {
 namespace {
 
 // The grid of the kernel's samples: 20 a decade. The filter's band ends well inside the grid's
-// Nyquist limit (27.3), where the layered kernel's spectrum has fallen below 1e-8 even for
-// contrasts of 1e7, so the response is within about 1e-6 of the 32-a-decade filter's.
+// Nyquist limit (27.3), where the layered kernel's spectrum has fallen far, so the response
+// is within about 1e-6 of the 32-a-decade filter's for contrasts up to 1e6.
 constexpr int kSamplesPerDecade = 20;
 const double kStep = std::numbers::ln10 / kSamplesPerDecade;
 constexpr double kWindowCentre = 19.0;
@@ -29,6 +29,9 @@ constexpr double kReach = 12.0;
 // The weight function is tabulated this many times finer than the grid and interpolated
 // (cubic Hermite), so that a spacing anywhere between grid points gets its weights cheaply.
 constexpr int kFinePerStep = 64;
+// Weights below this part of the largest are left out; measured against the 32-a-decade
+// filter, the response is then within 3e-8 for contrasts up to 1e4, 3e-6 up to 1e6.
+constexpr double kNegligibleWeight = 1e-12;
 
 // tanh(x) is 1 to the last bit from here on: a layer this thick (in lambda h) hides what lies
 // beneath it, and the first layer alone is seen.
@@ -81,8 +84,8 @@ WeightFunction BuildWeightFunction() {
   double largest = 0;
   for (double v : w) largest = std::max(largest, std::abs(v));
   std::size_t lo = 0, hi = count - 1;
-  while (lo < hi && std::abs(w[lo]) < 1e-13 * largest) ++lo;
-  while (hi > lo && std::abs(w[hi]) < 1e-13 * largest) --hi;
+  while (lo < hi && std::abs(w[lo]) < kNegligibleWeight * largest) ++lo;
+  while (hi > lo && std::abs(w[hi]) < kNegligibleWeight * largest) --hi;
   f.first += static_cast<double>(lo) * f.h;
   f.w.assign(w.begin() + static_cast<long>(lo), w.begin() + static_cast<long>(hi) + 1);
   f.dw.assign(dw.begin() + static_cast<long>(lo), dw.begin() + static_cast<long>(hi) + 1);
@@ -96,16 +99,16 @@ const WeightFunction& Weights() {
 
 // Four partial sums, so that the compiler may keep them in vector registers without reordering
 // any one of them.
-double Dot(const std::vector<double>& w, const double* f) {
+double Dot(const double* w, const double* f, std::size_t length) {
   double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
   std::size_t k = 0;
-  for (; k + 4 <= w.size(); k += 4) {
+  for (; k + 4 <= length; k += 4) {
     s0 += w[k] * f[k];
     s1 += w[k + 1] * f[k + 1];
     s2 += w[k + 2] * f[k + 2];
     s3 += w[k + 3] * f[k + 3];
   }
-  for (; k < w.size(); ++k) s0 += w[k] * f[k];
+  for (; k < length; ++k) s0 += w[k] * f[k];
   return (s0 + s1) + (s2 + s3);
 }
 
@@ -158,11 +161,14 @@ void WennerResponseAtSpacings::SampleKernel(const FewLayerModel& model, bool der
   for (std::size_t i = 0; i + 1 < n; ++i) thickness[i] = depth[i] - (i > 0 ? depth[i - 1] : 0.0);
   std::vector<double>& byThickness = byThickness_;  // d T / d thickness_i
   byThickness.resize(n);
+  seen_ = lambdas_.size();
   for (std::size_t g = 0; g < lambdas_.size(); ++g) {
     const double lambda = lambdas_[g];
     if (n == 1 || lambda * thickness[0] >= kOpaque) {
-      excess_[g] = 0;
-      continue;
+      // The first layer alone is seen here and at every larger lambda.
+      std::fill(excess_.begin() + static_cast<long>(g), excess_.end(), 0.0);
+      seen_ = g;
+      return;
     }
     std::size_t start = n - 1;  // the deepest layer seen, taken as a half-space
     for (std::size_t i = 1; i + 1 < n; ++i) {
@@ -206,12 +212,17 @@ void WennerResponseAtSpacings::SampleKernel(const FewLayerModel& model, bool der
   }
 }
 
+std::size_t WennerResponseAtSpacings::Seen(std::size_t spacing) const {
+  const std::size_t first = static_cast<std::size_t>(firstSample_[spacing]);
+  return seen_ <= first ? 0 : std::min(weights_[spacing].size(), seen_ - first);
+}
+
 void WennerResponseAtSpacings::Response(const FewLayerModel& model,
                                         std::span<double> response) const {
   SampleKernel(model, false);
   for (std::size_t i = 0; i < spacingCount_; ++i) {
-    response[i] = model.resistivities[0] +
-                  Dot(weights_[i], &excess_[static_cast<std::size_t>(firstSample_[i])]);
+    const std::size_t first = static_cast<std::size_t>(firstSample_[i]);
+    response[i] = model.resistivities[0] + Dot(weights_[i].data(), &excess_[first], Seen(i));
   }
 }
 
@@ -224,9 +235,10 @@ void WennerResponseAtSpacings::ResponseAndDerivatives(const FewLayerModel& model
     const std::size_t first = static_cast<std::size_t>(firstSample_[i]);
     const std::vector<double>& w = weights_[i];
     double* out = &derivatives[i * columns];
-    response[i] = model.resistivities[0] + Dot(w, &excess_[first]);
+    const std::size_t length = Seen(i);
+    response[i] = model.resistivities[0] + Dot(w.data(), &excess_[first], length);
     for (std::size_t c = 0; c < columns; ++c)
-      out[c] = Dot(w, &kernelDerivatives_[c * lambdas_.size() + first]);
+      out[c] = Dot(w.data(), &kernelDerivatives_[c * lambdas_.size() + first], length);
     out[0] += model.resistivities[0];
   }
 }

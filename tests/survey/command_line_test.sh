@@ -136,5 +136,15 @@ mkdir empty
 grep -q 'no usable layered model' err || fail "no models: $(cat err)"
 [ -e none.png ] && fail "a section of no models was written"
 
+# The blocky method's JSON, and the section drawing its depth ranges from it.
+"$tool" interpret northval --method blocky --json blocky.json >table 2>err; expect_status 1 $? "interpret blocky"
+grep -q '^NORT1.FLD .* ok  .*blocky$' table || fail "blocky table: $(grep NORT1 table)"
+grep -q '"bottom_max": [0-9]' blocky.json || fail "blocky.json has no depth range"
+"$tool" section northval -o ranges.svg --json blocky.json 2>err; expect_status 0 $? "section --json"
+grep -q 'depth-ranges' ranges.svg || fail "the section draws no depth ranges"
+printf '{"file": 1}' >bad.json
+"$tool" section northval -o ranges.svg --json bad.json 2>err; expect_status 1 $? "section --json of no array"
+grep -q '^keltra-survey: bad.json: ' err || fail "bad JSON: $(cat err)"
+
 if [ "$failures" -gt 0 ]; then echo "$failures failures"; exit 1; fi
 echo "all passed"

@@ -26,7 +26,8 @@ struct FewLayerModel {
 };
 
 /// The exact Wenner response (the Hankel integral of the layered kernel, as ExactWennerResponse
-/// gives it, within about 1e-6 for contrasts up to 1e7) at spacings fixed once: the kernel is
+/// gives it: within 3e-8 for contrasts up to 1e4, 3e-6 up to 1e6) at spacings fixed once: the
+/// kernel is
 /// sampled on one grid of lambda that every spacing shares, 20 samples a decade, and each
 /// spacing's response is a dot product with its own filter weights, made here once.
 class WennerResponseAtSpacings {
@@ -48,6 +49,8 @@ class WennerResponseAtSpacings {
  private:
   // The kernel T(lambda) - rho_0 at every grid point, and its derivatives when asked for.
   void SampleKernel(const FewLayerModel& model, bool derivatives) const;
+  // How many of a spacing's weights meet samples where more than the first layer is seen.
+  std::size_t Seen(std::size_t spacing) const;
 
   std::size_t spacingCount_ = 0;
   std::vector<double> lambdas_;   // the shared grid, increasing
@@ -55,6 +58,7 @@ class WennerResponseAtSpacings {
   std::vector<int> sampleCount_;  // per spacing: how many
   std::vector<std::vector<double>> weights_;
   // Scratch of the last sampling: excess[g] and, row by grid point, dT/d ln value.
+  mutable std::size_t seen_ = 0;  // grid points below the first layer's opacity
   mutable std::vector<double> excess_, kernelDerivatives_, transforms_, tanhs_, byThickness_;
 };
 
