@@ -37,9 +37,10 @@ void ListCutOffNotice(Console& c, int listed) {
 }
 
 /// Reads the chosen file into the current sounding. The points go to temporary arrays first, so a
-/// file that cannot be read leaves the sounding as it was. Returns false, leaving it so, when a
-/// number in the file lies beyond the single-precision range (the reader gives an infinity, which
-/// no plot or interpretation can take and no sounding of this program holds).
+/// file that cannot be read leaves the sounding as it was. Returns false, leaving it so, when the
+/// file holds no points, or a number in it lies beyond the single-precision range (the reader
+/// gives an infinity, which no plot or interpretation can take and no sounding of this program
+/// holds).
 bool ReadChosenSounding(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
@@ -48,6 +49,7 @@ bool ReadChosenSounding(Keltra& k) {
   kelsub::PointArray resistivities = digitized ? s.digitizedResistivities : s.resistivities;
   const kelsub::SoundingFileHeader header =
       kelsub::ReadSoundingFile(k.machine.files, path, spacings, resistivities);
+  if (header.pointCount == 0) return false;  // nothing to plot: the scales would divide by zero
   for (int i = 1; i <= header.pointCount; ++i)
     if (!std::isfinite(spacings[i]) || !std::isfinite(resistivities[i])) return false;
   if (digitized) {
@@ -190,8 +192,10 @@ Step LoadNumberQuestion(Keltra& k) {
   try {
     read = ReadChosenSounding(k);
   } catch (const platform::MachineError& e) {
-    // A file that ends inside a point is not a sounding file: say so, and let another be chosen.
-    if (e.code() != platform::errc::kInputPastEnd) throw;
+    // A file that ends inside a point, or is far larger than any sounding, is not a sounding
+    // file: say so, and let another be chosen.
+    if (e.code() != platform::errc::kInputPastEnd && e.code() != platform::errc::kFileTooLarge)
+      throw;
   }
   if (!read) {
     c.beep();

@@ -26,6 +26,9 @@ std::string ProblemText(mordax::ModelProblem problem) {
       return "MORDAX takes no model of more than 50 layers";
     case mordax::ModelProblem::kBadValues:
       return "its depths do not increase or a value is not positive";
+    case mordax::ModelProblem::kDepthsOutOfRange:
+      return "a depth lies so far from the next that its depth curve leaves the range of the "
+             "numbers";
     case mordax::ModelProblem::kUsable: break;
   }
   return "";

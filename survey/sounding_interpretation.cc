@@ -46,6 +46,7 @@ std::string ErrorInWords(int code) {
     case e::kDeviceIoError: return "input/output error";
     case e::kDiskFull: return "disk full";
     case e::kInputPastEnd: return "the file ends inside a point";
+    case e::kFileTooLarge: return "larger than 1 MB, no sounding, model or contour file";
     case e::kBadFileName:
     case e::kBadFileNameOrNumber: return "bad file name";
     case e::kPermissionDenied: return "permission denied";

@@ -176,6 +176,18 @@ TEST_F(SectionTest, ModelsInOrderOfNumberAndTheRefusedOneLeftOut) {
   EXPECT_EQ(section.columns[1].depths, (std::vector<double>{3, 10, 30}));
 }
 
+TEST_F(SectionTest, AModelWhoseDepthCurveLeavesTheRangeIsLeftOutForThatReason) {
+  files.writeFile(SurveyPath("AREA8.LYR"),
+                  "AREA 8\r\nMETERS\r\n 3 \r\n 1E-30 10\r\n 2 100\r\n 99999 1000\r\n");
+  const Section section = Load(mordax::ContourValues{});
+  EXPECT_EQ(section.columns.size(), 3u);
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "left out AREA8.LYR: a depth lies so far from the next that its depth curve "
+                      "leaves the range of the numbers"),
+            messages.end())
+      << ::testing::PrintToString(messages);
+}
+
 TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItIsStale) {
   const LayeredEarth one{{10, 100, 1000}, {2, 8}};
   Sounding("AREA1.FLD", one);
