@@ -294,15 +294,28 @@ std::string PseudosectionSvg(const SurveyReport& report) {
   const auto [sLow, sHigh] = DecadesAround(spacing.low, spacing.high);
   const AxisScale y = AxisScale::Log(sLow, sHigh, top, bottom);
 
-  // Each column reaches halfway to its neighbours (the ends as far out as in).
+  // Each column reaches halfway to its neighbours, but no further than half the usual spacing
+  // of the line, so that a gap in the line stays a gap, as in the section; soundings at one
+  // distance share its place side by side.
   const std::size_t n = columns.size();
+  std::vector<double> steps;
+  for (std::size_t j = 1; j < n; ++j)
+    if (columns[j].at > columns[j - 1].at) steps.push_back(columns[j].at - columns[j - 1].at);
+  std::sort(steps.begin(), steps.end());
+  const double half = (steps.empty() ? 1 : steps[(steps.size() - 1) / 2]) / 2;  // lower median
   std::vector<double> from(n), to(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    const double step =
-        n > 1 ? (j > 0 ? columns[j].at - columns[j - 1].at : columns[1].at - columns[0].at) : 1;
-    from[j] = j > 0 ? (columns[j - 1].at + columns[j].at) / 2 : columns[j].at - step / 2;
-    to[j] = j + 1 < n ? (columns[j].at + columns[j + 1].at) / 2
-                      : columns[j].at + (n > 1 ? columns[j].at - columns[j - 1].at : 1) / 2;
+  for (std::size_t j = 0; j < n;) {
+    std::size_t end = j;  // the soundings j..end-1 stand at one distance
+    while (end < n && columns[end].at == columns[j].at) ++end;
+    const double at = columns[j].at;
+    const double a = j > 0 ? std::max(at - half, (columns[j - 1].at + at) / 2) : at - half;
+    const double b = end < n ? std::min(at + half, (at + columns[end].at) / 2) : at + half;
+    const double share = (b - a) / static_cast<double>(end - j);
+    for (std::size_t k = j; k < end; ++k) {
+      from[k] = a + share * static_cast<double>(k - j);
+      to[k] = from[k] + share;
+    }
+    j = end;
   }
   double lineFrom = from.front(), lineTo = to.back();
   if (!(lineTo > lineFrom)) lineFrom -= 0.5, lineTo += 0.5;
@@ -314,7 +327,7 @@ std::string PseudosectionSvg(const SurveyReport& report) {
 
   std::string out = Open(width, height, "Measured pseudosection");
   out += Rect(0, 0, width, height, "fill=\"#fff\"");
-  out += Rect(left, top, right, bottom, "fill=\"#eee\"");
+  out += Rect(left, top, right, bottom, "fill=\"#fff\"");
   for (std::size_t j = 0; j < n; ++j) {
     const double scale = columns[j].scale;
     const std::vector<CurvePoint>& points = *columns[j].points;
@@ -329,8 +342,8 @@ std::string PseudosectionSvg(const SurveyReport& report) {
       out += Rect(x(from[j]), y(before * scale), x(to[j]), y(after * scale),
                   "fill=\"" + colour(p.resistivity) + "\"");
     }
-    // The sounding's mark and number above its place.
-    const double cx = x(columns[j].at);
+    // The sounding's mark and number above its place (its share of it, beside another).
+    const double cx = (x(from[j]) + x(to[j])) / 2;
     out += "<path d=\"M" + Coordinate(cx - 5) + "," + Coordinate(top - 10) + "h10l-5,8z\"/>\n";
     out += Text(cx, top - 15, columns[j].sounding->number, "middle");
   }

@@ -362,6 +362,42 @@ TEST_F(ReportTest, EveryPointIsInsideItsPlot) {
   }
 }
 
+TEST(Pseudosection, AGapStaysAGapAndSoundingsAtOneDistanceStandSideBySide) {
+  SurveyReport report;
+  report.positioned = true;
+  report.logRhoLow = 0, report.logRhoHigh = 3;
+  // Soundings at 0, 10, 10 and 100 m: the usual spacing is 10 m, so 100 m stands alone.
+  for (const auto& [number, distance] :
+       std::vector<std::pair<std::string, double>>{{"1", 0}, {"2", 10}, {"3", 10}, {"4", 100}}) {
+    ReportSounding s;
+    s.number = number;
+    s.unit = "m";
+    s.distance = distance;
+    s.fieldPoints = {{1, 10}, {10, 100}};
+    report.soundings.push_back(s);
+  }
+  const std::string svg = PseudosectionSvg(report);
+  // The cells are the rectangles of the frame's 70 to 640 pixels that have a colour, two per
+  // sounding; the line runs from -5 m to 105 m.
+  auto pixel = [](double metres) { return 70 + 570 * (metres + 5) / 110; };
+  const std::vector<std::pair<double, double>> expected = {
+      {-5, 5}, {-5, 5}, {5, 10}, {5, 10}, {10, 15}, {10, 15}, {95, 105}, {95, 105}};
+  std::vector<std::pair<double, double>> cells;
+  const std::regex cell(
+      "<rect x=\"([-0-9.]+)\" y=\"[-0-9.]+\" width=\"([0-9.]+)\" "
+      "height=\"[0-9.]+\" fill=\"#[0-9a-f]{6}\"/>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator();
+       ++it) {
+    const double x = std::stod((*it)[1]), width = std::stod((*it)[2]);
+    if (x < 640 && x >= 70) cells.emplace_back(x, x + width);
+  }
+  ASSERT_EQ(cells.size(), expected.size()) << svg;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_NEAR(cells[i].first, pixel(expected[i].first), 0.1) << i;
+    EXPECT_NEAR(cells[i].second, pixel(expected[i].second), 0.1) << i;
+  }
+}
+
 TEST_F(ReportTest, ExitStatusAndWhatItWrites) {
   const fs::path page = root / "report.html";
   ReportCommand command;
