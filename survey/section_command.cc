@@ -5,6 +5,7 @@
 
 #include "keltra/contour_values.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "survey/host_files.h"
 #include "survey/section.h"
 #include "survey/section_loading.h"
@@ -87,7 +88,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
     return 1;
   }
-  platform::FileSystem files = SurveyFileSystem(command.directory);
+  const SurveyFiles files(command.directory);
   const std::string directoryName = SurveyDirectoryName(command.directory);
   for (const FileNotTaken& file : FilesNotTaken(command.directory, directoryName, {"LYR"},
                                                 FindLayeredModels(files, directoryName)))

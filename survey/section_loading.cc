@@ -55,15 +55,9 @@ std::vector<SectionColumn::Crossing> Crossings(std::span<const float> depths,
   return crossings;
 }
 
-std::filesystem::file_time_type WriteTime(platform::FileSystem& files, const std::string& name) {
-  std::error_code ec;
-  const auto time = std::filesystem::last_write_time(files.hostPath(SurveyPath(name)), ec);
-  return ec ? std::filesystem::file_time_type::min() : time;
-}
-
 // What the model's sounding says of it: how deep it sees, the misfits and the status; a
 // warning when the sounding is newer than the model, fails now or is not there.
-void CheckAgainstSounding(platform::FileSystem& files, const std::vector<SoundingFile>& soundings,
+void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
                           const SoundingFile& modelFile, const kelsub::LayeredModel& model,
                           const std::string& unit, SectionColumn& column,
                           std::vector<std::string>& messages) {
@@ -85,7 +79,7 @@ void CheckAgainstSounding(platform::FileSystem& files, const std::vector<Soundin
                        " now fails (" + failure.what() + ")");
     return;
   }
-  if (WriteTime(files, sounding->fileName) > WriteTime(files, modelFile.fileName))
+  if (files.modified(sounding->fileName) > files.modified(modelFile.fileName))
     messages.push_back(modelFile.fileName + " is drawn, but " + sounding->fileName +
                        " is newer: interpret the survey again");
   const kelsub::Sounding& s = prepared.sounding;
@@ -98,7 +92,7 @@ void CheckAgainstSounding(platform::FileSystem& files, const std::vector<Soundin
 
 }  // namespace
 
-Section LoadSection(platform::FileSystem& files, const std::string& directoryName,
+Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
                     const mordax::ContourValues& contours,
                     const std::optional<std::map<std::string, double>>& positions,
                     std::vector<std::string>& messages) {
@@ -114,7 +108,7 @@ Section LoadSection(platform::FileSystem& files, const std::string& directoryNam
     kelsub::LayeredModelAsRead model;
     kelsub::LayeredModelFileHeader header;
     try {
-      header = kelsub::ReadLayeredModelFile(files, SurveyPath(file.fileName), model);
+      header = ReadLayeredModelFile(files, file.fileName, model);
     } catch (const platform::MachineError& e) {
       leaveOut(ErrorInWords(e.code()));
       continue;

@@ -87,7 +87,7 @@ bool WellFormedXml(const std::string& xml, std::string& why) {
 
 class SectionTest : public ::testing::Test {
  protected:
-  SectionTest() : files(SurveyFileSystem(Area())) {
+  SectionTest() : files(Area()) {
     fs::remove_all(Area());
     fs::create_directories(Area());
     Model("AREA1.LYR", "METERS", {2, 10, 99999}, {10, 100, 1000});
@@ -110,7 +110,7 @@ class SectionTest : public ::testing::Test {
       model.layerDepths[i + 1] = depths[i];
       model.layerResistivities[i + 1] = rhos[i];
     }
-    kelsub::WriteLayeredModelFile(files, SurveyPath(name), "AREA " + name, unit, model);
+    WriteLayeredModelFile(files, name, "AREA " + name, unit, model);
   }
   // A field sounding of the earth given, times `scale`, at 1 to 200 m.
   void Sounding(const std::string& name, const LayeredEarth& earth, double scale = 1) {
@@ -118,8 +118,7 @@ class SectionTest : public ::testing::Test {
     std::vector<float> rho;
     for (float a : spacings)
       rho.push_back(static_cast<float>(scale * ExactWennerResponse(earth, a)));
-    files.writeFile(SurveyPath(name),
-                    survey_fixture::SoundingFileText("AREA", "METERS", spacings, rho));
+    files.write(name, survey_fixture::SoundingFileText("AREA", "METERS", spacings, rho));
   }
   Section Load(const mordax::ContourValues& contours,
                const std::optional<std::map<std::string, double>>& positions = {}) {
@@ -127,7 +126,7 @@ class SectionTest : public ::testing::Test {
     return LoadSection(files, "AREA", contours, positions, messages);
   }
 
-  platform::FileSystem files;
+  SurveyFiles files;
   std::vector<std::string> messages;
 };
 
@@ -177,8 +176,7 @@ TEST_F(SectionTest, ModelsInOrderOfNumberAndTheRefusedOneLeftOut) {
 }
 
 TEST_F(SectionTest, AModelWhoseDepthCurveLeavesTheRangeIsLeftOutForThatReason) {
-  files.writeFile(SurveyPath("AREA8.LYR"),
-                  "AREA 8\r\nMETERS\r\n 3 \r\n 1E-30 10\r\n 2 100\r\n 99999 1000\r\n");
+  files.write("AREA8.LYR", "AREA 8\r\nMETERS\r\n 3 \r\n 1E-30 10\r\n 2 100\r\n 99999 1000\r\n");
   const Section section = Load(mordax::ContourValues{});
   EXPECT_EQ(section.columns.size(), 3u);
   EXPECT_NE(std::find(messages.begin(), messages.end(),
@@ -192,7 +190,7 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   const LayeredEarth one{{10, 100, 1000}, {2, 8}};
   Sounding("AREA1.FLD", one);
   Sounding("AREA2.FLD", {{50, 500}, {10}}, 2.0);  // twice what its model gives: a `check`
-  files.writeFile(SurveyPath("AREA10.FLD"), "AREA 10\r\nMETERS\r\n1 10\r\n2 20\r\n");
+  files.write("AREA10.FLD", "AREA 10\r\nMETERS\r\n1 10\r\n2 20\r\n");
   // AREA1.FLD was measured before its model was saved, AREA2.FLD again after.
   const auto saved = fs::last_write_time(Area() / "AREA2.LYR");
   fs::last_write_time(Area() / "AREA1.FLD", saved - std::chrono::hours(1));
@@ -447,7 +445,7 @@ TEST(SectionContours, LabelsStayInsideTheFrameAndNeverOverlapNorDoLinesGoBelowWh
   const fs::path area = fs::temp_directory_path() / "section-test-profile" / "PROFILE";
   fs::remove_all(area);
   survey_fixture::WriteProfile(area);
-  platform::FileSystem files = SurveyFileSystem(area);
+  const SurveyFiles files(area);
   InterpretCommand command;
   for (const SoundingFile& f : FindSoundings(files, "PROFILE"))
     ASSERT_NE(InterpretSoundingFile(files, f, command).status, Status::kFailed) << f.fileName;
