@@ -202,6 +202,12 @@ TEST_F(LoadTest, FilesThatAreNoSoundingAreNamedAndValuesBeyondTheAxesAreNotPlott
   const Case cases[] = {
       {"ends inside a point", "T\r\nFEET\r\n 5 10\r\n 7\r\n", true, ""},
       {"no points", "T\r\nFEET\r\n", true, ""},
+      // The number reader gives an infinity for these; a plot of one would compute its decade as
+      // an integer out of range.
+      {"a number beyond the real range",
+       "T\r\nFEET\r\n 5 10\r\n 10 1" + std::string(399, '0') + "\r\n 20 30\r\n", true, ""},
+      {"1E39", "T\r\nFEET\r\n 5 10\r\n 10 1E39\r\n 20 30\r\n", true, ""},
+      {"-1E39", "T\r\nFEET\r\n 5 10\r\n 10 -1E39\r\n 20 30\r\n", true, ""},
       {"over 1 MB", "T\r\n" + points + std::string(platform::FileSystem::kMaxReadBytes, ' '), true,
        ""},
       {"a spacing near the top of the range", "T\r\nFEET\r\n 1E36 10\r\n 3E38 20\r\n", false,
@@ -226,33 +232,13 @@ TEST_F(LoadTest, FilesThatAreNoSoundingAreNamedAndValuesBeyondTheAxesAreNotPlott
       EXPECT_EQ(r.machine.text(10, 16, 45), "NORT5.FLD can't be read as a sounding file !!")
           << c.what;
       EXPECT_EQ(r.keltra.sounding.pointCount, 4) << c.what << ": the sounding is kept";
+      EXPECT_FALSE(r.machine.screen().graphics()) << c.what;
+      EXPECT_FALSE(r.state().loadedFromDisk) << c.what;
       continue;
     }
     EXPECT_TRUE(r.machine.screen().graphics()) << c.what;
     EXPECT_NE(r.machine.dump().find(c.shown), std::string::npos) << c.what << r.machine.dump();
     EXPECT_LE(r.keltra.sounding.title.size(), kelsub::kMaxTitleLength) << c.what;
-  }
-}
-
-TEST_F(LoadTest, FileWithANumberBeyondTheRealRangeIsNamedAndNotPlotted) {
-  // The number reader gives an infinity for these; a plot of one would compute its decade as an
-  // integer out of range.
-  for (const std::string& huge :
-       {"1" + std::string(399, '0'), std::string("1E39"), std::string("-1E39")}) {
-    KeltraRun r;
-    r.state().drive = "C:";
-    r.state().directoryName = "NORTHVAL";
-    r.machine.files().makeDirectory("C:\\NORTHVAL");
-    platform::ScriptedMachine::writeHostFile(
-        r.machine.driveDirectory('C') / "NORTHVAL" / "NORT5.FLD",
-        "T\r\nFEET\r\n 5 10\r\n 10 " + huge + "\r\n 20 30\r\n");
-    r.keltra.sounding.pointCount = 4;
-    r.machine.line("5").keys("F");
-    EXPECT_EQ(r.runFrom(kLoadNumberQuestion), "LoadNumberQuestion") << huge;
-    EXPECT_EQ(r.machine.text(10, 16, 45), "NORT5.FLD can't be read as a sounding file !!") << huge;
-    EXPECT_FALSE(r.machine.screen().graphics());
-    EXPECT_EQ(r.keltra.sounding.pointCount, 4);
-    EXPECT_FALSE(r.state().loadedFromDisk);
   }
 }
 
