@@ -120,7 +120,8 @@ void PlaceListItem(platform::Console& console, int k, int top, int rows) {
 
 std::string SelectFromList(platform::Console& console, PickerState& state,
                            std::span<const std::string> names, std::int16_t count,
-                           std::int16_t& position) {
+                           std::int16_t& position,
+                           const std::function<std::string(const std::string& name)>& describe) {
   int total = std::min<int>(count, names.empty() ? 0 : static_cast<int>(names.size()) - 1);
   if (total <= 0) {
     console.printLine(" no files exist");
@@ -142,6 +143,14 @@ std::string SelectFromList(platform::Console& console, PickerState& state,
   state.pageFirst = static_cast<std::int16_t>(page.first);
   int cur = wanted - page.first + 1;
   ShowPage(console, names, page, cur);
+  // What the highlighted name stands for, on the row below the list.
+  auto tell = [&] {
+    if (!describe) return;
+    std::string text = describe(names[static_cast<std::size_t>(cur + page.first - 1)]);
+    text.resize(platform::kColumns - 1, ' ');
+    PrintAt(console, 24, 1, text);
+  };
+  tell();
 
   for (;;) {
     std::string key = console.waitKey();
@@ -153,6 +162,7 @@ std::string SelectFromList(platform::Console& console, PickerState& state,
       cur = Moved(code, cur, page.n, page.rows);
       PlaceListItem(console, cur, kTop, page.rows);
       PrintHighlighted(console, names[static_cast<std::size_t>(cur + page.first - 1)]);
+      tell();
     } else if (key.size() == 2 && (code == 73 || code == 81)) {
       int first = page.first;
       if (code == 73 && page.first > 1) first = std::max(page.first - kPageNames, 1);
@@ -162,6 +172,7 @@ std::string SelectFromList(platform::Console& console, PickerState& state,
       state.pageFirst = static_cast<std::int16_t>(page.first);
       cur = 1;
       ShowPage(console, names, page, cur);
+      tell();
     } else if (code == 13) {
       position = static_cast<std::int16_t>(cur + page.first - 1);
       return names[static_cast<std::size_t>(position)];

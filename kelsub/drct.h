@@ -5,6 +5,7 @@
 // 1..count, element 0 unused.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,8 +59,11 @@ void PlaceListItem(platform::Console& console, int k, int top, int rows);
 /// first page opens the page that holds it. Returns the chosen name. With count 0 it prints
 /// " no files exist" and returns "" at once. Arrows move the highlight within the page, Home and
 /// End go to its ends, PgUp and PgDn change page, Enter chooses; every other key beeps.
-std::string SelectFromList(platform::Console& console, PickerState& state,
-                           std::span<const std::string> names, std::int16_t count,
-                           std::int16_t& position);
+/// `describe`, when given, tells what the highlighted name stands for (a file's title); its text
+/// is shown on row 24 whenever the highlight moves.
+std::string SelectFromList(
+    platform::Console& console, PickerState& state, std::span<const std::string> names,
+    std::int16_t count, std::int16_t& position,
+    const std::function<std::string(const std::string& name)>& describe = {});
 
 }  // namespace kelsub

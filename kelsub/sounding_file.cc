@@ -8,12 +8,15 @@ namespace kelsub {
 
 namespace {
 
-// A text that ends inside an item is, on the machine, an input past its end.
+// A text that ends inside an item is, on the machine, an input past its end. The title is held
+// to what a line shows.
 template <typename Read>
 auto ReadOnDrive(platform::FileSystem& files, std::string_view path, Read read) {
   const std::string text = files.readFile(path);
   try {
-    return read(text);
+    auto header = read(text);
+    header.title = TitleAsHeld(std::move(header.title));
+    return header;
   } catch (const keltra::EngineError& e) {
     if (e.failure() != keltra::EngineFailure::kTextEndsEarly) throw;
     throw platform::MachineError(platform::errc::kInputPastEnd, e.what());
@@ -21,6 +24,14 @@ auto ReadOnDrive(platform::FileSystem& files, std::string_view path, Read read) 
 }
 
 }  // namespace
+
+std::string TitleAsHeld(std::string title) {
+  if (title.size() <= kMaxTitleLength) return title;
+  title.resize(kMaxTitleLength);
+  // Blanks it then ends with would not read back from a file.
+  while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.pop_back();
+  return title;
+}
 
 std::string ComposeFileName(std::string_view directoryName, std::string_view soundingNumber,
                             std::string_view kind) {

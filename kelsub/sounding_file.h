@@ -38,7 +38,13 @@ void WriteSoundingFile(platform::FileSystem& files, std::string_view path, std::
                        std::string_view unit, const PointArray& spacings,
                        const PointArray& resistivities, int pointCount);
 
-/// Reads a sounding file: ReadSoundingText.
+/// The longest title the screens show on one line (MORDAX's table puts four blanks before it);
+/// a longer title read from a file is cut to it, as a typed one is.
+inline constexpr std::size_t kMaxTitleLength = 76;
+/// `title` cut to kMaxTitleLength, without the blanks the cut leaves at its end.
+std::string TitleAsHeld(std::string title);
+
+/// Reads a sounding file: ReadSoundingText, the title held to kMaxTitleLength.
 SoundingFileHeader ReadSoundingFile(platform::FileSystem& files, std::string_view path,
                                     PointArray& spacings, PointArray& resistivities);
 
@@ -47,7 +53,8 @@ void WriteLayeredModelFile(platform::FileSystem& files, std::string_view path,
                            std::string_view title, std::string_view unit,
                            const LayeredModel& model);
 
-/// Reads a layered-model file: ReadLayeredModelText, into either record.
+/// Reads a layered-model file: ReadLayeredModelText, into either record, the title held to
+/// kMaxTitleLength.
 LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::string_view path,
                                             LayeredModel& model);
 LayeredModelFileHeader ReadLayeredModelFile(platform::FileSystem& files, std::string_view path,

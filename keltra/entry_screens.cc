@@ -143,7 +143,7 @@ Step SoundingNumberPrompt(Keltra& k) {
     s.convertedToMetres = false;
     k.state.units = kelsub::kFeetText;
     for (int i = 1; i <= std::min<int>(s.pointCount, kMaxPoints); ++i)
-      s.spacings[i] = s.spacings[i] / kelsub::kMetresPerFoot;
+      s.spacings[i] = kelsub::FeetOf(s.spacings[i]);
   }
   kelsub::PrintCentred(c, 8, " ENTER SOUNDING ... ");
   PrintMenuLine(c, 12, 16, {{" Type Sounding "}, {" NUMBER ", true}, {" <ENTER>: "}});
@@ -162,7 +162,7 @@ Step SoundingNumberPrompt(Keltra& k) {
   // A sounding without a number is titled by its survey area alone (with the blank that would
   // precede the number, so a number given before saving takes its place); it never keeps the
   // previous sounding's title.
-  s.title = k.state.surveyArea + " " + s.soundingNumber;
+  s.title = kelsub::TitleAsHeld(k.state.surveyArea + " " + s.soundingNumber);
   return kDataEntryMenu;
 }
 
@@ -304,10 +304,7 @@ Step DigitizedEntryScreen(Keltra& k) {
     return kDataEntryMenu;
   }
   s.pointCount = s.resistivityCount = static_cast<std::int16_t>(count);
-  for (int i = 1; i <= count; ++i) {
-    s.spacings[i] = s.digitizedSpacings[i];
-    s.resistivities[i] = s.digitizedResistivities[i];
-  }
+  kelsub::PlotDigitizedCurve(s);
   return ToEditMenu(k);
 }
 

@@ -9,6 +9,7 @@
 #include "kelsub/drct.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
+#include "keltra/engine_error.h"
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
 #include "keltra/number_text.h"
@@ -37,9 +38,10 @@ void ListCutOffNotice(Console& c, int listed) {
 }
 
 /// Reads the chosen file into the current sounding. The points go to temporary arrays first, so a
-/// file that cannot be read leaves the sounding as it was. Returns false, leaving it so, when a
-/// number in the file lies beyond the single-precision range (the reader gives an infinity, which
-/// no plot or interpretation can take and no sounding of this program holds).
+/// file that cannot be read leaves the sounding as it was. Returns false, leaving it so, when the
+/// file holds no points, or a number in it lies beyond the single-precision range (the reader
+/// gives an infinity, which no plot or interpretation can take and no sounding of this program
+/// holds).
 bool ReadChosenSounding(Keltra& k) {
   kelsub::Sounding& s = k.sounding;
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
@@ -48,6 +50,7 @@ bool ReadChosenSounding(Keltra& k) {
   kelsub::PointArray resistivities = digitized ? s.digitizedResistivities : s.resistivities;
   const kelsub::SoundingFileHeader header =
       kelsub::ReadSoundingFile(k.machine.files, path, spacings, resistivities);
+  if (header.pointCount == 0) return false;  // nothing to plot: the scales would divide by zero
   for (int i = 1; i <= header.pointCount; ++i)
     if (!std::isfinite(spacings[i]) || !std::isfinite(resistivities[i])) return false;
   if (digitized) {
@@ -65,6 +68,20 @@ bool ReadChosenSounding(Keltra& k) {
   k.state.typedIn = false;
   k.state.soundingFiles = {SoundingFileKey(path)};
   return true;
+}
+
+/// The title of the area's file `name`, or "" for a file that cannot be read as a sounding.
+std::string TitleOfFile(Keltra& k, const std::string& name) {
+  kelsub::PointArray a{}, rho{};
+  try {
+    return kelsub::ReadSoundingFile(
+               k.files(), kelsub::SoundingPath(k.state.drive, k.state.directoryName, name), a, rho)
+        .title;
+  } catch (const platform::MachineError&) {
+    return {};
+  } catch (const keltra::EngineError&) {
+    return {};
+  }
 }
 
 enum class KindAnswer { kChosen, kEsc };
@@ -173,8 +190,12 @@ Step LoadNumberQuestion(Keltra& k) {
     c.clear();
     kelsub::PrintCentred(c, 1, " SELECT A FILE OR SELECT EXIT TO RETURN ");
     l.listPosition = std::clamp<std::int16_t>(l.listPosition, 1, l.entryCount);
-    const std::string chosen =
-        kelsub::SelectFromList(c, l.picker, l.fileList, l.entryCount, l.listPosition);
+    // The title tells apart two soundings whose numbers share a name (12345 and 12346 are both
+    // NORT1234).
+    const std::string chosen = kelsub::SelectFromList(
+        c, l.picker, l.fileList, l.entryCount, l.listPosition, [&](const std::string& name) {
+          return name == "EXIT" ? std::string() : " " + TitleOfFile(k, name);
+        });
     if (chosen == "EXIT") return kLoadAreaQuestion;
     s.fileName = chosen;
     s.kind =
@@ -190,8 +211,10 @@ Step LoadNumberQuestion(Keltra& k) {
   try {
     read = ReadChosenSounding(k);
   } catch (const platform::MachineError& e) {
-    // A file that ends inside a point is not a sounding file: say so, and let another be chosen.
-    if (e.code() != platform::errc::kInputPastEnd) throw;
+    // A file that ends inside a point, or is far larger than any sounding, is not a sounding
+    // file: say so, and let another be chosen.
+    if (e.code() != platform::errc::kInputPastEnd && e.code() != platform::errc::kFileTooLarge)
+      throw;
   }
   if (!read) {
     c.beep();

@@ -17,10 +17,7 @@ Step NextActionMenu(Keltra& k) {
   s.resistivityCount = s.pointCount;
   k.interpretation.smoothedPass = false;
   // The interpretation never changes the digitized curve: it becomes the sounding as it stands.
-  for (int i = 1; i <= std::min<int>(s.pointCount, kelsub::kMaxPoints); ++i) {
-    s.spacings[i] = s.digitizedSpacings[i];
-    s.resistivities[i] = s.digitizedResistivities[i];
-  }
+  kelsub::PlotDigitizedCurve(s);
 
   kelsub::TextScreen(c);
   PrintAt(c, 6, 12, "Do you wish to: ");

@@ -19,6 +19,25 @@ using kelsub::PrintAt;
 
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
+/// Whether every decade of the axes is a number: a value near the ends of the single-precision
+/// range (a spacing of 1e38) puts a decade beyond them, which would be labelled "INF" or "0".
+bool AxesInRange(const PlotState& plot) {
+  for (std::size_t k = 1; k < plot.xDecades.size(); ++k)
+    if (!std::isnormal(plot.xDecades[k])) return false;
+  for (std::size_t k = 1; k < plot.yDecades.size(); ++k)
+    if (!std::isnormal(plot.yDecades[k])) return false;
+  return true;
+}
+
+/// Instead of a curve whose axes cannot be drawn: a message in the middle of the plot screen, and
+/// no point of it plotted.
+void CurveBeyondTheAxes(platform::Console& console, PlotState& plot) {
+  plot.pointCount = 0;
+  plot.plotted.fill(false);
+  console.beep();
+  kelsub::PrintCentred(console, 12, " VALUES TOO LARGE OR TOO SMALL TO PLOT THIS CURVE ! ");
+}
+
 }  // namespace
 
 void OpenPlotScreen(platform::Console& console, DisplayType displayType) {
@@ -83,6 +102,7 @@ void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::S
   const kelsub::PointArray& a = sounding.spacings;
   const kelsub::PointArray& rho = sounding.resistivities;
   kelsub::ChooseAxisDecades(plot.xDecades, plot.yDecades, a, rho, n);
+  if (!AxesInRange(plot)) return CurveBeyondTheAxes(console, plot);
   kelsub::DrawLogGrid(fb, plot.xDecades, plot.yDecades);
 
   plot.pointCount = static_cast<std::int16_t>(n);
@@ -113,6 +133,7 @@ void PlotInterpretation(platform::Console& console, PlotState& plot,
   const int m = std::clamp<int>(data.model.layerCount, 0, kelsub::kMaxPoints);
   kelsub::ChooseAxisDecades(plot.xDecades, plot.yDecades, data.digitizedSpacings,
                             data.calculatedCurve, m);
+  if (!AxesInRange(plot)) return CurveBeyondTheAxes(console, plot);
   kelsub::DrawLogGrid(fb, plot.xDecades, plot.yDecades);
 
   plot.pointCount = static_cast<std::int16_t>(m);

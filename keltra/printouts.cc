@@ -66,7 +66,7 @@ void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {
   const int h = n / 2;
   const kelsub::PointArray& a = s.spacings;
   const kelsub::PointArray& rho = s.resistivities;
-  auto feet = [&](int i) -> double { return a[i] / kelsub::kMetresPerFoot; };
+  auto feet = [&](int i) -> double { return kelsub::FeetOf(a[i]); };
   for (int i = 1; i <= h; ++i) {
     if (withFeet)
       printer.printLine(kelsub::FormatTemplate(

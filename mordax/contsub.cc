@@ -20,11 +20,15 @@ std::string CountText(int count) {
 
 }  // namespace
 
-bool ContourFileErrorHandler(platform::Console& console, int code) {
-  if (code == platform::errc::kFileNotFound || code == platform::errc::kBadFileNameOrNumber)
-    return true;
+ContourFileFailure ContourFileErrorHandler(platform::Console& console, int code) {
+  namespace e = platform::errc;
+  if (code == e::kFileNotFound || code == e::kBadFileNameOrNumber)
+    return ContourFileFailure::kMissing;
+  if (code == e::kPathFileAccessError || code == e::kFileTooLarge || code == e::kPermissionDenied ||
+      code == e::kBadFileName)
+    return ContourFileFailure::kNoValues;
   console.printLine("error " + CountText(code));
-  return false;
+  return ContourFileFailure::kStop;
 }
 
 bool LoadContourValues(platform::Machine& machine, ContourValues& contours) {
@@ -33,15 +37,21 @@ bool LoadContourValues(platform::Machine& machine, ContourValues& contours) {
   kelsub::TextScreen(console);
   kelsub::PrintCentred(console, 12, " LOADING CONTOUR VALUES ");
   std::string text;
-  bool found = true;
+  ContourFileFailure failure = ContourFileFailure::kNoValues;
+  bool read = false;
   try {
     text = machine.files.readFile(kContourValuesFileName);
+    read = HoldsContourValues(text);
   } catch (const platform::MachineError& e) {
-    if (!ContourFileErrorHandler(console, e.code())) return false;
-    found = false;
+    failure = ContourFileErrorHandler(console, e.code());
+    if (failure == ContourFileFailure::kStop) return false;
   }
-  if (!found) {
-    kelsub::PrintCentred(console, 15, " FILE OF CONTOUR VALUES NOT FOUND ");
+  if (!read) {
+    kelsub::PrintCentred(
+        console, 15,
+        failure == ContourFileFailure::kMissing
+            ? " FILE OF CONTOUR VALUES NOT FOUND "
+            : " " + std::string(kContourValuesFileName) + " HOLDS NO CONTOUR VALUES ");
     kelsub::PrintCentred(console, 17, " PRESET VALUES WILL BE USED ");
     kelsub::PressAnyKey(console);
     contours = PresetContourValues();

@@ -13,16 +13,20 @@ struct Machine;
 
 namespace mordax {
 
-/// What the contour values' own error handler does with a failure while they load: 53 (file not
-/// found) and 52 (bad file name or number) continue, so the presets are used; any other code prints
-/// "error " and the code on the current line and the program must stop (returns false).
-bool ContourFileErrorHandler(platform::Console& console, int code);
+/// What the contour values' own error handler makes of a failure to read the file.
+enum class ContourFileFailure {
+  kMissing,   // 53 (file not found), 52 (bad file name or number): the presets
+  kNoValues,  // a directory, a file far too large, one that may not be read: the presets
+  kStop,      // anything else: "error " and the code on the current line; the program stops
+};
+ContourFileFailure ContourFileErrorHandler(platform::Console& console, int code);
 
 /// Shows " LOADING CONTOUR VALUES ", then fills `contours` from "contval.dat" (the name found in
-/// any letter case) or from the presets, with their two messages and a key press. Values out of
-/// order cut the list before the first value smaller than the one before it, with
-/// "ERROR VALUE OUT OF ORDER" and a key press. Returns false when a failure other than a missing
-/// file means that the program must stop.
+/// any letter case) or from the presets, with their two messages and a key press: " FILE OF
+/// CONTOUR VALUES NOT FOUND " without the file, " contval.dat HOLDS NO CONTOUR VALUES " for one
+/// that cannot be read or holds none (HoldsContourValues). Values out of order cut the list before
+/// the first value smaller than the one before it, with "ERROR VALUE OUT OF ORDER" and a key
+/// press. Returns false when a failure of the disk means that the program must stop.
 bool LoadContourValues(platform::Machine& machine, ContourValues& contours);
 
 }  // namespace mordax

@@ -70,6 +70,7 @@ Step ContourDepthsOfSounding(Mordax& mordax) {
       return Refused(mordax, " " + state.choice + " HAS MORE THAN " +
                                  std::to_string(kMaxCurveLayers) + " LAYERS ");
     case ModelProblem::kBadValues:
+    case ModelProblem::kDepthsOutOfRange:
       return Refused(mordax,
                      " " + state.choice + " HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE ");
     case ModelProblem::kUsable: break;

@@ -87,8 +87,9 @@ a horizontally layered earth, and saves, plots and prints the result.
 MORDAX reports the depths at which the layered models pass a list of contour
 resistivities, to draw resistivity contours through a survey area.
 keltra-survey interprets a whole survey area from the command line, checks
-each model against the exact layered-earth response and draws the area's
-soundings as one resistivity section.
+each model against the exact layered-earth response, draws the area's
+soundings as one resistivity section and writes the survey's report as an
+HTML page.
 
 KELTRA and MORDAX are full-screen programs for a terminal of at least 80 x 25;
 plots appear as sixel or kitty graphics, or as braille characters.")

@@ -24,6 +24,8 @@ constexpr int kPermissionDenied = 70;
 constexpr int kDiskNotReady = 71;
 constexpr int kPathFileAccessError = 75;
 constexpr int kPathNotFound = 76;
+// Beyond the machine's own codes: a file far larger than any the programs write.
+constexpr int kFileTooLarge = 77;
 }  // namespace errc
 
 /// A failed machine operation. Thrown at the failing site and caught by the screen loop, which

@@ -313,6 +313,11 @@ std::string FileSystem::readFile(std::string_view path) {
     throw MachineError(S_ISDIR(opened.st_mode) ? errc::kPathFileAccessError : errc::kFileNotFound,
                        full.string());
   }
+  auto tooLarge = [&] {
+    ::close(fd);
+    throw MachineError(errc::kFileTooLarge, full.string());
+  };
+  if (static_cast<std::uintmax_t>(opened.st_size) > kMaxReadBytes) tooLarge();
   // A regular file is read the ordinary way: a file system that honours the no-wait flag on
   // regular files could otherwise fail a read that only had to wait for the data.
   const int flags = ::fcntl(fd, F_GETFL);
@@ -330,6 +335,7 @@ std::string FileSystem::readFile(std::string_view path) {
     }
     if (n == 0) break;
     contents.append(buffer, static_cast<std::size_t>(n));
+    if (contents.size() > kMaxReadBytes) tooLarge();  // it grew while it was read
   }
   ::close(fd);
   return contents;

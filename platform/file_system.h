@@ -55,7 +55,10 @@ class FileSystem {
   /// Host directory of a drive letter (empty when the letter is not mapped).
   std::filesystem::path driveDirectory(char letter) const;
 
-  /// Reads a whole file.
+  /// The largest file readFile reads: a sounding, model or contour-value file is a few kilobytes.
+  static constexpr std::size_t kMaxReadBytes = 1 << 20;
+  /// Reads a whole file. One larger than kMaxReadBytes is refused with errc::kFileTooLarge before
+  /// it is read.
   std::string readFile(std::string_view path);
   /// Learns whether a file can be opened for reading, with readFile's errors, without reading it.
   void probeFile(std::string_view path);

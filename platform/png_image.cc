@@ -1,7 +1,9 @@
 #include "platform/png_image.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -103,10 +105,10 @@ std::string EncodePng(const RgbImage& image) {
   return bytes;
 }
 
-void WritePng(const Screen& screen, const std::filesystem::path& path) {
-  std::string bytes = EncodePng(RenderAsShown(screen));
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw MachineError(codeForErrno(errno), path.string());
+namespace {
+
+// Writes `bytes` to the file open as `file`; a failure removes a regular file and throws.
+void WriteOpened(std::FILE* file, const std::string& bytes, const std::filesystem::path& path) {
   // Only a regular file is removed after a failure; a device stays where it is.
   struct stat info {};
   bool regular = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
@@ -124,6 +126,33 @@ void WritePng(const Screen& screen, const std::filesystem::path& path) {
     if (regular) std::remove(path.c_str());
     throw MachineError(codeForErrno(e), path.string());
   }
+}
+
+}  // namespace
+
+void WritePng(const Screen& screen, const std::filesystem::path& path) {
+  std::string bytes = EncodePng(RenderAsShown(screen));
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw MachineError(codeForErrno(errno), path.string());
+  WriteOpened(file, bytes, path);
+}
+
+bool WritePngAsNewFile(const Screen& screen, const std::filesystem::path& path) {
+  std::string bytes = EncodePng(RenderAsShown(screen));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    throw MachineError(codeForErrno(errno), path.string());
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    const int e = errno;
+    ::close(fd);
+    std::remove(path.c_str());
+    throw MachineError(codeForErrno(e), path.string());
+  }
+  WriteOpened(file, bytes, path);
+  return true;
 }
 
 }  // namespace platform

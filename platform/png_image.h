@@ -31,5 +31,8 @@ std::string EncodePng(const RgbImage& image);
 /// Writes RenderAsShown(screen) as a PNG file. Throws MachineError 61 when the disk is full, 70
 /// when writing is refused and 57 on any other failure.
 void WritePng(const Screen& screen, const std::filesystem::path& path);
+/// As WritePng, but only as a new file, created exclusively: when anything stands under that name
+/// (a link included, which is not followed) nothing is written and the result is false.
+bool WritePngAsNewFile(const Screen& screen, const std::filesystem::path& path);
 
 }  // namespace platform

@@ -7,10 +7,10 @@
 KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev libfreetype-dev
   fonts-dejavu-core nlohmann-json3-dev)
 # What the whole test suite needs beyond the build; clang-format checks the sources' layout;
-# chromium and poppler-utils render the HTML report to a screenshot and printed pages; dpkg-dev
-# finds the Debian package's dependencies and lintian checks the package.
+# chromium and poppler-utils render the HTML report to a screenshot and printed pages; cpack
+# finds the Debian package's dependencies with dpkg-dev and file, and lintian checks the package.
 KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux procps groff-base clang-format
-  lintian dpkg-dev chromium poppler-utils)
+  lintian dpkg-dev file chromium poppler-utils)
 
 # install_missing PACKAGE ...: installs with apt-get those of the packages that are not installed,
 # through sudo when not root, and says which before it does.

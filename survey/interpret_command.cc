@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "keltra/ascii.h"
 #include "platform/error.h"
 #include "platform/host_io.h"
 #include "survey/host_files.h"
@@ -30,14 +31,15 @@ std::size_t TellFilesNotTaken(const std::string& directory, const std::string& d
 }
 
 // The LYR files a failed sounding left as they were, so that no one takes them for its result.
-void TellModelsLeftAlone(platform::FileSystem& files, const std::vector<SoundingFile>& soundings,
+void TellModelsLeftAlone(const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
                          const std::vector<SoundingResult>& results, std::ostream& err) {
+  const std::vector<std::string> models = files.list("LYR");
   for (std::size_t i = 0; i < results.size(); ++i) {
     if (results[i].status != Status::kFailed || results[i].layers > 0) continue;
-    for (const platform::DirectoryEntry& entry :
-         files.list(SurveyPath(soundings[i].baseName + ".LYR")))
-      err << kProgramName << ": " << entry.name
-          << " left as it was: its sounding failed, so the model is of an earlier reading\n";
+    for (const std::string& name : models)
+      if (kelsub::AsciiUpper(name) == soundings[i].baseName + ".LYR")
+        err << kProgramName << ": " << name
+            << " left as it was: its sounding failed, so the model is of an earlier reading\n";
   }
 }
 
@@ -116,7 +118,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
     return written;
   };
   const std::string directoryName = SurveyDirectoryName(command.directory);
-  platform::FileSystem listing = SurveyFileSystem(command.directory);
+  const SurveyFiles listing(command.directory);
   const std::vector<SoundingFile> soundings = FindSoundings(listing, directoryName);
   const std::size_t notTaken = TellFilesNotTaken(command.directory, directoryName, soundings, err);
   if (soundings.empty()) {
@@ -125,11 +127,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
     return 1;
   }
 
-  // Each worker has a file system of its own: they share no state but the disk.
   const int workers = WorkerCount(command.jobs, soundings.size());
-  std::vector<platform::FileSystem> files;
-  files.reserve(static_cast<std::size_t>(workers));
-  for (int i = 0; i < workers; ++i) files.push_back(SurveyFileSystem(command.directory));
   std::vector<SoundingResult> results(soundings.size());
   soundingsDone = 0;
   soundingsInRun = soundings.size();
@@ -146,8 +144,8 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   RunInParallel(
       soundings.size(), workers,
       [&](std::size_t item, int worker) {
-        results[item] = InterpretSoundingFile(files[static_cast<std::size_t>(worker)],
-                                              soundings[item], command);
+        (void)worker;  // the workers share the directory and nothing else
+        results[item] = InterpretSoundingFile(listing, soundings[item], command);
         ++soundingsDone;
       },
       progress);

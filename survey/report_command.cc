@@ -60,7 +60,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
     }
   }
 
-  platform::FileSystem files = SurveyFileSystem(command.directory);
+  const SurveyFiles files(command.directory);
   std::vector<std::string> messages;
   const SurveyReport report =
       GatherReport(files, SurveyDirectoryName(command.directory), inputs, messages);

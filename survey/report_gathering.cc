@@ -51,7 +51,7 @@ struct SoundingFiles {
   std::optional<SoundingFile> model;
 };
 
-std::vector<SoundingFiles> FilesByNumber(platform::FileSystem& files, const std::string& area) {
+std::vector<SoundingFiles> FilesByNumber(const SurveyFiles& files, const std::string& area) {
   std::vector<SoundingFiles> all;
   auto entry = [&](const SoundingFile& f) -> SoundingFiles& {
     for (SoundingFiles& s : all)
@@ -70,7 +70,7 @@ std::vector<SoundingFiles> FilesByNumber(platform::FileSystem& files, const std:
 // What the sounding's files give: its digitized curve (the DGT file's, or the FLD file's points
 // digitized as KELTRA digitizes them) and the points as measured (the FLD file's). With
 // `metres`, spacings in feet are converted as interpret --metres converts them.
-void ReadPoints(platform::FileSystem& files, const SoundingFile& file, bool metres,
+void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
                 PreparedSounding& prepared, ReportSounding& r) {
   const kelsub::Sounding& s = prepared.sounding;
   try {
@@ -93,12 +93,12 @@ void ReadPoints(platform::FileSystem& files, const SoundingFile& file, bool metr
   }
 }
 
-kelsub::LayeredModel ReadModel(platform::FileSystem& files, const SoundingFile& file,
+kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& file,
                                std::string& unit) {
   kelsub::LayeredModel model;
   kelsub::LayeredModelFileHeader header;
   try {
-    header = kelsub::ReadLayeredModelFile(files, SurveyPath(file.fileName), model);
+    header = ReadLayeredModelFile(files, file.fileName, model);
   } catch (const platform::MachineError& e) {
     throw Failure{"reading " + file.fileName + ": " + ErrorInWords(e.code())};
   }
@@ -203,7 +203,7 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
 }
 
 // One sounding's panel and row: its files read, and the JSON's word on it when there is one.
-ReportSounding GatherSounding(platform::FileSystem& files, const SoundingFiles& f,
+ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
                               const InterpretedSounding* interpreted) {
   ReportSounding r;
   r.number = f.number;
@@ -268,7 +268,7 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
 }
 
 // The section as `section` draws it with the report's title, positions and range.
-void DrawSectionFigure(platform::FileSystem& files, const std::string& area,
+void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
                        const ReportInputs& inputs, SurveyReport& report,
                        std::vector<std::string>& messages) {
   Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
@@ -317,7 +317,7 @@ std::vector<double> DenseSpacings(double low, double high) {
   return spacings;
 }
 
-SurveyReport GatherReport(platform::FileSystem& files, const std::string& area,
+SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
                           const ReportInputs& inputs, std::vector<std::string>& messages) {
   SurveyReport report;
   report.area = area;

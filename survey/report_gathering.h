@@ -32,7 +32,7 @@ struct ReportInputs {
 /// does every sounding of the JSON; what could not be read is its sounding's `failed` message.
 /// Lines for standard error (models the section left out, JSON entries without a file) go to
 /// `messages`.
-SurveyReport GatherReport(platform::FileSystem& files, const std::string& area,
+SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
                           const ReportInputs& inputs, std::vector<std::string>& messages);
 
 /// The exact response's sample spacings for a plot from `low` to `high`: 16 a decade over the

@@ -5,6 +5,7 @@
 
 #include "keltra/contour_values.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "survey/host_files.h"
 #include "survey/section.h"
 #include "survey/section_loading.h"
@@ -16,7 +17,9 @@ namespace survey {
 
 bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
                       std::ostream& err) {
+  const std::string name = contoursPath.empty() ? mordax::kContourValuesFileName : contoursPath;
   std::string text;
+  bool holdsValues = false;
   try {
     if (!contoursPath.empty()) {
       text = ReadHostFile(contoursPath);
@@ -24,17 +27,26 @@ bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& co
       platform::FileSystem here({}, std::filesystem::current_path());
       text = here.readFile(mordax::kContourValuesFileName);
     }
+    holdsValues = mordax::HoldsContourValues(text);
   } catch (const platform::MachineError& e) {
-    const bool missing = e.code() == platform::errc::kFileNotFound ||
-                         e.code() == platform::errc::kBadFileNameOrNumber;
+    namespace errc = platform::errc;
+    const bool missing = e.code() == errc::kFileNotFound || e.code() == errc::kBadFileNameOrNumber;
     if (contoursPath.empty() && missing) {
       contours = mordax::PresetContourValues();
       return true;
     }
-    err << kProgramName << ": cannot read "
-        << (contoursPath.empty() ? mordax::kContourValuesFileName : contoursPath) << ": "
-        << ErrorInWords(e.code()) << "\n";
-    return false;
+    // As MORDAX: what is there but gives no values (a directory, a file far too large or not
+    // to be read) holds no contour values.
+    if (missing || (e.code() != errc::kPathFileAccessError && e.code() != errc::kFileTooLarge &&
+                    e.code() != errc::kPermissionDenied && e.code() != errc::kBadFileName)) {
+      err << kProgramName << ": cannot read " << name << ": " << ErrorInWords(e.code()) << "\n";
+      return false;
+    }
+  }
+  if (!holdsValues) {
+    err << kProgramName << ": " << name << " holds no contour values: using the presets\n";
+    contours = mordax::PresetContourValues();
+    return true;
   }
   contours = mordax::ParseContourValues(text);
   if (mordax::KeepValuesInOrder(contours))
@@ -76,7 +88,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
     return 1;
   }
-  platform::FileSystem files = SurveyFileSystem(command.directory);
+  const SurveyFiles files(command.directory);
   const std::string directoryName = SurveyDirectoryName(command.directory);
   for (const FileNotTaken& file : FilesNotTaken(command.directory, directoryName, {"LYR"},
                                                 FindLayeredModels(files, directoryName)))

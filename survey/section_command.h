@@ -11,7 +11,9 @@
 namespace survey {
 
 /// The contour values as MORDAX takes them: the file named, else "contval.dat" in the working
-/// directory, else the presets. False, with a line on `err`, when the file cannot be read.
+/// directory, else the presets. One that holds no contour values (mordax::HoldsContourValues; a
+/// directory, a file too large) gives the presets with a line on `err`. False, with a line on
+/// `err`, when the file cannot be read.
 bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
                       std::ostream& err);
 

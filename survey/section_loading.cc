@@ -8,6 +8,7 @@
 #include "kelsub/sounding_file.h"
 #include "keltra/engine_error.h"
 #include "platform/error.h"
+#include "survey/sounding_checks.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
 
@@ -26,6 +27,9 @@ std::string ProblemText(mordax::ModelProblem problem) {
       return "MORDAX takes no model of more than 50 layers";
     case mordax::ModelProblem::kBadValues:
       return "its depths do not increase or a value is not positive";
+    case mordax::ModelProblem::kDepthsOutOfRange:
+      return "a depth lies so far from the next that its depth curve leaves the range of the "
+             "numbers";
     case mordax::ModelProblem::kUsable: break;
   }
   return "";
@@ -52,17 +56,11 @@ std::vector<SectionColumn::Crossing> Crossings(std::span<const float> depths,
   return crossings;
 }
 
-std::filesystem::file_time_type WriteTime(platform::FileSystem& files, const std::string& name) {
-  std::error_code ec;
-  const auto time = std::filesystem::last_write_time(files.hostPath(SurveyPath(name)), ec);
-  return ec ? std::filesystem::file_time_type::min() : time;
-}
-
 // What the model's sounding says of it: how deep it sees, the misfits and the status; a
 // warning when the sounding is newer than the model, fails now or is not there.
-void CheckAgainstSounding(platform::FileSystem& files, const std::vector<SoundingFile>& soundings,
+void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
                           const SoundingFile& modelFile, const kelsub::LayeredModel& model,
-                          const std::string& unit, SectionColumn& column,
+                          kelsub::LengthUnit unit, SectionColumn& column,
                           std::vector<std::string>& messages) {
   const auto sounding =
       std::find_if(soundings.begin(), soundings.end(),
@@ -75,14 +73,13 @@ void CheckAgainstSounding(platform::FileSystem& files, const std::vector<Soundin
   PreparedSounding prepared;
   try {
     // A model in metres of a sounding in feet was interpreted after the conversion.
-    PrepareSounding(files, *sounding, kelsub::UnitOf(unit) == kelsub::LengthUnit::kMetres,
-                    prepared);
+    PrepareSounding(files, *sounding, unit == kelsub::LengthUnit::kMetres, prepared);
   } catch (const SoundingFailure& failure) {
     messages.push_back(modelFile.fileName + " is drawn, but its sounding " + sounding->fileName +
                        " now fails (" + failure.what() + ")");
     return;
   }
-  if (WriteTime(files, sounding->fileName) > WriteTime(files, modelFile.fileName))
+  if (files.modified(sounding->fileName) > files.modified(modelFile.fileName))
     messages.push_back(modelFile.fileName + " is drawn, but " + sounding->fileName +
                        " is newer: interpret the survey again");
   const kelsub::Sounding& s = prepared.sounding;
@@ -95,7 +92,7 @@ void CheckAgainstSounding(platform::FileSystem& files, const std::vector<Soundin
 
 }  // namespace
 
-Section LoadSection(platform::FileSystem& files, const std::string& directoryName,
+Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
                     const mordax::ContourValues& contours,
                     const std::optional<std::map<std::string, double>>& positions,
                     std::vector<std::string>& messages) {
@@ -111,9 +108,16 @@ Section LoadSection(platform::FileSystem& files, const std::string& directoryNam
     kelsub::LayeredModelAsRead model;
     kelsub::LayeredModelFileHeader header;
     try {
-      header = kelsub::ReadLayeredModelFile(files, SurveyPath(file.fileName), model);
+      header = ReadLayeredModelFile(files, file.fileName, model);
     } catch (const platform::MachineError& e) {
       leaveOut(ErrorInWords(e.code()));
+      continue;
+    }
+    // The depths' unit in any of its usual words: feet taken for metres would stand 3.3 times
+    // too deep.
+    const std::optional<kelsub::LengthUnit> unit = UnitOfLine(header.unit);
+    if (!unit) {
+      leaveOut("its unit line \"" + header.unit + "\" is neither feet nor metres");
       continue;
     }
     const std::span<const float> depths(model.layerDepths), rhos(model.layerResistivities);
@@ -158,10 +162,10 @@ Section LoadSection(platform::FileSystem& files, const std::string& directoryNam
         asSaved.layerDepths[i] = depths[i];
         asSaved.layerResistivities[i] = rhos[i];
       }
-      CheckAgainstSounding(files, soundings, file, asSaved, header.unit, column, messages);
+      CheckAgainstSounding(files, soundings, file, asSaved, *unit, column, messages);
     }
     section.columns.push_back(std::move(column));
-    units.push_back(kelsub::UnitOf(header.unit));
+    units.push_back(*unit);
   }
   // One unit for the depth axis: the models' own when they agree, else metres.
   const bool allFeet =

@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "keltra/contour_depths.h"
-#include "platform/file_system.h"
 #include "survey/section.h"
+#include "survey/survey_directory.h"
 
 namespace survey {
 
-/// Reads the LYR models of the directory on drive S of `files` in order of sounding number (or of
+/// Reads the LYR models of the directory of `files` in order of sounding number (or of
 /// distance when `positions` maps sounding numbers to metres). Models that cannot be read, that
 /// MORDAX refuses, or that have no position are left out, each with a line in `messages` that
 /// starts "left out"; a model drawn although its sounding is newer, fails now or is missing, or
 /// one standing where another does, is a warning line.
-Section LoadSection(platform::FileSystem& files, const std::string& directoryName,
+Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
                     const mordax::ContourValues& contours,
                     const std::optional<std::map<std::string, double>>& positions,
                     std::vector<std::string>& messages);

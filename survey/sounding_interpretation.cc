@@ -46,6 +46,7 @@ std::string ErrorInWords(int code) {
     case e::kDeviceIoError: return "input/output error";
     case e::kDiskFull: return "disk full";
     case e::kInputPastEnd: return "the file ends inside a point";
+    case e::kFileTooLarge: return "larger than 1 MB, no sounding, model or contour file";
     case e::kBadFileName:
     case e::kBadFileNameOrNumber: return "bad file name";
     case e::kPermissionDenied: return "permission denied";
@@ -78,7 +79,7 @@ Status JudgeFit(double rms, double exact, std::string& message) {
   return Status::kOk;
 }
 
-void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool metres,
+void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool metres,
                      PreparedSounding& prepared) {
   kelsub::Sounding& s = prepared.sounding;
   s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
@@ -87,29 +88,23 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
     kelsub::SoundingFileHeader header =
-        file.digitized ? kelsub::ReadSoundingFile(files, SurveyPath(file.fileName),
-                                                  s.digitizedSpacings, s.digitizedResistivities)
-                       : kelsub::ReadSoundingFile(files, SurveyPath(file.fileName), s.spacings,
-                                                  s.resistivities);
+        file.digitized
+            ? ReadSoundingFile(files, file.fileName, s.digitizedSpacings, s.digitizedResistivities)
+            : ReadSoundingFile(files, file.fileName, s.spacings, s.resistivities);
     s.title = header.title;
     s.pointCount = header.pointCount;
     s.resistivityCount = header.pointCount;
     unitLine = header.unit;
     prepared.pointsInFile = header.pointCount;
     if (header.pointCount == kelsub::kMaxPoints)
-      prepared.pointsInFile = PointsInSoundingText(files.readFile(SurveyPath(file.fileName)));
+      prepared.pointsInFile = PointsInSoundingText(files.read(file.fileName));
   } catch (const platform::MachineError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error.code()));
   }
   const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
   prepared.unit =
       std::string(unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
-  if (file.digitized) {
-    for (int i = 1; i <= s.pointCount; ++i) {
-      s.spacings[i] = s.digitizedSpacings[i];
-      s.resistivities[i] = s.digitizedResistivities[i];
-    }
-  }
+  if (file.digitized) kelsub::PlotDigitizedCurve(s);
   if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
   prepared.notes = TidyFieldPoints(s, unit);
   if (file.digitized) {
@@ -137,7 +132,7 @@ void PrepareSounding(platform::FileSystem& files, const SoundingFile& file, bool
   }
 }
 
-FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, bool metres,
+FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool metres,
                         const kelsub::Sounding& digitized) {
   FieldPoints points;
   kelsub::PointArray spacings = digitized.digitizedSpacings;
@@ -148,8 +143,8 @@ FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, b
     std::string unitLine;
     field.kind = kelsub::SoundingKind::kField;
     try {
-      const kelsub::SoundingFileHeader header = kelsub::ReadSoundingFile(
-          files, SurveyPath(file.fieldFileName), field.spacings, field.resistivities);
+      const kelsub::SoundingFileHeader header =
+          ReadSoundingFile(files, file.fieldFileName, field.spacings, field.resistivities);
       field.pointCount = header.pointCount;
       unitLine = header.unit;
     } catch (const platform::MachineError& error) {
@@ -208,7 +203,7 @@ std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::Laye
   return kelsub::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
 }
 
-SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& file,
+SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFile& file,
                                      const InterpretCommand& command) {
   SoundingResult result;
   result.file = file.fileName;
@@ -248,8 +243,8 @@ SoundingResult InterpretSoundingFile(platform::FileSystem& files, const Sounding
 
     if (!command.dryRun) {
       step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
-      kelsub::WriteLayeredModelFile(files, SurveyPath(kelsub::ReplaceExtension(s.fileName, "LYR")),
-                                    s.title, prepared.unit, saved);
+      WriteLayeredModelFile(files, kelsub::ReplaceExtension(s.fileName, "LYR"), s.title,
+                            prepared.unit, saved);
     }
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
     for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "keltra/sounding.h"
-#include "platform/file_system.h"
 #include "survey/blocky_fit.h"
 #include "survey/command_line.h"
 #include "survey/survey_directory.h"
@@ -53,10 +52,10 @@ struct PreparedSounding {
   int pointsInFile = 0;            // beyond the 45 a sounding holds, the rest are not read
 };
 
-/// Reads `sounding` from drive S of `files` into `prepared`; a field curve is digitized. With
+/// Reads `sounding` from the directory of `files` into `prepared`; a field curve is digitized. With
 /// `metres`, spacings in feet are converted first. Throws SoundingFailure, with what was read
 /// so far (the title) left in `prepared`.
-void PrepareSounding(platform::FileSystem& files, const SoundingFile& sounding, bool metres,
+void PrepareSounding(const SurveyFiles& files, const SoundingFile& sounding, bool metres,
                      PreparedSounding& prepared);
 
 /// The misfit of `model`'s exact response against the digitized curve of `digitized`, percent.
@@ -78,13 +77,13 @@ struct FieldPoints {
 
 /// The points the blocky method fits: the FLD file's (converted to metres as the interpreted
 /// sounding `digitized` is), else the digitized curve's. Throws SoundingFailure.
-FieldPoints PointsToFit(platform::FileSystem& files, const SoundingFile& file, bool metres,
+FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool metres,
                         const kelsub::Sounding& digitized);
 
 /// Interprets one sounding of the directory on drive S of `files`, by the command's method (blocky:
 /// the points of its FLD file when it has one, else of its DGT file). Every failure is told in the
 /// result, never thrown. Writes `<base name>.LYR` unless `command.dryRun`.
-SoundingResult InterpretSoundingFile(platform::FileSystem& files, const SoundingFile& sounding,
+SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFile& sounding,
                                      const InterpretCommand& command);
 
 /// A machine error code (a file's or a drive's) in words, for the message column; the engine's

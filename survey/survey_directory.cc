@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "kelsub/console_routines.h"
 #include "keltra/ascii.h"
+#include "keltra/engine_error.h"
 #include "keltra/sounding_names.h"
+#include "platform/error.h"
+#include "platform/file_system.h"
+#include "survey/host_files.h"
 
 namespace survey {
 
@@ -17,20 +26,12 @@ std::string BaseOf(std::string_view upperName) {
   return std::string(upperName.substr(0, upperName.find('.')));
 }
 
-// The names of one extension, one per upper-cased base name: where a base name stands in several
-// letter cases, the one spelled in capitals, else the first in character order.
-std::map<std::string, std::string> NamesByBase(platform::FileSystem& files,
+// The names of one extension, one per upper-cased base name.
+std::map<std::string, std::string> NamesByBase(const SurveyFiles& files,
                                                std::string_view extension) {
   std::map<std::string, std::string> byBase;
-  for (const platform::DirectoryEntry& entry :
-       files.list(SurveyPath(std::string("*.") + std::string(extension)))) {
-    if (entry.attributes & platform::attr::kDirectory) continue;
-    const std::string upper = kelsub::AsciiUpper(entry.name);
-    const std::string base = BaseOf(upper);
-    auto [it, added] = byBase.emplace(base, entry.name);
-    if (!added && it->second != upper && (entry.name == upper || entry.name < it->second))
-      it->second = entry.name;
-  }
+  for (const std::string& name : files.list(extension))
+    byBase.emplace(BaseOf(kelsub::AsciiUpper(name)), name);
   return byBase;
 }
 
@@ -85,8 +86,120 @@ std::string KindInWords(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string SurveyPath(std::string_view name) {
-  return std::string(1, kSurveyDrive) + ":\\" + std::string(name);
+std::vector<std::string> SurveyFiles::list(std::string_view extension) const {
+  namespace fs = std::filesystem;
+  // Spellings of one name in capitals, in character order (the map's), each with its spellings.
+  std::map<std::string, std::vector<std::string>> spellings;
+  std::error_code ec;
+  for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string upper = kelsub::AsciiUpper(name);
+    if (name.empty() || name[0] == '.' || !platform::FileSystem::validShortName(upper)) continue;
+    if (!upper.ends_with("." + std::string(extension))) continue;
+    std::error_code kind;
+    if (!fs::is_regular_file(it->path(), kind)) continue;  // links followed
+    spellings[upper].push_back(name);
+  }
+  std::vector<std::string> names;
+  for (auto& [upper, found] : spellings) {
+    std::sort(found.begin(), found.end());
+    const auto capitals = std::find(found.begin(), found.end(), upper);
+    names.push_back(capitals != found.end() ? *capitals : found.front());
+  }
+  return names;
+}
+
+std::string SurveyFiles::read(std::string_view name) const {
+  const std::filesystem::path path = directory_ / std::string(name);
+  // Not blocking on a FIFO that took a file's place since the listing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    std::error_code ec;
+    const bool missing = error == ENOENT && std::filesystem::is_directory(directory_, ec);
+    throw platform::MachineError(
+        missing ? platform::errc::kFileNotFound : platform::FileSystem::codeForErrno(error),
+        path.string());
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    throw platform::MachineError(platform::errc::kPathFileAccessError, path.string());
+  }
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
+    }
+    if (got == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return contents;
+}
+
+void SurveyFiles::write(std::string_view name, std::string_view contents) const {
+  // Over the file of this name in whatever letter case it stands, as KELTRA's drives do.
+  const std::string upper = kelsub::AsciiUpper(name);
+  std::string target(name);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string found = it->path().filename().string();
+    if (kelsub::AsciiUpper(found) == upper && (target == name || found == upper)) target = found;
+  }
+  WriteHostFile(directory_ / target, contents);
+}
+
+std::filesystem::file_time_type SurveyFiles::modified(std::string_view name) const {
+  std::error_code ec;
+  const auto time = std::filesystem::last_write_time(directory_ / std::string(name), ec);
+  return ec ? std::filesystem::file_time_type::min() : time;
+}
+
+namespace {
+
+template <typename Read>
+auto ReadText(const SurveyFiles& files, std::string_view name, Read read) {
+  const std::string text = files.read(name);
+  try {
+    return read(text);
+  } catch (const keltra::EngineError& e) {
+    if (e.failure() != keltra::EngineFailure::kTextEndsEarly) throw;
+    throw platform::MachineError(platform::errc::kInputPastEnd, e.what());
+  }
+}
+
+}  // namespace
+
+kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
+                                            kelsub::PointArray& spacings,
+                                            kelsub::PointArray& resistivities) {
+  return ReadText(files, name, [&](std::string_view text) {
+    return kelsub::ReadSoundingText(text, spacings, resistivities);
+  });
+}
+
+kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    kelsub::LayeredModelAsRead& model) {
+  return ReadText(files, name,
+                  [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
+}
+
+kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    kelsub::LayeredModel& model) {
+  return ReadText(files, name,
+                  [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
+}
+
+void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,
+                           std::string_view unit, const kelsub::LayeredModel& model) {
+  files.write(name, kelsub::LayeredModelText(title, unit, model));
 }
 
 std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory) {
@@ -107,10 +220,6 @@ std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory
   return found.empty()
              ? directory
              : (directory.has_parent_path() ? directory.parent_path() / found : fs::path(found));
-}
-
-platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory) {
-  return platform::FileSystem({{kSurveyDrive, directory}}, std::filesystem::current_path());
 }
 
 std::string SurveyDirectoryName(const std::filesystem::path& directory) {
@@ -156,8 +265,7 @@ bool SameSoundingNumber(std::string_view a, std::string_view b) {
   return NumberValue(a) == NumberValue(b);
 }
 
-std::vector<SoundingFile> FindSoundings(platform::FileSystem& files,
-                                        std::string_view directoryName) {
+std::vector<SoundingFile> FindSoundings(const SurveyFiles& files, std::string_view directoryName) {
   const std::map<std::string, std::string> field = NamesByBase(files, "FLD");
   std::map<std::string, std::string> chosen = field;
   std::map<std::string, bool> digitized;
@@ -175,7 +283,7 @@ std::vector<SoundingFile> FindSoundings(platform::FileSystem& files,
   return soundings;
 }
 
-std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files,
+std::vector<SoundingFile> FindLayeredModels(const SurveyFiles& files,
                                             std::string_view directoryName) {
   std::vector<SoundingFile> models;
   for (const auto& [base, name] : NamesByBase(files, "LYR"))

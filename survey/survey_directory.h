@@ -1,29 +1,59 @@
 #pragma once
 
-// The files of one survey-area directory as keltra-survey sees them: the directory is mapped as
-// a drive of the programs' own file system, so names, letter case and atomic writes behave as
-// they do in KELTRA and MORDAX.
+// The files of one survey-area directory as keltra-survey sees them: read where they stand, with
+// the names, letter case and atomic writes of KELTRA's own drives.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "keltra/sounding_text.h"
 
 namespace survey {
 
-/// The drive letter the survey directory is mapped to, and a path on it.
-inline constexpr char kSurveyDrive = 'S';
-std::string SurveyPath(std::string_view name);
+/// The files of one survey-area directory where they stand on the host, by name: no drive
+/// letter between. It holds nothing but the path, so parallel workers share one.
+class SurveyFiles {
+ public:
+  explicit SurveyFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  const std::filesystem::path& directory() const { return directory_; }
+
+  /// The names, as they stand on the disk, of the regular files (links followed) whose names in
+  /// capitals are PC 8.3 names ending in "." and `extension` ("LYR"), in character order of
+  /// those capitals. A name in several letter cases is listed once: in capitals where it stands
+  /// so, else its first spelling in character order.
+  std::vector<std::string> list(std::string_view extension) const;
+  /// A whole file; throws platform::MachineError with the code of what failed (53 not found, 70
+  /// permission denied, 75 no regular file ...).
+  std::string read(std::string_view name) const;
+  /// Writes a whole file to a temporary name beside it, then renames it over the file of that
+  /// name in any letter case (else a new one of `name`); throws platform::MachineError.
+  void write(std::string_view name, std::string_view contents) const;
+  /// When the file last changed; the earliest time when that cannot be told.
+  std::filesystem::file_time_type modified(std::string_view name) const;
+
+ private:
+  std::filesystem::path directory_;
+};
+
+/// The sounding and model files of the directory through the engine's readers and writers of
+/// their texts; a text that ends inside an item is platform::MachineError 62 (input past end), as
+/// on KELTRA's drives.
+kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
+                                            kelsub::PointArray& spacings,
+                                            kelsub::PointArray& resistivities);
+kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    kelsub::LayeredModelAsRead& model);
+kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    kelsub::LayeredModel& model);
+void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,
+                           std::string_view unit, const kelsub::LayeredModel& model);
 
 /// `directory` as typed when it is one; else, as KELTRA finds names in any letter case, the one
 /// directory of its parent whose name differs from it only in case (the first in name order
 /// when there are several); else `directory` as typed.
 std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory);
-
-/// A file system whose drive S is `directory`.
-platform::FileSystem SurveyFileSystem(const std::filesystem::path& directory);
 
 /// The directory name KELTRA gives a survey area (kelsub::SurveyAreaDirectoryName) of the
 /// directory's own name.
@@ -49,12 +79,11 @@ bool SameSoundingNumber(std::string_view a, std::string_view b);
 /// Every sounding of the directory, once per base name (in any letter case), its DGT file when
 /// there is one, else its FLD file; in order of sounding number. Of files whose numbers are the
 /// same, the one written shortest is taken.
-std::vector<SoundingFile> FindSoundings(platform::FileSystem& files,
-                                        std::string_view directoryName);
+std::vector<SoundingFile> FindSoundings(const SurveyFiles& files, std::string_view directoryName);
 
 /// The layered-model files of the directory, once per base name, in order of sounding number;
 /// of models whose numbers are the same, the one written shortest.
-std::vector<SoundingFile> FindLayeredModels(platform::FileSystem& files,
+std::vector<SoundingFile> FindLayeredModels(const SurveyFiles& files,
                                             std::string_view directoryName);
 
 /// A file that looks like a sounding or a model but is not taken, and why.

@@ -16,8 +16,10 @@ float Log10(float x) {
   return ln / ln10;
 }
 
+float FeetOf(float metres) { return metres / kMetresPerFoot; }
+
 float MetresToFeet(float metres) {
-  float feet = metres / kMetresPerFoot;
+  const float feet = FeetOf(metres);
   return feet > 99999.0f ? 99999.0f : feet;
 }
 

@@ -31,6 +31,16 @@ ModelProblem UsableModel(std::span<const float> depths, std::span<const float> r
     if (i > 1 && !(depth > depths[static_cast<std::size_t>(i - 1)]))
       return ModelProblem::kBadValues;
   }
+  // The curve reaches half a logarithmic step above the first boundary and below the last: a
+  // boundary so far from its neighbour that either end leaves the single-precision range (a first
+  // depth of 1e-30 m) gives a curve whose logarithms fail.
+  auto d = [&](int i) { return depths[static_cast<std::size_t>(i)]; };
+  const float log1 = kelsub::Log10(d(1));
+  const float logLast = kelsub::Log10(d(layerCount - 1));
+  const float top = PowerOfTen(log1 - 0.5f * (kelsub::Log10(d(2)) - log1));
+  const float bottom = PowerOfTen(logLast + 0.5f * (logLast - kelsub::Log10(d(layerCount - 2))));
+  if (!std::isnormal(top) || !std::isnormal(bottom) || !std::isnormal(d(1)))
+    return ModelProblem::kDepthsOutOfRange;
   return ModelProblem::kUsable;
 }
 

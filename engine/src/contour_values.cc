@@ -38,6 +38,16 @@ ContourValues ParseContourValues(std::string_view text) {
   return contours;
 }
 
+bool HoldsContourValues(std::string_view text) {
+  text = text.substr(0, text.find('\x1a'));
+  for (char ch : text)
+    if (!IsBlank(ch) && !IsLineEnd(ch) && (ch < ' ' || ch > '~')) return false;
+  const ContourValues contours = ParseContourValues(text);
+  for (int k = 1; k <= contours.count; ++k)
+    if (contours.values[static_cast<std::size_t>(k)] > 0) return true;
+  return false;
+}
+
 bool KeepValuesInOrder(ContourValues& contours) {
   for (int k = 2; k <= contours.count; ++k) {
     if (contours.values[static_cast<std::size_t>(k)] <

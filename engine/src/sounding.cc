@@ -6,6 +6,13 @@
 
 namespace kelsub {
 
+void PlotDigitizedCurve(Sounding& sounding) {
+  for (int i = 1; i <= std::min<int>(sounding.pointCount, kMaxPoints); ++i) {
+    sounding.spacings[i] = sounding.digitizedSpacings[i];
+    sounding.resistivities[i] = sounding.digitizedResistivities[i];
+  }
+}
+
 void ConvertSpacingsToMetres(Sounding& sounding) {
   sounding.convertedToMetres = true;
   for (int i = 1; i <= std::min<int>(sounding.pointCount, kMaxPoints); ++i) {

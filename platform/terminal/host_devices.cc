@@ -103,28 +103,32 @@ void FilePrinter::printLine(std::string_view line) {
   if (::close(fd) != 0) printerFault(errno, file_);
 }
 
-fs::path FilePrinter::nextPicture() const {
-  fs::path dir = file_.parent_path();
+fs::path FilePrinter::picture(int number) const {
   std::string stem = file_.stem().string();
   if (stem.empty()) stem = "printer";
-  for (int n = 1;; ++n) {
-    char number[16];
-    std::snprintf(number, sizeof number, "-%04d.png", n);
-    fs::path candidate = dir / (stem + number);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
-  }
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "-%04d.png", number);
+  return file_.parent_path() / (stem + suffix);
 }
 
 void FilePrinter::printScreen(const Screen& screen) {
-  fs::path picture = nextPicture();
-  try {
-    WritePng(screen, picture);
-  } catch (const MachineError& e) {
-    throw MachineError(e.code() == errc::kDiskFull ? errc::kOutOfPaper : errc::kDeviceFault,
-                       picture.string());
+  // The first free number. A name that looked free is created exclusively all the same, never
+  // through a link planted there meanwhile; when it was taken, the next number is tried.
+  for (int n = 1;; ++n) {
+    const fs::path path = picture(n);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) continue;
+    bool written = false;
+    try {
+      written = WritePngAsNewFile(screen, path);
+    } catch (const MachineError& e) {
+      throw MachineError(e.code() == errc::kDiskFull ? errc::kOutOfPaper : errc::kDeviceFault,
+                         path.string());
+    }
+    if (!written) continue;
+    printLine("[screen dump: " + path.filename().string() + "]");
+    return;
   }
-  printLine("[screen dump: " + picture.filename().string() + "]");
 }
 
 }  // namespace platform

@@ -33,7 +33,8 @@ class FilePrinter : public Printer {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  std::filesystem::path nextPicture() const;
+  /// The name of picture `number` beside the printer file: printer-0001.png and so on.
+  std::filesystem::path picture(int number) const;
 
   std::filesystem::path file_;
 };

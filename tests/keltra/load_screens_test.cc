@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "kelsub/sounding_file.h"
 #include "keltra/number_text.h"
 #include "keltra/sounding_names.h"
 #include "platform/devices.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "support/keltra_run.h"
 #include "support/odd_files.h"
 
@@ -189,14 +191,47 @@ TEST_F(LoadTest, MissingFileAndAnswerNGoBackToTheNumberQuestion) {
   EXPECT_EQ(run.keltra.sounding.pointCount, 3);  // stays in memory until the next load
 }
 
-TEST_F(LoadTest, FileThatIsNotASoundingIsNamed) {
-  InArea();
-  Put("NORT5.FLD", "T\r\nFEET\r\n 5 10\r\n 7\r\n");
-  run.keltra.sounding.pointCount = 4;
-  run.machine.line("5").keys("F");
-  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
-  EXPECT_EQ(text(10, 16, 45), "NORT5.FLD can't be read as a sounding file !!");
-  EXPECT_EQ(run.keltra.sounding.pointCount, 4);  // the current sounding is left as it was
+TEST_F(LoadTest, FilesThatAreNoSoundingAreNamedAndValuesBeyondTheAxesAreNotPlotted) {
+  const std::string points = "FEET\r\n 5 10\r\n 10 20\r\n 20 30\r\n";
+  struct Case {
+    const char* what;
+    std::string contents;
+    bool refused;       // "can't be read as a sounding file", the sounding kept as it was
+    const char* shown;  // else on the plot screen
+  };
+  const Case cases[] = {
+      {"ends inside a point", "T\r\nFEET\r\n 5 10\r\n 7\r\n", true, ""},
+      {"no points", "T\r\nFEET\r\n", true, ""},
+      {"over 1 MB", "T\r\n" + points + std::string(platform::FileSystem::kMaxReadBytes, ' '), true,
+       ""},
+      {"a spacing near the top of the range", "T\r\nFEET\r\n 1E36 10\r\n 3E38 20\r\n", false,
+       " VALUES TOO LARGE OR TOO SMALL TO PLOT THIS CURVE ! "},
+      {"a resistivity near the bottom", "T\r\nFEET\r\n 5 1E-37\r\n 10 1E-38\r\n", false,
+       " VALUES TOO LARGE OR TOO SMALL TO PLOT THIS CURVE ! "},
+      {"a title far longer than a line", std::string(300, 'T') + "\r\n" + points, false,
+       "TTTTTTTT"},
+  };
+  for (const Case& c : cases) {
+    KeltraRun r;
+    r.state().drive = "C:";
+    r.state().directoryName = "NORTHVAL";
+    r.machine.files().makeDirectory("C:\\NORTHVAL");
+    platform::ScriptedMachine::writeHostFile(
+        r.machine.driveDirectory('C') / "NORTHVAL" / "NORT5.FLD", c.contents);
+    r.keltra.sounding.pointCount = 4;
+    r.machine.line("5").keys("F");
+    const std::string waits = r.runFrom(kLoadNumberQuestion);
+    EXPECT_EQ(waits, "LoadNumberQuestion") << c.what;
+    if (c.refused) {
+      EXPECT_EQ(r.machine.text(10, 16, 45), "NORT5.FLD can't be read as a sounding file !!")
+          << c.what;
+      EXPECT_EQ(r.keltra.sounding.pointCount, 4) << c.what << ": the sounding is kept";
+      continue;
+    }
+    EXPECT_TRUE(r.machine.screen().graphics()) << c.what;
+    EXPECT_NE(r.machine.dump().find(c.shown), std::string::npos) << c.what << r.machine.dump();
+    EXPECT_LE(r.keltra.sounding.title.size(), kelsub::kMaxTitleLength) << c.what;
+  }
 }
 
 TEST_F(LoadTest, FileWithANumberBeyondTheRealRangeIsNamedAndNotPlotted) {
@@ -250,6 +285,22 @@ TEST_F(LoadTest, FileListFieldFilesFirstAndExitLast) {
 
   run.machine.line("FILE").key(key::kEnd).key(key::kEnter);
   EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadAreaQuestion");
+}
+
+TEST_F(LoadTest, TheListShowsTheHighlightedFilesTitle) {
+  // 12345 and 12346 both have the name NORT1234: the title says which sounding the file holds.
+  InArea();
+  PutSounding("NORT1234.FLD", "NORTH VALLEY 12345", 3);
+  Put("NORT7.FLD", "NORTH VALLEY 7\r\nFEET\r\n 5\r\n");  // ends inside a point: no title
+  run.machine.line("FILE");
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.machine.row(24), " NORTH VALLEY 12345" + std::string(61, ' '));
+  run.machine.line("FILE").key(key::kRight);
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.machine.row(24), std::string(80, ' ')) << "NORT7.FLD";
+  run.machine.line("FILE").key(key::kEnd);
+  EXPECT_EQ(run.runFrom(kLoadNumberQuestion), "LoadNumberQuestion");
+  EXPECT_EQ(run.machine.row(24), std::string(80, ' ')) << "EXIT";
 }
 
 TEST_F(LoadTest, ListedNameWithoutTheAreaPrefixLoadsUnderItsWholeName) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/scripted/scripted_machine.h"
 
 namespace mordax {
@@ -39,6 +40,7 @@ TEST(LoadContourValues, FileCases) {
   const std::vector<float> presets = {1,   1.5, 2,    3,    4.5,  7,    10,   15,
                                       20,  30,  45,   70,   100,  150,  200,  300,
                                       450, 700, 1000, 1500, 2000, 3000, 4500, 7000};
+  const std::string huge(platform::FileSystem::kMaxReadBytes + 1, '5');
   const FileCase cases[] = {
       {"contval.dat", nullptr, presets, " FILE OF CONTOUR VALUES NOT FOUND ",
        " PRESET VALUES WILL BE USED ", 1},
@@ -50,7 +52,15 @@ TEST(LoadContourValues, FileCases) {
        1},
       {"contval.dat", "10, 10, 20\n", {10, 10, 20}, "", "", 0},
       {"contval.dat", forty.c_str(), first35, "", "", 0},
-      {"contval.dat", "", {}, "", "", 0},
+      // Nothing that can be contour values: the presets, saying so.
+      {"contval.dat", "", presets, " contval.dat HOLDS NO CONTOUR VALUES ",
+       " PRESET VALUES WILL BE USED ", 1},
+      {"contval.dat", "\x93\x07\xfe 12\x81\xc4", presets, " contval.dat HOLDS NO CONTOUR VALUES ",
+       " PRESET VALUES WILL BE USED ", 1},
+      {"contval.dat", "resistivity ohm-m\r\n", presets, " contval.dat HOLDS NO CONTOUR VALUES ",
+       " PRESET VALUES WILL BE USED ", 1},
+      {"contval.dat", huge.c_str(), presets, " contval.dat HOLDS NO CONTOUR VALUES ",
+       " PRESET VALUES WILL BE USED ", 1},
       {"CONTVAL.DAT", "5 50 500", {5, 50, 500}, "", "", 0},
       {"ContVal.Dat",
        "7000,1",
@@ -93,20 +103,24 @@ TEST(LoadContourValues, MessagesAreCentredAndHighlighted) {
   EXPECT_EQ(m.text(15, 28, 24), "ERROR VALUE OUT OF ORDER");
 }
 
-TEST(LoadContourValues, AnUnreadableFileStopsTheProgramWithItsCode) {
+TEST(LoadContourValues, ADirectoryOfThatNameHoldsNoValues) {
   platform::ScriptedMachine m;
   std::filesystem::create_directory(m.driveDirectory('C') / "contval.dat");
+  m.keys(" ");
   ContourValues contours;
-  EXPECT_FALSE(LoadContourValues(m.machine(), contours));
-  // At the cursor, just after the loading message.
-  EXPECT_NE(m.row(12).find(" LOADING CONTOUR VALUES error  75 "), std::string::npos) << m.dump();
+  ASSERT_TRUE(LoadContourValues(m.machine(), contours));
+  EXPECT_EQ(contours.count, 24);
+  EXPECT_NE(m.row(15).find(" contval.dat HOLDS NO CONTOUR VALUES "), std::string::npos) << m.dump();
 }
 
-TEST(ContourFileErrorHandler, ContinuesOnlyForAMissingFile) {
+TEST(ContourFileErrorHandler, OnlyAFailingDiskStopsTheProgram) {
   platform::ScriptedMachine m;
-  EXPECT_TRUE(ContourFileErrorHandler(m.console(), 53));
-  EXPECT_TRUE(ContourFileErrorHandler(m.console(), 52));
-  EXPECT_FALSE(ContourFileErrorHandler(m.console(), 70));
+  EXPECT_EQ(ContourFileErrorHandler(m.console(), 53), ContourFileFailure::kMissing);
+  EXPECT_EQ(ContourFileErrorHandler(m.console(), 52), ContourFileFailure::kMissing);
+  EXPECT_EQ(ContourFileErrorHandler(m.console(), 70), ContourFileFailure::kNoValues);
+  EXPECT_EQ(m.row(1).substr(0, 10), std::string(10, ' '));  // nothing said for those
+  EXPECT_EQ(ContourFileErrorHandler(m.console(), 57), ContourFileFailure::kStop);
+  EXPECT_NE(m.dump().find("error  57 "), std::string::npos);
 }
 
 TEST(ParseContourValues, NumberItems) {

@@ -496,6 +496,11 @@ TEST(Mordax, FilesThatCannotBeUsedAreReportedAndTheListComesBack) {
        " NORT1.LYR HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE "},
       {"T\r\nMETERS\r\n 3 \r\n 2   10 \r\n 10   -5 \r\n 99999   1000 \r\n",
        " NORT1.LYR HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE "},
+      // The curve would start half a decade-step above 1e-30 m, beyond the smallest real.
+      {"T\r\nMETERS\r\n 3 \r\n 1E-30   10 \r\n 2   100 \r\n 99999   1000 \r\n",
+       " NORT1.LYR HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE "},
+      {"T\r\nMETERS\r\n 3 \r\n 1   10 \r\n 1E30   100 \r\n 99999   1000 \r\n",
+       " NORT1.LYR HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE "},
   };
   for (const Case& c : cases) {
     auto setUp = [&c](MordaxRun& run) {
@@ -722,15 +727,26 @@ TEST(Mordax, AnyOtherErrorShowsItsNumberAndEnds) {
   EXPECT_EQ(code, 1);
 }
 
-TEST(Mordax, UnreadableContourFileEndsTheRun) {
+TEST(Mordax, AContourFileThatGivesNoValuesGivesThePresetsAndAFailingDiskEndsTheRun) {
   MordaxRun run;
   fs::create_directory(run.m.driveDirectory('C') / "CONTVAL.DAT");
   run.m.keys("N");
   ASSERT_FALSE(run.RunToEnd());
-  EXPECT_TRUE(run.Shows("error  75"));
-  run.m.keys("N ");  // the same again, and a key to end
+  EXPECT_TRUE(run.Shows(" contval.dat HOLDS NO CONTOUR VALUES ")) << run.m.dump();
+  run.m.keys("N ");  // the message's key: on to the drive question
+  ASSERT_FALSE(run.RunToEnd());
+  EXPECT_EQ(run.m.text(10, 10, 26), "type letter of DISK DRIVE ");
+
+  MordaxRun failing;
+  failing.ContourFile("10 20");
+  failing.m.files().setFaultHook([](platform::FileOperation op, const fs::path&) {
+    if (op == platform::FileOperation::kRead)
+      throw platform::MachineError(platform::errc::kDeviceIoError);
+  });
+  failing.m.keys("N ");  // a key to end
   int code = -1;
-  ASSERT_TRUE(run.RunToEnd(&code));
+  ASSERT_TRUE(failing.RunToEnd(&code));
+  EXPECT_TRUE(failing.Shows("error  57"));
   EXPECT_EQ(code, 1);
 }
 

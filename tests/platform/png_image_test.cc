@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "platform/error.h"
@@ -149,6 +150,23 @@ TEST(PngImage, WriteFailuresCarryCodes) {
       EXPECT_EQ(e.code(), c.code) << c.path;
     }
   }
+}
+
+TEST(PngImage, ANewFileIsCreatedExclusivelyAndNeverThroughALink) {
+  ScriptedMachine m;
+  namespace fs = std::filesystem;
+  const fs::path dir = m.root();
+  ScriptedMachine::writeHostFile(dir / "kept.txt", "kept");
+  fs::create_symlink(dir / "kept.txt", dir / "to-file.png");
+  fs::create_symlink(dir / "nowhere.txt", dir / "dangling.png");
+  ScriptedMachine::writeHostFile(dir / "there.png", "there");
+  for (const char* taken : {"to-file.png", "dangling.png", "there.png"})
+    EXPECT_FALSE(WritePngAsNewFile(m.screen(), dir / taken)) << taken;
+  EXPECT_EQ(ScriptedMachine::readHostFile(dir / "kept.txt"), "kept");
+  EXPECT_FALSE(fs::exists(dir / "nowhere.txt"));
+  EXPECT_EQ(ScriptedMachine::readHostFile(dir / "there.png"), "there");
+  EXPECT_TRUE(WritePngAsNewFile(m.screen(), dir / "new.png"));
+  EXPECT_EQ(readPng(dir / "new.png").width, 640);
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ if [ "$run_tests" -eq 1 ]; then
 fi
 
 step "3. the Debian package: cpack -G DEB, then apt installs it into a root without build tools"
-# As the README says: dpkg-dev first (test.sh has installed it, run.sh has not).
-bash "$here/fresh_machine.sh" --enter "$root" 'apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null &&
+# As the README says: dpkg-dev and file first (test.sh has installed them, run.sh has not).
+bash "$here/fresh_machine.sh" --enter "$root" 'apt-get install -y -qq --no-install-recommends dpkg-dev file >/dev/null &&
     cd build && cpack -G DEB >/dev/null' \
   >"$work/package.log" 2>&1 </dev/null || { cat "$work/package.log"; fail "cpack -G DEB"; }
 debs=("$root"/root/keltra/build/keltra_*.deb)

@@ -221,6 +221,12 @@ Finding ContourValuesTarget(Bench& bench, std::string_view input) {
   }
   if (!ok) return "loading an existing file asked to stop the program";
   const bool keyUsed = machine.keysLeft() == 0;
+  if (!mordax::HoldsContourValues(input)) {
+    // The presets, after the message and its key press.
+    if (!keyUsed || loaded.count != mordax::PresetContourValues().count)
+      return "a file of no contour values did not give the presets after its message";
+    return {};
+  }
   if (keyUsed != (ordered != parsed.count))
     return "key press without the out-of-order message, or the reverse";
   if (loaded.count != ordered)

@@ -118,6 +118,19 @@ printf '50 20 300\n' >values.txt
 grep -q 'contour values out of order: using the first 1' err || fail "values out of order: $(cat err)"
 "$tool" section northval -o named.svg --contours missing.txt 2>err; expect_status 1 $? "section --contours missing"
 rm contval.dat
+# One that holds no contour values (empty, random bytes, a directory): said, and the presets.
+for kind in empty bytes directory; do
+  case $kind in
+    empty) : >contval.dat ;;
+    bytes) printf '\223\007\376 12\201\304' >contval.dat ;;
+    directory) mkdir contval.dat ;;
+  esac
+  "$tool" section northval -o presets.svg 2>err; expect_status 0 $? "section, contval.dat $kind"
+  grep -q 'contval.dat holds no contour values: using the presets' err ||
+    fail "contval.dat $kind: $(cat err)"
+  grep -q '>45</text>' presets.svg || fail "contval.dat $kind: the presets are not drawn"
+  rm -rf contval.dat
+done
 mkdir empty
 "$tool" section empty -o none.png 2>err; expect_status 1 $? "section of no models"
 grep -q 'no usable layered model' err || fail "no models: $(cat err)"

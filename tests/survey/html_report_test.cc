@@ -200,7 +200,7 @@ class ReportTest : public ::testing::Test {
     command.jobs = 1;
     std::ostringstream out, err;
     RunInterpret(command, out, err, false);
-    platform::FileSystem files = SurveyFileSystem(area());
+    const SurveyFiles files(area());
     for (const SoundingFile& s : FindSoundings(files, "NORTHVAL")) {
       InterpretCommand dry = command;
       dry.dryRun = true;
@@ -215,7 +215,7 @@ class ReportTest : public ::testing::Test {
   }
   fs::path area() const { return root / "NORTHVAL"; }
   SurveyReport Gather() {
-    platform::FileSystem files = SurveyFileSystem(area());
+    const SurveyFiles files(area());
     messages.clear();
     return GatherReport(files, "NORTHVAL", inputs, messages);
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -103,7 +104,7 @@ class SurveyTest : public ::testing::Test {
                : "";
   }
   SoundingResult One(const std::string& fileName, const InterpretCommand& command) {
-    platform::FileSystem files = SurveyFileSystem(area());
+    const SurveyFiles files(area());
     for (const SoundingFile& s : FindSoundings(files, "NORTHVAL"))
       if (s.fileName == fileName) return InterpretSoundingFile(files, s, command);
     ADD_FAILURE() << fileName << " not found";
@@ -530,6 +531,40 @@ TEST(SoundingNumbers, InOrderOfTheirNumbersWhereverTheyStand) {
   }
 }
 
+TEST(SurveyFiles, TheDirectoryReadWhereItStandsAsKeltrasDrivesShowIt) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("keltra-survey-files-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "AREA4.LYR");  // a directory is no model
+  for (const char* name : {"AREA1.LYR", "area1.lyr", "Area2.lyr", "area2.LYR", "AREA 3.LYR",
+                           "AREA5.FLD", ".AREA6.LYR"})
+    std::ofstream(dir / name) << name;
+  ASSERT_EQ(::mkfifo((dir / "AREA7.LYR").c_str(), 0600), 0);
+  fs::create_symlink("AREA5.FLD", dir / "AREA8.LYR");  // links are followed
+  const SurveyFiles files(dir);
+  // Once per name in any case: the capitals where they stand, else the first spelling.
+  EXPECT_EQ(files.list("LYR"), (std::vector<std::string>{"AREA1.LYR", "Area2.lyr", "AREA8.LYR"}));
+  EXPECT_EQ(files.read("area1.lyr"), "area1.lyr");
+  EXPECT_EQ(files.read("AREA8.LYR"), "AREA5.FLD");
+  auto codeOf = [&](const char* name) {
+    try {
+      files.read(name);
+    } catch (const platform::MachineError& e) {
+      return e.code();
+    }
+    return 0;
+  };
+  EXPECT_EQ(codeOf("AREA9.LYR"), platform::errc::kFileNotFound);
+  EXPECT_EQ(codeOf("AREA7.LYR"), platform::errc::kPathFileAccessError);  // no wait on a FIFO
+  // A write replaces the file of that name in whatever case it stands.
+  files.write("AREA2.LYR", "new");
+  EXPECT_EQ(ScriptedMachine::readHostFile(dir / "Area2.lyr"), "new");
+  EXPECT_EQ(ScriptedMachine::readHostFile(dir / "area2.LYR"), "area2.LYR");
+  files.write("AREA10.LYR", "made");
+  EXPECT_EQ(ScriptedMachine::readHostFile(dir / "AREA10.LYR"), "made");
+  fs::remove_all(dir);
+}
+
 TEST(SoundingNumbers, OneNumberWrittenDifferently) {
   const struct {
     std::string a, b;
@@ -547,7 +582,7 @@ TEST(SoundingNumbers, ASurveyWhoseNamesDoNotBeginWithTheDirectorysPrefix) {
   fs::create_directories(root / "LINE");
   for (const char* name : {"PROF10.FLD", "prof2.fld", "PROF1.FLD", "PROF9.DGT"})
     std::ofstream(root / "LINE" / name) << "T\r\nMETERS\r\n";
-  platform::FileSystem files = SurveyFileSystem(root / "LINE");
+  const SurveyFiles files(root / "LINE");
   std::vector<std::string> found;
   for (const SoundingFile& s : FindSoundings(files, "LINE")) found.push_back(s.fileName);
   EXPECT_EQ(found, (std::vector<std::string>{"PROF1.FLD", "prof2.fld", "PROF9.DGT", "PROF10.FLD"}));

@@ -87,7 +87,7 @@ bool WellFormedXml(const std::string& xml, std::string& why) {
 
 class SectionTest : public ::testing::Test {
  protected:
-  SectionTest() : files(SurveyFileSystem(Area())) {
+  SectionTest() : files(Area()) {
     fs::remove_all(Area());
     fs::create_directories(Area());
     Model("AREA1.LYR", "METERS", {2, 10, 99999}, {10, 100, 1000});
@@ -110,7 +110,7 @@ class SectionTest : public ::testing::Test {
       model.layerDepths[i + 1] = depths[i];
       model.layerResistivities[i + 1] = rhos[i];
     }
-    kelsub::WriteLayeredModelFile(files, SurveyPath(name), "AREA " + name, unit, model);
+    WriteLayeredModelFile(files, name, "AREA " + name, unit, model);
   }
   // A field sounding of the earth given, times `scale`, at 1 to 200 m.
   void Sounding(const std::string& name, const LayeredEarth& earth, double scale = 1) {
@@ -118,8 +118,7 @@ class SectionTest : public ::testing::Test {
     std::vector<float> rho;
     for (float a : spacings)
       rho.push_back(static_cast<float>(scale * ExactWennerResponse(earth, a)));
-    files.writeFile(SurveyPath(name),
-                    survey_fixture::SoundingFileText("AREA", "METERS", spacings, rho));
+    files.write(name, survey_fixture::SoundingFileText("AREA", "METERS", spacings, rho));
   }
   Section Load(const mordax::ContourValues& contours,
                const std::optional<std::map<std::string, double>>& positions = {}) {
@@ -127,7 +126,7 @@ class SectionTest : public ::testing::Test {
     return LoadSection(files, "AREA", contours, positions, messages);
   }
 
-  platform::FileSystem files;
+  SurveyFiles files;
   std::vector<std::string> messages;
 };
 
@@ -176,11 +175,36 @@ TEST_F(SectionTest, ModelsInOrderOfNumberAndTheRefusedOneLeftOut) {
   EXPECT_EQ(section.columns[1].depths, (std::vector<double>{3, 10, 30}));
 }
 
+TEST_F(SectionTest, TheModelsUnitInAnyOfItsWords) {
+  // A hand-edited unit line in feet among models in metres: drawn in metres, not 3.3 times deep.
+  Model("AREA2.LYR", "feet", {3, 10, 30, 99999}, {50, 50, 500, 500});
+  Model("AREA10.LYR", "YARDS", {1, 5, 20, 99999}, {400, 40, 100, 20});
+  const Section section = Load(mordax::ContourValues{});
+  ASSERT_EQ(section.columns.size(), 2u);
+  EXPECT_EQ(section.depthUnit, DepthUnit::kMetres);
+  EXPECT_NEAR(section.columns[1].depths[2], 30 * 0.3048, 1e-9);
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "left out AREA10.LYR: its unit line \"YARDS\" is neither feet nor metres"),
+            messages.end())
+      << ::testing::PrintToString(messages);
+}
+
+TEST_F(SectionTest, AModelWhoseDepthCurveLeavesTheRangeIsLeftOutForThatReason) {
+  files.write("AREA8.LYR", "AREA 8\r\nMETERS\r\n 3 \r\n 1E-30 10\r\n 2 100\r\n 99999 1000\r\n");
+  const Section section = Load(mordax::ContourValues{});
+  EXPECT_EQ(section.columns.size(), 3u);
+  EXPECT_NE(std::find(messages.begin(), messages.end(),
+                      "left out AREA8.LYR: a depth lies so far from the next that its depth curve "
+                      "leaves the range of the numbers"),
+            messages.end())
+      << ::testing::PrintToString(messages);
+}
+
 TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItIsStale) {
   const LayeredEarth one{{10, 100, 1000}, {2, 8}};
   Sounding("AREA1.FLD", one);
   Sounding("AREA2.FLD", {{50, 500}, {10}}, 2.0);  // twice what its model gives: a `check`
-  files.writeFile(SurveyPath("AREA10.FLD"), "AREA 10\r\nMETERS\r\n1 10\r\n2 20\r\n");
+  files.write("AREA10.FLD", "AREA 10\r\nMETERS\r\n1 10\r\n2 20\r\n");
   // AREA1.FLD was measured before its model was saved, AREA2.FLD again after.
   const auto saved = fs::last_write_time(Area() / "AREA2.LYR");
   fs::last_write_time(Area() / "AREA1.FLD", saved - std::chrono::hours(1));
@@ -435,7 +459,7 @@ TEST(SectionContours, LabelsStayInsideTheFrameAndNeverOverlapNorDoLinesGoBelowWh
   const fs::path area = fs::temp_directory_path() / "section-test-profile" / "PROFILE";
   fs::remove_all(area);
   survey_fixture::WriteProfile(area);
-  platform::FileSystem files = SurveyFileSystem(area);
+  const SurveyFiles files(area);
   InterpretCommand command;
   for (const SoundingFile& f : FindSoundings(files, "PROFILE"))
     ASSERT_NE(InterpretSoundingFile(files, f, command).status, Status::kFailed) << f.fileName;

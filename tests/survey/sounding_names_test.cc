@@ -57,7 +57,7 @@ std::string NumberInSurvey(const NameCase& c, const fs::path& root) {
   const fs::path directory = root / c.directory;
   fs::create_directories(directory);
   platform::ScriptedMachine::writeHostFile(directory / c.file, "T\r\nMETERS\r\n1  10\r\n");
-  platform::FileSystem files = survey::SurveyFileSystem(directory);
+  const survey::SurveyFiles files(directory);
   const std::vector<survey::SoundingFile> found =
       survey::FindSoundings(files, survey::SurveyDirectoryName(directory));
   fs::remove_all(directory);

@@ -11,7 +11,11 @@ float Log10(float x);
 /// Metres in one foot: the factor of every conversion between the two units.
 inline constexpr float kMetresPerFoot = 0.3048f;
 
-/// metres / kMetresPerFoot, held to at most 99999 (the bottom-layer depth 99999 stays 99999).
+/// A length in metres in feet: metres / kMetresPerFoot, the one conversion back (the way there is
+/// the product with kMetresPerFoot, as ConvertSpacingsToMetres takes it).
+float FeetOf(float metres);
+
+/// FeetOf for a depth, held to at most 99999 (the bottom-layer depth 99999 stays 99999).
 float MetresToFeet(float metres);
 
 /// 10 ^ ((Log10(a) + Log10(b)) / 2); a or b not positive throws kNotPositive.

@@ -50,8 +50,10 @@ struct ContourDepths {
 void BuildResistivityCurve(std::span<const float> depths, std::span<const float> resistivities,
                            int layerCount, ResistivityCurve& curve);
 
-/// Why a model cannot be turned into a curve, or kUsable.
-enum class ModelProblem { kUsable, kTooFewLayers, kTooManyLayers, kBadValues };
+/// Why a model cannot be turned into a curve, or kUsable: kBadValues, a value that is not a
+/// positive number or depths that do not increase; kDepthsOutOfRange, a boundary so far from the
+/// next that the curve's ends leave the single-precision range.
+enum class ModelProblem { kUsable, kTooFewLayers, kTooManyLayers, kBadValues, kDepthsOutOfRange };
 ModelProblem UsableModel(std::span<const float> depths, std::span<const float> resistivities,
                          int layerCount);
 

@@ -16,6 +16,11 @@ ContourValues PresetContourValues();
 /// reads as 0) into positions 1..35; further numbers are ignored. Does not check the order.
 ContourValues ParseContourValues(std::string_view text);
 
+/// Whether `text` is a values file at all: up to its end (or DOS end mark) nothing but printable
+/// ASCII, blanks and line ends, and at least one value above 0 as ParseContourValues reads it. An
+/// empty file, random bytes or a file of words hold no contour values.
+bool HoldsContourValues(std::string_view text);
+
 /// The depth search sweeps the values in order (equal neighbours are fine): cuts the list before
 /// the first value smaller than the one before it. Returns true when it cut.
 bool KeepValuesInOrder(ContourValues& contours);

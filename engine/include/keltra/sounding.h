@@ -59,6 +59,10 @@ struct Sounding {
   bool convertedToMetres = false;  // its spacings were converted from feet (answer Y)
 };
 
+/// The digitized curve becomes the plotted one (a digitized sounding's spacings and resistivities
+/// are its digitized points): points 1..pointCount, held to 45.
+void PlotDigitizedCurve(Sounding& sounding);
+
 /// The answer Y to the conversion from feet to metres: the spacings times kMetresPerFoot (for a
 /// digitized sounding its digitized spacings, which its plotted spacings then follow), and the
 /// mark that they were converted. The unit's text, kept beside the sounding, becomes
