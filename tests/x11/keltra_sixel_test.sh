@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# KELTRA in a real sixel terminal: xterm as a VT340 on a virtual X display. A short field sounding
-# is typed at the keyboard, and screenshots of its plot must show every decade line of the grid
-# where the 640 x 350 screen puts it, scaled to the picture the window holds:
-# - an 80 x 25 window of 6 x 13 cells: the page, over 24 rows, so nothing scrolls;
+# KELTRA in real terminals with pictures on a virtual X display: xterm as a VT340, and mlterm and
+# kitty where they are installed. A short field sounding is typed at the keyboard, and screenshots
+# of its plot must show every decade line of the grid where the 640 x 350 screen puts it, scaled
+# to the picture the window holds:
+# - xterm, 80 x 25 cells of 6 x 13: the page, over 24 rows, so nothing scrolls;
 # - the same window made 120 x 40 while the plot shows: the 4:3 screen as large as the window
 #   allows, centred, and the next text screen's page centred in the window;
-# - a 16-point font, whose page (about 1040 x 650 pixels) is beyond xterm's default limit of
-#   1000 x 1000 for one picture: the picture shrunk within the limit, not dropped.
+# - xterm with a 16-point font, whose page (about 1040 x 650 pixels) is beyond xterm's default
+#   limit of 1000 x 1000 for one picture: the picture shrunk within the limit, not dropped;
+# - mlterm (sixel) and kitty (its own graphics, which may reach the last row) at 120 x 40.
 # Skipped (status 77) where Xvfb, xterm, xdotool or ImageMagick is missing.
 # Usage: keltra_sixel_test.sh BIN_DIR
 set -euo pipefail
@@ -63,24 +65,24 @@ keep_failed_shot() {
   fail "$1 (screenshot in $bin/../x11-keltra-sixel-failed.png)"
 }
 
-# start_keltra XTERM_OPTION ...: KELTRA in a new xterm of no border, so that the text area starts
-# at the window's top left, on a fresh drive; waits for its title screen (white on blue), shown
-# once KELTRA has read the terminal's answers (keys typed before would be taken for them).
+# start_keltra TERMINAL_COMMAND ...: the command, which runs KELTRA in a new terminal window of no
+# border (so that the text area starts at the window's top left), on a fresh drive; waits for its
+# title screen (white on blue), shown once KELTRA has read the terminal's answers (keys typed
+# before would be taken for them).
 start_keltra() {
   rm -rf "$work/drive"
   mkdir "$work/drive"
   env -u TMUX KELTRA_DRIVES="C=$work/drive" KELTRA_PRINTER="$work/printer.txt" KELTRA_DISPLAY=E \
-    LANG=C.UTF-8 xterm -ti vt340 -geometry 80x25+0+0 -b 0 -bw 0 "$@" \
-    -e "$bin/keltra" 2>"$work/xterm.log" &
+    LANG=C.UTF-8 "$@" 2>"$work/xterm.log" &
   xterm_pid=$!
   local deadline=$((SECONDS + 60))
   window=""
   while [ -z "$window" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no xterm window: $(cat "$work/xterm.log")"
-    window="$(xdotool search --pid "$xterm_pid" 2>/dev/null | head -1 || true)"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no $1 window: $(cat "$work/xterm.log")"
+    window="$(xdotool search --onlyvisible --pid "$xterm_pid" 2>/dev/null | head -1 || true)"
     sleep 0.1
   done
-  until shot && [ "$(convert "$work/shot.png" -format '%[fx:mean.b-mean.r>0.3]' info:)" = 1 ]; do
+  until shot && [ "$(convert "$work/shot.png" -format '%[fx:mean.b-mean.r>0.15]' info:)" = 1 ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "the title screen did not show"
     sleep 0.2
   done
@@ -107,20 +109,22 @@ type_sounding() {
 }
 
 # The picture a window of COLUMNS x ROWS cells of the screenshot's cell size holds: the 4:3
-# screen as large as the rows above the last allow, never smaller than the page, within 1000 x
-# 1000 with its shape kept, centred on whole cells. Sets x0 y0 pw ph (pixels) and cw ch.
+# screen as large as the rows (those above the last, for sixel) allow, never smaller than the
+# page, within LIMIT x LIMIT with its shape kept, centred on whole cells. Sets x0 y0 pw ph
+# (pixels) and cw ch.
 picture_in() {
-  local columns="$1" rows="$2" width height
+  local columns="$1" rows="$2" kind="$3" limit="$4" width height
   read -r width height <<<"$(identify -format '%w %h' "$work/shot.png")"
   cw=$((width / columns)) ch=$((height / rows))
-  local ww=$((columns * cw)) wh=$(((rows - 1) * ch))
+  local ww=$((columns * cw)) wh=$((rows * ch))
+  [ "$kind" = sixel ] && wh=$(((rows - 1) * ch))
   pw=$((wh * 4 / 3 < ww ? wh * 4 / 3 : ww))
   ph=$((pw * 3 / 4 < wh ? pw * 3 / 4 : wh))
   local page_w=$((80 * cw < ww ? 80 * cw : ww)) page_h=$((25 * ch < wh ? 25 * ch : wh))
   [ "$pw" -ge "$page_w" ] || pw=$page_w
   [ "$ph" -ge "$page_h" ] || ph=$page_h
-  if [ "$pw" -gt 1000 ] || [ "$ph" -gt 1000 ]; then
-    local sw=$((1000000 / pw)) sh=$((1000000 / ph)) s
+  if [ "$pw" -gt "$limit" ] || [ "$ph" -gt "$limit" ]; then
+    local sw=$((limit * 1000 / pw)) sh=$((limit * 1000 / ph)) s
     s=$((sw < sh ? sw : sh))
     pw=$((pw * s / 1000)) ph=$((ph * s / 1000))
   fi
@@ -132,7 +136,7 @@ picture_in() {
 result=""
 grid_in_picture() {
   shot || return 1
-  picture_in "$1" "$2"
+  picture_in "$@"
   result="$("$bin/find-grid" "$work/shot.png" 100)"
   local want=() got i
   for x in 200 307 415 522 630; do want+=($((x0 + x * pw / 640))); done
@@ -149,14 +153,15 @@ grid_in_picture() {
     [ $((got[i] - want[i])) -ge -2 ] && [ $((got[i] - want[i])) -le 2 ] || return 1
   done
 }
+# expect_grid COLUMNS ROWS KIND LIMIT LABEL
 expect_grid() {
   local deadline=$((SECONDS + 20))
-  until grid_in_picture "$1" "$2"; do
+  until grid_in_picture "$1" "$2" "$3" "$4"; do
     [ "$SECONDS" -lt "$deadline" ] ||
-      keep_failed_shot "$3: the grid is not where a picture of ${pw}x${ph} at $x0,$y0 has it: $result"
+      keep_failed_shot "$5: the grid is not where a picture of ${pw}x${ph} at $x0,$y0 has it: $result"
     sleep 0.3
   done
-  echo "$3: grid of a ${pw}x${ph} picture at $x0,$y0 found: $(tr '\n' ' ' <<<"$result")"
+  echo "$5: grid of a ${pw}x${ph} picture at $x0,$y0 found: $(tr '\n' ' ' <<<"$result")"
 }
 
 # The 80 x 25 page, text white on blue, centred in a window of COLUMNS x ROWS cells.
@@ -172,12 +177,13 @@ page_centred() {
   [ "$box" = "$want" ]
 }
 
-start_keltra -fn fixed
+xterm=(xterm -ti vt340 -geometry 80x25+0+0 -b 0 -bw 0)
+start_keltra "${xterm[@]}" -fn fixed -e "$bin/keltra"
 type_sounding
-expect_grid 80 25 "80 x 25 cells of 6 x 13"
+expect_grid 80 25 sixel 1000 "xterm, 80 x 25 cells of 6 x 13"
 # The window made larger while the plot shows.
 xdotool windowsize "$window" $((120 * cw)) $((40 * ch))
-expect_grid 120 40 "made 120 x 40"
+expect_grid 120 40 sixel 1000 "xterm made 120 x 40"
 cp "$work/shot.png" "$bin/../x11-keltra-sixel.png" 2>/dev/null || true
 press n # the curve is not right: the edit menu, a text screen
 deadline=$((SECONDS + 20))
@@ -185,17 +191,36 @@ until page_centred 120 40; do
   [ "$SECONDS" -lt "$deadline" ] || keep_failed_shot "the text page is not centred: $result"
   sleep 0.3
 done
-echo "120 x 40: $result"
+echo "xterm 120 x 40: $result"
 stop_xterm
 
 if fc-match -f '%{family}' Monospace >/dev/null 2>&1; then
-  start_keltra -fa Monospace -fs 16
+  start_keltra "${xterm[@]}" -fa Monospace -fs 16 -e "$bin/keltra"
   type_sounding
-  expect_grid 80 25 "16-point font"
+  expect_grid 80 25 sixel 1000 "xterm, 16-point font"
   [ "$pw" -le 1000 ] && [ "$((80 * cw))" -gt 1000 ] ||
     fail "the 16-point page (${cw}x${ch} cells) does not exceed the limit, so this proves nothing"
   stop_xterm
 else
   echo "no scalable font (Debian: fonts-dejavu-core): the 16-point case is not run"
 fi
-echo "keltra sixel terminal test passed"
+
+# mlterm answers the limit query with a refusal: the 1000 x 1000 of a terminal that does not say.
+if command -v mlterm >/dev/null 2>&1; then
+  start_keltra mlterm --sbmod=none --border=0 -g 120x40+0+0 -e "$bin/keltra"
+  type_sounding
+  expect_grid 120 40 sixel 1000 "mlterm, 120 x 40"
+  stop_xterm
+else
+  echo "mlterm is not installed: its case is not run"
+fi
+if command -v kitty >/dev/null 2>&1; then
+  start_keltra kitty -o initial_window_width=120c -o initial_window_height=40c \
+    -o remember_window_size=no -o window_padding_width=0 "$bin/keltra"
+  type_sounding
+  expect_grid 120 40 kitty 16384 "kitty, 120 x 40"
+  stop_xterm
+else
+  echo "kitty is not installed: its case is not run"
+fi
+echo "keltra terminal pictures test passed"
