@@ -113,12 +113,13 @@ void DrawDepthAxis(const Section& section, const SectionLayout& l, std::vector<S
                                 Shape::Anchor::kMiddle, "depth-axis")));
 }
 
-// A text per column, centred on it, left out where it would touch another; those of `check`
-// columns (red) are placed first, so that crowding never hides them.
+// A text per column, centred on it, left out where it would touch another or the row's name;
+// those of `check` columns (red) are placed first, so that crowding never hides them.
 void DrawColumnTexts(const SectionLayout& l, const std::vector<std::string>& texts,
                      const std::vector<Rgb>& colours, double baseline, const char* group,
-                     std::vector<Shape>& shapes) {
-  std::vector<TextBox> taken;
+                     const Shape& rowName, std::vector<Shape>& shapes) {
+  std::vector<TextBox> taken{BoxOf(rowName)};
+  shapes.push_back(rowName);
   for (bool checks : {true, false}) {
     for (std::size_t j = 0; j < texts.size(); ++j) {
       if (texts[j].empty() || (colours[j] == kCheckRed) != checks) continue;
@@ -157,13 +158,15 @@ void DrawMarkersAndMisfits(const Section& section, const SectionLayout& l,
     misfits.emplace_back(text);
     colours.push_back(colour);
   }
-  DrawColumnTexts(l, numbers, colours, l.plotTop - 15.0, "sounding-numbers", shapes);
-  shapes.push_back(Text(l.plotLeft + l.plotWidth / 2.0, l.plotTop - 34.0, "Sounding",
-                        kAxisTitleSize, Shape::Anchor::kMiddle, "sounding-numbers"));
+  DrawColumnTexts(l, numbers, colours, l.plotTop - 15.0, "sounding-numbers",
+                  Text(l.plotLeft + l.plotWidth / 2.0, l.plotTop - 34.0, "Sounding", kAxisTitleSize,
+                       Shape::Anchor::kMiddle, "sounding-numbers"),
+                  shapes);
   const double foot = l.plotTop + l.plotHeight;
-  DrawColumnTexts(l, misfits, colours, foot + 16, "misfits", shapes);
-  shapes.push_back(
-      Text(l.plotLeft - 8, foot + 16, "misfit %", kLabelSize, Shape::Anchor::kEnd, "misfits"));
+  DrawColumnTexts(
+      l, misfits, colours, foot + 16, "misfits",
+      Text(l.plotLeft - 8, foot + 16, "misfit %", kLabelSize, Shape::Anchor::kEnd, "misfits"),
+      shapes);
 }
 
 void DrawDistanceAxis(const SectionLayout& l, std::vector<Shape>& shapes) {
