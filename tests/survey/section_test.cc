@@ -234,6 +234,13 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   Load(mordax::ContourValues{});
   EXPECT_EQ(messages[0],
             "AREA1.LYR is drawn without its misfit: it has no sounding (FLD or DGT file)");
+  // A digitized sounding whose field curve was measured again after the model was saved.
+  Sounding("AREA1.DGT", one);
+  Sounding("AREA1.FLD", one);
+  fs::last_write_time(Area() / "AREA1.DGT", saved - std::chrono::hours(1));
+  fs::last_write_time(Area() / "AREA1.FLD", saved + std::chrono::hours(2));
+  Load(mordax::ContourValues{});
+  EXPECT_EQ(messages[0], "AREA1.LYR is drawn, but AREA1.FLD is newer: interpret the survey again");
 }
 
 TEST(SectionLayout, DepthFromTheSurfaceToRoundNumbersWithTheUnseenGreyed) {
