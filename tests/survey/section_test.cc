@@ -339,8 +339,8 @@ TEST(SectionDrawing, EveryTextStaysOnThePictureHoweverNarrowAndLongItsTitle) {
       if (s.kind != Shape::Kind::kText) continue;
       const TextBox b = BoxOf(s);
       EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= l.width && b.y1 <= l.height)
-          << c.width << ": \"" << s.text << "\" at " << b.x0 << "," << b.y0 << " to " << b.x1
-          << "," << b.y1 << " on " << l.width << " x " << l.height;
+          << c.width << ": \"" << s.text << "\" at " << b.x0 << "," << b.y0 << " to " << b.x1 << ","
+          << b.y1 << " on " << l.width << " x " << l.height;
     }
     const std::vector<Shape> title = ShapesOf(shapes, "title");
     ASSERT_EQ(title.size(), 1u);
