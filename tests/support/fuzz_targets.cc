@@ -17,11 +17,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kelsub/drct.h"
+#include "kelsub/file_picker.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/engine_error.h"
 #include "keltra/number_text.h"
-#include "mordax/contsub.h"
+#include "mordax/contour_values_screen.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
 #include "support/odd_files.h"

@@ -1,4 +1,4 @@
-#include "mordax/contsub.h"
+#include "mordax/contour_values_screen.h"
 
 #include <gtest/gtest.h>
 
