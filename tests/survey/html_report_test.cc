@@ -398,6 +398,67 @@ TEST(Pseudosection, AGapStaysAGapAndSoundingsAtOneDistanceStandSideBySide) {
   }
 }
 
+TEST(Pseudosection, TheFrameHoldsEveryCellWhole) {
+  // Spacings from 0.6 m to 250 m: the axis runs from the top of the first cell to the bottom of
+  // the last, not over whole decades that would leave the frame empty or cut a cell.
+  SurveyReport report;
+  report.logRhoLow = 0, report.logRhoHigh = 3;
+  ReportSounding s;
+  s.number = "1";
+  s.unit = "m";
+  s.fieldPoints = {{0.6, 10}, {1, 20}, {10, 50}, {250, 100}};
+  report.soundings.push_back(s);
+  const std::string svg = PseudosectionSvg(report);
+  const std::regex cell(
+      "<rect x=\"[-0-9.]+\" y=\"([-0-9.]+)\" width=\"[0-9.]+\" height=\"([0-9.]+)\" "
+      "fill=\"#[0-9a-f]{6}\"/>");
+  std::vector<std::pair<double, double>> cells;  // top and bottom in pixels
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator();
+       ++it) {
+    const double top = std::stod((*it)[1]);
+    if (top < 300) cells.emplace_back(top, top + std::stod((*it)[2]));  // not the colour bar
+  }
+  ASSERT_GE(cells.size(), 4u) << svg;
+  for (std::size_t i = 0; i < 4; ++i) {  // the frame runs from 52 to 280 pixels
+    EXPECT_GE(cells[i].first, 52 - 0.05) << i;
+    EXPECT_LE(cells[i].second, 280 + 0.05) << i;
+    if (i > 0) {
+      EXPECT_LE(cells[i].first, cells[i - 1].second) << "a seam above cell " << i;
+    }
+  }
+  EXPECT_NEAR(cells.front().first, 52, 0.05);
+  EXPECT_NEAR(cells[3].second, 280, 0.05);
+  // Round ticks within it (the spacing axis's labels are the ones set flush right).
+  std::vector<std::string> labels;
+  const std::regex label("text-anchor=\"end\">([^<]*)<");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator();
+       ++it)
+    labels.push_back((*it)[1]);
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "5", "10", "20", "50", "100", "200"}));
+}
+
+TEST(SoundingPlot, TheAxesReachTheBoundedEndsOfTheRanges) {
+  // Points from 20 to 300 ohm-m; the bottom layer's resistivity could be up to 5000 ohm-m, and
+  // the interface anywhere from 0.3 m to 4 m: the bands end inside the frame. A side the search
+  // could not bound (1e6 ohm-m) runs off it instead of squeezing the curves.
+  ReportSounding s;
+  s.number = "1";
+  s.unit = "m";
+  s.fieldPoints = {{1, 30}, {3, 25}, {10, 60}, {30, 150}, {100, 300}};
+  LayerValues top{25, 20, 30, 2, 0.3, 4, {}};
+  LayerValues bottom{500, 100, 5000, {}, {}, {}, {}};
+  s.layers = {top, bottom};
+  const std::string bounded = SoundingPlotSvg(s);
+  EXPECT_NE(bounded.find(">10000<"), std::string::npos);  // the resistivity axis to 10 000
+  EXPECT_NE(bounded.find(">0.1<"), std::string::npos);    // the spacing axis from 0.1 m
+
+  s.layers[1].resistivityMax = 1e6;
+  s.layers[1].unbounded = {"resistivity_max"};
+  const std::string unbounded = SoundingPlotSvg(s);
+  EXPECT_NE(unbounded.find(">1000<"), std::string::npos);
+  EXPECT_EQ(unbounded.find(">10000<"), std::string::npos);
+}
+
 TEST_F(ReportTest, ExitStatusAndWhatItWrites) {
   const fs::path page = root / "report.html";
   ReportCommand command;
