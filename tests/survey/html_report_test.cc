@@ -137,6 +137,10 @@ TEST(InterpretationJson, ReadsEachSoundingWithItsRanges) {
       {"[{\"file\": \"A.FLD\", \"layers\": [{\"resistivity\": -4}]}]", "not positive"},
       {"[{\"file\": \"A.FLD\", \"layers\": [{\"bottom\": 4}]}]", "no \"resistivity\""},
       {"[{\"file\": \"A.FLD\", \"layers\": {}}]", "\"layers\" is not a list"},
+      {"[{\"file\": \"A.FLD\", \"options\": [8]}]", "\"options\" is not an object"},
+      {"[{\"file\": \"A.FLD\", \"options\": {\"layers\": \"many\"}}]", "neither \"auto\""},
+      {"[{\"file\": \"A.FLD\", \"options\": {\"shift\": 0}}]", "\"shift\" is not positive"},
+      {"[{\"file\": \"A.FLD\", \"options\": {\"metres\": 1}}]", "\"metres\" is not true"},
   };
   for (const auto& [text, why] : refused) {
     try {
@@ -167,7 +171,14 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   failed.message = "reading: the file ends inside a point";
   const SoundingResult results[] = {blocky, failed};
 
-  const std::vector<InterpretedSounding> read = ParseInterpretationJson(FormatJson(results));
+  InterpretCommand command;
+  command.method = Method::kBlocky;
+  command.layers = 3;
+  command.options.shiftFactor = 0.3f;
+  command.options.lastLayerRho = 100;
+  command.metres = true;
+  const std::vector<InterpretedSounding> read =
+      ParseInterpretationJson(FormatJson(results, command));
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0].file, "NORT1.FLD");
   EXPECT_EQ(read[0].method, "blocky");
@@ -183,6 +194,13 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   EXPECT_EQ(read[1].status, "failed");
   EXPECT_EQ(read[1].message, failed.message);
   EXPECT_FALSE(read[1].rmsPercent);
+  // The run's options, as typed (0.3, not the float's 0.30000001...), for every sounding.
+  const InterpretedOptions options{"3", 8.0, 0.3, 100.0, true};
+  EXPECT_EQ(read[0].options, options);
+  EXPECT_EQ(read[1].options, options);
+  const std::vector<InterpretedSounding> smooth =
+      ParseInterpretationJson(FormatJson(results, InterpretCommand{}));
+  EXPECT_EQ(smooth[0].options, (InterpretedOptions{"", 8.0, {}, {}, false}));
 }
 
 // The fixture's survey, interpreted as `interpret` does it (its LYR files saved).
@@ -268,9 +286,12 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
                  "bottom": 2, "bottom_min": 1.5, "bottom_max": 2.5},
                 {"resistivity": 10, "resistivity_min": 9, "resistivity_max": 11,
                  "bottom": null, "bottom_min": null, "bottom_max": null,
-                 "unbounded": ["resistivity_max"]}]},
+                 "unbounded": ["resistivity_max"]}],
+     "options": {"layers": "auto", "layers_per_cycle": 8, "shift": null, "bottom": null,
+                 "metres": false}},
     {"file": "NORT77.FLD", "title": "gone", "method": "blocky", "status": "ok", "message": "",
-     "points": 10, "rms_percent": 1, "exact_rms_percent": 1, "layers": []}
+     "points": 10, "rms_percent": 1, "exact_rms_percent": 1, "layers": [],
+     "options": {"layers": "auto", "layers_per_cycle": 8, "metres": false}}
   ])");
   const SurveyReport report = Gather();
   ASSERT_EQ(report.soundings.size(), interpreted.size() + 1);
@@ -292,7 +313,10 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   EXPECT_NE(gone.message.find("not in the directory"), std::string::npos);
   ASSERT_EQ(messages.size(), 2u);  // the section's note on units, and the missing file
   EXPECT_EQ(messages[1], "blocky.json names NORT77.FLD, which is not in the directory");
-  EXPECT_NE(report.methodNote.find("blocky method for 2 soundings"), std::string::npos);
+  EXPECT_EQ(report.methodNote,
+            "from blocky.json: blocky method for 2 soundings (layer count chosen for each "
+            "sounding, started from the smooth model of 8 layers a decade and depth shift "
+            "searched, bottom resistivity free)");
 
   const std::string html = HtmlReport(report);
   EXPECT_NE(html.find("100 (90.0&#8211;110) ohm-m to 2.00 (1.50&#8211;2.50) m</span>; "
