@@ -176,6 +176,21 @@ TEST_F(SurveyTest, TheTableTellsTheFitsAndTheBadFilesAndTheRestCarryOn) {
     EXPECT_FALSE(fs::exists(area() / (std::string(base) + ".LYR")));
 }
 
+TEST_F(SurveyTest, TheModelsOfFailedSoundingsAreNamedAsLeftAsTheyWere) {
+  // NORT4's model of an earlier reading, NORT1's too: the one whose sounding now fails is named.
+  const std::string earlier = "NORTH 4\r\nMETERS\r\n 3 \r\n 2 10\r\n 9 100\r\n 99999 50\r\n";
+  for (const char* base : {"NORT4", "NORT1"})
+    std::ofstream(area() / (std::string(base) + ".LYR"), std::ios::binary) << earlier;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunInterpret(CommandFor(area(), {}), out, err, false), 1);
+  EXPECT_EQ(err.str(),
+            "keltra-survey: NORT4.LYR left as it was: its sounding failed, so the model is of an "
+            "earlier reading\n"
+            "keltra-survey: 7 soundings: 4 ok, 1 check, 2 failed\n");
+  EXPECT_EQ(Lyr("NORT4"), earlier);
+  EXPECT_NE(Lyr("NORT1"), earlier);
+}
+
 TEST_F(SurveyTest, TheFiguresOfARow) {
   const InterpretCommand command = CommandFor(area(), {});
   // 1 m to 200 m is 2.3 decades: 19 digitized points, one layer each; the exact two-layer curve
