@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/drct.h"
+#include "kelsub/file_picker.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
 #include "keltra/engine_error.h"
