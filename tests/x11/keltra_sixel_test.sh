@@ -8,7 +8,9 @@
 # - the same window made 120 x 40 while the plot shows: the 4:3 screen as large as the window
 #   allows, centred, and the next text screen's page centred in the window;
 # - xterm with a 16-point font, whose page (about 1040 x 650 pixels) is beyond xterm's default
-#   limit of 1000 x 1000 for one picture: the picture shrunk within the limit, not dropped;
+#   limit of 1000 x 1000 for one picture: the picture shrunk within the limit, not dropped; the
+#   same within a limit of 700 x 700 set in xterm, which it answers; a limit of 300 x 300, too
+#   small for legible letters: the plot in braille cells;
 # - mlterm (sixel) and kitty (its own graphics, which may reach the last row) at 120 x 40; in
 #   kitty the sounding is then digitized and interpreted, and of every frame the window showed
 #   from the title screen to the results plot none may be all black.
@@ -281,9 +283,28 @@ if fc-match -f '%{family}' Monospace >/dev/null 2>&1; then
   [ "$pw" -le 1000 ] && [ "$((80 * cw))" -gt 1000 ] ||
     fail "the 16-point page (${cw}x${ch} cells) does not exceed the limit, so this proves nothing"
   stop_xterm
+  # A smaller limit set in xterm, which it tells when asked: the picture shrunk within it.
+  start_keltra "${xterm[@]}" -fa Monospace -fs 16 -xrm 'XTerm*maxGraphicSize: 700x700' \
+    -e "$bin/keltra"
+  type_sounding
+  expect_grid 80 25 sixel 700 "xterm, 16-point font, limit 700 x 700"
+  stop_xterm
 else
   echo "no scalable font (Debian: fonts-dejavu-core): the 16-point case is not run"
 fi
+
+# A limit too small for legible letters: the plot in braille cells, its question among them as
+# text, not a picture xterm drops (a black window).
+start_keltra "${xterm[@]}" -fn fixed -xrm 'XTerm*maxGraphicSize: 300x300' -e "$bin/keltra"
+type_sounding
+deadline=$((SECONDS + 20))
+until shot && [ "$(convert "$work/shot.png" -format '%[fx:mean>0.01]' info:)" = 1 ] &&
+  [ -z "$("$bin/find-grid" "$work/shot.png" 100 | sed -n 's/^vertical//p' | tr -d ' ')" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || keep_failed_shot "no braille plot within a 300 x 300 limit"
+  sleep 0.3
+done
+echo "xterm, limit 300 x 300: the plot in cells ($(convert "$work/shot.png" -format '%[fx:mean]' info:) lit)"
+stop_xterm
 
 # mlterm answers the limit query with a refusal: the 1000 x 1000 of a terminal that does not say.
 if command -v mlterm >/dev/null 2>&1; then
