@@ -290,7 +290,7 @@ if fc-match -f '%{family}' Monospace >/dev/null 2>&1; then
   expect_grid 80 25 sixel 700 "xterm, 16-point font, limit 700 x 700"
   stop_xterm
 else
-  echo "no scalable font (Debian: fonts-dejavu-core): the 16-point case is not run"
+  echo "SKIP: no scalable font (Debian: fonts-dejavu-core): the 16-point case is not run"
 fi
 
 # A limit too small for legible letters: the plot in braille cells, its question among them as
@@ -313,7 +313,7 @@ if command -v mlterm >/dev/null 2>&1; then
   expect_grid 120 40 sixel 1000 "mlterm, 120 x 40"
   stop_xterm
 else
-  echo "mlterm is not installed: its case is not run"
+  echo "SKIP: mlterm is not installed: its case is not run"
 fi
 if command -v kitty >/dev/null 2>&1; then
   start_keltra kitty -o initial_window_width=120c -o initial_window_height=40c \
@@ -329,6 +329,6 @@ if command -v kitty >/dev/null 2>&1; then
   fi
   stop_xterm
 else
-  echo "kitty is not installed: its case is not run"
+  echo "SKIP: kitty is not installed: its case is not run"
 fi
 echo "keltra terminal pictures test passed"
