@@ -86,6 +86,8 @@ TEST(ReportCommandLine, OptionsAndRefusals) {
   EXPECT_EQ(line.report.jsonPath, "i.json");
   EXPECT_EQ(line.report.title, "Line A");
   EXPECT_EQ(line.report.positionsPath, "p.csv");
+  EXPECT_EQ(parse({"report", "area", "-o", "r.html", "--contours", "c.dat"}).report.contoursPath,
+            "c.dat");
   ASSERT_TRUE(line.report.range);
   EXPECT_EQ(*line.report.range, (std::pair<double, double>{1, 1e4}));
   const std::vector<std::vector<std::string_view>> wrong = {
@@ -524,6 +526,16 @@ TEST(SoundingPlot, TheAxesReachTheBoundedEndsOfTheRanges) {
   const std::string unbounded = SoundingPlotSvg(s);
   EXPECT_NE(unbounded.find(">1000<"), std::string::npos);
   EXPECT_EQ(unbounded.find(">10000<"), std::string::npos);
+}
+
+TEST_F(ReportTest, SoundingsThePositionsLeaveOutAreNamedUnderThePseudosection) {
+  inputs.positions = std::map<std::string, double>{{"1", 0}, {"2", 40}, {"12B", 190}};
+  const SurveyReport report = Gather();
+  EXPECT_EQ(report.soundings[2].distance, std::nullopt);
+  const std::string html = HtmlReport(report);
+  // NORT4 has no points to place; NORT3, NORT5 and NORT10 have.
+  EXPECT_NE(html.find("Not drawn, as the positions file does not place them: sounding 3, 5, 10."),
+            std::string::npos);
 }
 
 TEST_F(ReportTest, ExitStatusAndWhatItWrites) {
