@@ -15,6 +15,7 @@
 #include "survey/section.h"
 #include "survey/section_layout.h"
 #include "survey/section_loading.h"
+#include "survey/section_ranges.h"
 #include "survey/survey_directory.h"
 #include "survey/svg_text.h"
 #include "survey/text_encoding.h"
@@ -203,6 +204,28 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
   if (!j.layers.empty()) r.layers = j.layers;
 }
 
+// Whether the model of a LYR file (`saved`) is the JSON's (`told`): the same layers, to the
+// file's single precision, once the half-space that a two-layer fit is saved with split in two
+// is whole again.
+bool SameModel(const std::vector<LayerValues>& saved, const std::vector<LayerValues>& told) {
+  auto same = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b); };
+  std::vector<LayerValues> merged;
+  for (const LayerValues& layer : saved) {
+    if (!merged.empty() && same(layer.resistivity, merged.back().resistivity))
+      merged.back().bottom = layer.bottom;
+    else
+      merged.push_back(layer);
+  }
+  if (merged.size() != told.size()) return false;
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    if (!same(merged[i].resistivity, told[i].resistivity) ||
+        merged[i].bottom.has_value() != told[i].bottom.has_value() ||
+        (told[i].bottom && !same(*merged[i].bottom, *told[i].bottom)))
+      return false;
+  }
+  return true;
+}
+
 // One sounding's panel and row: its files read, and the JSON's word on it when there is one.
 ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
                               const InterpretedSounding* interpreted) {
@@ -238,6 +261,15 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   r.unit = UnitWord(modelUnit.empty() ? prepared.unit : modelUnit);
   if (interpreted) TakeInterpreted(*interpreted, r);
   if (!failure.empty()) r.status = Status::kFailed, r.message = failure;
+  // The LYR file made again since the JSON: the section draws the file's model, the panel the
+  // JSON's. Neither is the report's to choose, so the reader is told to look.
+  if (failure.empty() && model && interpreted && !interpreted->layers.empty() &&
+      !SameModel(LayersOfModel(*model), interpreted->layers)) {
+    if (r.status == Status::kOk) r.status = Status::kCheck;
+    r.message += std::string(r.message.empty() ? "" : "; ") + f.model->fileName +
+                 " holds another model than the JSON's (interpret was run again since?): "
+                 "shown here is the JSON's, in the section the file's";
+  }
   try {
     ComputeCurves(r, prepared.sounding, r.method == "blocky" ? std::nullopt : model);
     if (failure.empty() && !interpreted) JudgeModel(r);
@@ -248,32 +280,12 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   return r;
 }
 
-// Each interface's depth range from the JSON, as a bar on its column, where the JSON's model is
-// the one the column draws (the same interfaces, in the same unit).
-void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section& section) {
-  for (SectionColumn& column : section.columns) {
-    for (const InterpretedSounding& j : interpreted) {
-      if (BaseOf(j.file) != BaseOf(column.fileName) || j.layers.size() != column.depths.size() + 1)
-        continue;
-      std::vector<std::pair<double, double>> ranges;
-      for (std::size_t i = 0; i < column.depths.size(); ++i) {
-        const LayerValues& layer = j.layers[i];
-        if (!layer.bottom || !layer.bottomMin || !layer.bottomMax ||
-            std::abs(*layer.bottom - column.depths[i]) > 1e-3 * column.depths[i])
-          break;
-        ranges.emplace_back(*layer.bottomMin, *layer.bottomMax);
-      }
-      if (ranges.size() == column.depths.size()) column.depthRanges = std::move(ranges);
-    }
-  }
-}
-
 // The section as `section` draws it with the report's title, positions and range.
 void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
                        const ReportInputs& inputs, SurveyReport& report,
                        std::vector<std::string>& messages) {
   Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
-  if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section);
+  if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section, messages);
   if (section.columns.empty()) {
     report.sectionNote = "No layered model (LYR file) of this survey could be drawn.";
     return;
