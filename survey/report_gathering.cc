@@ -14,6 +14,7 @@
 #include "survey/section.h"
 #include "survey/section_layout.h"
 #include "survey/section_loading.h"
+#include "survey/section_ranges.h"
 #include "survey/survey_directory.h"
 #include "survey/svg_text.h"
 #include "survey/text_encoding.h"
@@ -247,32 +248,16 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   return r;
 }
 
-// Each interface's depth range from the JSON, as a bar on its column, where the JSON's model is
-// the one the column draws (the same interfaces, in the same unit).
-void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section& section) {
-  for (SectionColumn& column : section.columns) {
-    for (const InterpretedSounding& j : interpreted) {
-      if (BaseOf(j.file) != BaseOf(column.fileName) || j.layers.size() != column.depths.size() + 1)
-        continue;
-      std::vector<std::pair<double, double>> ranges;
-      for (std::size_t i = 0; i < column.depths.size(); ++i) {
-        const LayerValues& layer = j.layers[i];
-        if (!layer.bottom || !layer.bottomMin || !layer.bottomMax ||
-            std::abs(*layer.bottom - column.depths[i]) > 1e-3 * column.depths[i])
-          break;
-        ranges.emplace_back(*layer.bottomMin, *layer.bottomMax);
-      }
-      if (ranges.size() == column.depths.size()) column.depthRanges = std::move(ranges);
-    }
-  }
-}
-
 // The section as `section` draws it with the report's title, positions and range.
 void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
                        const ReportInputs& inputs, SurveyReport& report,
                        std::vector<std::string>& messages) {
   Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
-  if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section);
+  // Each interface's depth range from the JSON, where the JSON's model is the one the column
+  // draws, as the section command lays them. The panels tell the JSON's models already: a
+  // column whose LYR file differs just draws no bars.
+  std::vector<std::string> unmatched;
+  if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section, unmatched);
   if (section.columns.empty()) {
     report.sectionNote = "No layered model (LYR file) of this survey could be drawn.";
     return;

@@ -149,7 +149,9 @@ struct Objective {
     }
     for (std::size_t i = n; i < p.size(); ++i) {
       const double d = std::exp(p[i]);
-      if (d < shallowest * 0.999 || d > deepest * 1.001 || (i > n && d <= m.depths.back()))
+      // The fit's own model space: interfaces at least 2 % apart in depth.
+      if (d < shallowest * 0.999 || d > deepest * 1.001 ||
+          (i > n && d < m.depths.back() * 1.02 * (1 - 1e-9)))
         return std::numeric_limits<double>::infinity();
       m.depths.push_back(d);
     }
@@ -272,9 +274,11 @@ EndCheck CheckEnd(Profile& profile, std::size_t k, double reported, bool atLimit
   profile.found.clear();
   EndCheck check;
   if (atLimit) {
+    // The search stopped at a limit (the value's, or another value's): the end it reached must
+    // still be within the threshold.
     check.limit = true;
-    check.wrongLimit = profile.At(k, limit) > threshold * 1.001;
-    if (!check.wrongLimit) return check;
+    check.wrongLimit = profile.At(k, reported) > threshold * 1.001;
+    return check;
   }
   double good = profile.best[k];
   double bad = reported + direction * 0.25 * width;
