@@ -19,24 +19,32 @@ constexpr Outcome kGoOn = std::nullopt;
 
 using kelsub::PrintAt;
 
+/// The program keeps no line numbers: the generic message shows 0 where the failing line's would
+/// stand.
+constexpr float kNoLineNumber = 0;
+
 /// One row of the table: when it matches, and what it does.
 struct Row {
-  bool probeOnly;  // answers a probe; skipped anywhere else
-  bool (*matches)(const ProgramState& state, int code);
-  Outcome (*act)(Keltra& keltra, int code, int location);
+  std::optional<ProbeKind> probe;  // the probe whose answer this row is; none: any failure
+  int code;                        // the failure's code; 0: any code
+  int otherCode;                   // a second code the row takes as well; 0: none
+  Outcome (*act)(Keltra& keltra, int code);
 };
 
+constexpr std::optional<ProbeKind> kAnywhere = std::nullopt;
+
+bool Matches(const Row& row, int code, std::optional<ProbeKind> probe) {
+  if (row.probe && row.probe != probe) return false;
+  return row.code == 0 || code == row.code || (row.otherCode != 0 && code == row.otherCode);
+}
+
 // The table, tested in order; the first row that matches decides.
-constexpr std::array<Row, 14> kTable{{
+constexpr std::array<Row, 13> kTable{{
     // 1: the graphics mode being tried is missing.
-    {true, [](const ProgramState& s, int code) { return code == 5 && s.displayProbe; },
-     [](Keltra& k, int, int) {
-       k.state.modeTestFailed = true;
-       return kGoOn;
-     }},
+    {ProbeKind::kGraphicsMode, 5, 0, [](Keltra&, int) { return kGoOn; }},
     // 2
-    {false, [](const ProgramState&, int code) { return code == 11; },
-     [](Keltra& k, int, int) -> Outcome {
+    {kAnywhere, 11, 0,
+     [](Keltra& k, int) -> Outcome {
        k.console().beep();
        TextScreen(k.console());
        PrintAt(k.console(), 16, 21, " Division by Zero !");
@@ -44,8 +52,8 @@ constexpr std::array<Row, 14> kTable{{
        return kMainMenu;
      }},
     // 3
-    {false, [](const ProgramState&, int code) { return code == 25; },
-     [](Keltra& k, int, int) -> Outcome {
+    {kAnywhere, 25, 0,
+     [](Keltra& k, int) -> Outcome {
        k.console().beep();
        TextScreen(k.console());
        PrintAt(k.console(), 10, 10, " PRINTER trouble! .....");
@@ -53,8 +61,8 @@ constexpr std::array<Row, 14> kTable{{
        return kMainMenu;
      }},
     // 4
-    {false, [](const ProgramState&, int code) { return code == 57; },
-     [](Keltra& k, int, int) -> Outcome {
+    {kAnywhere, 57, 0,
+     [](Keltra& k, int) -> Outcome {
        k.console().clear();
        k.console().beep();
        PrintAt(k.console(), 16, 21, "Unformatted disk in selected drive!");
@@ -62,83 +70,62 @@ constexpr std::array<Row, 14> kTable{{
        return kDiskDriveMenu;
      }},
     // 5
-    {false, [](const ProgramState&, int code) { return code == 64; },
-     [](Keltra& k, int, int) -> Outcome {
+    {kAnywhere, 64, 0,
+     [](Keltra& k, int) -> Outcome {
        k.console().beep();
        return kLoadAreaQuestion;
      }},
     // 6: the drive probe found no such drive. Nothing stays open, so there is no channel to close.
-    {false, [](const ProgramState& s, int code) { return code == 68 && s.driveProbe; },
-     [](Keltra& k, int, int) -> Outcome {
+    {ProbeKind::kDrive, 68, 0,
+     [](Keltra& k, int) -> Outcome {
        k.console().beep();
        PrintAt(k.console(), 16, 21, "Drive (" + k.state.drive + ") not found");
        PressAnyKey(k.console());
        return kDiskDriveMenu;
      }},
-    // 7: the survey area's directory does not exist.
-    {true,
-     [](const ProgramState& s, int code) {
-       return (code == 75 || code == 76) && s.directoryTest == DirectoryTest::kSurveyArea;
-     },
-     [](Keltra& k, int, int) {
-       k.state.directoryTest = DirectoryTest::kNone;
-       return kGoOn;
-     }},
-    // 8: the directory to load from exists (a check that tries to create it fails so). The
-    // loading screen checks by changing to the directory, as the survey area's check does, and
-    // creates nothing, so it never sets "LOD" and never comes here.
-    {true,
-     [](const ProgramState& s, int code) {
-       return (code == 75 || code == 76) && s.directoryTest == DirectoryTest::kLoading;
-     },
-     [](Keltra& k, int, int) -> Outcome {
-       k.state.directoryTest = DirectoryTest::kNone;
-       return kLoadNumberQuestion;
-     }},
-    // 9
-    {false, [](const ProgramState&, int code) { return code == 70; },
-     [](Keltra& k, int, int) -> Outcome {
+    // 7: the directory does not exist. The survey area's check and the loading's both change to
+    // the directory and create nothing, so no check ever answers that a directory exists by
+    // failing.
+    {ProbeKind::kDirectory, 75, 76, [](Keltra&, int) { return kGoOn; }},
+    // 8
+    {kAnywhere, 70, 0,
+     [](Keltra& k, int) -> Outcome {
        k.console().clear();
        k.console().beep();
        PrintAt(k.console(), 10, 20, " DISK WRITE PROTECTED ?");
        PressAnyKey(k.console());
        return kMainMenu;
      }},
-    // 10
-    {false, [](const ProgramState&, int code) { return code == 71; },
-     [](Keltra& k, int, int) -> Outcome {
+    // 9
+    {kAnywhere, 71, 0,
+     [](Keltra& k, int) -> Outcome {
        k.console().beep();
        PrintAt(k.console(), 16, 21,
                "Drive (" + k.state.drive + ") NOT READY, Door Open or No Disk in Drive!");
        PressAnyKey(k.console());
        return kDiskDriveMenu;
      }},
-    // 11: the drive probe file need not exist.
-    {true, [](const ProgramState& s, int code) { return code == 53 && s.driveProbe; },
-     [](Keltra&, int, int) { return kGoOn; }},
-    // 12: the file whose existence was tested is missing.
-    {true, [](const ProgramState& s, int code) { return code == 53 && s.fileExistenceTest; },
-     [](Keltra& k, int, int) {
-       k.state.fileExistenceTest = false;
-       return kGoOn;
-     }},
-    // 13
-    {false, [](const ProgramState&, int code) { return code == 53; },
-     [](Keltra& k, int, int) -> Outcome {
+    // 10: the drive probe file need not exist.
+    {ProbeKind::kDrive, 53, 0, [](Keltra&, int) { return kGoOn; }},
+    // 11: the file whose existence was tested is missing.
+    {ProbeKind::kFile, 53, 0, [](Keltra&, int) { return kGoOn; }},
+    // 12
+    {kAnywhere, 53, 0,
+     [](Keltra& k, int) -> Outcome {
        k.console().beep();
        k.console().clear();
        PrintAt(k.console(), 10, 16, "File NOT FOUND ....");
        PressAnyKey(k.console());
        return kLoadNumberQuestion;
      }},
-    // 14
-    {false, [](const ProgramState&, int) { return true; },
-     [](Keltra& k, int code, int location) -> Outcome {
+    // 13
+    {kAnywhere, 0, 0,
+     [](Keltra& k, int code) -> Outcome {
        TextScreen(k.console());
        k.console().locate(1, 1);
        k.console().print("Can't do what you want. Error number = " +
                          kelsub::FormatNumber(static_cast<float>(code)) +
-                         kelsub::FormatNumber(static_cast<float>(location)));
+                         kelsub::FormatNumber(kNoLineNumber));
        PressAnyKey(k.console());
        return kMainMenu;
      }},
@@ -146,45 +133,36 @@ constexpr std::array<Row, 14> kTable{{
 
 }  // namespace
 
-std::optional<Step> HandleError(Keltra& keltra, int code, int location, ErrorSite site) {
+std::optional<Step> HandleError(Keltra& keltra, int code, std::optional<ProbeKind> probe) {
   for (const Row& row : kTable) {
-    if (row.probeOnly && site != ErrorSite::kProbe) continue;
-    if (row.matches(keltra.state, code)) return row.act(keltra, code, location);
+    if (Matches(row, code, probe)) return row.act(keltra, code);
   }
   return kMainMenu;  // not reached: the last row matches every code
 }
 
-Step ErrorHandler(Keltra& keltra, int code, int location) {
+Step ErrorHandler(Keltra& keltra, int code) {
   // Away from a probe no row goes on with the next step, so there is always a screen.
-  return HandleError(keltra, code, location, ErrorSite::kStep).value_or(kMainMenu);
+  return HandleError(keltra, code, kAnywhere).value_or(kMainMenu);
 }
 
 ProbeResult DriveAnswers(Keltra& keltra) {
-  ProgramState& state = keltra.state;
-  state.driveProbe = true;
-  ProbeResult result = Probe(keltra, [&] { keltra.files().probeFile(state.drive + "CHKDRIVE"); });
-  // Emptied whatever the outcome, so that no later failure is read as this probe's.
-  state.driveProbe = false;
+  ProbeResult result = Probe(keltra, ProbeKind::kDrive,
+                             [&] { keltra.files().probeFile(keltra.state.drive + "CHKDRIVE"); });
   // The handler lets the probe go on only when the drive answered without the file.
   result.found = !result.resume;
   return result;
 }
 
 ProbeResult DirectoryExists(Keltra& keltra, std::string_view directory) {
-  keltra.state.directoryTest = DirectoryTest::kSurveyArea;
-  return Probe(keltra, [&] { keltra.files().changeDirectory(directory); });
+  return Probe(keltra, ProbeKind::kDirectory, [&] { keltra.files().changeDirectory(directory); });
 }
 
 ProbeResult FileExists(Keltra& keltra, std::string_view path) {
-  keltra.state.fileExistenceTest = true;
-  ProbeResult result = Probe(keltra, [&] { keltra.files().probeFile(path); });
-  keltra.state.fileExistenceTest = false;  // the test is over, whatever it found
-  return result;
+  return Probe(keltra, ProbeKind::kFile, [&] { keltra.files().probeFile(path); });
 }
 
 ProbeResult GraphicsModeAvailable(Keltra& keltra, platform::DisplayMode mode) {
-  keltra.state.modeTestFailed = false;
-  return Probe(keltra, [&] { keltra.console().setMode(mode); });
+  return Probe(keltra, ProbeKind::kGraphicsMode, [&] { keltra.console().setMode(mode); });
 }
 
 }  // namespace keltra

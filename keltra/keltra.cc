@@ -69,7 +69,6 @@ std::optional<Step> DetectDisplay(Keltra& keltra) {
       return std::nullopt;
     }
   }
-  state.modeTestFailed = false;
   state.displayType = DisplayType::kNone;
   return std::nullopt;
 }
@@ -77,9 +76,7 @@ std::optional<Step> DetectDisplay(Keltra& keltra) {
 Step DisplayCheck(Keltra& keltra) {
   platform::Console& console = keltra.console();
   ProgramState& state = keltra.state;
-  state.displayProbe = true;
   std::optional<Step> resume = DetectDisplay(keltra);
-  state.displayProbe = false;
   if (resume) return *resume;
   kelsub::TextScreen(console);
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/drct.h"
+#include "kelsub/file_picker.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
 #include "keltra/engine_error.h"
@@ -147,10 +147,8 @@ Step LoadAreaQuestion(Keltra& k) {
   if (answer.kind == SurveyAreaAnswer::Kind::kReservedName) return kLoadAreaQuestion;
   // The directory is tested by changing to it, as the survey area's is, so the check never
   // creates or removes anything (and works on a write-protected disk). Only a missing directory
-  // is the expected answer; a drive that is not ready and the like go to the error handler. The
-  // check leaves no marker behind: a load is not a survey area's check.
+  // is the expected answer; a drive that is not ready and the like go to the error handler.
   const ProbeResult check = DirectoryExists(k, st.drive + "\\" + st.directoryName);
-  st.directoryTest = DirectoryTest::kNone;
   if (check.resume) return *check.resume;
   if (check.found) return kLoadNumberQuestion;
   c.beep();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelsub/drct.h"
+#include "kelsub/file_picker.h"
 
 namespace keltra {
 

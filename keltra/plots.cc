@@ -171,16 +171,8 @@ void PlotInterpretation(platform::Console& console, PlotState& plot,
 }
 
 void PlotFieldCurve(Keltra& k) {
-  k.state.displayProbe = true;
-  bool failed = false;
-  try {
-    PlotFieldCurve(k.console(), k.plot, k.sounding, k.state.displayType, k.state.units, failed);
-  } catch (...) {
-    k.state.displayProbe = false;
-    throw;
-  }
-  k.state.displayProbe = false;
-  if (failed) k.state.modeTestFailed = true;
+  bool modeMissing = false;  // the plot is drawn whatever screen there is; nothing more to do
+  PlotFieldCurve(k.console(), k.plot, k.sounding, k.state.displayType, k.state.units, modeMissing);
 }
 
 void PlotInterpretation(Keltra& k) {

@@ -46,7 +46,8 @@ void LabelPlotTitles(platform::Console& console, std::string_view title, std::st
 /// The field-curve plot of `sounding` (points 1..pointCount of spacings and resistivities): the
 /// grid, the curve joined point to point except where a spacing does not increase (a new segment
 /// starts), a circle at every point, the legend and the labels. This plot probes the display: a
-/// graphics mode that cannot be set sets `modeTestFailed` and the plot goes on. A point whose
+/// graphics mode that cannot be set sets `modeTestFailed` and the plot goes on, on whatever
+/// screen there is. A point whose
 /// spacing or resistivity is zero or negative is left out with its joining lines.
 void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::Sounding& sounding,
                     DisplayType displayType, std::string_view units, bool& modeTestFailed);
@@ -71,8 +72,8 @@ void PlotInterpretation(platform::Console& console, PlotState& plot,
 
 // The plots as the screens call them, on the program's records.
 
-/// The field-curve plot of the current sounding, with `displayProbe` set while it is drawn: a
-/// graphics mode that cannot be set leaves `modeTestFailed` set and the plot goes on.
+/// The field-curve plot of the current sounding: a graphics mode that cannot be set is passed
+/// over and the plot goes on.
 void PlotFieldCurve(Keltra& keltra);
 /// The interpretation plot of the current interpretation and model.
 void PlotInterpretation(Keltra& keltra);

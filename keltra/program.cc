@@ -6,7 +6,7 @@ namespace keltra {
 
 void RunScreens(Keltra& keltra, Step first) {
   kelsub::RunScreenLoop(keltra, keltra.console(), first,
-                        [](Keltra& k, Step, int code) { return ErrorHandler(k, code, 0); });
+                        [](Keltra& k, Step, int code) { return ErrorHandler(k, code); });
 }
 
 }  // namespace keltra

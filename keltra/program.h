@@ -29,10 +29,6 @@ constexpr std::string_view DisplayLetter(DisplayType type) {
   return "N";
 }
 
-/// Which directory check `directoryTest` marks: "dir" (the survey area's) or "LOD" (the loading's,
-/// by a try to create the directory).
-enum class DirectoryTest { kNone, kSurveyArea, kLoading };
-
 /// What lives from screen to screen for the whole run.
 struct ProgramState {
   std::string drive;       // "A:"; empty after Esc in the DiskDriveMenu (nothing saved or loaded)
@@ -47,13 +43,6 @@ struct ProgramState {
   // loaded from, the one entry found absent or was allowed to replace, and those it was saved to.
   // A save over any other file that exists asks first.
   std::vector<std::string> soundingFiles;
-
-  // Markers the error handler reads. A screen sets one just before a risky step.
-  bool displayProbe = false;    // around a switch to a graphics mode that may be missing
-  bool modeTestFailed = false;  // set by the handler when that switch failed
-  bool driveProbe = false;      // during the drive probe ("CHKDRIVE")
-  DirectoryTest directoryTest = DirectoryTest::kNone;  // the handler empties it
-  bool fileExistenceTest = false;  // while a file is opened only to learn whether it exists
 };
 
 /// The program object: the machine and every record of the run. Every screen receives it.

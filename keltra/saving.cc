@@ -80,7 +80,7 @@ SaveOutcome SaveAfterYes(Keltra& k, const SaveOffer& offer, std::string_view kin
     try {
       write(path);
     } catch (const platform::MachineError& error) {
-      AwayFromPlot(c, [&] { return HandleError(k, error.code(), 0, ErrorSite::kStep); });
+      AwayFromPlot(c, [&] { return ErrorHandler(k, error.code()); });
       return SaveOutcome::kNotSaved;
     }
     k.state.soundingFiles.push_back(SoundingFileKey(path));

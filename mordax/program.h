@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "kelsub/drct.h"
+#include "kelsub/file_picker.h"
 #include "kelsub/screen_loop.h"
 #include "keltra/contour_depths.h"
 #include "keltra/sounding.h"

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "kelsub/drct.h"
+#include "kelsub/file_picker.h"
 #include "mordax/error_handler.h"
 #include "mordax/screens.h"
 #include "platform/error.h"

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "mordax/contsub.h"
+#include "mordax/contour_values_screen.h"
 #include "mordax/screens.h"
 
 namespace mordax {

@@ -15,6 +15,7 @@
 #include "survey/report.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -26,7 +27,8 @@ std::size_t TellFilesNotTaken(const std::string& directory, const std::string& d
   const std::vector<FileNotTaken> notTaken =
       FilesNotTaken(directory, directoryName, {"FLD", "DGT"}, soundings);
   for (const FileNotTaken& file : notTaken)
-    err << kProgramName << ": not taken: " << file.name << ": " << file.reason << "\n";
+    err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason
+        << "\n";
   return notTaken.size();
 }
 

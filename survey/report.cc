@@ -51,6 +51,14 @@ std::string CsvField(const std::string& field) {
   return quoted + '"';
 }
 
+// The columns a UTF-8 text takes on a terminal: one for each character, not each byte, so that
+// a title with an umlaut does not push its row's later columns one to the left.
+std::size_t Columns(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0u) != 0x80u;
+  }));
+}
+
 // Figures stand right-aligned, texts left-aligned.
 bool RightAligned(std::size_t column) { return column >= 2 && column <= 6; }
 
@@ -68,13 +76,13 @@ std::string FormatTable(std::span<const SoundingResult> results) {
   }
   std::array<std::size_t, kColumnCount> width{};
   for (const Row& row : rows)
-    for (std::size_t c = 0; c < kColumnCount; ++c) width[c] = std::max(width[c], row[c].size());
+    for (std::size_t c = 0; c < kColumnCount; ++c) width[c] = std::max(width[c], Columns(row[c]));
   std::string text;
   for (const Row& row : rows) {
     std::string line;
     for (std::size_t c = 0; c < kColumnCount; ++c) {
       if (c > 0) line += "  ";
-      const std::string pad(width[c] - row[c].size(), ' ');
+      const std::string pad(width[c] - Columns(row[c]), ' ');
       // The last column is not padded: no blanks at the ends of lines.
       line += RightAligned(c) ? pad + row[c] : (c + 1 == kColumnCount ? row[c] : row[c] + pad);
     }

@@ -13,6 +13,7 @@
 #include "survey/section_ranges.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -93,7 +94,8 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
   const std::string directoryName = SurveyDirectoryName(command.directory);
   for (const FileNotTaken& file : FilesNotTaken(command.directory, directoryName, {"LYR"},
                                                 FindLayeredModels(files, directoryName)))
-    err << kProgramName << ": not taken: " << file.name << ": " << file.reason << "\n";
+    err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason
+        << "\n";
   std::vector<std::string> messages;
   Section section = LoadSection(files, directoryName, contours, positions, messages);
   if (!command.jsonPath.empty()) {

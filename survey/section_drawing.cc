@@ -6,6 +6,7 @@
 
 #include "survey/section_contours.h"
 #include "survey/section_font.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -213,21 +214,33 @@ void DrawColourBar(const SectionLayout& l, std::vector<Shape>& shapes) {
                                 kAxisTitleSize, Shape::Anchor::kMiddle, "colour-bar")));
 }
 
-void DrawLegend(const Section& section, const SectionLayout& l, std::vector<Shape>& shapes) {
-  const bool unseen = std::any_of(section.columns.begin(), section.columns.end(),
-                                  [](const SectionColumn& c) { return c.visibleDepth > 0; });
-  const bool check = std::any_of(section.columns.begin(), section.columns.end(),
-                                 [](const SectionColumn& c) { return c.check; });
-  std::vector<std::pair<std::string, Rgb>> entries = {{"misfit: exact, in percent", kBlack}};
-  if (unseen) entries.emplace_back("grey: below half the largest spacing", kBlack);
-  if (check) entries.emplace_back("red: status check", kCheckRed);
-  double x = l.plotLeft;
-  for (const auto& [text, colour] : entries) {
-    Shape entry = Text(x, l.height - 10.0, text, kLabelSize, Shape::Anchor::kStart, "legend");
-    entry.colour = colour;
-    x = BoxOf(entry).x1 + 24;
-    shapes.push_back(std::move(entry));
+void DrawLegend(const SectionLayout& l, std::vector<Shape>& shapes) {
+  for (const LegendEntry& entry : l.legend) {
+    Shape text =
+        Text(entry.x, entry.baseline, entry.text, kLegendTextSize, Shape::Anchor::kStart, "legend");
+    text.colour = entry.check ? kCheckRed : kBlack;
+    shapes.push_back(std::move(text));
   }
+}
+
+// The title within the picture: moved to its left margin, then set smaller, and only a title
+// too long even then is cut, with an ellipsis.
+Shape Title(const std::string& title, const SectionLayout& l) {
+  constexpr double kMargin = 8, kLeastSize = 9;
+  double x = l.plotLeft, size = kTitleSize;
+  auto room = [&] { return l.width - kMargin - x; };
+  if (TextWidth(title, size) > room()) x = kMargin;
+  while (size > kLeastSize && TextWidth(title, size) > room()) size -= 0.5;
+  std::u32string letters = DecodeUtf8(title);
+  std::string fitted = title;
+  while (!letters.empty() && TextWidth(fitted, size) > room()) {
+    letters.pop_back();
+    while (!letters.empty() && letters.back() == U' ') letters.pop_back();
+    fitted.clear();
+    for (char32_t c : letters) AppendUtf8(c, fitted);
+    fitted += "\xe2\x80\xa6";  // an ellipsis
+  }
+  return Text(x, 24, fitted, size, Shape::Anchor::kStart, "title");
 }
 
 }  // namespace
@@ -271,9 +284,7 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l,
   std::vector<Shape> shapes;
   shapes.push_back(Rect(0, 0, l.width, l.height, kWhite, "background"));
   shapes.push_back(
-      Text(l.plotLeft, 24,
-           options.title.empty() ? section.title + ": resistivity section" : options.title,
-           kTitleSize, Shape::Anchor::kStart, "title"));
+      Title(options.title.empty() ? section.title + ": resistivity section" : options.title, l));
   DrawLayers(section, l, shapes);
   DrawGaps(l, shapes);
   std::vector<Shape> labels;
@@ -285,7 +296,7 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l,
   DrawMarkersAndMisfits(section, l, shapes);
   if (section.positioned) DrawDistanceAxis(l, shapes);
   DrawColourBar(l, shapes);
-  DrawLegend(section, l, shapes);
+  DrawLegend(l, shapes);
   return shapes;
 }
 

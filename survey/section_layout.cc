@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "survey/section_font.h"
+
 namespace survey {
 
 namespace {
@@ -14,7 +16,8 @@ constexpr int kPlotLeft = 72, kPlotTop = 80;
 // Right of the frame: a space, the colour bar, its tick labels and its title.
 constexpr int kBarGap = 24, kBarWidth = 20, kRightOfBar = 72;
 // Below the frame: the misfits, then the distance axis, then the legend.
-constexpr int kMisfitRow = 24, kDistanceAxis = 48, kLegend = 28;
+constexpr int kMisfitRow = 24, kDistanceAxis = 48, kLegend = 28, kLegendLine = 16;
+constexpr double kLegendSpace = 24, kLegendMargin = 8;
 // A gap in the profile is a spacing wider than this many usual ones.
 constexpr double kGapSpacings = 3;
 // The linear depth axis reaches a little below the deepest depth a sounding sees.
@@ -42,6 +45,28 @@ double RoundOneTwoFive(double value, bool down) {
   for (double m : mantissas)
     if (m * power >= value * (1 - 1e-9)) return m * power;
   return 10 * power;
+}
+
+// The legend's entries after one another, a new line where the next would pass the right edge.
+// Returns the lines taken.
+int PlaceLegend(const Section& section, SectionLayout& l) {
+  const bool unseen = std::any_of(section.columns.begin(), section.columns.end(),
+                                  [](const SectionColumn& c) { return c.visibleDepth > 0; });
+  const bool check = std::any_of(section.columns.begin(), section.columns.end(),
+                                 [](const SectionColumn& c) { return c.check; });
+  l.legend = {{"misfit: exact, in percent", false}};
+  if (unseen) l.legend.push_back({"grey: below half the largest spacing", false});
+  if (check) l.legend.push_back({"red: status check", true});
+  int line = 0;
+  double x = l.plotLeft;
+  for (LegendEntry& entry : l.legend) {
+    const double width = TextWidth(entry.text, kLegendTextSize);
+    if (x > l.plotLeft && x + width > l.width - kLegendMargin) ++line, x = l.plotLeft;
+    entry.x = x;
+    entry.baseline = line * kLegendLine;  // from the first line's; set when the height is known
+    x += width + kLegendSpace;
+  }
+  return line + 1;
 }
 
 void PlaceColumns(const Section& section, SectionLayout& l) {
@@ -168,8 +193,11 @@ SectionLayout LayOutSection(const Section& section, const SectionOptions& option
   l.barLeft = l.plotLeft + l.plotWidth + kBarGap;
   l.barWidth = kBarWidth;
   l.width = l.plotLeft + l.plotWidth + right;
-  l.height =
-      l.plotTop + l.plotHeight + kMisfitRow + (section.positioned ? kDistanceAxis : 0) + kLegend;
+  const int legendLines = PlaceLegend(section, l);
+  l.height = l.plotTop + l.plotHeight + kMisfitRow + (section.positioned ? kDistanceAxis : 0) +
+             kLegend + (legendLines - 1) * kLegendLine;
+  const double firstLegendLine = l.height - 10.0 - (legendLines - 1) * kLegendLine;
+  for (LegendEntry& entry : l.legend) entry.baseline += firstLegendLine;
 
   ScaleDepths(section, options.depthScale, l);
   double low = 0, high = 0;

@@ -3,6 +3,7 @@
 // Where everything of the section stands on the picture: the frame, the depth and distance
 // scales, the colour scale, and each column's left and right edges.
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,17 @@
 #include "survey/section.h"
 
 namespace survey {
+
+/// The size of the legend's text, which the layout measures to fit it in the picture's width.
+inline constexpr double kLegendTextSize = 11;
+
+/// One entry of the legend under the picture and where it stands.
+struct LegendEntry {
+  std::string text;
+  bool check = false;  // set in the colour that marks `check` columns
+  double x = 0;        // its left end
+  double baseline = 0;
+};
 
 /// The geometry of the picture, in pixels from the top left.
 struct SectionLayout {
@@ -26,6 +38,8 @@ struct SectionLayout {
   std::vector<std::pair<double, double>> gaps;  // left and right, pixels
   /// Distances (metres, or the column's index) at the frame's left and right edges.
   double distanceLeft = 0, distanceRight = 1;
+  /// On as many lines as the picture's width needs, so that no entry runs off its edge.
+  std::vector<LegendEntry> legend;
 
   double DepthY(double depth) const;        // pixel row of a depth, held to the frame
   double DistanceX(double distance) const;  // pixel column of a distance

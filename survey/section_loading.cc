@@ -11,6 +11,7 @@
 #include "survey/sounding_checks.h"
 #include "survey/sounding_interpretation.h"
 #include "survey/survey_directory.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -79,9 +80,13 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
                        " now fails (" + failure.what() + ")");
     return;
   }
-  if (files.modified(sounding->fileName) > files.modified(modelFile.fileName))
-    messages.push_back(modelFile.fileName + " is drawn, but " + sounding->fileName +
+  // The field file of a digitized sounding counts too: a DGT of an FLD measured again is stale.
+  for (const std::string& name : {sounding->fileName, sounding->fieldFileName}) {
+    if (name.empty() || files.modified(name) <= files.modified(modelFile.fileName)) continue;
+    messages.push_back(modelFile.fileName + " is drawn, but " + name +
                        " is newer: interpret the survey again");
+    break;
+  }
   const kelsub::Sounding& s = prepared.sounding;
   if (s.pointCount > 0) column.visibleDepth = s.digitizedSpacings[s.pointCount] / 2.0;
   const double exact = ExactMisfit(s, model);
@@ -117,7 +122,8 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
     // too deep.
     const std::optional<kelsub::LengthUnit> unit = UnitOfLine(header.unit);
     if (!unit) {
-      leaveOut("its unit line \"" + header.unit + "\" is neither feet nor metres");
+      leaveOut("its unit line \"" + PrintableName(Cp437ToUtf8(header.unit)) +
+               "\" is neither feet nor metres");
       continue;
     }
     const std::span<const float> depths(model.layerDepths), rhos(model.layerResistivities);

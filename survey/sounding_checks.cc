@@ -1,11 +1,13 @@
 #include "survey/sounding_checks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "keltra/ascii.h"
 #include "survey/sounding_interpretation.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -38,42 +40,58 @@ std::optional<kelsub::LengthUnit> UnitOfLine(std::string_view line) {
 
 kelsub::LengthUnit UnitOfLineOrFailure(std::string_view line) {
   if (const std::optional<kelsub::LengthUnit> unit = UnitOfLine(line)) return *unit;
-  throw SoundingFailure("the unit line \"" + std::string(line) +
+  // Quoted as the PC showed it: no raw byte of the file reaches a terminal.
+  throw SoundingFailure("the unit line \"" + PrintableName(Cp437ToUtf8(line)) +
                         "\" is neither feet nor metres (FEET, FT, METERS, METRES or M)");
 }
 
-std::vector<std::string> TidyFieldPoints(kelsub::Sounding& s, kelsub::LengthUnit unit) {
-  const int n = s.pointCount;
-  for (int i = 1; i <= n; ++i) {
-    if (!(s.spacings[i] > 0) || !std::isfinite(s.spacings[i]))
-      throw SoundingFailure("spacings must be above 0 (point " + std::to_string(i) + ": " +
-                            Length(s.spacings[i], unit) + ")");
-    if (!(s.resistivities[i] > 0) || !std::isfinite(s.resistivities[i]))
-      throw SoundingFailure("apparent resistivities must be above 0 (point " + std::to_string(i) +
-                            ": " + Value(s.resistivities[i]) + " ohm-m)");
+std::vector<std::string> TidyFieldPoints(std::vector<float>& spacings,
+                                         std::vector<float>& resistivities,
+                                         kelsub::LengthUnit unit) {
+  const std::size_t n = spacings.size();
+  auto point = [](std::size_t i) { return std::to_string(i + 1); };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(spacings[i] > 0) || !std::isfinite(spacings[i]))
+      throw SoundingFailure("spacings must be above 0 (point " + point(i) + ": " +
+                            Length(spacings[i], unit) + ")");
+    if (!(resistivities[i] > 0) || !std::isfinite(resistivities[i]))
+      throw SoundingFailure("apparent resistivities must be above 0 (point " + point(i) + ": " +
+                            Value(resistivities[i]) + " ohm-m)");
   }
-  for (int i = 2; i <= n; ++i)
-    if (s.spacings[i] < s.spacings[i - 1])
-      throw SoundingFailure("spacings must increase (point " + std::to_string(i) + ": " +
-                            Length(s.spacings[i], unit) + " after " +
-                            Length(s.spacings[i - 1], unit) + ")");
+  for (std::size_t i = 1; i < n; ++i)
+    if (spacings[i] < spacings[i - 1])
+      throw SoundingFailure("spacings must increase (point " + point(i) + ": " +
+                            Length(spacings[i], unit) + " after " + Length(spacings[i - 1], unit) +
+                            ")");
   std::vector<std::string> notes;
-  int kept = 0;
-  for (int i = 1; i <= n;) {
-    int last = i;
-    double logSum = std::log(static_cast<double>(s.resistivities[i]));
-    while (last < n && s.spacings[last + 1] == s.spacings[i])
-      logSum += std::log(static_cast<double>(s.resistivities[++last]));
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t last = i;
+    double logSum = std::log(static_cast<double>(resistivities[i]));
+    while (last + 1 < n && spacings[last + 1] == spacings[i])
+      logSum += std::log(static_cast<double>(resistivities[++last]));
+    spacings[kept] = spacings[i];
+    resistivities[kept] = static_cast<float>(std::exp(logSum / static_cast<double>(last - i + 1)));
     ++kept;
-    s.spacings[kept] = s.spacings[i];
-    s.resistivities[kept] = static_cast<float>(std::exp(logSum / (last - i + 1)));
     if (last > i)
-      notes.push_back("points " + std::to_string(i) + (last == i + 1 ? " and " : " to ") +
-                      std::to_string(last) + " at " + Length(s.spacings[i], unit) +
+      notes.push_back("points " + point(i) + (last == i + 1 ? " and " : " to ") + point(last) +
+                      " at " + Length(spacings[i], unit) +
                       " averaged into one (the geometric mean of their resistivities)");
     i = last + 1;
   }
-  s.pointCount = static_cast<std::int16_t>(kept);
+  spacings.resize(kept);
+  resistivities.resize(kept);
+  return notes;
+}
+
+std::vector<std::string> TidyFieldPoints(kelsub::Sounding& s, kelsub::LengthUnit unit) {
+  const auto n = static_cast<std::size_t>(std::clamp<int>(s.pointCount, 0, kelsub::kMaxPoints));
+  std::vector<float> spacings(s.spacings.begin() + 1, s.spacings.begin() + 1 + n);
+  std::vector<float> resistivities(s.resistivities.begin() + 1, s.resistivities.begin() + 1 + n);
+  std::vector<std::string> notes = TidyFieldPoints(spacings, resistivities, unit);
+  std::copy(spacings.begin(), spacings.end(), s.spacings.begin() + 1);
+  std::copy(resistivities.begin(), resistivities.end(), s.resistivities.begin() + 1);
+  s.pointCount = static_cast<std::int16_t>(spacings.size());
   s.resistivityCount = s.pointCount;
   return notes;
 }

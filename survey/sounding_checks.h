@@ -26,6 +26,10 @@ kelsub::LengthUnit UnitOfLineOrFailure(std::string_view line);
 /// Returns a sentence for each change made; throws SoundingFailure, in words, for values that are
 /// not above 0 or spacings that go down.
 std::vector<std::string> TidyFieldPoints(kelsub::Sounding& sounding, kelsub::LengthUnit unit);
+/// The same on points held in vectors, of any number.
+std::vector<std::string> TidyFieldPoints(std::vector<float>& spacings,
+                                         std::vector<float>& resistivities,
+                                         kelsub::LengthUnit unit);
 
 /// How many points a sounding file's text holds, however many a reading takes: the number items
 /// after its title and unit lines, two to a point (blanks, commas and line ends between them; a

@@ -10,6 +10,7 @@
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
 #include "keltra/resistivity_transform.h"
+#include "keltra/sounding_text.h"
 #include "keltra/wenner_filter.h"
 #include "platform/error.h"
 #include "survey/sounding_checks.h"
@@ -135,32 +136,38 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
 FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool metres,
                         const kelsub::Sounding& digitized) {
   FieldPoints points;
-  kelsub::PointArray spacings = digitized.digitizedSpacings;
-  kelsub::PointArray resistivities = digitized.digitizedResistivities;
-  int count = digitized.pointCount;
-  if (!file.fieldFileName.empty()) {
-    kelsub::Sounding field;
-    std::string unitLine;
-    field.kind = kelsub::SoundingKind::kField;
-    try {
-      const kelsub::SoundingFileHeader header =
-          ReadSoundingFile(files, file.fieldFileName, field.spacings, field.resistivities);
-      field.pointCount = header.pointCount;
-      unitLine = header.unit;
-    } catch (const platform::MachineError& error) {
-      throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
+  if (file.fieldFileName.empty()) {
+    for (int i = 1; i <= digitized.pointCount; ++i) {
+      points.spacings.push_back(digitized.digitizedSpacings[static_cast<std::size_t>(i)]);
+      points.resistivities.push_back(digitized.digitizedResistivities[static_cast<std::size_t>(i)]);
     }
-    // Read as the sounding itself is: its unit in any of the usual words, its points checked.
-    const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
-    TidyFieldPoints(field, unit);
-    if (metres && unit == kelsub::LengthUnit::kFeet) kelsub::ConvertSpacingsToMetres(field);
-    spacings = field.spacings;
-    resistivities = field.resistivities;
-    count = field.pointCount;
+    return points;
   }
-  for (int i = 1; i <= count; ++i) {
-    points.spacings.push_back(spacings[static_cast<std::size_t>(i)]);
-    points.resistivities.push_back(resistivities[static_cast<std::size_t>(i)]);
+  // Every field point, not only the 45 a sounding record holds: the fit takes any number.
+  std::vector<float> spacings, resistivities;
+  std::string unitLine;
+  try {
+    const std::string text = files.read(file.fieldFileName);
+    kelsub::PointArray unusedSpacings{}, unusedResistivities{};
+    unitLine = kelsub::ReadSoundingText(text, unusedSpacings, unusedResistivities).unit;
+    for (const auto& [spacing, resistivity] : kelsub::ReadAllSoundingPoints(text)) {
+      spacings.push_back(spacing);
+      resistivities.push_back(resistivity);
+    }
+  } catch (const platform::MachineError& error) {
+    throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
+  } catch (const keltra::EngineError&) {
+    throw SoundingFailure("reading " + file.fieldFileName + ": " +
+                          ErrorInWords(platform::errc::kInputPastEnd));
+  }
+  // Read as the sounding itself is: its unit in any of the usual words, its points checked.
+  const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+  TidyFieldPoints(spacings, resistivities, unit);
+  const bool toMetres = metres && unit == kelsub::LengthUnit::kFeet;
+  for (std::size_t i = 0; i < spacings.size(); ++i) {
+    // KELTRA's conversion, in its single precision.
+    points.spacings.push_back(toMetres ? spacings[i] * kelsub::kMetresPerFoot : spacings[i]);
+    points.resistivities.push_back(resistivities[i]);
   }
   return points;
 }
@@ -249,7 +256,9 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
     for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
       result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
-    if (prepared.pointsInFile > kelsub::kMaxPoints) {
+    // The blocky fit of an FLD file has read every point; the smooth one only the first 45.
+    const bool everyPointFitted = command.method == Method::kBlocky && !file.fieldFileName.empty();
+    if (prepared.pointsInFile > kelsub::kMaxPoints && !everyPointFitted) {
       // The rest of the curve is not in the model: the row must not say ok.
       result.message = "read " + std::to_string(kelsub::kMaxPoints) + " of " +
                        std::to_string(prepared.pointsInFile) +

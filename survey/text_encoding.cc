@@ -88,4 +88,11 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string PrintableName(std::string_view name) {
+  std::string out;
+  for (char32_t c : DecodeUtf8(name))
+    AppendUtf8(c < 0x20 || (c >= 0x7F && c <= 0x9F) ? '?' : c, out);
+  return out;
+}
+
 }  // namespace survey

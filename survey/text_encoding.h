@@ -22,4 +22,9 @@ std::string ValidUtf8(std::string_view text);
 /// signs and box pieces that the PC showed for them.
 std::string Cp437ToUtf8(std::string_view bytes);
 
+/// A name from the directory as it may be shown on a terminal: valid UTF-8, with every control
+/// character (C0, DEL and C1) a '?', so that no file's name can move the cursor or retitle the
+/// window it is named in.
+std::string PrintableName(std::string_view name);
+
 }  // namespace survey

@@ -1,5 +1,7 @@
 #include "keltra/contour_values.h"
 
+#include <algorithm>
+
 #include "keltra/number_text.h"
 
 namespace mordax {
@@ -36,6 +38,16 @@ ContourValues ParseContourValues(std::string_view text) {
     contours.values[static_cast<std::size_t>(++contours.count)] = value;
   }
   return contours;
+}
+
+std::string ContourValuesText(const ContourValues& contours) {
+  std::string text;
+  const int count = contours.count < 0 ? 0 : std::min<int>(contours.count, kMaxContourValues);
+  for (int k = 1; k <= count; ++k) {
+    text += kelsub::FormatNumber(contours.values[static_cast<std::size_t>(k)]);
+    text += "\r\n";
+  }
+  return text;
 }
 
 bool HoldsContourValues(std::string_view text) {

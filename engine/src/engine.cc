@@ -73,7 +73,8 @@ Result Interpret(const Curve& digitized, const InterpretationOptions& options,
 bool SpacingsDecrease(const kelsub::Sounding& s) {
   // A spacing smaller than the one before, in a curve that still ends above its first spacing,
   // makes the spline and its sampling meaningless. (An equal spacing is a zero interval, which the
-  // spline reports as a division by zero; a last spacing below the first is refused by CUBIC1.)
+  // spline reports as a division by zero; a last spacing below the first is refused by
+  // SampleSpline, CUBIC1.)
   const int n = std::clamp<int>(s.pointCount, 0, kelsub::kMaxPoints);
   if (n < 2 || !(s.spacings[n] > s.spacings[1])) return false;
   for (int i = 2; i <= n; ++i)
@@ -92,10 +93,10 @@ DigitizedCurve DigitizeCurve(const kelsub::Sounding& s, kelsub::SplineReport& re
   }
   // With fewer than 3 points the spline refuses; its coefficients then stay 0, so the samples
   // follow the points as steps.
-  curve.splineRefused = !kelsub::SPLIN1(report, n, 0.0f, x, y, m, c2, c3, 0.0f, ends, d, e);
+  curve.splineRefused = !kelsub::FitCubicSpline(report, n, 0.0f, x, y, m, c2, c3, 0.0f, ends, d, e);
   std::int16_t count = 0;
-  curve.samplingRefused = !kelsub::CUBIC1(report, n, x, y, m, c2, c3, kDigitizingInterval,
-                                          curve.logSpacings, curve.logResistivities, count);
+  curve.samplingRefused = !kelsub::SampleSpline(report, n, x, y, m, c2, c3, kDigitizingInterval,
+                                                curve.logSpacings, curve.logResistivities, count);
   // A count below 1 (last spacing below the first) leaves no digitized points.
   count = std::clamp<std::int16_t>(count, 0, kelsub::kMaxPoints);
   curve.pointCount = count;

@@ -116,6 +116,18 @@ SoundingFileHeader ReadSoundingText(std::string_view text, PointArray& spacings,
   return header;
 }
 
+std::vector<std::pair<float, float>> ReadAllSoundingPoints(std::string_view text) {
+  ItemReader reader(text);
+  reader.text();  // the title
+  reader.text();  // the unit
+  std::vector<std::pair<float, float>> points;
+  while (!reader.atEnd()) {
+    const float spacing = reader.number();
+    points.emplace_back(spacing, reader.number());
+  }
+  return points;
+}
+
 std::string LayeredModelText(std::string_view title, std::string_view unit,
                              const LayeredModel& model) {
   std::string out;

@@ -27,9 +27,9 @@ float RoundPlaces(float value, int places) {
   return std::floor(value * scale + 0.5f) / scale;
 }
 
-bool SPLIN1(SplineReport& report, int n, float h, const PointArray& x, const PointArray& y,
-            PointArray& m, PointArray& c2, PointArray& c3, float q, const std::array<float, 3>& c,
-            PointArray& d, PointArray& e) {
+bool FitCubicSpline(SplineReport& report, int n, float h, const PointArray& x, const PointArray& y,
+                    PointArray& m, PointArray& c2, PointArray& c3, float q,
+                    const std::array<float, 3>& c, PointArray& d, PointArray& e) {
   if (q != 0.0f || h < 0.0f || n < 3 || n > kMaxPoints) {
     report.error("ERROR IN SPLIN1");
     return false;
@@ -77,9 +77,9 @@ bool SPLIN1(SplineReport& report, int n, float h, const PointArray& x, const Poi
   return true;
 }
 
-bool CUBIC1(SplineReport& report, int n, const PointArray& x, const PointArray& y,
-            const PointArray& m, const PointArray& c2, const PointArray& c3, float step,
-            PointArray& xd, PointArray& yd, std::int16_t& count) {
+bool SampleSpline(SplineReport& report, int n, const PointArray& x, const PointArray& y,
+                  const PointArray& m, const PointArray& c2, const PointArray& c3, float step,
+                  PointArray& xd, PointArray& yd, std::int16_t& count) {
   if (n < 1 || n > kMaxPoints) {
     count = 0;
     report.error("ERROR IN CUBIC1");

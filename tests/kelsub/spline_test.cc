@@ -34,8 +34,8 @@ class DigitizeTest : public ::testing::Test {
   void Digitize(const std::vector<float>& spacings, const std::vector<float>& rho) {
     n = static_cast<int>(spacings.size());
     for (int i = 1; i <= n; ++i) x[i] = Lg(spacings[i - 1]), y[i] = Lg(rho[i - 1]);
-    SPLIN1(report, n, 0, x, y, m, c2, c3, 0, c, d, e);
-    CUBIC1(report, n, x, y, m, c2, c3, 0.125f, xd, yd, count);
+    FitCubicSpline(report, n, 0, x, y, m, c2, c3, 0, c, d, e);
+    SampleSpline(report, n, x, y, m, c2, c3, 0.125f, xd, yd, count);
     for (int i = 1; i <= count; ++i) a[i] = std::pow(10.0f, xd[i]), r[i] = std::pow(10.0f, yd[i]);
   }
 
@@ -91,12 +91,12 @@ TEST_F(DigitizeTest, ThreePointsAreSplinedTwoAreRefused) {
   EXPECT_EQ(machine.row(1).find("ERROR"), std::string::npos);
   m[1] = 42;
   n = 2;
-  SPLIN1(report, 2, 0, x, y, m, c2, c3, 0, c, d, e);
+  FitCubicSpline(report, 2, 0, x, y, m, c2, c3, 0, c, d, e);
   EXPECT_EQ(machine.row(1).substr(0, 16), "ERROR IN SPLIN1 ");
   EXPECT_EQ(machine.console().row(), 2);  // the line is ended
   EXPECT_EQ(m[1], 42.0f);                 // nothing touched
-  SPLIN1(report, 5, -1, x, y, m, c2, c3, 0, c, d, e);
-  SPLIN1(report, 5, 0, x, y, m, c2, c3, 1, c, d, e);
+  FitCubicSpline(report, 5, -1, x, y, m, c2, c3, 0, c, d, e);
+  FitCubicSpline(report, 5, 0, x, y, m, c2, c3, 1, c, d, e);
   EXPECT_EQ(machine.row(3).substr(0, 15), "ERROR IN SPLIN1");
   EXPECT_EQ(m[1], 42.0f);
 }
@@ -104,10 +104,10 @@ TEST_F(DigitizeTest, ThreePointsAreSplinedTwoAreRefused) {
 TEST_F(DigitizeTest, PositiveHTakesEveryIntervalAsH) {
   for (int i = 1; i <= 5; ++i)
     x[i] = 0.5f * static_cast<float>(i), y[i] = static_cast<float>(i * i % 3);
-  SPLIN1(report, 5, 0, x, y, m, c2, c3, 0, c, d, e);
+  FitCubicSpline(report, 5, 0, x, y, m, c2, c3, 0, c, d, e);
   const PointArray slopes = m, quadratic = c2;
   PointArray ignored{};  // the abscissae are not read when h is given
-  SPLIN1(report, 5, 0.5f, ignored, y, m, c2, c3, 0, c, d, e);
+  FitCubicSpline(report, 5, 0.5f, ignored, y, m, c2, c3, 0, c, d, e);
   EXPECT_EQ(m, slopes);
   EXPECT_EQ(c2, quadratic);
 }
@@ -115,7 +115,7 @@ TEST_F(DigitizeTest, PositiveHTakesEveryIntervalAsH) {
 TEST_F(DigitizeTest, DecreasingEndsAndTooManySamplesAreRefusedByCubic1) {
   x[1] = 2, x[2] = 1;
   xd[1] = 7;
-  CUBIC1(report, 2, x, y, m, c2, c3, 0.125f, xd, yd, count);
+  SampleSpline(report, 2, x, y, m, c2, c3, 0.125f, xd, yd, count);
   EXPECT_LE(count, 0);
   EXPECT_EQ(xd[1], 7.0f);
   EXPECT_EQ(machine.row(1).substr(0, 15), "ERROR IN CUBIC1");
@@ -131,8 +131,8 @@ TEST_F(DigitizeTest, LowestSampleAHairBelowTheFirstPointStaysInTheFirstInterval)
   // intervals (element 0, or past the array's start) and give a resistivity of 10^0.
   x[1] = 0.501915097f, x[2] = 0.6f, x[3] = 0.751914978f;
   y[1] = 1.5f, y[2] = 1.7f, y[3] = 1.6f;
-  SPLIN1(report, 3, 0, x, y, m, c2, c3, 0, c, d, e);
-  CUBIC1(report, 3, x, y, m, c2, c3, 0.125f, xd, yd, count);
+  FitCubicSpline(report, 3, 0, x, y, m, c2, c3, 0, c, d, e);
+  SampleSpline(report, 3, x, y, m, c2, c3, 0.125f, xd, yd, count);
   ASSERT_EQ(count, 3);
   ASSERT_LT(RoundPlaces(xd[1], 5), RoundPlaces(x[1], 5));
   EXPECT_NEAR(yd[1], y[1], 1e-5f);

@@ -148,7 +148,6 @@ TEST_F(EntryTest, MissingFileGoesToEntryWithTheComposedName) {
   run.machine.keys("1");
   EXPECT_EQ(run.runFrom(kDataEntryMenu), "FieldEntryScreen");
   EXPECT_EQ(sounding().fileName, "NORTA12B.FLD");
-  EXPECT_FALSE(run.state().fileExistenceTest);
   EXPECT_EQ(run.machine.beeps(), 0);
 }
 
@@ -174,7 +173,6 @@ TEST_F(EntryTest, ExistingFileAsksWhetherToReplaceIt) {
     EXPECT_EQ(r.machine.text(12, 12, 36), " NORTHVAL 12B (DGT) already Exists! ");
     EXPECT_TRUE(Inverse(r.machine.cell(12, 12)));
     EXPECT_EQ(r.machine.text(14, 12, 39), "Do you wish to replace it ? (Y/N/<Esc>)");
-    EXPECT_FALSE(r.state().fileExistenceTest);
     r.machine.keys(c.answer);
     EXPECT_EQ(r.runFrom(kDataEntryMenu), "DataEntryMenu");  // asked again from the start
     r.machine.keys("2").keys(c.answer);

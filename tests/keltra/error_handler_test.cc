@@ -17,57 +17,41 @@ enum class Screen { kUntouched, kTextScreen, kClearedInForce, kDrawnOver };
 struct Row {
   int number;
   int code;
-  std::function<void(ProgramState&)> markers;
-  ErrorSite site;
-  const char* resume;  // "" when the probe goes on with its next step
+  std::optional<ProbeKind> probe;  // none: a failure of a step
+  const char* resume;              // "" when the probe goes on with its next step
   int row, column;
   const char* message;
   Screen screen;
   int beeps;
-  std::function<bool(const ProgramState&)> markersAfter;
 };
 
-void NoMarkers(ProgramState&) {}
-bool Unchanged(const ProgramState&) { return true; }
+constexpr std::optional<ProbeKind> kStep = std::nullopt;
 
-TEST(ErrorHandler, EachRowShowsItsMessageResumesAndSetsItsMarkers) {
+TEST(ErrorHandler, EachRowShowsItsMessageAndResumes) {
   const Row rows[] = {
-      {1, 5, [](ProgramState& s) { s.displayProbe = true; }, ErrorSite::kProbe, "", 0, 0, "",
-       Screen::kUntouched, 0, [](const ProgramState& s) { return s.modeTestFailed; }},
-      {2, 11, NoMarkers, ErrorSite::kStep, "MainMenu", 16, 21, " Division by Zero !",
-       Screen::kTextScreen, 1, Unchanged},
-      {3, 25, NoMarkers, ErrorSite::kStep, "MainMenu", 10, 10, " PRINTER trouble! .....",
-       Screen::kTextScreen, 1, Unchanged},
-      {4, 57, NoMarkers, ErrorSite::kProbe, "DiskDriveMenu", 16, 21,
-       "Unformatted disk in selected drive!", Screen::kClearedInForce, 1, Unchanged},
-      {5, 64, NoMarkers, ErrorSite::kStep, "LoadAreaQuestion", 0, 0, "", Screen::kUntouched, 1,
-       Unchanged},
-      {6, 68, [](ProgramState& s) { s.driveProbe = true; }, ErrorSite::kProbe, "DiskDriveMenu", 16,
-       21, "Drive (Q:) not found", Screen::kDrawnOver, 1, Unchanged},
-      {7, 76, [](ProgramState& s) { s.directoryTest = DirectoryTest::kSurveyArea; },
-       ErrorSite::kProbe, "", 0, 0, "", Screen::kUntouched, 0,
-       [](const ProgramState& s) { return s.directoryTest == DirectoryTest::kNone; }},
-      {7, 75, [](ProgramState& s) { s.directoryTest = DirectoryTest::kSurveyArea; },
-       ErrorSite::kProbe, "", 0, 0, "", Screen::kUntouched, 0,
-       [](const ProgramState& s) { return s.directoryTest == DirectoryTest::kNone; }},
-      {8, 75, [](ProgramState& s) { s.directoryTest = DirectoryTest::kLoading; }, ErrorSite::kProbe,
-       "LoadNumberQuestion", 0, 0, "", Screen::kUntouched, 0,
-       [](const ProgramState& s) { return s.directoryTest == DirectoryTest::kNone; }},
-      {9, 70, NoMarkers, ErrorSite::kStep, "MainMenu", 10, 20, " DISK WRITE PROTECTED ?",
-       Screen::kClearedInForce, 1, Unchanged},
-      {10, 71, [](ProgramState& s) { s.driveProbe = true; }, ErrorSite::kProbe, "DiskDriveMenu", 16,
-       21, "Drive (Q:) NOT READY, Door Open or No Disk in Drive!", Screen::kDrawnOver, 1,
-       Unchanged},
-      {11, 53, [](ProgramState& s) { s.driveProbe = true; }, ErrorSite::kProbe, "", 0, 0, "",
-       Screen::kUntouched, 0, [](const ProgramState& s) { return s.driveProbe; }},
-      {12, 53, [](ProgramState& s) { s.fileExistenceTest = true; }, ErrorSite::kProbe, "", 0, 0, "",
-       Screen::kUntouched, 0, [](const ProgramState& s) { return !s.fileExistenceTest; }},
-      {13, 53, NoMarkers, ErrorSite::kStep, "LoadNumberQuestion", 10, 16, "File NOT FOUND ....",
-       Screen::kClearedInForce, 1, Unchanged},
-      {14, 27, NoMarkers, ErrorSite::kStep, "MainMenu", 1, 1,
-       "Can't do what you want. Error number =  27  0 ", Screen::kTextScreen, 0, Unchanged},
-      {14, 24, NoMarkers, ErrorSite::kStep, "MainMenu", 1, 1,
-       "Can't do what you want. Error number =  24  0 ", Screen::kTextScreen, 0, Unchanged},
+      {1, 5, ProbeKind::kGraphicsMode, "", 0, 0, "", Screen::kUntouched, 0},
+      {2, 11, kStep, "MainMenu", 16, 21, " Division by Zero !", Screen::kTextScreen, 1},
+      {3, 25, kStep, "MainMenu", 10, 10, " PRINTER trouble! .....", Screen::kTextScreen, 1},
+      {4, 57, ProbeKind::kDrive, "DiskDriveMenu", 16, 21, "Unformatted disk in selected drive!",
+       Screen::kClearedInForce, 1},
+      {4, 57, kStep, "DiskDriveMenu", 16, 21, "Unformatted disk in selected drive!",
+       Screen::kClearedInForce, 1},
+      {5, 64, kStep, "LoadAreaQuestion", 0, 0, "", Screen::kUntouched, 1},
+      {6, 68, ProbeKind::kDrive, "DiskDriveMenu", 16, 21, "Drive (Q:) not found",
+       Screen::kDrawnOver, 1},
+      {7, 76, ProbeKind::kDirectory, "", 0, 0, "", Screen::kUntouched, 0},
+      {7, 75, ProbeKind::kDirectory, "", 0, 0, "", Screen::kUntouched, 0},
+      {8, 70, kStep, "MainMenu", 10, 20, " DISK WRITE PROTECTED ?", Screen::kClearedInForce, 1},
+      {9, 71, ProbeKind::kDrive, "DiskDriveMenu", 16, 21,
+       "Drive (Q:) NOT READY, Door Open or No Disk in Drive!", Screen::kDrawnOver, 1},
+      {10, 53, ProbeKind::kDrive, "", 0, 0, "", Screen::kUntouched, 0},
+      {11, 53, ProbeKind::kFile, "", 0, 0, "", Screen::kUntouched, 0},
+      {12, 53, kStep, "LoadNumberQuestion", 10, 16, "File NOT FOUND ....", Screen::kClearedInForce,
+       1},
+      {13, 27, kStep, "MainMenu", 1, 1, "Can't do what you want. Error number =  27  0 ",
+       Screen::kTextScreen, 0},
+      {13, 24, kStep, "MainMenu", 1, 1, "Can't do what you want. Error number =  24  0 ",
+       Screen::kTextScreen, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE("row " + std::to_string(r.number) + ", code " + std::to_string(r.code));
@@ -78,11 +62,9 @@ TEST(ErrorHandler, EachRowShowsItsMessageResumesAndSetsItsMarkers) {
     console.locate(3, 3);
     console.print("#");
     run.state().drive = "Q:";
-    r.markers(run.state());
-    ProgramState before = run.state();
     run.machine.keys("k");  // for PressAnyKey
 
-    std::optional<Step> resume = HandleError(run.keltra, r.code, 0, r.site);
+    std::optional<Step> resume = HandleError(run.keltra, r.code, r.probe);
 
     EXPECT_EQ(resume ? std::string(resume->name) : std::string(), r.resume);
     EXPECT_EQ(run.machine.beeps(), r.beeps);
@@ -101,58 +83,47 @@ TEST(ErrorHandler, EachRowShowsItsMessageResumesAndSetsItsMarkers) {
       case Screen::kTextScreen: EXPECT_EQ(probe, (platform::Cell{' ', 7, 1})); break;
       case Screen::kClearedInForce: EXPECT_EQ(probe, (platform::Cell{' ', 14, 4})); break;
     }
-    EXPECT_TRUE(r.markersAfter(run.state()));
     if (r.screen == Screen::kUntouched && !shown) {
       EXPECT_EQ(run.machine.row(25), std::string(80, ' '));
     }
-    EXPECT_EQ(run.state().drive, before.drive);
+    EXPECT_EQ(run.state().drive, "Q:");
   }
 }
 
-TEST(ErrorHandler, LocationNumberShowsInTheGenericMessage) {
-  KeltraRun run;
-  run.machine.keys("k");
-  EXPECT_EQ(ErrorHandler(run.keltra, 52, 1234).name, std::string("MainMenu"));
-  EXPECT_EQ(run.machine.text(1, 1, 49), "Can't do what you want. Error number =  52  1234 ");
-}
-
-// A marker left from an earlier check does not silence a real failure away from a probe: a 76
-// while saving under a stale "dir" shows the generic message instead of being skipped as if the
-// save had worked, and a stale "LOD" does not jump to loading.
-TEST(ErrorHandler, ProbeRowsDoNotMatchAwayFromAProbe) {
+// A probe's "not there" answers only that probe's own question. Away from a probe, or at a probe
+// of another kind, the failure is shown: a 76 while saving, or while looking for a file whose
+// directory has gone since the survey area was checked, is never skipped as if all were well.
+TEST(ErrorHandler, AProbeRowAnswersOnlyItsOwnKindOfProbe) {
   struct Case {
     int code;
-    std::function<void(ProgramState&)> markers;
+    std::optional<ProbeKind> probe;
     const char* resume;
     const char* message;
     int row, column;
   };
   const Case cases[] = {
-      {76, [](ProgramState& s) { s.directoryTest = DirectoryTest::kSurveyArea; }, "MainMenu",
-       "Can't do what you want. Error number =  76  0 ", 1, 1},
-      {75, [](ProgramState& s) { s.directoryTest = DirectoryTest::kLoading; }, "MainMenu",
-       "Can't do what you want. Error number =  75  0 ", 1, 1},
-      {5, [](ProgramState& s) { s.displayProbe = true; }, "MainMenu",
-       "Can't do what you want. Error number =  5  0 ", 1, 1},
-      {53, [](ProgramState& s) { s.fileExistenceTest = true; }, "LoadNumberQuestion",
-       "File NOT FOUND ....", 10, 16},
-      {53, [](ProgramState& s) { s.driveProbe = true; }, "LoadNumberQuestion",
-       "File NOT FOUND ....", 10, 16},
+      {76, kStep, "MainMenu", "Can't do what you want. Error number =  76  0 ", 1, 1},
+      {75, kStep, "MainMenu", "Can't do what you want. Error number =  75  0 ", 1, 1},
+      {76, ProbeKind::kFile, "MainMenu", "Can't do what you want. Error number =  76  0 ", 1, 1},
+      {76, ProbeKind::kDrive, "MainMenu", "Can't do what you want. Error number =  76  0 ", 1, 1},
+      {5, kStep, "MainMenu", "Can't do what you want. Error number =  5  0 ", 1, 1},
+      {5, ProbeKind::kFile, "MainMenu", "Can't do what you want. Error number =  5  0 ", 1, 1},
+      {68, ProbeKind::kFile, "MainMenu", "Can't do what you want. Error number =  68  0 ", 1, 1},
+      {68, kStep, "MainMenu", "Can't do what you want. Error number =  68  0 ", 1, 1},
+      {53, kStep, "LoadNumberQuestion", "File NOT FOUND ....", 10, 16},
+      {53, ProbeKind::kDirectory, "LoadNumberQuestion", "File NOT FOUND ....", 10, 16},
+      {53, ProbeKind::kGraphicsMode, "LoadNumberQuestion", "File NOT FOUND ....", 10, 16},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(std::to_string(c.code) + (c.probe ? " at a probe" : " at a step"));
     KeltraRun run;
-    c.markers(run.state());
-    ProgramState before = run.state();
     run.machine.keys("k");
-    Step resume = ErrorHandler(run.keltra, c.code, 0);
-    EXPECT_EQ(std::string(resume.name), c.resume);
+    std::optional<Step> resume = HandleError(run.keltra, c.code, c.probe);
+    ASSERT_TRUE(resume);
+    EXPECT_EQ(std::string(resume->name), c.resume);
     std::string message = c.message;
     EXPECT_EQ(run.machine.text(c.row, c.column, static_cast<int>(message.size())), message);
-    // The markers stay for their own probe to use and change.
-    EXPECT_EQ(run.state().directoryTest, before.directoryTest);
-    EXPECT_EQ(run.state().fileExistenceTest, before.fileExistenceTest);
-    EXPECT_FALSE(run.state().modeTestFailed);
+    EXPECT_EQ(run.machine.keysLeft(), 0u);
   }
 }
 
@@ -175,14 +146,24 @@ TEST(ErrorHandler, TheLoopHandsAFailureToTheHandlerAndResumesAtItsScreen) {
   EXPECT_TRUE(run.state().units.empty());
 }
 
-TEST(ErrorHandler, ProbeRunsTheOperationAndLetsThePlainOutcomeThrough) {
+TEST(ErrorHandler, ProbeRunsTheOperationAndNamesItsKindToTheHandler) {
   KeltraRun run;
   bool ran = false;
-  EXPECT_FALSE(Probe(run.keltra, [&] { ran = true; }).resume);
+  const ProbeResult done = Probe(run.keltra, ProbeKind::kFile, [&] { ran = true; });
   EXPECT_TRUE(ran);
-  run.state().directoryTest = DirectoryTest::kSurveyArea;
-  EXPECT_FALSE(Probe(run.keltra, [] { throw platform::MachineError(76); }).resume);
-  EXPECT_EQ(run.state().directoryTest, DirectoryTest::kNone);
+  EXPECT_TRUE(done.found);
+  EXPECT_FALSE(done.resume);
+
+  const auto pathNotFound = [] { throw platform::MachineError(76); };
+  const ProbeResult missing = Probe(run.keltra, ProbeKind::kDirectory, pathNotFound);
+  EXPECT_FALSE(missing.found);
+  EXPECT_FALSE(missing.resume);
+
+  run.machine.keys("k");
+  const ProbeResult failed = Probe(run.keltra, ProbeKind::kFile, pathNotFound);
+  EXPECT_FALSE(failed.found);
+  ASSERT_TRUE(failed.resume);
+  EXPECT_EQ(std::string(failed.resume->name), "MainMenu");
 }
 
 }  // namespace

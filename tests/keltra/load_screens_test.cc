@@ -72,7 +72,6 @@ TEST_F(LoadTest, AreaQuestionLayoutAndAnExistingDirectory) {
   EXPECT_EQ(run.runFrom(kLoadAreaQuestion), "LoadNumberQuestion");
   EXPECT_EQ(run.state().surveyArea, "NORTH VALLEY");
   EXPECT_EQ(run.state().directoryName, "NORTHVAL");
-  EXPECT_EQ(run.state().directoryTest, DirectoryTest::kNone);
   EXPECT_FALSE(run.keltra.loading.listingLoaded);
 }
 

@@ -55,7 +55,6 @@ TEST(DiskDriveMenu, AGoodDriveGoesToTheMainMenuWithOrWithoutTheProbeFile) {
     EXPECT_EQ(run.machine.text(14, 52, 1), "C");
     EXPECT_EQ(run.machine.text(16, 20, 26), " Please wait ...          ");
     EXPECT_EQ(run.machine.beeps(), 0);
-    EXPECT_FALSE(run.state().driveProbe);
   }
 }
 
@@ -89,7 +88,6 @@ TEST(DiskDriveMenu, FailingDrivesShowTheirMessageAndComeBack) {
         << run.machine.dump();
     EXPECT_EQ(run.machine.text(25, 26, 27), " Press Any Key to Continue ");
     EXPECT_EQ(run.machine.beeps(), 1);
-    EXPECT_FALSE(run.state().driveProbe);
   }
 }
 
@@ -187,7 +185,6 @@ TEST_F(SurveyArea, MissingDirectoryIsCreatedOnYes) {
   EXPECT_TRUE(fs::is_directory(drive / "LAKESIDE"));
   // The current directory of the drive is not changed by the creation.
   EXPECT_EQ(run.machine.files().hostPath("C:X"), drive / "X");
-  EXPECT_EQ(run.state().directoryTest, DirectoryTest::kNone);
 }
 
 TEST_F(SurveyArea, NoOrEscAsksAgainAndCreatesNothing) {
@@ -204,8 +201,6 @@ TEST_F(SurveyArea, AnExistingDirectoryInAnyCaseBecomesCurrentAndGoesOn) {
   EXPECT_EQ(ask(), "UnitsQuestion");
   EXPECT_EQ(run.state().directoryName, "NORTHVAL");
   EXPECT_EQ(run.state().surveyArea, "NORTH VALLEY SURVEY");
-  EXPECT_EQ(run.state().directoryTest,
-            DirectoryTest::kSurveyArea);  // stays after a successful check
   EXPECT_EQ(run.machine.text(22, 16, 35), "Please wait, checking directory ...");
   EXPECT_EQ(run.machine.files().hostPath("C:X"), drive / "NorthVal" / "X");
   EXPECT_EQ(run.machine.beeps(), 0);

@@ -50,8 +50,6 @@ TEST(StartUp, DisplayCheckFindsTheFirstModeAndStartsItsDumpDriver) {
     run.machine.setDisplay(c.display);
     EXPECT_EQ(std::string(DisplayCheck(run.keltra).name), "DiskDriveMenu");
     EXPECT_EQ(DisplayLetter(run.state().displayType), c.type);
-    EXPECT_FALSE(run.state().displayProbe);
-    EXPECT_FALSE(run.state().modeTestFailed);
     EXPECT_EQ(run.machine.shell().dumpDriverInstalled(), c.driver);
     EXPECT_EQ(run.machine.screen().mode(), platform::DisplayMode::kText);
     EXPECT_EQ(run.machine.text(10, 30, 19), " PLEASE WAIT ..... ");
@@ -74,7 +72,6 @@ TEST(StartUp, DetectDisplayTriesTheModesInOrderAndLeavesTheOneThatWorked) {
   for (const Case& c : cases) {
     KeltraRun run;
     run.machine.setDisplay(c.display);
-    run.state().displayProbe = true;
     EXPECT_FALSE(DetectDisplay(run.keltra));
     EXPECT_EQ(DisplayLetter(run.state().displayType), c.type);
     EXPECT_EQ(run.machine.screen().mode(), c.mode);

@@ -17,11 +17,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kelsub/drct.h"
+#include "kelsub/file_picker.h"
 #include "kelsub/sounding_file.h"
 #include "keltra/engine_error.h"
 #include "keltra/number_text.h"
-#include "mordax/contsub.h"
+#include "mordax/contour_values_screen.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
 #include "support/odd_files.h"
@@ -195,7 +195,6 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
 
 Finding ContourValuesTarget(Bench& bench, std::string_view input) {
   platform::ScriptedMachine& machine = bench.parts().machine;
-  platform::ScriptedMachine::writeHostFile(machine.driveDirectory('C') / "contval.dat", input);
   const mordax::ContourValues parsed = mordax::ParseContourValues(input);
   if (parsed.count < 0 || parsed.count > mordax::kMaxContourValues) return "count out of range";
   int ordered = parsed.count;
@@ -211,15 +210,13 @@ Finding ContourValuesTarget(Bench& bench, std::string_view input) {
   // The screen asks for one key press at most (after "ERROR VALUE OUT OF ORDER").
   if (machine.keysLeft() == 0) machine.keys(" ");
   mordax::ContourValues loaded;
-  bool ok = false;
   try {
-    ok = mordax::LoadContourValues(machine.machine(), loaded);
+    mordax::ContourValuesFromText(machine.console(), input, loaded);
   } catch (const platform::ScriptExhausted&) {
     return "loading asked for more than one key";
   } catch (const std::exception& e) {
     return std::string("loading threw: ") + e.what();
   }
-  if (!ok) return "loading an existing file asked to stop the program";
   const bool keyUsed = machine.keysLeft() == 0;
   if (!mordax::HoldsContourValues(input)) {
     // The presets, after the message and its key press.

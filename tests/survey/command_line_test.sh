@@ -71,13 +71,22 @@ cp northval/NORT1.FLD odd/ODD1.FLD
 cp northval/NORT1.FLD odd/ODD01.FLD
 cp northval/NORT1.FLD "odd/ODD 2.FLD"
 mkfifo odd/ODD3.FLD
+# A name that would clear the terminal it is named on, and one in another code page's bytes.
+cp northval/NORT1.FLD odd/$'ODD\e[2J.FLD'
+cp northval/NORT1.FLD odd/$'\xd6DE.FLD'
 "$tool" interpret odd --dry-run >out 2>err; expect_status 0 $? "interpret with odd files"
+grep -q $'\e' err && fail "a name's escape reached standard error: $(cat -v err)"
+iconv -f UTF-8 -t UTF-8 err >/dev/null 2>&1 || fail "standard error is not UTF-8: $(cat -v err)"
+grep -qx 'keltra-survey: not taken: ODD?\[2J.FLD: a name KELTRA could not have made (not an 8.3 name of the PC)' err ||
+  fail "the name with an escape: $(cat -v err)"
+grep -qx $'keltra-survey: not taken: \xef\xbf\xbdDE.FLD: a name KELTRA could not have made (not an 8.3 name of the PC)' err ||
+  fail "the name in another code page: $(cat -v err)"
 grep -qx 'keltra-survey: not taken: ODD01.FLD: the same sounding number as ODD1.FLD, which is taken' err ||
   fail "ODD01.FLD: $(cat err)"
 grep -qx 'keltra-survey: not taken: ODD 2.FLD: a name KELTRA could not have made (not an 8.3 name of the PC)' err ||
   fail "ODD 2.FLD: $(cat err)"
 grep -qx 'keltra-survey: not taken: ODD3.FLD: a FIFO, not a file' err || fail "ODD3.FLD: $(cat err)"
-grep -q ', 3 files not taken' err || fail "the summary does not count them: $(tail -1 err)"
+grep -q ', 5 files not taken' err || fail "the summary does not count them: $(tail -1 err)"
 # What the user may not read or write is said so (as root only through another user).
 as_nobody=()
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -360,6 +361,11 @@ TEST_F(SurveyTest, WhatTheFileSaysIsReadAsAUserMeantIt) {
        "the unit line \"1,100\" is neither feet nor metres (FEET, FT, METERS, METRES or M)", ""},
       {"T\r\nYARDS\r\n" + points, "failed",
        "the unit line \"YARDS\" is neither feet nor metres (FEET, FT, METERS, METRES or M)", ""},
+      // Quoted as the PC showed it, with no byte that would act on a terminal.
+      {"T\r\nFu\xe1\x1b[2J\r\n" + points, "failed",
+       "the unit line \"Fu\xc3\x9f?[2J\" is neither feet nor metres (FEET, FT, METERS, METRES or "
+       "M)",
+       ""},
       {"T\r\nMETERS\r\n" + points + "15 60\r\n", "failed",
        "spacings must increase (point 8: 15 m after 20 m)", ""},
       {"T\r\nFEET\r\n1 100\r\n3 90\r\n2 80\r\n", "failed",
@@ -396,6 +402,13 @@ TEST_F(SurveyTest, PointsBeyondWhatASoundingHoldsMakeTheRowCheck) {
   const SoundingResult r = One("NORT77.FLD", CommandFor(area(), {}));
   EXPECT_EQ(r.status, Status::kCheck);
   EXPECT_EQ(r.message, "read 45 of 60 points, as many as a sounding holds");
+  // The blocky fit takes every field point: the 15 deepest too, with no word of a limit.
+  InterpretCommand blocky = CommandFor(area(), {});
+  blocky.method = Method::kBlocky;
+  const SoundingResult all = One("NORT77.FLD", blocky);
+  EXPECT_EQ(all.status, Status::kOk) << all.message;
+  EXPECT_EQ(all.points, 60);
+  EXPECT_EQ(all.message, "");
 }
 
 TEST(PointsInSoundingText, CountsEveryPairAfterTheTwoTextLines) {
@@ -439,6 +452,17 @@ TEST_F(SurveyTest, ATitleInThePcsCodePageIsWrittenAsUtf8) {
   EXPECT_EQ(r.title,
             "S\xc3\xbc"
             "D \xc3\x9f");
+  // The table keeps its columns where the heading has them: an umlaut is one column, not two.
+  const std::string table = FormatTable(std::span(&r, 1));
+  const std::string heading = table.substr(0, table.find('\n')),
+                    row = table.substr(heading.size() + 1);
+  auto column = [](const std::string& line, std::size_t at) {
+    return std::count_if(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(at),
+                         [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+  };
+  EXPECT_EQ(column(row, row.find(std::string(StatusText(r.status)) + " ")),
+            column(heading, heading.find("status")))
+      << table;
   // The LYR file keeps the PC's bytes, as KELTRA writes them.
   EXPECT_EQ(Lyr("NORT1").substr(0, 7),
             "S\x81"

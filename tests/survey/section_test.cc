@@ -234,6 +234,13 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   Load(mordax::ContourValues{});
   EXPECT_EQ(messages[0],
             "AREA1.LYR is drawn without its misfit: it has no sounding (FLD or DGT file)");
+  // A digitized sounding whose field curve was measured again after the model was saved.
+  Sounding("AREA1.DGT", one);
+  Sounding("AREA1.FLD", one);
+  fs::last_write_time(Area() / "AREA1.DGT", saved - std::chrono::hours(1));
+  fs::last_write_time(Area() / "AREA1.FLD", saved + std::chrono::hours(2));
+  Load(mordax::ContourValues{});
+  EXPECT_EQ(messages[0], "AREA1.LYR is drawn, but AREA1.FLD is newer: interpret the survey again");
 }
 
 TEST(SectionLayout, DepthFromTheSurfaceToRoundNumbersWithTheUnseenGreyed) {
@@ -308,6 +315,39 @@ TEST(SectionLayout, WidthAndRangeAsAsked) {
     if (s.kind == Shape::Kind::kText && !s.upwards) labels.push_back(s.text);
   EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "5", "10", "20", "50", "100", "200", "500",
                                               "1000", "2000", "5000", "10000"}));
+}
+
+TEST(SectionDrawing, EveryTextStaysOnThePictureHoweverNarrowAndLongItsTitle) {
+  Section section = HandMade({0, 10, 20, 30, 200, 210});
+  section.columns[2].check = true;
+  const struct {
+    int width;
+    std::string title;
+    bool cut;
+  } cases[] = {
+      {0, "North Valley, line 3: resistivity section", false},
+      {420, "A rather long title for a narrow section that would run into its colour bar", false},
+      {320, std::string(20, 'W') + " " + std::string(40, 'W'), true},
+  };
+  for (const auto& c : cases) {
+    SectionOptions options;
+    options.width = c.width;
+    options.title = c.title;
+    const SectionLayout l = LayOutSection(section, options);
+    const std::vector<Shape> shapes = DrawSection(section, l, options);
+    for (const Shape& s : shapes) {
+      if (s.kind != Shape::Kind::kText) continue;
+      const TextBox b = BoxOf(s);
+      EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= l.width && b.y1 <= l.height)
+          << c.width << ": \"" << s.text << "\" at " << b.x0 << "," << b.y0 << " to " << b.x1 << ","
+          << b.y1 << " on " << l.width << " x " << l.height;
+    }
+    const std::vector<Shape> title = ShapesOf(shapes, "title");
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_EQ(title[0].text.ends_with("\xe2\x80\xa6"), c.cut) << title[0].text;
+    // The legend keeps all three entries, on more lines where the picture is narrow.
+    EXPECT_EQ(ShapesOf(shapes, "legend").size(), 3u);
+  }
 }
 
 TEST(SectionDrawing, ACheckColumnIsMarkedAndItsMisfitShown) {

@@ -55,8 +55,6 @@ struct SavedSounding {
     run.state().drive = "A:";
     run.state().surveyArea = "NORTH VALLEY";
     run.state().directoryName = "NORTHVAL";
-    run.state().directoryTest =
-        keltra::DirectoryTest::kSurveyArea;  // left by the successful check of the area
     run.state().units = "METERS";
     run.state().typedIn = true;
     run.machine.files().makeDirectory("A:\\NORTHVAL");

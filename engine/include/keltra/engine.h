@@ -92,7 +92,7 @@ Result Interpret(const Curve& digitized, const InterpretationOptions& options = 
 /// A field curve read off at 1/8 decade, with what the spline routines refused.
 struct DigitizedCurve {
   /// Samples 1..pointCount, 1/8 decade apart, element 1 the smallest spacing; 0 when there are
-  /// none (CUBIC1 refused the curve).
+  /// none (SampleSpline, CUBIC1, refused the curve).
   std::int16_t pointCount = 0;
   kelsub::PointArray spacings{};
   kelsub::PointArray resistivities{};

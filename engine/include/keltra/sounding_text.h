@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "keltra/sounding.h"
 
@@ -39,6 +41,11 @@ struct SoundingFileHeader {
 /// unchanged. Elements after the points read are left as they were.
 SoundingFileHeader ReadSoundingText(std::string_view text, PointArray& spacings,
                                     PointArray& resistivities);
+
+/// Every point of a sounding file's text, however many: what ReadSoundingText reads, without its
+/// hold to 45, for readers that take any number (keltra-survey's few-layer fit). Throws
+/// kTextEndsEarly as it does.
+std::vector<std::pair<float, float>> ReadAllSoundingPoints(std::string_view text);
 
 /// A layered-model file's text (LYR): title, unit of the depths, layer count, then one line of
 /// depth and resistivity per layer.

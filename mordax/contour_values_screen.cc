@@ -1,4 +1,4 @@
-#include "mordax/contsub.h"
+#include "mordax/contour_values_screen.h"
 
 #include <string>
 
@@ -16,6 +16,18 @@ std::string CountText(int count) {
   std::string text = kelsub::FormatNumber(static_cast<float>(count));
   if (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+/// The presets, after the message of a file that gave none and a key press.
+void UsePresets(platform::Console& console, ContourFileFailure failure, ContourValues& contours) {
+  kelsub::PrintCentred(
+      console, 15,
+      failure == ContourFileFailure::kMissing
+          ? " FILE OF CONTOUR VALUES NOT FOUND "
+          : " " + std::string(kContourValuesFileName) + " HOLDS NO CONTOUR VALUES ");
+  kelsub::PrintCentred(console, 17, " PRESET VALUES WILL BE USED ");
+  kelsub::PressAnyKey(console);
+  contours = PresetContourValues();
 }
 
 }  // namespace
@@ -37,33 +49,28 @@ bool LoadContourValues(platform::Machine& machine, ContourValues& contours) {
   kelsub::TextScreen(console);
   kelsub::PrintCentred(console, 12, " LOADING CONTOUR VALUES ");
   std::string text;
-  ContourFileFailure failure = ContourFileFailure::kNoValues;
-  bool read = false;
   try {
     text = machine.files.readFile(kContourValuesFileName);
-    read = HoldsContourValues(text);
   } catch (const platform::MachineError& e) {
-    failure = ContourFileErrorHandler(console, e.code());
+    const ContourFileFailure failure = ContourFileErrorHandler(console, e.code());
     if (failure == ContourFileFailure::kStop) return false;
-  }
-  if (!read) {
-    kelsub::PrintCentred(
-        console, 15,
-        failure == ContourFileFailure::kMissing
-            ? " FILE OF CONTOUR VALUES NOT FOUND "
-            : " " + std::string(kContourValuesFileName) + " HOLDS NO CONTOUR VALUES ");
-    kelsub::PrintCentred(console, 17, " PRESET VALUES WILL BE USED ");
-    kelsub::PressAnyKey(console);
-    contours = PresetContourValues();
+    UsePresets(console, failure, contours);
     return true;
   }
+  ContourValuesFromText(console, text, contours);
+  return true;
+}
+
+void ContourValuesFromText(platform::Console& console, std::string_view text,
+                           ContourValues& contours) {
+  if (!HoldsContourValues(text))
+    return UsePresets(console, ContourFileFailure::kNoValues, contours);
   contours = ParseContourValues(text);
   if (KeepValuesInOrder(contours)) {
     kelsub::PrintCentred(console, 15, "ERROR VALUE OUT OF ORDER");
     kelsub::PrintCentred(console, 17, " USING THE FIRST " + CountText(contours.count) + " VALUES ");
     kelsub::PressAnyKey(console);
   }
-  return true;
 }
 
 }  // namespace mordax

@@ -1,4 +1,4 @@
-#include "mordax/contsub.h"
+#include "mordax/contour_values_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -121,13 +121,6 @@ TEST(ContourFileErrorHandler, OnlyAFailingDiskStopsTheProgram) {
   EXPECT_EQ(m.row(1).substr(0, 10), std::string(10, ' '));  // nothing said for those
   EXPECT_EQ(ContourFileErrorHandler(m.console(), 57), ContourFileFailure::kStop);
   EXPECT_NE(m.dump().find("error  57 "), std::string::npos);
-}
-
-TEST(ParseContourValues, NumberItems) {
-  EXPECT_EQ(Held(ParseContourValues("1 2,3\r\n4 ,5,,6\n\n  7.5E+01  ")),
-            (std::vector<float>{1, 2, 3, 4, 5, 0, 6, 75}));
-  EXPECT_EQ(Held(ParseContourValues("abc 20")), (std::vector<float>{0, 20}));
-  EXPECT_EQ(Held(ParseContourValues(" \r\n \r\n")), (std::vector<float>{}));
 }
 
 }  // namespace

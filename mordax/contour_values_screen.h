@@ -3,6 +3,8 @@
 // CONTSUB: the contour resistivities MORDAX reports depths for, from "contval.dat" in the working
 // directory (edited by hand) or, when there is none, the built-in list.
 
+#include <string_view>
+
 #include "keltra/contour_depths.h"
 #include "keltra/contour_values.h"
 
@@ -28,5 +30,11 @@ ContourFileFailure ContourFileErrorHandler(platform::Console& console, int code)
 /// the first value smaller than the one before it, with "ERROR VALUE OUT OF ORDER" and a key
 /// press. Returns false when a failure of the disk means that the program must stop.
 bool LoadContourValues(platform::Machine& machine, ContourValues& contours);
+
+/// What LoadContourValues makes of the text of a "contval.dat" it could read, with the same
+/// messages: the presets after " contval.dat HOLDS NO CONTOUR VALUES " for a text that holds none,
+/// the values otherwise, cut where they leave their order. No drive: the fuzzers read texts so.
+void ContourValuesFromText(platform::Console& console, std::string_view text,
+                           ContourValues& contours);
 
 }  // namespace mordax

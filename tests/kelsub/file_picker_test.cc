@@ -1,4 +1,4 @@
-#include "kelsub/drct.h"
+#include "kelsub/file_picker.h"
 
 #include <gtest/gtest.h>
 
