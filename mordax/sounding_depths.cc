@@ -24,9 +24,11 @@ Step Refused(Mordax& mordax, const std::string& message) {
 }
 
 // The model's header, or nothing when the reader refuses what the file holds (a short file, an
-// item that is no number): that is this file's fault, told as such. A drive that is not ready and
-// a file that is gone are thrown on, to the handler.
-std::optional<kelsub::LayeredModelFileHeader> ReadModel(Mordax& mordax, const std::string& path) {
+// item that is no number, far more bytes than any model has: `tooLarge`): that is this file's
+// fault, told as such. A drive that is not ready and a file that is gone are thrown on, to the
+// handler.
+std::optional<kelsub::LayeredModelFileHeader> ReadModel(Mordax& mordax, const std::string& path,
+                                                        bool& tooLarge) {
   try {
     return kelsub::ReadLayeredModelFile(mordax.machine.files, path, mordax.state.model);
   } catch (const platform::MachineError& e) {
@@ -34,6 +36,7 @@ std::optional<kelsub::LayeredModelFileHeader> ReadModel(Mordax& mordax, const st
     if (code == platform::errc::kDiskNotReady || code == platform::errc::kFileNotFound ||
         code == platform::errc::kPathNotFound)
       throw;
+    tooLarge = code == platform::errc::kFileTooLarge;
     return std::nullopt;
   }
 }
@@ -44,13 +47,15 @@ Step ContourDepthsOfSounding(Mordax& mordax) {
   MordaxState& state = mordax.state;
   const std::string path = OnDrive(state, state.dataDirectory + "\\" + state.choice);
   std::optional<kelsub::LayeredModelFileHeader> header;
+  bool tooLarge = false;
   ProbeResult file = Probe(mordax, {ContourDepthsOfSounding, "ContourDepthsOfSounding"},
-                           [&] { header = ReadModel(mordax, path); });
+                           [&] { header = ReadModel(mordax, path, tooLarge); });
   if (file.resume) return *file.resume;
   if (!file.answered) {
     state.lastError = -1;  // told here, as the drive check tells its own
     return Refused(mordax, " FILE " + state.choice + " NOT FOUND ");
   }
+  if (tooLarge) return Refused(mordax, " " + state.choice + " IS OVER 1 MB: NO MODEL FILE ");
   if (!header) return Refused(mordax, " FILE " + state.choice + " CANNOT BE READ ");
   state.title = header->title;
   state.unit = header->unit;

@@ -82,6 +82,11 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
     return 2;
   }
+  // A picture that cannot be written is refused before the survey is read, for the reason.
+  if (const auto why = WhyNotWritable(command.output)) {
+    err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
+    return 1;
+  }
   mordax::ContourValues contours;
   if (!ContourValuesFor(command.contoursPath, contours, err)) return 1;
   std::optional<std::map<std::string, double>> positions;

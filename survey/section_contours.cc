@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "survey/section_font.h"
+
 namespace survey {
 
 namespace {
@@ -118,18 +120,26 @@ void DrawContours(const Section& section, const SectionLayout& l, std::vector<Sh
         Run run;
         for (std::size_t c = j, i = first; i != kNone; i = c + 1 < n ? next[c][i] : kNone, ++c)
           run.points.emplace_back(l.columnCentre[c], l.DepthY(at[c][i]));
-        if (run.points.size() == 1) {
-          // A crossing no neighbour shares: a short mark across its column.
+        const bool mark = run.points.size() == 1;
+        std::vector<std::pair<double, double>> places;
+        if (mark) {
+          // A crossing no neighbour shares: a short mark across its column, labelled beside it
+          // where there is room, so that the label does not hide the mark it names.
           const double half = std::min(8.0, (l.columnRight[j] - l.columnLeft[j]) / 2);
           const auto [x, y] = run.points[0];
           run.points = {{x - half, y}, {x + half, y}};
+          const double beside = half + TextWidth(Label(value), kLabelSize) / 2 + 3;
+          places = {{x + beside, y}, {x - beside, y}, {x, y}};
+        } else {
+          places = LabelPlaces(run);
         }
         for (double width : {3.0, 1.0})
           for (std::size_t p = 0; p + 1 < run.points.size(); ++p)
             lines.push_back(Line(run.points[p].first, run.points[p].second, run.points[p + 1].first,
                                  run.points[p + 1].second, width > 1 ? kBlack : kWhite, width,
                                  "contours"));
-        for (const auto& [x, y] : LabelPlaces(run)) {
+        for (const auto& place : places) {
+          const auto [x, y] = place;
           Shape label = Text(x, y + kLabelSize * 0.36, Label(value), kLabelSize,
                              Shape::Anchor::kMiddle, "contour-labels");
           label.boxed = true;
@@ -137,6 +147,8 @@ void DrawContours(const Section& section, const SectionLayout& l, std::vector<Sh
           TextBox box = BoxOf(label);
           const double right = std::max(0.0, frame.x0 - box.x0) - std::max(0.0, box.x1 - frame.x1);
           const double down = std::max(0.0, frame.y0 - box.y0) - std::max(0.0, box.y1 - frame.y1);
+          // A label beside a mark that the frame would push sideways back over it goes elsewhere.
+          if (mark && &place != &places.back() && right != 0) continue;
           label.x0 += right, label.y0 += down;
           box = BoxOf(label);
           if (box.x0 < frame.x0 || box.x1 > frame.x1 || box.y0 < frame.y0 || box.y1 > frame.y1)

@@ -154,7 +154,7 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
     try {
       column.crossings = Crossings(depths, rhos, count, contours);
     } catch (const keltra::EngineError& e) {
-      leaveOut(e.what());
+      leaveOut(EngineFailureInWords(e));
       continue;
     }
     for (int i = 1; i <= count; ++i) {

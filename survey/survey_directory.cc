@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "kelsub/console_routines.h"
+#include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
 #include "keltra/engine_error.h"
 #include "keltra/sounding_names.h"
@@ -126,6 +128,12 @@ std::string SurveyFiles::read(std::string_view name) const {
     ::close(fd);
     throw platform::MachineError(platform::errc::kPathFileAccessError, path.string());
   }
+  // No file of a survey is near this size: a larger one is refused before it takes the memory.
+  auto tooLarge = [&] {
+    ::close(fd);
+    throw platform::MachineError(platform::errc::kFileTooLarge, path.string());
+  };
+  if (static_cast<std::uintmax_t>(status.st_size) > platform::FileSystem::kMaxReadBytes) tooLarge();
   std::string contents;
   char buffer[65536];
   for (;;) {
@@ -138,6 +146,7 @@ std::string SurveyFiles::read(std::string_view name) const {
     }
     if (got == 0) break;
     contents.append(buffer, static_cast<std::size_t>(got));
+    if (contents.size() > platform::FileSystem::kMaxReadBytes) tooLarge();  // it grew meanwhile
   }
   ::close(fd);
   return contents;
@@ -168,7 +177,10 @@ template <typename Read>
 auto ReadText(const SurveyFiles& files, std::string_view name, Read read) {
   const std::string text = files.read(name);
   try {
-    return read(text);
+    auto header = read(text);
+    // Held as KELTRA holds it, so a title line of a megabyte is not written back into a model.
+    header.title = kelsub::TitleAsHeld(std::move(header.title));
+    return header;
   } catch (const keltra::EngineError& e) {
     if (e.failure() != keltra::EngineFailure::kTextEndsEarly) throw;
     throw platform::MachineError(platform::errc::kInputPastEnd, e.what());

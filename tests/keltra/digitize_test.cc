@@ -97,6 +97,21 @@ TEST_F(Digitize, ATypedSoundingMayChangeItsNumberFirst) {
   EXPECT_EQ(DigitizeSounding(run.keltra).screen, kMainMenu.screen);
 }
 
+TEST_F(Digitize, ANewNumberOfAnotherSoundingsDgtAsksAndNGoesBackToTheNumber) {
+  run.state().typedIn = true;
+  platform::ScriptedMachine::writeHostFile(
+      run.machine.driveDirectory('C') / "NORTHVAL" / "NORT8.DGT", "sounding 8");
+  run.machine.keys("Y").keys("Y").line("8").keys("N").keys("Y").line("9").keys(" ");
+  EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
+  EXPECT_EQ(HostFile("NORT8.DGT"), "sounding 8");
+  EXPECT_EQ(HostFile("NORT9.DGT").substr(0, 16), "NORTH VALLEY 9\r\n");
+  const platform::RecordingPresenter& seen = run.machine.presenter();
+  const int asked = seen.firstFrameWith(" NORTHVAL 8 (DGT) already Exists! ");
+  ASSERT_GE(asked, 0);
+  EXPECT_GT(seen.firstFrameWith("Modify sounding number = 8 ? (Y/N/<Esc>)", asked), asked);
+  EXPECT_EQ(run.machine.keysLeft(), 0u);
+}
+
 TEST_F(Digitize, ALoadedSoundingsCurveReplacesATypedDgtOnlyAfterAsking) {
   platform::ScriptedMachine::writeHostFile(
       run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.DGT", "typed by hand");

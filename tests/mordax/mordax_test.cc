@@ -10,6 +10,7 @@
 
 #include "kelsub/sounding_file.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "platform/scripted/scripted_machine.h"
 #include "support/odd_files.h"
 
@@ -484,6 +485,7 @@ TEST(Mordax, FilesThatCannotBeUsedAreReportedAndTheListComesBack) {
   struct Case {
     const char* contents;  // nullptr: the file vanishes after the listing
     const char* message;
+    std::size_t blanksAfter = 0;  // appended to the contents
   };
   const Case cases[] = {
       {nullptr, " FILE NORT1.LYR NOT FOUND "},
@@ -501,12 +503,15 @@ TEST(Mordax, FilesThatCannotBeUsedAreReportedAndTheListComesBack) {
        " NORT1.LYR HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE "},
       {"T\r\nMETERS\r\n 3 \r\n 1   10 \r\n 1E30   100 \r\n 99999   1000 \r\n",
        " NORT1.LYR HOLDS A DEPTH OR RESISTIVITY THAT IS NOT USABLE "},
+      // A good model, then far more than any model file holds: refused before it is read whole.
+      {"T\r\nMETERS\r\n 3 \r\n 2   10 \r\n 10   100 \r\n 99999   1000 \r\n",
+       " NORT1.LYR IS OVER 1 MB: NO MODEL FILE ", platform::FileSystem::kMaxReadBytes},
   };
   for (const Case& c : cases) {
     auto setUp = [&c](MordaxRun& run) {
       fs::path file = run.m.driveDirectory('C') / "NORTH" / "NORT1.LYR";
       if (c.contents) {
-        std::string text = c.contents;
+        std::string text = c.contents + std::string(c.blanksAfter, ' ');
         for (int layers : {51, 95})
           if (text.find(" " + std::to_string(layers) + " ") != std::string::npos)
             for (int i = 1; i <= layers; ++i) text += " " + std::to_string(i) + "   10 \r\n";

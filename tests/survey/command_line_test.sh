@@ -117,6 +117,9 @@ elif command -v python3 >/dev/null; then
   python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' section.svg || fail "section.svg is not well-formed XML"
 fi
 grep -q "Distance (m)" section.svg || fail "the positioned section has no distance axis"
+"$tool" section northval -o missing/section.png >out 2>err; expect_status 1 $? "section into no directory"
+[ "$(cat err)" = "keltra-survey: cannot write missing/section.png: the directory $work/missing does not exist" ] ||
+  fail "section into no directory: $(cat err)"
 # The contour values as MORDAX takes them: contval.dat here, or the file named.
 printf '33\r\n77\r\n' >contval.dat
 "$tool" section northval -o here.svg 2>err; expect_status 0 $? "section with contval.dat"

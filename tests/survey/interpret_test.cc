@@ -23,6 +23,7 @@
 #include "keltra/keltra.h"
 #include "keltra/sounding_text.h"
 #include "platform/error.h"
+#include "platform/file_system.h"
 #include "platform/scripted/scripted_machine.h"
 #include "support/survey_fixture.h"
 #include "survey/command_line.h"
@@ -176,6 +177,21 @@ TEST_F(SurveyTest, TheTableTellsTheFitsAndTheBadFilesAndTheRestCarryOn) {
     EXPECT_FALSE(Lyr(base).empty()) << base;
   for (const char* base : {"NORT4", "NORT5"})
     EXPECT_FALSE(fs::exists(area() / (std::string(base) + ".LYR")));
+}
+
+TEST_F(SurveyTest, TheModelsOfFailedSoundingsAreNamedAsLeftAsTheyWere) {
+  // NORT4's model of an earlier reading, NORT1's too: the one whose sounding now fails is named.
+  const std::string earlier = "NORTH 4\r\nMETERS\r\n 3 \r\n 2 10\r\n 9 100\r\n 99999 50\r\n";
+  for (const char* base : {"NORT4", "NORT1"})
+    std::ofstream(area() / (std::string(base) + ".LYR"), std::ios::binary) << earlier;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunInterpret(CommandFor(area(), {}), out, err, false), 1);
+  EXPECT_EQ(err.str(),
+            "keltra-survey: NORT4.LYR left as it was: its sounding failed, so the model is of an "
+            "earlier reading\n"
+            "keltra-survey: 7 soundings: 4 ok, 1 check, 2 failed\n");
+  EXPECT_EQ(Lyr("NORT4"), earlier);
+  EXPECT_NE(Lyr("NORT1"), earlier);
 }
 
 TEST_F(SurveyTest, TheFiguresOfARow) {
@@ -351,6 +367,7 @@ TEST_F(SurveyTest, WhatTheFileSaysIsReadAsAUserMeantIt) {
   const std::string points = "1 100\r\n2 90\r\n3 80\r\n5 70\r\n8 65\r\n12 60\r\n20 62\r\n";
   const struct {
     std::string text, status, message, unit;
+    std::string title = "T";  // the model's title line
   } cases[] = {
       {"T\r\nfeet\r\n" + points, "ok", "", "FEET"},
       {"T\r\n Ft \r\n" + points, "ok", "", "FEET"},
@@ -378,17 +395,24 @@ TEST_F(SurveyTest, WhatTheFileSaysIsReadAsAUserMeantIt) {
       {"T\r\nMETERS\r\n1 100\r\n2 90\r\n3 80\r\n5 68\r\n5 72\r\n8 65\r\n12 60\r\n", "ok",
        "points 4 and 5 at 5 m averaged into one (the geometric mean of their resistivities)",
        "METERS"},
+      // Refused before it is read whole, not held in memory.
+      {"T\r\nMETERS\r\n" + points + std::string(platform::FileSystem::kMaxReadBytes, ' '), "failed",
+       "reading: larger than 1 MB, no sounding, model or contour file", ""},
+      // A title line far longer than any KELTRA writes is held as KELTRA holds it.
+      {std::string(200'000, 'T') + "\r\nMETERS\r\n" + points, "ok", "", "METERS",
+       std::string(kelsub::kMaxTitleLength, 'T')},
   };
   InterpretCommand command = CommandFor(area(), {});
   for (const auto& c : cases) {
     std::ofstream(area() / "NORT77.FLD", std::ios::binary | std::ios::trunc) << c.text;
     fs::remove(area() / "NORT77.LYR");
     const SoundingResult r = One("NORT77.FLD", command);
-    EXPECT_EQ(StatusText(r.status), c.status) << c.text;
-    EXPECT_EQ(r.message, c.message) << c.text;
+    EXPECT_EQ(StatusText(r.status), c.status) << c.text.substr(0, 80);
+    EXPECT_EQ(r.message, c.message) << c.text.substr(0, 80);
     if (!c.unit.empty()) {
       const std::string lyr = Lyr("NORT77");
-      EXPECT_EQ(lyr.substr(0, lyr.find("\r\n", 3) + 2), "T\r\n" + c.unit + "\r\n") << c.text;
+      const std::size_t unitEnd = lyr.find("\r\n", lyr.find("\r\n") + 2) + 2;
+      EXPECT_EQ(lyr.substr(0, unitEnd), c.title + "\r\n" + c.unit + "\r\n") << c.text.substr(0, 80);
     }
   }
 }

@@ -552,6 +552,11 @@ TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
   EXPECT_TRUE(drawn(x[1], 22, x[2], 25));
   EXPECT_TRUE(drawn(x[1] - 8, 1, x[1] + 8, 1));  // the shallow one's own mark
   EXPECT_EQ(lines.size(), 3u);
+  // The mark's label stands beside it, not over it.
+  const std::vector<Shape> labels = ShapesOf(DrawSection(section, layout, {}), "contour-labels");
+  ASSERT_EQ(labels.size(), 2u);
+  const TextBox markBox{x[1] - 8, layout.DepthY(1) - 1, x[1] + 8, layout.DepthY(1) + 1};
+  for (const Shape& label : labels) EXPECT_FALSE(BoxOf(label).Overlaps(markBox)) << label.x0;
 }
 
 TEST(SectionContours, LabelsStayInsideTheFrameAndNeverOverlapNorDoLinesGoBelowWhatIsSeen) {

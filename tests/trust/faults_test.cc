@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "keltra/curve_review.h"
 #include "keltra/steps.h"
 #include "keltra/wenner_filter.h"
@@ -191,21 +196,53 @@ TEST(Faults, EverySaveKeepsTheEarlierFileAndTheSoundingAndAsksAgain) {
   EXPECT_EQ(injected, 15);
 }
 
+// A directory that refuses new files while it lives, to root as well where the file system takes
+// the immutable attribute (as root runs CI, the mode alone would show nothing there).
+class ProtectedDirectory {
+ public:
+  explicit ProtectedDirectory(fs::path dir) : dir_(std::move(dir)) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (!Refuses()) immutable_ = SetImmutable(true);
+  }
+  ~ProtectedDirectory() { Lift(); }
+  void Lift() {
+    if (immutable_) SetImmutable(false);
+    immutable_ = false;
+    fs::permissions(dir_, fs::perms::owner_all);
+  }
+  bool Refuses() const {
+    const int fd = ::open((dir_ / "PROBE").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return true;
+    ::close(fd);
+    fs::remove(dir_ / "PROBE");
+    return false;
+  }
+
+ private:
+  bool SetImmutable(bool on) const {
+    const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+  fs::path dir_;
+  bool immutable_ = false;
+};
+
 TEST(Faults, HostPermissionsRefuseTheWriteLikeAWriteProtectedDisk) {
   for (const Save& save : kSaves) {
     SavedSounding s;
-    fs::permissions(s.area, fs::perms::owner_read | fs::perms::owner_exec);
-    // A user who may write anyway (root) cannot see this fault.
-    bool writable = static_cast<bool>(std::ofstream(s.area / "PROBE"));
-    if (writable) {
-      fs::remove(s.area / "PROBE");
-      GTEST_SKIP() << "the directory stays writable for this user";
-    }
+    ProtectedDirectory protect(s.area);
+    if (!protect.Refuses()) GTEST_SKIP() << "no directory here refuses this user's writes";
     s.run.machine.keys(save.keys);
     EXPECT_EQ(s.run.runFrom(keltra::kCurveReview), save.screen) << save.file;
     EXPECT_TRUE(Shows(s.run.machine, " DISK WRITE PROTECTED ?")) << save.file << "\n"
                                                                  << s.run.machine.dump();
-    fs::permissions(s.area, fs::perms::owner_all);
+    protect.Lift();
     EXPECT_EQ(platform::ScriptedMachine::readHostFile(s.area / save.file),
               SavedSounding::Earlier(save.file));
     EXPECT_EQ(Names(s.area).size(), 3u);
