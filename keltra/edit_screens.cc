@@ -165,12 +165,7 @@ Step EditMenu(Keltra& k) {
       EmptyListsWarning(c);
       continue;
     }
-    if (s.kind == kelsub::SoundingKind::kDigitized) {
-      for (int i = 1; i <= s.pointCount; ++i) {
-        s.digitizedSpacings[i] = s.spacings[i];
-        s.digitizedResistivities[i] = s.resistivities[i];
-      }
-    }
+    if (s.kind == kelsub::SoundingKind::kDigitized) kelsub::TakePlottedCurveAsDigitized(s);
     return kCurveReview;
   }
 }

@@ -6,6 +6,10 @@
 # What building KELTRA, MORDAX and keltra-survey needs (a build without the tests: run.sh's).
 KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev libfreetype-dev
   fonts-dejavu-core nlohmann-json3-dev)
+# What the tests in real terminals need: an X server, xterm, mlterm and kitty, a scalable font (for
+# xterm's 16-point case), the tools that drive and photograph them, and Xlib for the tool that
+# watches a window's frames. CI installs them (.ci/run); without them those tests are skipped.
+KELTRA_X11_TEST_PACKAGES=(xterm mlterm kitty xvfb xdotool imagemagick fonts-dejavu-core libx11-dev)
 # What the whole test suite needs beyond the build; clang-format checks the sources' layout;
 # chromium and poppler-utils render the HTML report to a screenshot and printed pages; cpack
 # finds the Debian package's dependencies with dpkg-dev and file, and lintian checks the package.

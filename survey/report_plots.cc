@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "keltra/arithmetic.h"
 #include "survey/colour_map.h"
 #include "survey/svg_text.h"
 
@@ -17,7 +18,7 @@ constexpr double kLeft = 70, kRight = 705;
 constexpr double kPlotTop = 34, kPlotBottom = 290;
 constexpr double kResidualTop = 350, kResidualBottom = 410;
 
-constexpr double kMetresPerFoot = 0.3048;
+constexpr double kMetresPerFoot = kelsub::kMetresPerFootExact;
 
 constexpr char kFont[] = "font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\"";
 

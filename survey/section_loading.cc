@@ -6,6 +6,7 @@
 #include <span>
 
 #include "kelsub/sounding_file.h"
+#include "keltra/arithmetic.h"
 #include "keltra/engine_error.h"
 #include "platform/error.h"
 #include "survey/sounding_checks.h"
@@ -17,9 +18,8 @@ namespace survey {
 
 namespace {
 
-// Exactly 0.3048 in double precision, for the section's double depths: kelsub::kMetresPerFoot is
-// KELTRA's single-precision factor, which as a double is 0.30480000376... and would move them.
-constexpr double kMetresPerFoot = 0.3048;
+// The section's depths are double: the factor exactly, not KELTRA's single-precision one.
+constexpr double kMetresPerFoot = kelsub::kMetresPerFootExact;
 
 std::string ProblemText(mordax::ModelProblem problem) {
   switch (problem) {

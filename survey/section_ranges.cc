@@ -3,13 +3,14 @@
 #include <cmath>
 #include <map>
 
+#include "keltra/arithmetic.h"
 #include "keltra/ascii.h"
 
 namespace survey {
 
 namespace {
 
-constexpr double kMetresPerFoot = 0.3048;
+constexpr double kMetresPerFoot = kelsub::kMetresPerFootExact;
 // Depths agree when they differ by no more than the LYR file's single precision and rounding.
 constexpr double kSameDepth = 1e-5;
 

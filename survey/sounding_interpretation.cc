@@ -108,12 +108,7 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
   if (file.digitized) kelsub::PlotDigitizedCurve(s);
   if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
   prepared.notes = TidyFieldPoints(s, unit);
-  if (file.digitized) {
-    for (int i = 1; i <= s.pointCount; ++i) {
-      s.digitizedSpacings[i] = s.spacings[i];
-      s.digitizedResistivities[i] = s.resistivities[i];
-    }
-  }
+  if (file.digitized) kelsub::TakePlottedCurveAsDigitized(s);
   if (metres && unit == kelsub::LengthUnit::kFeet) {
     // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
     kelsub::ConvertSpacingsToMetres(s);

@@ -13,6 +13,13 @@ void PlotDigitizedCurve(Sounding& sounding) {
   }
 }
 
+void TakePlottedCurveAsDigitized(Sounding& sounding) {
+  for (int i = 1; i <= std::min<int>(sounding.pointCount, kMaxPoints); ++i) {
+    sounding.digitizedSpacings[i] = sounding.spacings[i];
+    sounding.digitizedResistivities[i] = sounding.resistivities[i];
+  }
+}
+
 void ConvertSpacingsToMetres(Sounding& sounding) {
   sounding.convertedToMetres = true;
   for (int i = 1; i <= std::min<int>(sounding.pointCount, kMaxPoints); ++i) {

@@ -3,6 +3,8 @@
 #   tmux_shell NAME [VAR=VALUE ...]                        a session running a plain shell
 #   tmux_keys NAME KEY ...        keys as tmux names them (Enter, Escape, Up, F1, BSpace, "text")
 #   tmux_type NAME TEXT           the characters of TEXT, literally
+#   tmux_bytes_apart NAME MS HEX ...   each byte written on its own, MS milliseconds apart;
+#                                 TMUX_APART_GAP_MS the longest gap there really was
 #   tmux_wait NAME ROW COL TEXT [SECONDS]   waits until TEXT stands at ROW, COL (from 1); fails on
 #                                 time-out with the screen shown
 #   tmux_wait_any NAME TEXT [SECONDS]       waits until TEXT stands anywhere on the screen
@@ -64,6 +66,43 @@ tmux_keys() {
 }
 
 tmux_type() { _tmux send-keys -t "$1" -l "$2"; }
+
+# The bytes go through one control client of the server, attached to a session of its own (so the
+# program's session stays unwatched, and its size and bell marks are its own), each once the one
+# before is in the pane: no process starts between two of them, so a loaded machine stretches
+# the gaps little. Each gap is measured from the server's word that a byte went in.
+TMUX_APART_GAP_MS=0
+tmux_bytes_apart() {
+  local name="$1" gap="$2" line pause hex previous="" now gap_ms
+  shift 2
+  _tmux has-session -t _apart 2>/dev/null ||
+    _tmux new-session -d -s _apart -x 80 -y 25 "sleep 3600"
+  coproc TMUX_CONTROL { _tmux -C attach-session -t _apart -f ignore-size,no-output 2>&1; }
+  exec {pause}<> <(:)  # a pipe that never has data: read -t on it is a pause without a process
+  # answered COMMAND: sends it and reads up to the end of its answer.
+  answered() {
+    printf '%s\n' "$1" >&"${TMUX_CONTROL[1]}"
+    while read -r -t 10 -u "${TMUX_CONTROL[0]}" line; do
+      case "$line" in %end* | %error*) return 0 ;; esac
+    done
+    fail "tmux's control client did not answer '$1'"
+  }
+  answered "display-message -p ready"
+  TMUX_APART_GAP_MS=0
+  for hex in "$@"; do
+    [ -n "$previous" ] && read -r -t "$(printf '0.%03d' "$gap")" -u "$pause" || true
+    answered "send-keys -t $name -H $hex"
+    now="${EPOCHREALTIME/./}"
+    if [ -n "$previous" ]; then
+      gap_ms=$(((now - previous) / 1000))
+      [ "$gap_ms" -le "$TMUX_APART_GAP_MS" ] || TMUX_APART_GAP_MS="$gap_ms"
+    fi
+    previous="$now"
+  done
+  local to_control="${TMUX_CONTROL[1]}" control_pid="$TMUX_CONTROL_PID"
+  exec {to_control}>&- {pause}<&-
+  wait "$control_pid" 2>/dev/null || true
+}
 
 tmux_screen() { _tmux capture-pane -p -t "$1"; }
 

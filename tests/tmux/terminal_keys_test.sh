@@ -38,26 +38,43 @@ refused_at_drive_menu() {
   tmux_wait "$name" 14 52 " " 1
 }
 
-split_up_arrow() {
-  tmux_keys "$1" -H 1b
-  sleep 0.005
-  tmux_keys "$1" -H 5b
-  sleep 0.005
-  tmux_keys "$1" -H 41
-}
-
-for term in xterm-256color tmux-256color; do
-  tmux_start k TERM="$term" KELTRA_DRIVES="C=$work/c" KELTRA_DISPLAY=E \
+# KELTRA under TERM $1 at its disk-drive menu.
+start_at_drive_menu() {
+  tmux_start k TERM="$1" KELTRA_DRIVES="C=$work/c" KELTRA_DISPLAY=E \
     KELTRA_PRINTER="$work/printer.txt" -- "$bin/keltra"
   _tmux new-window -d -t k:1 "sleep 600"
   tmux_wait k 25 26 " Press Any Key to Continue "
   tmux_keys k Space
   tmux_wait k 7 32 " DISK-DRIVE MENU "
+}
 
+# Up as three pieces 5 ms apart, well within the 40 ms a lone Esc waits for more. Pieces that a
+# loaded machine held apart for 30 ms or more say nothing about the split arrow (Esc alone leaves
+# the menu): then KELTRA is started afresh and the arrow sent again.
+split_up_arrow_refused() {
+  local term="$1" attempt
+  for attempt in 1 2 3; do
+    bell_clear k
+    tmux_bytes_apart k 5 1b 5b 41
+    if [ "$TMUX_APART_GAP_MS" -lt 30 ]; then
+      bell_wait k "a split arrow under $term"
+      tmux_wait k 7 32 " DISK-DRIVE MENU " 1
+      tmux_wait k 14 52 " " 1
+      return 0
+    fi
+    echo "the arrow's pieces came ${TMUX_APART_GAP_MS} ms apart: sent again" >&2
+    tmux_kill k
+    start_at_drive_menu "$term"
+  done
+  fail "the arrow's pieces could not be sent within 30 ms of each other"
+}
+
+for term in xterm-256color tmux-256color; do
+  start_at_drive_menu "$term"
   for key in KP1 M-a Home End F11 F12 BTab C-Up S-F5 M-F2 C-s C-q; do
     refused_at_drive_menu k "$key under $term" tmux_keys k "$key"
   done
-  refused_at_drive_menu k "a split arrow under $term" split_up_arrow k
+  split_up_arrow_refused "$term"
   refused_at_drive_menu k "a character beyond ASCII under $term" tmux_type k "é"
 
   # The keypad's digits are digits: 3 returns to this menu, 1 asks for the survey area.

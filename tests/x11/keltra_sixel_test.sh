@@ -8,7 +8,9 @@
 #   allows, centred, and the next text screen's page centred in the window;
 # - xterm with a 16-point font, whose page (about 1040 x 650 pixels) is beyond xterm's default
 #   limit of 1000 x 1000 for one picture: the picture shrunk within the limit, not dropped;
-# - mlterm (sixel) and kitty (its own graphics, which may reach the last row) at 120 x 40.
+# - mlterm (sixel) and kitty (its own graphics, which may reach the last row) at 120 x 40; in
+#   kitty the sounding is then digitized and interpreted, and of every frame the window showed
+#   from the title screen to the results plot none may be all black.
 # Skipped (status 77) where Xvfb, xterm, xdotool or ImageMagick is missing.
 # Usage: keltra_sixel_test.sh BIN_DIR
 set -euo pipefail
@@ -28,12 +30,25 @@ done
 
 work="$(mktemp -d)"
 xvfb_pid="" xterm_pid=""
+# Every frame the window shows, from start_watching on, one line each (watch-frames: milliseconds,
+# lit and blue in thousandths).
+watch_pid=""
+start_watching() {
+  "$bin/watch-frames" "$window" 120 >"$work/frames.txt" &
+  watch_pid=$!
+}
+stop_watching() {
+  [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
+  [ -n "$watch_pid" ] && wait "$watch_pid" 2>/dev/null || true
+  watch_pid=""
+}
 stop_xterm() {
   [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null || true
   [ -n "$xterm_pid" ] && wait "$xterm_pid" 2>/dev/null || true
   xterm_pid=""
 }
 cleanup() {
+  stop_watching
   stop_xterm
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -177,6 +192,48 @@ page_centred() {
   [ "$box" = "$want" ]
 }
 
+
+# wait_for FILE WHAT: waits until KELTRA has written FILE.
+wait_for() {
+  local deadline=$((SECONDS + 20))
+  until [ -f "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || keep_failed_shot "$2 was not saved"
+    sleep 0.1
+  done
+}
+
+# From the field plot of type_sounding on: the sounding saved, digitized and saved, interpreted
+# with the default options; returns once the results plot shows (a frame without the blue of the
+# working screen after one with it).
+to_results_plot() {
+  for key in y y n; do press "$key"; done # the curve is right; saved under its own number
+  wait_for "$work/drive/NORTHVAL/NORT12B.FLD" "the field sounding"
+  for key in space n n n y n; do press "$key"; done # no more, feet kept, no listing; digitized
+  wait_for "$work/drive/NORTHVAL/NORT12B.DGT" "the digitized curve"
+  press space
+  sleep 1 # the options screen (blue) is up
+  local mark
+  mark="$(wc -l <"$work/frames.txt")"
+  press n # the default options: the working screen, then the results
+  local deadline=$((SECONDS + 30))
+  until tail -n +"$((mark + 1))" "$work/frames.txt" | awk '$3 > 200 { blue = 1 }
+      blue && $3 == 0 && $2 > 0 { found = 1 } END { exit !found }'; do
+    [ "$SECONDS" -lt "$deadline" ] || { shot; keep_failed_shot "the results plot did not show"; }
+    sleep 0.2
+  done
+  sleep 0.5
+}
+
+# No frame seen since start_watching was wholly black: between two screens the terminal never
+# shows a frame that the PC did not (cells cleared before the picture came, say).
+no_blank_frame() {
+  stop_watching
+  local blank
+  blank="$(awk '$2 == 0 { print $1 " ms" }' "$work/frames.txt" | tr '\n' ' ')"
+  [ -z "$blank" ] || fail "$1: an all-black frame at $blank($(wc -l <"$work/frames.txt") frames seen)"
+  echo "$1: $(wc -l <"$work/frames.txt") frames, none of them blank"
+}
+
 xterm=(xterm -ti vt340 -geometry 80x25+0+0 -b 0 -bw 0)
 start_keltra "${xterm[@]}" -fn fixed -e "$bin/keltra"
 type_sounding
@@ -217,8 +274,15 @@ fi
 if command -v kitty >/dev/null 2>&1; then
   start_keltra kitty -o initial_window_width=120c -o initial_window_height=40c \
     -o remember_window_size=no -o window_padding_width=0 "$bin/keltra"
+  [ -x "$bin/watch-frames" ] && start_watching
   type_sounding
   expect_grid 120 40 kitty 16384 "kitty, 120 x 40"
+  if [ -n "$watch_pid" ]; then
+    to_results_plot
+    no_blank_frame "kitty, from the title screen to the results plot"
+  else
+    echo "watch-frames was not built (Debian: libx11-dev): kitty's frames are not watched"
+  fi
   stop_xterm
 else
   echo "kitty is not installed: its case is not run"

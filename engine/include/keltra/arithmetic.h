@@ -11,6 +11,10 @@ float Log10(float x);
 /// Metres in one foot: the factor of every conversion between the two units.
 inline constexpr float kMetresPerFoot = 0.3048f;
 
+/// The same factor exactly, for lengths held in double precision (keltra-survey's section and
+/// report): kMetresPerFoot as a double is 0.30480000376... and would move them.
+inline constexpr double kMetresPerFootExact = 0.3048;
+
 /// A length in metres in feet: metres / kMetresPerFoot, the one conversion back (the way there is
 /// the product with kMetresPerFoot, as ConvertSpacingsToMetres takes it).
 float FeetOf(float metres);

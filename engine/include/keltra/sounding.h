@@ -63,6 +63,10 @@ struct Sounding {
 /// are its digitized points): points 1..pointCount, held to 45.
 void PlotDigitizedCurve(Sounding& sounding);
 
+/// The other way: the plotted points become the digitized curve, for a digitized sounding whose
+/// points were typed, edited or tidied as plotted ones. Points 1..pointCount, held to 45.
+void TakePlottedCurveAsDigitized(Sounding& sounding);
+
 /// The answer Y to the conversion from feet to metres: the spacings times kMetresPerFoot (for a
 /// digitized sounding its digitized spacings, which its plotted spacings then follow), and the
 /// mark that they were converted. The unit's text, kept beside the sounding, becomes
