@@ -12,6 +12,8 @@ namespace survey {
 namespace {
 
 // Half an A4 page of 273 mm within its margins holds one panel; plots keep their proportions.
+// Printed, the section keeps about its size on the screen (its lettering stays readable) and
+// the pseudosection follows it, on the next page when it does not fit under it.
 constexpr char kStyle[] = R"(
 :root { color: #000; background: #fff; }
 body { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; font-size: 14px;
@@ -30,7 +32,8 @@ table { border-collapse: collapse; width: 100%; font-size: 12px; }
 th, td { border: 1px solid #777; padding: 3px 5px; vertical-align: top; text-align: left; }
 th { background: #e8e8e8; }
 td.number { text-align: right; white-space: nowrap; }
-td.model { font-size: 11px; width: 45%; }
+td.model { font-size: 11px; width: 40%; }
+td.status-cell { min-width: 9em; }
 tr { break-inside: avoid; }
 .status { font-weight: bold; }
 .status-check .status::before { content: "\26A0  "; }
@@ -43,13 +46,15 @@ tr.status-failed td.status-cell { background: #d8d8d8; }
 @page { size: A4; margin: 12mm; }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
-  .figures, .soundings { break-after: page; }
+  h2, h3 { break-after: avoid; }
+  figure { break-inside: avoid; }
+  .soundings { break-after: page; }
   .panel { box-sizing: border-box; height: 136mm; overflow: hidden; break-inside: avoid;
            padding: 3mm 0 0; }
   .panels > h2 { display: none; }
   .panel:nth-of-type(2n) { break-after: page; }
   .panel svg { width: auto; max-width: 100%; height: 112mm; }
-  .figures svg { max-height: 105mm; width: auto; }
+  .figures svg { max-height: 190mm; width: auto; }
 }
 )";
 
@@ -65,18 +70,15 @@ std::string Optional(const std::optional<double>& value) { return value ? Fixed3
 
 std::string StatusClass(Status status) { return "status-" + std::string(StatusText(status)); }
 
-bool Unbounded(const LayerValues& layer, std::string_view side) {
-  return std::find(layer.unbounded.begin(), layer.unbounded.end(), side) != layer.unbounded.end();
-}
-
 // "12.3", or "12.3 (10.1-15.0)" with its range; a side the search could not bound is written
 // as its limit with "<=" or ">=".
 std::string WithRange(const LayerValues& layer, const std::string& name, double value,
                       const std::optional<double>& low, const std::optional<double>& high) {
   std::string text = Significant(value);
   if (!low || !high) return text;
-  return text + " (" + (Unbounded(layer, name + "_min") ? "&#8804;" : "") + Significant(*low) +
-         "&#8211;" + (Unbounded(layer, name + "_max") ? "&#8805;" : "") + Significant(*high) + ")";
+  return text + " (" + (IsUnbounded(layer, name + "_min") ? "&#8804;" : "") + Significant(*low) +
+         "&#8211;" + (IsUnbounded(layer, name + "_max") ? "&#8805;" : "") + Significant(*high) +
+         ")";
 }
 
 std::string ModelCell(const ReportSounding& s) {

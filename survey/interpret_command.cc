@@ -116,7 +116,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
       }
     };
     write(command.csvPath, FormatCsv(results));
-    write(command.jsonPath, FormatJson(results));
+    write(command.jsonPath, FormatJson(results, command));
     return written;
   };
   const std::string directoryName = SurveyDirectoryName(command.directory);

@@ -58,6 +58,28 @@ LayerValues Layer(const Json& object, std::size_t index) {
   return layer;
 }
 
+InterpretedOptions Options(const Json& object, std::size_t index) {
+  if (!object.is_object()) Refuse(index, "\"options\" is not an object");
+  InterpretedOptions options;
+  if (const auto layers = object.find("layers"); layers != object.end() && !layers->is_null()) {
+    if (layers->is_string() && layers->get<std::string>() == "auto")
+      options.layers = "auto";
+    else if (layers->is_number_unsigned() && layers->get<unsigned>() >= 1 &&
+             layers->get<unsigned>() <= 100)
+      options.layers = std::to_string(layers->get<unsigned>());
+    else
+      Refuse(index, "\"layers\" of the options is neither \"auto\" nor a count");
+  }
+  options.layersPerCycle = PositiveMember(object, "layers_per_cycle", index);
+  options.shift = PositiveMember(object, "shift", index);
+  options.bottom = PositiveMember(object, "bottom", index);
+  if (const auto metres = object.find("metres"); metres != object.end() && !metres->is_null()) {
+    if (!metres->is_boolean()) Refuse(index, "\"metres\" is not true or false");
+    options.metres = metres->get<bool>();
+  }
+  return options;
+}
+
 }  // namespace
 
 std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text) {
@@ -94,6 +116,8 @@ std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text) 
       if (!layers->is_array()) Refuse(i, "\"layers\" is not a list");
       for (const Json& layer : *layers) s.layers.push_back(Layer(layer, i));
     }
+    if (const auto options = object.find("options"); options != object.end() && !options->is_null())
+      s.options = Options(*options, i);
     soundings.push_back(std::move(s));
   }
   return soundings;

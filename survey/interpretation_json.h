@@ -1,9 +1,9 @@
 #pragma once
 
 // Reading back the JSON that `interpret --json` writes: an array with one object per sounding
-// (file, title, method, status, message, points, rms_percent, exact_rms_percent, and layers
+// (file, title, method, status, message, points, rms_percent, exact_rms_percent, layers
 // from the surface down with their ranges, null where unknown, and the sides of the ranges that
-// reached the search's limit).
+// reached the search's limit, and the options the model was made with).
 
 #include <optional>
 #include <stdexcept>
@@ -15,8 +15,19 @@
 
 namespace survey {
 
+/// What interpret made a model with, as its JSON's "options" tell it.
+struct InterpretedOptions {
+  std::string layers;  // blocky: "auto" or the count; empty for the smooth method
+  std::optional<double> layersPerCycle;
+  std::optional<double> shift;   // none: searched
+  std::optional<double> bottom;  // the bottom layer's resistivity, ohm-m; none: free
+  bool metres = false;           // spacings in feet converted to metres first
+  bool operator==(const InterpretedOptions&) const = default;
+};
+
 struct InterpretedSounding {
   std::string file, title, method, status, message;
+  std::optional<InterpretedOptions> options;  // none in a JSON without them
   std::optional<int> points;
   std::optional<double> rmsPercent, exactRmsPercent;
   std::vector<LayerValues> layers;

@@ -1,5 +1,7 @@
 #include "survey/json_report.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace survey {
@@ -20,9 +22,30 @@ json LayerJson(const LayerValues& layer) {
           {"unbounded", layer.unbounded}};
 }
 
+// A float option as the decimal it was typed as (0.3, not 0.30000001192092896).
+json Typed(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+  return std::strtod(text, nullptr);
+}
+
+// The options of the run, so that a reader of the models can tell how they were made.
+json OptionsJson(const InterpretCommand& command) {
+  const keltra::InterpretationOptions& o = command.options;
+  json layers = nullptr;
+  if (command.method == Method::kBlocky)
+    layers = command.layers > 0 ? json(command.layers) : "auto";
+  return {{"layers", layers},
+          {"layers_per_cycle", Typed(o.layersPerCycle)},
+          {"shift", o.shiftFactor > 0 ? Typed(o.shiftFactor) : json(nullptr)},
+          {"bottom", o.lastLayerRho > 0 ? Typed(o.lastLayerRho) : json(nullptr)},
+          {"metres", command.metres}};
+}
+
 }  // namespace
 
-std::string FormatJson(std::span<const SoundingResult> results) {
+std::string FormatJson(std::span<const SoundingResult> results, const InterpretCommand& command) {
+  const json options = OptionsJson(command);
   json soundings = json::array();
   for (const SoundingResult& r : results) {
     // A sounding that failed after its interpretation (its save) still has its figures.
@@ -39,7 +62,8 @@ std::string FormatJson(std::span<const SoundingResult> results) {
          {"points", r.points > 0 ? json(r.points) : json(nullptr)},
          {"rms_percent", interpreted ? json(r.rmsPercent) : json(nullptr)},
          {"exact_rms_percent", interpreted ? json(r.exactRmsPercent) : json(nullptr)},
-         {"layers", layers}});
+         {"layers", layers},
+         {"options", options}});
   }
   // Texts from files need not be UTF-8: bytes that are not are replaced, not refused.
   return soundings.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -6,12 +6,21 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "survey/blocky_fit.h"
 #include "survey/sounding_interpretation.h"
 
 namespace survey {
+
+/// Whether the range's side `side` ("resistivity_min", "bottom_max", ...) reached the limit of
+/// the search: the value could go at least that far.
+inline bool IsUnbounded(const LayerValues& layer, std::string_view side) {
+  for (const std::string& s : layer.unbounded)
+    if (s == side) return true;
+  return false;
+}
 
 /// A point of a curve: spacing (or depth) in the sounding's unit, apparent resistivity in ohm-m.
 struct CurvePoint {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <span>
 
 #include "kelsub/sounding_file.h"
@@ -273,18 +274,57 @@ void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
   report.sectionSvg = svg;
 }
 
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// How interpret's options made a model of `method`, in words.
+std::string OptionsInWords(const std::string& method, const InterpretedOptions& o) {
+  std::string cycle = o.layersPerCycle ? Number(*o.layersPerCycle) : "8";
+  std::string shift = o.shift ? "depth shift " + Number(*o.shift) : "depth shift searched";
+  std::string words;
+  if (method == "blocky") {
+    words = o.layers.empty() || o.layers == "auto" ? "layer count chosen for each sounding"
+                                                   : o.layers + " layers";
+    words += ", started from the smooth model of " + cycle + " layers a decade and " + shift;
+  } else {
+    words = cycle + " layers a decade, " + shift;
+  }
+  words += o.bottom ? ", bottom layer fixed at " + Number(*o.bottom) + " ohm-m"
+                    : ", bottom resistivity free";
+  if (o.metres) words += ", spacings in feet converted to metres";
+  return words;
+}
+
 std::string MethodNote(const ReportInputs& inputs) {
   if (!inputs.interpreted)
     return "read from the LYR files, whose method is not recorded; the filter's curve is drawn "
            "for models of one layer per digitized point, as the smooth method makes them";
-  std::map<std::string, int> methods;
-  for (const InterpretedSounding& s : inputs.interpreted.value())
-    ++methods[s.method.empty() ? "not given" : s.method];
+  // One entry for each method and options, in order of first appearance.
+  struct Run {
+    std::string method, options;
+    int count;
+  };
+  std::vector<Run> runs;
+  for (const InterpretedSounding& s : inputs.interpreted.value()) {
+    const std::string method = s.method.empty() ? "not given" : s.method;
+    const std::string options = s.options ? OptionsInWords(s.method, *s.options) : "";
+    auto it = std::find_if(runs.begin(), runs.end(), [&](const Run& r) {
+      return r.method == method && r.options == options;
+    });
+    if (it == runs.end())
+      runs.push_back({method, options, 1});
+    else
+      ++it->count;
+  }
   std::string note = "from " + inputs.jsonName + ":";
   bool first = true;
-  for (const auto& [method, count] : methods) {
-    note += (first ? " " : ", ") + method + " method for " + std::to_string(count) +
-            (count == 1 ? " sounding" : " soundings");
+  for (const Run& run : runs) {
+    note += std::string(first ? " " : "; ") + run.method + " method for " +
+            std::to_string(run.count) + (run.count == 1 ? " sounding" : " soundings") +
+            (run.options.empty() ? "" : " (" + run.options + ")");
     first = false;
   }
   return inputs.interpreted->empty() ? note + " no sounding" : note;

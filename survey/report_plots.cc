@@ -198,19 +198,30 @@ std::string Residuals(const ReportSounding& s, const AxisScale& x) {
     out += Text(kLeft - 8, y(v) + 4, TickLabel(v), "end");
   }
   out += Line(kLeft, y(0), kRight, y(0), "stroke=\"#000\" stroke-width=\"0.8\"");
-  out += ClipOpen(kLeft, kResidualTop, kRight, kResidualBottom);
+  // Clamped to the axis, so drawn unclipped: a point on the frame stays whole.
   for (const CurvePoint& r : s.residuals) {
     if (!(r.spacing > 0) || !std::isfinite(r.resistivity)) continue;
     const double value = std::clamp(r.resistivity, -limit, limit);
     out += Line(x(r.spacing), y(0), x(r.spacing), y(value), "stroke=\"#000\" stroke-width=\"1\"");
     out += Circle(x(r.spacing), y(value));
   }
-  out += "</svg>\n";
   out += Rect(kLeft, kResidualTop, kRight, kResidualBottom, kFrameStyle);
   out +=
       Text(20, (kResidualTop + kResidualBottom) / 2, "Residual (%)", "middle",
            "transform=\"rotate(-90 20 " + Coordinate((kResidualTop + kResidualBottom) / 2) + ")\"");
   return out;
+}
+
+// The top and bottom of point i's cell in the pseudosection: halfway (in log spacing) to its
+// neighbours, and a sixteenth of a decade beyond the first and the last.
+std::pair<double, double> CellEdges(const std::vector<CurvePoint>& points, std::size_t i) {
+  const double at = points[i].spacing, step = std::pow(10.0, 1.0 / 16);
+  const double before =
+      i > 0 && points[i - 1].spacing > 0 ? std::sqrt(points[i - 1].spacing * at) : at / step;
+  const double after = i + 1 < points.size() && points[i + 1].spacing > 0
+                           ? std::sqrt(points[i + 1].spacing * at)
+                           : at * step;
+  return {before, after};
 }
 
 }  // namespace
@@ -223,9 +234,17 @@ std::string SoundingPlotSvg(const ReportSounding& s) {
     for (const CurvePoint& p : *curve) spacing.add(p.spacing), rho.add(p.resistivity);
   }
   for (const CurvePoint& p : s.exactResponse) rho.add(p.resistivity);
+  // The model and the bounded ends of its ranges, so that a band shows where it ends; a side
+  // the search could not bound runs off the frame.
   for (const LayerValues& layer : s.layers) {
     rho.add(layer.resistivity);
     if (layer.bottom) spacing.add(*layer.bottom);
+    if (layer.resistivityMin && !IsUnbounded(layer, "resistivity_min"))
+      rho.add(*layer.resistivityMin);
+    if (layer.resistivityMax && !IsUnbounded(layer, "resistivity_max"))
+      rho.add(*layer.resistivityMax);
+    if (layer.bottomMin && !IsUnbounded(layer, "bottom_min")) spacing.add(*layer.bottomMin);
+    if (layer.bottomMax && !IsUnbounded(layer, "bottom_max")) spacing.add(*layer.bottomMax);
   }
   if (spacing.empty()) spacing.add(1), spacing.add(10);
   if (rho.empty()) rho.add(1), rho.add(10);
@@ -246,9 +265,10 @@ std::string SoundingPlotSvg(const ReportSounding& s) {
   out += Curve(s.exactResponse, x, y, kExactStyle);
   out += Curve(s.filterCurve, x, y, kFilterStyle);
   out += Curve(s.digitized, x, y, kDigitizedStyle);
+  out += "</svg>\n";
+  // The markers lie within the axes by their making; unclipped, one on the frame stays whole.
   for (const CurvePoint& p : s.digitized) out += Cross(x(p.spacing), y(p.resistivity));
   for (const CurvePoint& p : s.fieldPoints) out += Circle(x(p.spacing), y(p.resistivity));
-  out += "</svg>\n";
   out += Rect(kLeft, kPlotTop, kRight, kPlotBottom, kFrameStyle);
   out += Text((kLeft + kRight) / 2, kPlotBottom + 36,
               "Spacing a, and depth of the model (" + s.unit + ")", "middle");
@@ -282,17 +302,23 @@ std::string PseudosectionSvg(const SurveyReport& report) {
     return c.sounding->unit == columns.front().sounding->unit;
   });
   const std::string unit = oneUnit ? columns.front().sounding->unit : "m";
+  // The spacing axis runs from the top of the first cell to the bottom of the last, so that
+  // the frame holds every cell whole and no decade stands empty.
   Extent spacing;
   for (Column& c : columns) {
     if (c.sounding->unit != unit) c.scale = kMetresPerFoot;
-    for (const CurvePoint& p : *c.points) spacing.add(p.spacing * c.scale);
+    for (std::size_t i = 0; i < c.points->size(); ++i) {
+      if (!((*c.points)[i].spacing > 0)) continue;
+      const auto [before, after] = CellEdges(*c.points, i);
+      spacing.add(before * c.scale), spacing.add(after * c.scale);
+    }
   }
   if (spacing.empty()) return "";
 
   constexpr double width = 760, height = 330;
   constexpr double left = 70, right = 640, top = 52, bottom = 280;
   constexpr double barLeft = 668, barRight = 686;
-  const auto [sLow, sHigh] = DecadesAround(spacing.low, spacing.high);
+  const double sLow = spacing.low, sHigh = spacing.high;
   const AxisScale y = AxisScale::Log(sLow, sHigh, top, bottom);
 
   // Each column reaches halfway to its neighbours, but no further than half the usual spacing
@@ -329,25 +355,27 @@ std::string PseudosectionSvg(const SurveyReport& report) {
   std::string out = Open(width, height, "Measured pseudosection");
   out += Rect(0, 0, width, height, "fill=\"#fff\"");
   out += Rect(left, top, right, bottom, "fill=\"#fff\"");
+  // Cells that meet on a fraction of a pixel would show a hairline of the page between them:
+  // their edges are drawn crisp, and each but a column's last reaches half a pixel under the
+  // next, which covers it.
+  std::string cells = "<g shape-rendering=\"crispEdges\">\n", marks;
   for (std::size_t j = 0; j < n; ++j) {
     const double scale = columns[j].scale;
     const std::vector<CurvePoint>& points = *columns[j].points;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const CurvePoint& p = points[i];
       if (!(p.spacing > 0) || !(p.resistivity > 0)) continue;
-      // Each point's cell reaches halfway (in log spacing) to its neighbours.
-      const double before = i > 0 ? std::sqrt(points[i - 1].spacing * p.spacing)
-                                  : p.spacing / std::pow(10.0, 1.0 / 16);
-      const double after = i + 1 < points.size() ? std::sqrt(points[i + 1].spacing * p.spacing)
-                                                 : p.spacing * std::pow(10.0, 1.0 / 16);
-      out += Rect(x(from[j]), y(before * scale), x(to[j]), y(after * scale),
-                  "fill=\"" + colour(p.resistivity) + "\"");
+      const auto [before, after] = CellEdges(points, i);
+      const double overlap = i + 1 < points.size() ? 0.5 : 0;
+      cells += Rect(x(from[j]), y(before * scale), x(to[j]), y(after * scale) + overlap,
+                    "fill=\"" + colour(p.resistivity) + "\"");
     }
     // The sounding's mark and number above its place (its share of it, beside another).
     const double cx = (x(from[j]) + x(to[j])) / 2;
-    out += "<path d=\"M" + Coordinate(cx - 5) + "," + Coordinate(top - 10) + "h10l-5,8z\"/>\n";
-    out += Text(cx, top - 15, columns[j].sounding->number, "middle");
+    marks += "<path d=\"M" + Coordinate(cx - 5) + "," + Coordinate(top - 10) + "h10l-5,8z\"/>\n";
+    marks += Text(cx, top - 15, columns[j].sounding->number, "middle");
   }
+  out += cells + "</g>\n" + marks;
   out += Rect(left, top, right, bottom, kFrameStyle);
   for (double v : PlotLogTicks(sLow, sHigh)) {
     out += Line(left - 5, y(v), left, y(v), kTickStyle);
@@ -370,12 +398,14 @@ std::string PseudosectionSvg(const SurveyReport& report) {
   const double low = std::pow(10.0, report.logRhoLow), high = std::pow(10.0, report.logRhoHigh);
   const AxisScale bar = AxisScale::Log(low, high > low ? high : low * 10, bottom, top);
   constexpr int kSteps = 64;
+  out += "<g shape-rendering=\"crispEdges\">\n";
   for (int k = 0; k < kSteps; ++k) {
     const double y0 = top + (bottom - top) * k / kSteps,
                  y1 = top + (bottom - top) * (k + 1) / kSteps;
     const double rho = std::pow(10.0, report.logRhoHigh - span * (k + 0.5) / kSteps);
     out += Rect(barLeft, y0, barRight, y1 + 0.5, "fill=\"" + colour(rho) + "\"");
   }
+  out += "</g>\n";
   out += Rect(barLeft, top, barRight, bottom, kFrameStyle);
   for (double v : PlotLogTicks(bar.from(), bar.to())) {
     out += Line(barRight, bar(v), barRight + 4, bar(v), kTickStyle);

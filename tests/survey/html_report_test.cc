@@ -137,6 +137,10 @@ TEST(InterpretationJson, ReadsEachSoundingWithItsRanges) {
       {"[{\"file\": \"A.FLD\", \"layers\": [{\"resistivity\": -4}]}]", "not positive"},
       {"[{\"file\": \"A.FLD\", \"layers\": [{\"bottom\": 4}]}]", "no \"resistivity\""},
       {"[{\"file\": \"A.FLD\", \"layers\": {}}]", "\"layers\" is not a list"},
+      {"[{\"file\": \"A.FLD\", \"options\": [8]}]", "\"options\" is not an object"},
+      {"[{\"file\": \"A.FLD\", \"options\": {\"layers\": \"many\"}}]", "neither \"auto\""},
+      {"[{\"file\": \"A.FLD\", \"options\": {\"shift\": 0}}]", "\"shift\" is not positive"},
+      {"[{\"file\": \"A.FLD\", \"options\": {\"metres\": 1}}]", "\"metres\" is not true"},
   };
   for (const auto& [text, why] : refused) {
     try {
@@ -167,7 +171,14 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   failed.message = "reading: the file ends inside a point";
   const SoundingResult results[] = {blocky, failed};
 
-  const std::vector<InterpretedSounding> read = ParseInterpretationJson(FormatJson(results));
+  InterpretCommand command;
+  command.method = Method::kBlocky;
+  command.layers = 3;
+  command.options.shiftFactor = 0.3f;
+  command.options.lastLayerRho = 100;
+  command.metres = true;
+  const std::vector<InterpretedSounding> read =
+      ParseInterpretationJson(FormatJson(results, command));
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0].file, "NORT1.FLD");
   EXPECT_EQ(read[0].method, "blocky");
@@ -183,6 +194,13 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   EXPECT_EQ(read[1].status, "failed");
   EXPECT_EQ(read[1].message, failed.message);
   EXPECT_FALSE(read[1].rmsPercent);
+  // The run's options, as typed (0.3, not the float's 0.30000001...), for every sounding.
+  const InterpretedOptions options{"3", 8.0, 0.3, 100.0, true};
+  EXPECT_EQ(read[0].options, options);
+  EXPECT_EQ(read[1].options, options);
+  const std::vector<InterpretedSounding> smooth =
+      ParseInterpretationJson(FormatJson(results, InterpretCommand{}));
+  EXPECT_EQ(smooth[0].options, (InterpretedOptions{"", 8.0, {}, {}, false}));
 }
 
 // The fixture's survey, interpreted as `interpret` does it (its LYR files saved).
@@ -296,9 +314,12 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
                  "bottom": 2, "bottom_min": 1.5, "bottom_max": 2.5},
                 {"resistivity": 10, "resistivity_min": 9, "resistivity_max": 11,
                  "bottom": null, "bottom_min": null, "bottom_max": null,
-                 "unbounded": ["resistivity_max"]}]},
+                 "unbounded": ["resistivity_max"]}],
+     "options": {"layers": "auto", "layers_per_cycle": 8, "shift": null, "bottom": null,
+                 "metres": false}},
     {"file": "NORT77.FLD", "title": "gone", "method": "blocky", "status": "ok", "message": "",
-     "points": 10, "rms_percent": 1, "exact_rms_percent": 1, "layers": []}
+     "points": 10, "rms_percent": 1, "exact_rms_percent": 1, "layers": [],
+     "options": {"layers": "auto", "layers_per_cycle": 8, "metres": false}}
   ])");
   const SurveyReport report = Gather();
   ASSERT_EQ(report.soundings.size(), interpreted.size() + 1);
@@ -320,7 +341,10 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   EXPECT_NE(gone.message.find("not in the directory"), std::string::npos);
   ASSERT_EQ(messages.size(), 2u);  // the section's note on units, and the missing file
   EXPECT_EQ(messages[1], "blocky.json names NORT77.FLD, which is not in the directory");
-  EXPECT_NE(report.methodNote.find("blocky method for 2 soundings"), std::string::npos);
+  EXPECT_EQ(report.methodNote,
+            "from blocky.json: blocky method for 2 soundings (layer count chosen for each "
+            "sounding, started from the smooth model of 8 layers a decade and depth shift "
+            "searched, bottom resistivity free)");
 
   const std::string html = HtmlReport(report);
   EXPECT_NE(html.find("100 (90.0&#8211;110) ohm-m to 2.00 (1.50&#8211;2.50) m</span>; "
@@ -424,6 +448,67 @@ TEST(Pseudosection, AGapStaysAGapAndSoundingsAtOneDistanceStandSideBySide) {
     EXPECT_NEAR(cells[i].first, pixel(expected[i].first), 0.1) << i;
     EXPECT_NEAR(cells[i].second, pixel(expected[i].second), 0.1) << i;
   }
+}
+
+TEST(Pseudosection, TheFrameHoldsEveryCellWhole) {
+  // Spacings from 0.6 m to 250 m: the axis runs from the top of the first cell to the bottom of
+  // the last, not over whole decades that would leave the frame empty or cut a cell.
+  SurveyReport report;
+  report.logRhoLow = 0, report.logRhoHigh = 3;
+  ReportSounding s;
+  s.number = "1";
+  s.unit = "m";
+  s.fieldPoints = {{0.6, 10}, {1, 20}, {10, 50}, {250, 100}};
+  report.soundings.push_back(s);
+  const std::string svg = PseudosectionSvg(report);
+  const std::regex cell(
+      "<rect x=\"[-0-9.]+\" y=\"([-0-9.]+)\" width=\"[0-9.]+\" height=\"([0-9.]+)\" "
+      "fill=\"#[0-9a-f]{6}\"/>");
+  std::vector<std::pair<double, double>> cells;  // top and bottom in pixels
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator();
+       ++it) {
+    const double top = std::stod((*it)[1]);
+    if (top < 300) cells.emplace_back(top, top + std::stod((*it)[2]));  // not the colour bar
+  }
+  ASSERT_GE(cells.size(), 4u) << svg;
+  for (std::size_t i = 0; i < 4; ++i) {  // the frame runs from 52 to 280 pixels
+    EXPECT_GE(cells[i].first, 52 - 0.05) << i;
+    EXPECT_LE(cells[i].second, 280 + 0.05) << i;
+    if (i > 0) {
+      EXPECT_LE(cells[i].first, cells[i - 1].second) << "a seam above cell " << i;
+    }
+  }
+  EXPECT_NEAR(cells.front().first, 52, 0.05);
+  EXPECT_NEAR(cells[3].second, 280, 0.05);
+  // Round ticks within it (the spacing axis's labels are the ones set flush right).
+  std::vector<std::string> labels;
+  const std::regex label("text-anchor=\"end\">([^<]*)<");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator();
+       ++it)
+    labels.push_back((*it)[1]);
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "5", "10", "20", "50", "100", "200"}));
+}
+
+TEST(SoundingPlot, TheAxesReachTheBoundedEndsOfTheRanges) {
+  // Points from 20 to 300 ohm-m; the bottom layer's resistivity could be up to 5000 ohm-m, and
+  // the interface anywhere from 0.3 m to 4 m: the bands end inside the frame. A side the search
+  // could not bound (1e6 ohm-m) runs off it instead of squeezing the curves.
+  ReportSounding s;
+  s.number = "1";
+  s.unit = "m";
+  s.fieldPoints = {{1, 30}, {3, 25}, {10, 60}, {30, 150}, {100, 300}};
+  LayerValues top{25, 20, 30, 2, 0.3, 4, {}};
+  LayerValues bottom{500, 100, 5000, {}, {}, {}, {}};
+  s.layers = {top, bottom};
+  const std::string bounded = SoundingPlotSvg(s);
+  EXPECT_NE(bounded.find(">10000<"), std::string::npos);  // the resistivity axis to 10 000
+  EXPECT_NE(bounded.find(">0.1<"), std::string::npos);    // the spacing axis from 0.1 m
+
+  s.layers[1].resistivityMax = 1e6;
+  s.layers[1].unbounded = {"resistivity_max"};
+  const std::string unbounded = SoundingPlotSvg(s);
+  EXPECT_NE(unbounded.find(">1000<"), std::string::npos);
+  EXPECT_EQ(unbounded.find(">10000<"), std::string::npos);
 }
 
 TEST_F(ReportTest, ExitStatusAndWhatItWrites) {

@@ -239,7 +239,7 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
     for (const auto& [key, value] : s.items()) keys.push_back(key);
     EXPECT_EQ(keys,
               (std::vector<std::string>{"file", "title", "method", "status", "message", "points",
-                                        "rms_percent", "exact_rms_percent", "layers"}));
+                                        "rms_percent", "exact_rms_percent", "layers", "options"}));
     EXPECT_EQ(s["method"], "blocky");
     byFile[s["file"]] = s;
   }

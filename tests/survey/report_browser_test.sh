@@ -3,7 +3,7 @@
 # the test survey (with a failing sounding among them) and must log nothing to its console (the
 # page's content security policy makes any external load a console error); every picture must
 # be laid out at a size that keeps its proportions; printed to PDF it must be A4 pages with the
-# figures first and then two sounding panels a page, none cut. The screenshot and the pages as
+# figures and the table first and then two sounding panels a page, none cut. The screenshot and the pages as
 # PNG are left in OUT_DIR to be looked at.
 # Skipped (status 77) where chromium or poppler-utils is missing.
 # Usage: report_browser_test.sh BIN_DIR OUT_DIR
@@ -95,7 +95,18 @@ for ((p = 1; p <= pages; p++)); do
   pdftotext -layout -f "$p" -l "$p" report.pdf "page-$p.txt" 2>/dev/null || : >"page-$p.txt"
 done
 grep -q 'Resistivity section' page-1.txt || fail "page 1 has no section"
-grep -q 'Measured pseudosection' page-1.txt || fail "page 1 has no pseudosection"
+# The pseudosection under the section, or on the next page when it does not fit: whole, its
+# heading and its caption on one page.
+pseudo=""
+for p in 1 2; do
+  grep -q 'Measured pseudosection' "page-$p.txt" && { pseudo=$p; break; }
+done
+if [ -z "$pseudo" ]; then
+  fail "no pseudosection on page 1 or 2"
+else
+  grep -q 'Apparent resistivity as measured' "page-$pseudo.txt" ||
+    fail "the pseudosection is cut: its caption is not on page $pseudo with its heading"
+fi
 first=""
 for ((p = 1; p <= pages; p++)); do
   grep -q '^ *Sounding 1: ' "page-$p.txt" && { first=$p; break; }
