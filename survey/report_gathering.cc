@@ -204,6 +204,28 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
   if (!j.layers.empty()) r.layers = j.layers;
 }
 
+// Whether the model of a LYR file (`saved`) is the JSON's (`told`): the same layers, to the
+// file's single precision, once the half-space that a two-layer fit is saved with split in two
+// is whole again.
+bool SameModel(const std::vector<LayerValues>& saved, const std::vector<LayerValues>& told) {
+  auto same = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b); };
+  std::vector<LayerValues> merged;
+  for (const LayerValues& layer : saved) {
+    if (!merged.empty() && same(layer.resistivity, merged.back().resistivity))
+      merged.back().bottom = layer.bottom;
+    else
+      merged.push_back(layer);
+  }
+  if (merged.size() != told.size()) return false;
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    if (!same(merged[i].resistivity, told[i].resistivity) ||
+        merged[i].bottom.has_value() != told[i].bottom.has_value() ||
+        (told[i].bottom && !same(*merged[i].bottom, *told[i].bottom)))
+      return false;
+  }
+  return true;
+}
+
 // One sounding's panel and row: its files read, and the JSON's word on it when there is one.
 ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
                               const InterpretedSounding* interpreted) {
@@ -239,6 +261,15 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   r.unit = UnitWord(modelUnit.empty() ? prepared.unit : modelUnit);
   if (interpreted) TakeInterpreted(*interpreted, r);
   if (!failure.empty()) r.status = Status::kFailed, r.message = failure;
+  // The LYR file made again since the JSON: the section draws the file's model, the panel the
+  // JSON's. Neither is the report's to choose, so the reader is told to look.
+  if (failure.empty() && model && interpreted && !interpreted->layers.empty() &&
+      !SameModel(LayersOfModel(*model), interpreted->layers)) {
+    if (r.status == Status::kOk) r.status = Status::kCheck;
+    r.message += std::string(r.message.empty() ? "" : "; ") + f.model->fileName +
+                 " holds another model than the JSON's (interpret was run again since?): "
+                 "shown here is the JSON's, in the section the file's";
+  }
   try {
     ComputeCurves(r, prepared.sounding, r.method == "blocky" ? std::nullopt : model);
     if (failure.empty() && !interpreted) JudgeModel(r);
@@ -254,11 +285,7 @@ void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
                        const ReportInputs& inputs, SurveyReport& report,
                        std::vector<std::string>& messages) {
   Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
-  // Each interface's depth range from the JSON, where the JSON's model is the one the column
-  // draws, as the section command lays them. The panels tell the JSON's models already: a
-  // column whose LYR file differs just draws no bars.
-  std::vector<std::string> unmatched;
-  if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section, unmatched);
+  if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section, messages);
   if (section.columns.empty()) {
     report.sectionNote = "No layered model (LYR file) of this survey could be drawn.";
     return;

@@ -153,15 +153,22 @@ std::string SurveyFiles::read(std::string_view name) const {
 }
 
 void SurveyFiles::write(std::string_view name, std::string_view contents) const {
-  // Over the file of this name in whatever letter case it stands, as KELTRA's drives do.
+  // Over the file of this name in whatever letter case it stands, as KELTRA's drives do: of
+  // several spellings the one the listing shows (in capitals, else the first in character
+  // order), whatever order the directory gives them in.
   const std::string upper = kelsub::AsciiUpper(name);
-  std::string target(name);
+  std::vector<std::string> spellings;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end;
        it.increment(ec)) {
-    const std::string found = it->path().filename().string();
-    if (kelsub::AsciiUpper(found) == upper && (target == name || found == upper)) target = found;
+    std::string found = it->path().filename().string();
+    if (kelsub::AsciiUpper(found) == upper) spellings.push_back(std::move(found));
   }
+  std::string target(name);
+  if (std::find(spellings.begin(), spellings.end(), upper) != spellings.end())
+    target = upper;
+  else if (!spellings.empty())
+    target = *std::min_element(spellings.begin(), spellings.end());
   WriteHostFile(directory_ / target, contents);
 }
 

@@ -4,6 +4,8 @@
 # repository's committed HEAD into it and runs there, from that clean clone:
 #   1. ./run.sh in an 80 x 25 terminal (tmux on the host): it must install what is missing, build,
 #      and show KELTRA's title screen; the test then quits KELTRA through its menus (status 0);
+#      the README's `cmake --install build --prefix ~/.local` then installs all three programs
+#      and their pages, and they start from PATH;
 #   2. ./test.sh: it must pass (on a fresh copy of the root);
 #   3. then the Debian package of the last build (run.sh's with --skip-tests): cpack -G DEB, and
 #      apt installs it into a fresh root without build tools, where the programs and manual
@@ -124,6 +126,16 @@ grep -q "Installing the Debian packages that are missing" "$work/run.log" ||
   fail "./run.sh did not say what it installs"
 step "   $(grep -m1 'Installing the Debian packages' "$work/run.log")"
 step "   KELTRA quit with status 0"
+# The README's install line for one user, straight after run.sh: all three programs and their
+# pages land in ~/.local, and the programs start from PATH as the README's line sets it.
+if ! bash "$here/fresh_machine.sh" --enter "$root" 'cmake --install build --prefix ~/.local >/dev/null &&
+    export PATH="$HOME/.local/bin:$PATH" && keltra --version && mordax --version &&
+    keltra-survey --version && ls ~/.local/share/man/man1/keltra.1.gz ~/.local/share/man/man1/mordax.1.gz \
+      ~/.local/share/man/man1/keltra-survey.1.gz >/dev/null' >"$work/install.log" 2>&1 </dev/null; then
+  cat "$work/install.log"
+  fail "cmake --install build --prefix ~/.local after ./run.sh"
+fi
+step "   cmake --install build --prefix ~/.local: $(tr '\n' ' ' <"$work/install.log")"
 
 if [ "$run_tests" -eq 1 ]; then
   step "2. ./test.sh"

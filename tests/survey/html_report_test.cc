@@ -325,8 +325,12 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   ASSERT_EQ(report.soundings.size(), interpreted.size() + 1);
   const ReportSounding& one = report.soundings.front();
   EXPECT_EQ(one.method, "blocky");
+  // The JSON's model is not the one NORT1.LYR holds, which the section draws: the panel says
+  // so.
   EXPECT_EQ(one.status, Status::kCheck);
-  EXPECT_EQ(one.message, "look again");
+  EXPECT_EQ(one.message,
+            "look again; NORT1.LYR holds another model than the JSON's (interpret was run again "
+            "since?): shown here is the JSON's, in the section the file's");
   ASSERT_EQ(one.layers.size(), 2u);  // the JSON's model, not the LYR file's 19 layers
   EXPECT_EQ(one.layers[0].bottomMin, 1.5);
   EXPECT_TRUE(one.filterCurve.empty());  // no filter curve for a few-layer model
@@ -339,8 +343,10 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   const ReportSounding& gone = report.soundings.back();
   EXPECT_EQ(gone.status, Status::kFailed);
   EXPECT_NE(gone.message.find("not in the directory"), std::string::npos);
-  ASSERT_EQ(messages.size(), 2u);  // the section's note on units, and the missing file
-  EXPECT_EQ(messages[1], "blocky.json names NORT77.FLD, which is not in the directory");
+  // The section's notes on units and on NORT1's model, and the missing file.
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_NE(messages[1].find("no depth ranges for NORT1.LYR"), std::string::npos) << messages[1];
+  EXPECT_EQ(messages[2], "blocky.json names NORT77.FLD, which is not in the directory");
   EXPECT_EQ(report.methodNote,
             "from blocky.json: blocky method for 2 soundings (layer count chosen for each "
             "sounding, started from the smooth model of 8 layers a decade and depth shift "
@@ -350,6 +356,33 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   EXPECT_NE(html.find("100 (90.0&#8211;110) ohm-m to 2.00 (1.50&#8211;2.50) m</span>; "
                       "<span class=\"layer\">10.0 (9.00&#8211;&#8805;11.0) ohm-m below"),
             std::string::npos);
+}
+
+TEST_F(ReportTest, AJsonOfTheModelsOnTheDiskIsTakenAsTheirs) {
+  // interpret --method blocky writes the LYR files and the JSON together: each panel's model is
+  // its file's (a two-layer fit's split half-space and the feet sounding included), and the
+  // section has each interface's range.
+  InterpretCommand command;
+  command.directory = area().string();
+  command.method = Method::kBlocky;
+  command.jobs = 1;
+  command.jsonPath = (root / "blocky.json").string();
+  std::ostringstream out, err;
+  RunInterpret(command, out, err, false);
+  inputs.jsonName = "blocky.json";
+  inputs.interpreted = ParseInterpretationJson(ScriptedMachine::readHostFile(command.jsonPath));
+  const SurveyReport report = Gather();
+  int twoLayers = 0;
+  for (const ReportSounding& s : report.soundings) {
+    SCOPED_TRACE(s.file);
+    EXPECT_EQ(s.message.find("another model"), std::string::npos) << s.message;
+    EXPECT_EQ(s.method, "blocky");
+    twoLayers += s.layers.size() == 2;
+  }
+  EXPECT_GE(twoLayers, 1);  // NORT10: its LYR file holds three layers
+  for (const std::string& m : messages)
+    EXPECT_EQ(m.find("no depth ranges"), std::string::npos) << m;
+  EXPECT_NE(report.sectionSvg.find("depth-ranges"), std::string::npos);
 }
 
 TEST_F(ReportTest, ThePageNeedsNothingFromOutside) {

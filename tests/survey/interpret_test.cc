@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kelsub/sounding_file.h"
+#include "keltra/ascii.h"
 #include "keltra/contour_depths.h"
 #include "keltra/keltra.h"
 #include "keltra/sounding_text.h"
@@ -638,6 +639,32 @@ TEST(SurveyFiles, TheDirectoryReadWhereItStandsAsKeltrasDrivesShowIt) {
   EXPECT_EQ(ScriptedMachine::readHostFile(dir / "area2.LYR"), "area2.LYR");
   files.write("AREA10.LYR", "made");
   EXPECT_EQ(ScriptedMachine::readHostFile(dir / "AREA10.LYR"), "made");
+  fs::remove_all(dir);
+}
+
+// Of case twins a write replaces the one the listing shows, whatever order the directory gives
+// them in: several pairs, each made with the later spelling last (a tmpfs lists it first, and a
+// hashed directory puts some pair the wrong way round).
+TEST(SurveyFiles, AWriteReplacesTheSpellingTheListingShows) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("keltra-survey-twins-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const struct {
+    const char *shown, *other;
+  } twins[] = {{"Area2.lyr", "area2.LYR"}, {"Bx1.lyr", "bX1.lyr"}, {"Cq7.Lyr", "cq7.lyr"},
+               {"D_4.lYr", "d_4.lyr"},     {"E9z.lyr", "e9Z.lyr"}, {"FA.Lyr", "fa.lyr"}};
+  for (const auto& twin : twins)
+    for (const char* name : {twin.shown, twin.other}) std::ofstream(dir / name) << name;
+  const SurveyFiles files(dir);
+  std::vector<std::string> shown;
+  for (const auto& twin : twins) shown.emplace_back(twin.shown);
+  EXPECT_EQ(files.list("LYR"), shown);
+  for (const auto& twin : twins) {
+    files.write(kelsub::AsciiUpper(twin.shown), "new");
+    EXPECT_EQ(ScriptedMachine::readHostFile(dir / twin.shown), "new") << twin.shown;
+    EXPECT_EQ(ScriptedMachine::readHostFile(dir / twin.other), twin.other) << twin.other;
+  }
   fs::remove_all(dir);
 }
 

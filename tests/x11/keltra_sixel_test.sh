@@ -259,7 +259,7 @@ if fc-match -f '%{family}' Monospace >/dev/null 2>&1; then
     fail "the 16-point page (${cw}x${ch} cells) does not exceed the limit, so this proves nothing"
   stop_xterm
 else
-  echo "no scalable font (Debian: fonts-dejavu-core): the 16-point case is not run"
+  echo "SKIP: no scalable font (Debian: fonts-dejavu-core): the 16-point case is not run"
 fi
 
 # mlterm answers the limit query with a refusal: the 1000 x 1000 of a terminal that does not say.
@@ -269,7 +269,7 @@ if command -v mlterm >/dev/null 2>&1; then
   expect_grid 120 40 sixel 1000 "mlterm, 120 x 40"
   stop_xterm
 else
-  echo "mlterm is not installed: its case is not run"
+  echo "SKIP: mlterm is not installed: its case is not run"
 fi
 if command -v kitty >/dev/null 2>&1; then
   start_keltra kitty -o initial_window_width=120c -o initial_window_height=40c \
@@ -285,6 +285,6 @@ if command -v kitty >/dev/null 2>&1; then
   fi
   stop_xterm
 else
-  echo "kitty is not installed: its case is not run"
+  echo "SKIP: kitty is not installed: its case is not run"
 fi
 echo "keltra terminal pictures test passed"
