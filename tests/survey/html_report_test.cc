@@ -303,6 +303,9 @@ TEST_F(ReportTest, TheBlockyMethodsOwnJsonAndLyrFilesGiveItsDepthRangesOnTheSect
       ++bars;
   }
   EXPECT_EQ(bars, 6 * interfaces);  // each bar a line and its two ends, white under black
+  // The LYR files are the JSON's models (their thin parts beside the interfaces merged again).
+  for (const ReportSounding& r : report.soundings)
+    EXPECT_EQ(r.message.find("holds another model"), std::string::npos) << r.file << r.message;
 }
 
 TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
