@@ -11,7 +11,8 @@
 #      apt installs it into a fresh root without build tools, where the programs and manual
 #      pages are there and start.
 # Run by hand, as root (debootstrap, chroot, mounts in a mount namespace of its own), with the
-# Debian mirror in reach. Takes a few minutes; prints the time of each step. The builds inside use
+# Debian mirror in reach. Prints the time of each step: with KELTRA_JOBS=4 on a busy machine,
+# run.sh about 4 minutes (65 packages), test.sh about 20 (397 packages). The builds inside use
 # KELTRA_JOBS processors (default: all).
 #   tests/setup/fresh_machine.sh [--keep] [--work DIR] [--mirror URL] [--skip-tests]
 set -euo pipefail

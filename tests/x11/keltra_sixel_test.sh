@@ -281,7 +281,7 @@ if command -v kitty >/dev/null 2>&1; then
     to_results_plot
     no_blank_frame "kitty, from the title screen to the results plot"
   else
-    echo "watch-frames was not built (Debian: libx11-dev): kitty's frames are not watched"
+    echo "SKIP: watch-frames was not built (Debian: libx11-dev): kitty's frames are not watched"
   fi
   stop_xterm
 else
