@@ -53,7 +53,10 @@ tr.status-failed td.status-cell { background: #d8d8d8; }
            padding: 3mm 0 0; }
   .panels > h2 { display: none; }
   .panel:nth-of-type(2n) { break-after: page; }
-  .panel svg { width: auto; max-width: 100%; height: 112mm; }
+  /* The plot takes what the heading and the message leave of the half page, shrinking with
+     its proportions under a long message rather than running past the page's half. */
+  .panel { display: flex; flex-direction: column; }
+  .panel svg { flex: 1 1 0; min-height: 0; width: 100%; max-height: 112mm; }
   .figures svg { max-height: 190mm; width: auto; }
 }
 )";

@@ -270,6 +270,11 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
                  " holds another model than the JSON's (interpret was run again since?): "
                  "shown here is the JSON's, in the section the file's";
   }
+  // A sounding that failed in the JSON's run left its LYR file as it was: an earlier model.
+  if (failure.empty() && model && interpreted && interpreted->layers.empty() &&
+      r.status == Status::kFailed)
+    r.message += std::string(r.message.empty() ? "" : "; ") + f.model->fileName +
+                 ", drawn here and in the section, is from an earlier run";
   try {
     ComputeCurves(r, prepared.sounding, r.method == "blocky" ? std::nullopt : model);
     if (failure.empty() && !interpreted) JudgeModel(r);

@@ -112,7 +112,7 @@ TEST_F(DigitizeTest, PositiveHTakesEveryIntervalAsH) {
   EXPECT_EQ(c2, quadratic);
 }
 
-TEST_F(DigitizeTest, DecreasingEndsAndTooManySamplesAreRefusedByCubic1) {
+TEST_F(DigitizeTest, DecreasingEndsAndTooManySamplesAreRefusedBySampleSpline) {
   x[1] = 2, x[2] = 1;
   xd[1] = 7;
   SampleSpline(report, 2, x, y, m, c2, c3, 0.125f, xd, yd, count);

@@ -320,6 +320,9 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
                  "unbounded": ["resistivity_max"]}],
      "options": {"layers": "auto", "layers_per_cycle": 8, "shift": null, "bottom": null,
                  "metres": false}},
+    {"file": "NORT10.FLD", "title": "", "method": "blocky", "status": "failed",
+     "message": "the fit failed", "points": 19, "layers": [],
+     "options": {"layers": "auto", "layers_per_cycle": 8, "metres": false}},
     {"file": "NORT77.FLD", "title": "gone", "method": "blocky", "status": "ok", "message": "",
      "points": 10, "rms_percent": 1, "exact_rms_percent": 1, "layers": [],
      "options": {"layers": "auto", "layers_per_cycle": 8, "metres": false}}
@@ -343,6 +346,13 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   // The soundings the JSON does not name are judged from their files; the one it names that is
   // not there is failed, and said so.
   EXPECT_EQ(report.soundings[2].status, Status::kCheck);
+  // One that failed in the JSON's run still has the LYR file of an earlier one, which is drawn.
+  const ReportSounding& ten = report.soundings[5];
+  ASSERT_EQ(ten.file, "NORT10.FLD");
+  EXPECT_EQ(ten.status, Status::kFailed);
+  EXPECT_EQ(ten.message,
+            "the fit failed; NORT10.LYR, drawn here and in the section, is from an earlier run");
+  EXPECT_FALSE(ten.layers.empty());
   const ReportSounding& gone = report.soundings.back();
   EXPECT_EQ(gone.status, Status::kFailed);
   EXPECT_NE(gone.message.find("not in the directory"), std::string::npos);
@@ -351,7 +361,7 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   EXPECT_NE(messages[1].find("no depth ranges for NORT1.LYR"), std::string::npos) << messages[1];
   EXPECT_EQ(messages[2], "blocky.json names NORT77.FLD, which is not in the directory");
   EXPECT_EQ(report.methodNote,
-            "from blocky.json: blocky method for 2 soundings (layer count chosen for each "
+            "from blocky.json: blocky method for 3 soundings (layer count chosen for each "
             "sounding, started from the smooth model of 8 layers a decade and depth shift "
             "searched, bottom resistivity free)");
 

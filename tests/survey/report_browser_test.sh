@@ -82,6 +82,24 @@ while read -r width height box_width box_height; do
     fail "a picture of ${box_width}x${box_height} is laid out at ${width}x${height}"
 done <sizes.txt
 
+# 2b. Printed, no plot runs past its half page, however long its panel's message: the print
+# rules laid out on the screen at the page's width (186 mm, 703 px), the first panel's message
+# made long, every plot must end inside its panel.
+long=$(printf 'a reason that goes on and on, %.0s' {1..40})
+sed -e "/Content-Security-Policy/d" -e 's/@media print {/@media all {/' report.html |
+  sed "0,/<p><span class=\"status\">/s||<p>$long<span class=\"status\">|" |
+  sed 's|</body>|<pre id="panels"></pre><script>const out = document.getElementById("panels"); for (const p of document.querySelectorAll(".panel")) { const s = p.querySelector(":scope > svg"); if (!s) continue; out.textContent += (p.getBoundingClientRect().bottom - s.getBoundingClientRect().bottom).toFixed(1) + " " + s.getBoundingClientRect().height.toFixed(1) + "\\n"; }</script></body>|' \
+    >printed.html
+grep -q "$long" printed.html || fail "no long message put into the first panel"
+browser --window-size=703,2600 --dump-dom "file://$work/printed.html" 2>/dev/null >printed-dom.html
+sed -n '/<pre id="panels">/,/<\/pre>/p' printed-dom.html | sed 's/<[^>]*>//g' | grep -E '^-?[0-9]' >panels.txt
+[ "$(wc -l <panels.txt)" -eq "$plotted" ] ||
+  fail "$(wc -l <panels.txt) printed panels with a plot, expected $plotted"
+while read -r below height; do
+  awk -v b="$below" -v h="$height" 'BEGIN { exit !(b >= 0 && h >= 150) }' ||
+    fail "a printed plot ends $below px under its panel's foot (negative: cut), $height px high"
+done <panels.txt
+
 # 3. Printed: A4 pages; the figures on the first, the panels two a page and none cut.
 browser --no-pdf-header-footer --print-to-pdf="$work/report.pdf" "file://$work/report.html" \
   >/dev/null 2>&1
