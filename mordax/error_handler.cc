@@ -37,7 +37,6 @@ bool TryPrinter(Mordax& mordax, Operation&& operation) {
 Resume MordaxErrorHandler(Mordax& mordax, int code) {
   MordaxState& state = mordax.state;
   platform::Console& console = mordax.machine.console;
-  state.lastError = -1;
   if (IsPrinterError(code)) {
     kelsub::TextScreen(console);
     kelsub::PrintCentred(console, 12, " PRINTER OFF, OFFLINE OR OUT OF PAPER. ");
@@ -63,9 +62,7 @@ Resume MordaxErrorHandler(Mordax& mordax, int code) {
       }
     }
     case platform::errc::kPathNotFound:
-    case platform::errc::kFileNotFound:
-      state.lastError = static_cast<std::int16_t>(code);
-      return Resume::kContinue;
+    case platform::errc::kFileNotFound: return Resume::kContinue;
     default:
       console.printLine("ERROR NUMBER " + kelsub::FormatNumber(static_cast<float>(code)));
       return Resume::kEnd;

@@ -16,10 +16,11 @@ enum class Resume {
   kEnd,          // the program ends
 };
 
-/// MORDAX's central error handler: sets lastError to -1, then by code: printer errors (24, 25,
-/// 27) show " PRINTER OFF, OFFLINE OR OUT OF PAPER. " and retry after a key; 71 (disk not ready)
-/// asks "press R to retry or S to select another drive"; 76 and 53 are recorded in lastError and
-/// the run continues; any other code prints "ERROR NUMBER " and the code, and the run ends.
+/// MORDAX's central error handler, by code: printer errors (24, 25, 27) show " PRINTER OFF,
+/// OFFLINE OR OUT OF PAPER. " and retry after a key; 71 (disk not ready) asks "press R to retry or
+/// S to select another drive"; with 76 and 53 the run continues (a probe's "not there": the probe
+/// tells its screen so, see Probe); any other code prints "ERROR NUMBER " and the code, and the run
+/// ends.
 Resume MordaxErrorHandler(Mordax& mordax, int code);
 
 /// The handler's decision for a failure of the step `failed`, as the step to resume at: `failed`

@@ -25,7 +25,6 @@ inline constexpr char kDone[] = "DONE";
 
 struct MordaxState {
   bool printerOutput = false;  // every table is printed as well as shown
-  std::int16_t lastError = 0;  // -1 once the handler ran; 76 or 53 when it recorded them
   std::string driveLetter;     // the key typed at the drive question
   std::string dataDirectory;   // the chosen sub-directory of the drive's root, cleaned
   std::array<std::string, kDirectoryListSize + 1> directoryList{};

@@ -66,7 +66,6 @@ Step SelectDataDirectory(Mordax& mordax) {
     console.beep();
     kelsub::PrintCentred(console, 15, "DRIVE " + state.driveLetter + " not found");
     kelsub::PressAnyKey(console);
-    state.lastError = -1;
     return {SelectDrive, "SelectDrive"};
   }
 

@@ -52,7 +52,6 @@ Step ContourDepthsOfSounding(Mordax& mordax) {
                            [&] { header = ReadModel(mordax, path, tooLarge); });
   if (file.resume) return *file.resume;
   if (!file.answered) {
-    state.lastError = -1;  // told here, as the drive check tells its own
     return Refused(mordax, " FILE " + state.choice + " NOT FOUND ");
   }
   if (tooLarge) return Refused(mordax, " " + state.choice + " IS OVER 1 MB: NO MODEL FILE ");

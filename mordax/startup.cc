@@ -35,7 +35,6 @@ Step LoadContours(Mordax& mordax) {
     mordax.state.exitCode = 1;
     return {};
   }
-  mordax.state.lastError = 0;
   return {SelectDrive, "SelectDrive"};
 }
 

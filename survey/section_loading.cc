@@ -8,6 +8,7 @@
 #include "kelsub/sounding_file.h"
 #include "keltra/arithmetic.h"
 #include "keltra/engine_error.h"
+#include "keltra/exact_response.h"
 #include "platform/error.h"
 #include "survey/sounding_checks.h"
 #include "survey/sounding_interpretation.h"
@@ -89,7 +90,24 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
   }
   const kelsub::Sounding& s = prepared.sounding;
   if (s.pointCount > 0) column.visibleDepth = s.digitizedSpacings[s.pointCount] / 2.0;
-  const double exact = ExactMisfit(s, model);
+  double exact = 0;
+  if (model.layerCount == s.pointCount) {
+    exact = ExactMisfit(s, model);
+  } else {
+    // Not a layer for each digitized point: a few-layer model fitted to the field points, judged
+    // on them, as interpret judged it.
+    try {
+      const FieldPoints points =
+          PointsToFit(files, *sounding, unit == kelsub::LengthUnit::kMetres, s);
+      exact = RmsPercentExact(points.resistivities,
+                              ExactWennerResponse(EarthFromModel(model), points.spacings));
+      if (!points.spacings.empty()) column.visibleDepth = points.spacings.back() / 2.0;
+    } catch (const SoundingFailure& failure) {
+      messages.push_back(modelFile.fileName + " is drawn, but its sounding " + sounding->fileName +
+                         " now fails (" + failure.what() + ")");
+      return;
+    }
+  }
   column.exactRmsPercent = exact;
   std::string why;
   column.check = JudgeFit(FilterMisfit(s, model).value_or(exact), exact, why) != Status::kOk;

@@ -234,8 +234,9 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
     if (command.method == Method::kBlocky) {
       step = "fitting:";
       const FieldPoints points = PointsToFit(files, file, command.metres, s);
-      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command);
+      // The row counts the points fitted, also when the fit refuses them.
       result.points = static_cast<int>(points.spacings.size());
+      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command);
       result.rmsPercent = result.exactRmsPercent = blocky.exactRmsPercent;
       layers = blocky.layers;
       saved = blocky.saved;

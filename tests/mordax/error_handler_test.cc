@@ -14,7 +14,6 @@ struct Case {
   int code;
   const char* keys;  // answers the handler reads
   Resume resume;
-  std::int16_t lastError;
   int row;  // where its message stands, with the text
   int column;
   const char* text;
@@ -22,27 +21,25 @@ struct Case {
 
 TEST(MordaxErrorHandler, Table) {
   const Case cases[] = {
-      {24, " ", Resume::kRetry, -1, 12, 20, " PRINTER OFF, OFFLINE OR OUT OF PAPER. "},
-      {25, " ", Resume::kRetry, -1, 14, 34, " PLEASE FIX "},
-      {27, " ", Resume::kRetry, -1, 25, 26, " Press Any Key to Continue "},
-      {71, "xr", Resume::kRetry, -1, 16, 1, "                                        "},
-      {71, "R", Resume::kRetry, -1, 17, 1, "                                        "},
-      {71, "5s", Resume::kSelectDrive, -1, 16, 21, "    DRIVE B not ready or door open    "},
-      {71, "S", Resume::kSelectDrive, -1, 17, 18, "press R to retry or S to select another drive"},
-      {76, "", Resume::kContinue, 76, 1, 1, " "},
-      {53, "", Resume::kContinue, 53, 1, 1, " "},
-      {5, "", Resume::kEnd, -1, 3, 1, "ERROR NUMBER  5 "},
-      {57, "", Resume::kEnd, -1, 3, 1, "ERROR NUMBER  57 "},
+      {24, " ", Resume::kRetry, 12, 20, " PRINTER OFF, OFFLINE OR OUT OF PAPER. "},
+      {25, " ", Resume::kRetry, 14, 34, " PLEASE FIX "},
+      {27, " ", Resume::kRetry, 25, 26, " Press Any Key to Continue "},
+      {71, "xr", Resume::kRetry, 16, 1, "                                        "},
+      {71, "R", Resume::kRetry, 17, 1, "                                        "},
+      {71, "5s", Resume::kSelectDrive, 16, 21, "    DRIVE B not ready or door open    "},
+      {71, "S", Resume::kSelectDrive, 17, 18, "press R to retry or S to select another drive"},
+      {76, "", Resume::kContinue, 1, 1, " "},
+      {53, "", Resume::kContinue, 1, 1, " "},
+      {5, "", Resume::kEnd, 3, 1, "ERROR NUMBER  5 "},
+      {57, "", Resume::kEnd, 3, 1, "ERROR NUMBER  57 "},
   };
   for (const Case& c : cases) {
     platform::ScriptedMachine m;
     m.keys(c.keys);
     Mordax mordax{m.machine(), {}};
     mordax.state.driveLetter = "B";
-    mordax.state.lastError = 0;
     m.console().locate(3, 1);
     EXPECT_EQ(MordaxErrorHandler(mordax, c.code), c.resume) << c.code << " " << c.keys;
-    EXPECT_EQ(mordax.state.lastError, c.lastError) << c.code;
     EXPECT_EQ(m.keysLeft(), 0u) << c.code;
     EXPECT_EQ(m.text(c.row, c.column, static_cast<int>(std::string(c.text).size())), c.text)
         << c.code << " " << c.keys << "\n"

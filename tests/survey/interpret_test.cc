@@ -436,6 +436,18 @@ TEST_F(SurveyTest, PointsBeyondWhatASoundingHoldsMakeTheRowCheck) {
   EXPECT_EQ(all.message, "");
 }
 
+TEST_F(SurveyTest, ARowCountsThePointsTheBlockyFitWasGivenAlsoWhenItRefusesThem) {
+  // Three field points digitize into four, but the fit is of the three, which it refuses.
+  std::ofstream(area() / "NORT77.FLD", std::ios::binary)
+      << "T\r\nMETERS\r\n0.001 100\r\n0.002 50\r\n0.003 40\r\n";
+  InterpretCommand blocky = CommandFor(area(), {});
+  blocky.method = Method::kBlocky;
+  const SoundingResult r = One("NORT77.FLD", blocky);
+  EXPECT_EQ(r.status, Status::kFailed);
+  EXPECT_EQ(r.points, 3);
+  EXPECT_TRUE(r.message.ends_with("the sounding has 3")) << r.message;
+}
+
 TEST(PointsInSoundingText, CountsEveryPairAfterTheTwoTextLines) {
   const struct {
     std::string text;

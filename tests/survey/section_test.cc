@@ -243,6 +243,22 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   EXPECT_EQ(messages[0], "AREA1.LYR is drawn, but AREA1.FLD is newer: interpret the survey again");
 }
 
+TEST_F(SectionTest, AFewLayerModelIsJudgedOnTheFieldPointsItWasFittedTo) {
+  // AREA1's DGT file is twice its field curve; its model of three layers was fitted to the field
+  // points (the blocky method), and fits them, so the column is no `check`.
+  const LayeredEarth earth{{10, 100, 1000}, {2, 8}};
+  Sounding("AREA1.FLD", earth);
+  Sounding("AREA1.DGT", earth, 2.0);
+  Model("AREA1.LYR", "METERS", {2, 10, 99999}, {10, 100, 1000});
+  const Section section = Load(mordax::ContourValues{});
+  ASSERT_FALSE(section.columns.empty());
+  const SectionColumn& c1 = section.columns[0];
+  ASSERT_TRUE(c1.exactRmsPercent.has_value());
+  EXPECT_LT(*c1.exactRmsPercent, 0.01);
+  EXPECT_FALSE(c1.check);
+  EXPECT_DOUBLE_EQ(c1.visibleDepth, 100);  // half the field curve's 200 m
+}
+
 TEST(SectionLayout, DepthFromTheSurfaceToRoundNumbersWithTheUnseenGreyed) {
   Section section = HandMade({0, 1, 2}, 40);
   section.positioned = false;
