@@ -43,8 +43,12 @@ void appendRun(std::string& out, char ch, int run) {
 }  // namespace
 
 std::string GraphicsQuery() {
+  // The limit is asked twice: its present value (what most sixel terminals answer; xterm gives
+  // the window's size at start) and the largest allowed (xterm's maxGraphicSize, the real limit
+  // of a picture once the window grows). Each query has the third (value) parameter although
+  // reading ignores it: xterm answers only the three-parameter form.
   return std::string("\x1b_Gi=") + kKittyId +
-         ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1S\x1b[c";
+         ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1;0S\x1b[?2;4;0S\x1b[c";
 }
 
 CellPixels CellSizeFromReply(std::string_view reply) {
@@ -74,8 +78,10 @@ CellPixels CellSizeFromReply(std::string_view reply) {
 
 PictureLimit PictureLimitFromReply(std::string_view reply, GraphicsOutput output) {
   if (output == GraphicsOutput::kKitty) return {1 << 14, 1 << 14};
-  // The answer to CSI ? 2 ; 1 S: ESC [ ? 2 ; 0 ; width ; height S (0: success).
+  // Each answer: ESC [ ? 2 ; 0 ; width ; height S (0: success). Of the present value and the
+  // largest allowed, the larger counts.
   constexpr std::string_view kAnswer = "\x1b[?2;0;";
+  PictureLimit limit;
   for (std::size_t start = reply.find(kAnswer); start != std::string_view::npos;
        start = reply.find(kAnswer, start + 1)) {
     int values[2] = {0, 0}, n = 0;
@@ -86,11 +92,15 @@ PictureLimit PictureLimitFromReply(std::string_view reply, GraphicsOutput output
       } else if (ch == ';' && n == 0) {
         n = 1;
       } else {
-        if (ch == 'S' && n == 1 && values[0] > 0 && values[1] > 0) return {values[0], values[1]};
+        if (ch == 'S' && n == 1 && values[0] > 0 && values[1] > 0) {
+          limit.width = std::max(limit.width, values[0]);
+          limit.height = std::max(limit.height, values[1]);
+        }
         break;
       }
     }
   }
+  if (limit.width > 0) return limit;
   return {1000, 1000};
 }
 

@@ -50,9 +50,10 @@ struct CellPixels {
 /// The cell size in the answer to GraphicsQuery(), or zeros when the terminal gave none.
 CellPixels CellSizeFromReply(std::string_view reply);
 
-/// The most pixels a terminal shows of one picture, from its answer to the sixel-geometry query
-/// (XTSMGRAPHICS). A sixel terminal that does not answer is taken to show 1000 x 1000, the common
-/// default; kitty graphics have no such limit.
+/// The most pixels a terminal shows of one picture, from its answers to the sixel-geometry queries
+/// (XTSMGRAPHICS, the present value and the largest allowed: the larger of them). A sixel
+/// terminal that does not answer is taken to show 1000 x 1000, the common default; kitty
+/// graphics have no such limit.
 struct PictureLimit {
   int width = 0;
   int height = 0;

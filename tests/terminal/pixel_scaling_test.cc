@@ -346,6 +346,9 @@ TEST(PixelScaling, TheTerminalsPictureLimitComesFromItsAnswer) {
     int width, height;
   } cases[] = {
       {"\x1b[?2;0;2000;1500S\x1b[?62;4c", GraphicsOutput::kSixel, 2000, 1500},
+      // xterm: the window's size at start, then the largest allowed, which a larger window reaches.
+      {"\x1b[?2;0;480;325S\x1b[?2;0;1000;1000S\x1b[?63;4c", GraphicsOutput::kSixel, 1000, 1000},
+      {"\x1b[?2;0;480;325S\x1b[?2;0;700;700S\x1b[?63;4c", GraphicsOutput::kSixel, 700, 700},
       {"\x1b[?62;4c", GraphicsOutput::kSixel, 1000, 1000},  // no answer: the common default
       {"\x1b[?1;3;0S\x1b[?2;3;0S\x1b[?62;4c", GraphicsOutput::kSixel, 1000, 1000},  // refused
       {"\x1b[?2;0;0;800S", GraphicsOutput::kSixel, 1000, 1000},  // a limit of nothing

@@ -3,11 +3,14 @@
 # kitty where they are installed. A short field sounding is typed at the keyboard, and screenshots
 # of its plot must show every decade line of the grid where the 640 x 350 screen puts it, scaled
 # to the picture the window holds:
-# - xterm, 80 x 25 cells of 6 x 13: the page, over 24 rows, so nothing scrolls;
+# - xterm, 80 x 25 cells of 6 x 13: the page, over 24 rows, so nothing scrolls; the same after
+#   Ctrl-Z and fg (KELTRA runs from a shell), and after Ctrl-L on a window cleared meanwhile;
 # - the same window made 120 x 40 while the plot shows: the 4:3 screen as large as the window
 #   allows, centred, and the next text screen's page centred in the window;
 # - xterm with a 16-point font, whose page (about 1040 x 650 pixels) is beyond xterm's default
-#   limit of 1000 x 1000 for one picture: the picture shrunk within the limit, not dropped;
+#   limit of 1000 x 1000 for one picture: the picture shrunk within the limit, not dropped; the
+#   same within a limit of 700 x 700 set in xterm, which it answers; a limit of 300 x 300, too
+#   small for legible letters: the plot in braille cells;
 # - mlterm (sixel) and kitty (its own graphics, which may reach the last row) at 120 x 40; in
 #   kitty the sounding is then digitized and interpreted, and of every frame the window showed
 #   from the title screen to the results plot none may be all black.
@@ -235,9 +238,31 @@ no_blank_frame() {
 }
 
 xterm=(xterm -ti vt340 -geometry 80x25+0+0 -b 0 -bw 0)
-start_keltra "${xterm[@]}" -fn fixed -e "$bin/keltra"
+# Started from an interactive shell, so that Ctrl-Z stops it and fg resumes it.
+printf '%s\n' "PS1='$ '" "PROMPT_COMMAND='unset PROMPT_COMMAND; $(printf '%q' "$bin/keltra")'" >"$work/shell-rc"
+start_keltra "${xterm[@]}" -fn fixed -e bash --noprofile --rcfile "$work/shell-rc" -i
 type_sounding
 expect_grid 80 25 sixel 1000 "xterm, 80 x 25 cells of 6 x 13"
+# Stopped on the plot, the shell's screen shows; on fg the picture is sent again, and on Ctrl-L.
+xdotool key ctrl+z
+deadline=$((SECONDS + 20))
+while grid_in_picture 80 25 sixel 1000; do
+  [ "$SECONDS" -lt "$deadline" ] || keep_failed_shot "Ctrl-Z did not stop KELTRA on its plot"
+  sleep 0.3
+done
+type_line fg
+expect_grid 80 25 sixel 1000 "xterm, the plot after Ctrl-Z and fg"
+# Something else writes over the window (here: clears it, through KELTRA's own terminal); Ctrl-L
+# brings the plot back.
+keltra_pid="$(pgrep -P "$(pgrep -P "$xterm_pid" | head -1)" | head -1)"
+printf '\033[2J' >"/proc/$keltra_pid/fd/1"
+deadline=$((SECONDS + 20))
+while grid_in_picture 80 25 sixel 1000; do
+  [ "$SECONDS" -lt "$deadline" ] || keep_failed_shot "the window was not cleared"
+  sleep 0.3
+done
+press ctrl+l
+expect_grid 80 25 sixel 1000 "xterm, the plot after Ctrl-L"
 # The window made larger while the plot shows.
 xdotool windowsize "$window" $((120 * cw)) $((40 * ch))
 expect_grid 120 40 sixel 1000 "xterm made 120 x 40"
@@ -258,9 +283,28 @@ if fc-match -f '%{family}' Monospace >/dev/null 2>&1; then
   [ "$pw" -le 1000 ] && [ "$((80 * cw))" -gt 1000 ] ||
     fail "the 16-point page (${cw}x${ch} cells) does not exceed the limit, so this proves nothing"
   stop_xterm
+  # A smaller limit set in xterm, which it tells when asked: the picture shrunk within it.
+  start_keltra "${xterm[@]}" -fa Monospace -fs 16 -xrm 'XTerm*maxGraphicSize: 700x700' \
+    -e "$bin/keltra"
+  type_sounding
+  expect_grid 80 25 sixel 700 "xterm, 16-point font, limit 700 x 700"
+  stop_xterm
 else
   echo "SKIP: no scalable font (Debian: fonts-dejavu-core): the 16-point case is not run"
 fi
+
+# A limit too small for legible letters: the plot in braille cells, its question among them as
+# text, not a picture xterm drops (a black window).
+start_keltra "${xterm[@]}" -fn fixed -xrm 'XTerm*maxGraphicSize: 300x300' -e "$bin/keltra"
+type_sounding
+deadline=$((SECONDS + 20))
+until shot && [ "$(convert "$work/shot.png" -format '%[fx:mean>0.01]' info:)" = 1 ] &&
+  [ -z "$("$bin/find-grid" "$work/shot.png" 100 | sed -n 's/^vertical//p' | tr -d ' ')" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || keep_failed_shot "no braille plot within a 300 x 300 limit"
+  sleep 0.3
+done
+echo "xterm, limit 300 x 300: the plot in cells ($(convert "$work/shot.png" -format '%[fx:mean]' info:) lit)"
+stop_xterm
 
 # mlterm answers the limit query with a refusal: the 1000 x 1000 of a terminal that does not say.
 if command -v mlterm >/dev/null 2>&1; then
