@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "kelsub/sounding_file.h"
 #include "keltra/contour_values.h"
 #include "keltra/exact_response.h"
@@ -668,7 +670,9 @@ TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
 
 TEST(SectionContours, LabelsStayInsideTheFrameAndNeverOverlapNorDoLinesGoBelowWhatIsSeen) {
   // The profile of the docs' picture: a fault, a gap, a noisy sounding, many contour values.
-  const fs::path area = fs::temp_directory_path() / "section-test-profile" / "PROFILE";
+  // Runs of the suite in other build folders may be here at the same time.
+  const fs::path area = fs::temp_directory_path() /
+                        ("section-test-profile-" + std::to_string(::getpid())) / "PROFILE";
   fs::remove_all(area);
   survey_fixture::WriteProfile(area);
   const SurveyFiles files(area);
