@@ -274,10 +274,10 @@ EndCheck CheckEnd(Profile& profile, std::size_t k, double reported, bool atLimit
   profile.found.clear();
   EndCheck check;
   if (atLimit) {
-    // The search stopped at a limit (the value's, or another value's): the end it reached must
-    // still be within the threshold.
+    // The search stopped at a limit (the value's, or another value's): a little inside the end
+    // it reached (the end is found to 5 % of the width) must still be within the threshold.
     check.limit = true;
-    check.wrongLimit = profile.At(k, reported) > threshold * 1.001;
+    check.wrongLimit = profile.At(k, reported - direction * 0.05 * width) > threshold;
     return check;
   }
   double good = profile.best[k];
