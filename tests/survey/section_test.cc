@@ -530,7 +530,7 @@ TEST(SectionRanges, TheJsonsRangesLieOnTheColumnsWhoseModelTheyDescribe) {
   };
   const std::vector<InterpretedSounding> json = {
       sounding("HAND1.FLD", {2, 10}),
-      sounding("HAND2.DGT", {2}),        // a two-layer model, saved with a second interface
+      sounding("HAND2.DGT", {2}),        // a two-layer model: its interface among the file's
       sounding("HAND3.FLD", {2.5, 10}),  // not the model its LYR file has now
       sounding("HAND4.FLD", {2 / 0.3048, 10 / 0.3048}),
       sounding("HAND9.FLD", {2, 10}),  // no column
