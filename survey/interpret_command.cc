@@ -111,7 +111,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
       try {
         WriteHostFile(path, text);
       } catch (const platform::MachineError& e) {
-        err << kProgramName << ": cannot write " << path << ": " << ErrorInWords(e.code()) << "\n";
+        err << kProgramName << ": cannot write " << path << ": " << ErrorInWords(e) << "\n";
         written = false;
       }
     };

@@ -57,7 +57,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
     try {
       inputs.interpreted = ReadInterpretationJson(command.jsonPath);
     } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e.code())
+      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e)
           << "\n";
       return 1;
     } catch (const InterpretationJsonError& e) {
@@ -88,8 +88,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   try {
     WriteHostFile(command.output, HtmlReport(report));
   } catch (const platform::MachineError& e) {
-    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e.code())
-        << "\n";
+    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
     return 1;
   }
   const auto failed =

@@ -103,7 +103,7 @@ kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& fil
   try {
     header = ReadLayeredModelFile(files, file.fileName, model);
   } catch (const platform::MachineError& e) {
-    throw Failure{"reading " + file.fileName + ": " + ErrorInWords(e.code())};
+    throw Failure{"reading " + file.fileName + ": " + ErrorInWords(e)};
   }
   unit = header.unit;
   if (header.layerCountInFile != model.layerCount)

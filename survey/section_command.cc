@@ -41,7 +41,7 @@ bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& co
     // to be read) holds no contour values.
     if (missing || (e.code() != errc::kPathFileAccessError && e.code() != errc::kFileTooLarge &&
                     e.code() != errc::kPermissionDenied && e.code() != errc::kBadFileName)) {
-      err << kProgramName << ": cannot read " << name << ": " << ErrorInWords(e.code()) << "\n";
+      err << kProgramName << ": cannot read " << name << ": " << ErrorInWords(e) << "\n";
       return false;
     }
   }
@@ -63,8 +63,7 @@ bool PositionsFor(const std::string& positionsPath,
   try {
     positions = ParsePositions(ReadHostFile(positionsPath));
   } catch (const platform::MachineError& e) {
-    err << kProgramName << ": cannot read " << positionsPath << ": " << ErrorInWords(e.code())
-        << "\n";
+    err << kProgramName << ": cannot read " << positionsPath << ": " << ErrorInWords(e) << "\n";
     return false;
   } catch (const std::runtime_error& e) {
     err << kProgramName << ": " << positionsPath << " " << e.what() << "\n";
@@ -107,7 +106,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     try {
       AddDepthRanges(ReadInterpretationJson(command.jsonPath), section, messages);
     } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e.code())
+      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e)
           << "\n";
       return 1;
     } catch (const InterpretationJsonError& e) {
@@ -125,8 +124,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
                                       ? SectionPng(section, command.options)
                                       : SectionSvg(section, command.options));
   } catch (const platform::MachineError& e) {
-    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e.code())
-        << "\n";
+    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
     return 1;
   }
   const bool leftOut = std::any_of(messages.begin(), messages.end(),

@@ -142,7 +142,7 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
     try {
       header = ReadLayeredModelFile(files, file.fileName, model);
     } catch (const platform::MachineError& e) {
-      leaveOut(ErrorInWords(e.code()));
+      leaveOut(ErrorInWords(e));
       continue;
     }
     // The depths' unit in any of its usual words: feet taken for metres would stand 3.3 times

@@ -58,6 +58,11 @@ std::string ErrorInWords(int code) {
   }
 }
 
+std::string ErrorInWords(const platform::MachineError& error) {
+  if (const auto* early = dynamic_cast<const FileEndsEarly*>(&error)) return early->words();
+  return ErrorInWords(error.code());
+}
+
 Status JudgeFit(double rms, double exact, std::string& message) {
   if (!std::isfinite(exact)) {
     message = "the exact response could not be computed";
@@ -100,7 +105,7 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
     if (header.pointCount == kelsub::kMaxPoints)
       prepared.pointsInFile = PointsInSoundingText(files.read(file.fileName));
   } catch (const platform::MachineError& error) {
-    throw SoundingFailure("reading: " + ErrorInWords(error.code()));
+    throw SoundingFailure("reading: " + ErrorInWords(error));
   }
   const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
   prepared.unit =
@@ -140,9 +145,9 @@ FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool
   }
   // Every field point, not only the 45 a sounding record holds: the fit takes any number.
   std::vector<float> spacings, resistivities;
-  std::string unitLine;
+  std::string unitLine, text;
   try {
-    const std::string text = files.read(file.fieldFileName);
+    text = files.read(file.fieldFileName);
     kelsub::PointArray unusedSpacings{}, unusedResistivities{};
     unitLine = kelsub::ReadSoundingText(text, unusedSpacings, unusedResistivities).unit;
     for (const auto& [spacing, resistivity] : kelsub::ReadAllSoundingPoints(text)) {
@@ -150,10 +155,12 @@ FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool
       resistivities.push_back(resistivity);
     }
   } catch (const platform::MachineError& error) {
-    throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error.code()));
-  } catch (const keltra::EngineError&) {
+    throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error));
+  } catch (const keltra::EngineError& error) {
     throw SoundingFailure("reading " + file.fieldFileName + ": " +
-                          ErrorInWords(platform::errc::kInputPastEnd));
+                          (error.failure() == keltra::EngineFailure::kTextEndsEarly
+                               ? ErrorInWords(FileEndsEarlyOf(text, error))
+                               : EngineFailureInWords(error)));
   }
   // Read as the sounding itself is: its unit in any of the usual words, its points checked.
   const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
@@ -267,7 +274,7 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
     result.message = failure.what();
   } catch (const platform::MachineError& error) {
     result.status = Status::kFailed;
-    result.message = step + " " + ErrorInWords(error.code());
+    result.message = step + " " + ErrorInWords(error);
   } catch (const keltra::EngineError& error) {
     result.status = Status::kFailed;
     result.message = step + " " + EngineFailureInWords(error);

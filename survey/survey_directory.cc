@@ -178,6 +178,19 @@ std::filesystem::file_time_type SurveyFiles::modified(std::string_view name) con
   return ec ? std::filesystem::file_time_type::min() : time;
 }
 
+FileEndsEarly::FileEndsEarly(std::string words)
+    : platform::MachineError(platform::errc::kInputPastEnd, words), words_(std::move(words)) {}
+
+FileEndsEarly FileEndsEarlyOf(std::string_view text, const keltra::EngineError& refusal) {
+  const bool blank =
+      text.substr(0, text.find('\x1a')).find_first_not_of(" \t\r\n") == std::string_view::npos;
+  if (blank) return FileEndsEarly("the file is empty");
+  std::string words = refusal.what();
+  // The engine reads texts; here they are files.
+  if (words.rfind("the text ", 0) == 0) words.replace(4, 4, "file");
+  return FileEndsEarly(words);
+}
+
 namespace {
 
 template <typename Read>
@@ -190,7 +203,7 @@ auto ReadText(const SurveyFiles& files, std::string_view name, Read read) {
     return header;
   } catch (const keltra::EngineError& e) {
     if (e.failure() != keltra::EngineFailure::kTextEndsEarly) throw;
-    throw platform::MachineError(platform::errc::kInputPastEnd, e.what());
+    throw FileEndsEarlyOf(text, e);
   }
 }
 

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "keltra/engine_error.h"
 #include "keltra/sounding_text.h"
+#include "platform/error.h"
 
 namespace survey {
 
@@ -37,9 +39,23 @@ class SurveyFiles {
   std::filesystem::path directory_;
 };
 
+/// A sounding or model file that ends before all it should hold: platform::MachineError 62 (input
+/// past end), as on KELTRA's drives, with what it lacks in words for keltra-survey's messages.
+class FileEndsEarly : public platform::MachineError {
+ public:
+  explicit FileEndsEarly(std::string words);
+  const std::string& words() const { return words_; }
+
+ private:
+  std::string words_;
+};
+
+/// The FileEndsEarly of `text`, which the engine's reader refused for ending early: "the file is
+/// empty" when it holds nothing but blanks, else the reader's words of the file.
+FileEndsEarly FileEndsEarlyOf(std::string_view text, const keltra::EngineError& refusal);
+
 /// The sounding and model files of the directory through the engine's readers and writers of
-/// their texts; a text that ends inside an item is platform::MachineError 62 (input past end), as
-/// on KELTRA's drives.
+/// their texts; a text that ends inside an item is FileEndsEarly.
 kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
                                             kelsub::PointArray& spacings,
                                             kelsub::PointArray& resistivities);

@@ -404,6 +404,11 @@ TEST_F(SurveyTest, WhatTheFileSaysIsReadAsAUserMeantIt) {
        "the unit line \"" + std::string(40, 'Y') +
            "...\" is neither feet nor metres (FEET, FT, METERS, METRES or M)",
        ""},
+      // A file cut short says what it lacks.
+      {"", "failed", "reading: the file is empty", ""},
+      {"\x1a", "failed", "reading: the file is empty", ""},  // the PC's end-of-file mark alone
+      {"T\r\n", "failed", "reading: the file ends before its title or unit", ""},
+      {"T\r\nMETERS\r\n1 100\r\n2", "failed", "reading: the file ends inside a point", ""},
       // A field overlap: two readings at 5 m.
       {"T\r\nMETERS\r\n1 100\r\n2 90\r\n3 80\r\n5 68\r\n5 72\r\n8 65\r\n12 60\r\n", "ok",
        "points 4 and 5 at 5 m averaged into one (the geometric mean of their resistivities)",
