@@ -1,9 +1,13 @@
 #include "survey/host_files.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/error.h"
 #include "platform/file_system.h"
+#include "platform/host_io.h"
 
 namespace survey {
 
@@ -33,14 +37,50 @@ std::string ReadHostFile(const std::filesystem::path& path) {
   return on.files.readFile(on.path);
 }
 
+namespace {
+
+// Where a write to `path` goes: a link to a file is followed to it, so that the write replaces
+// the file and leaves the link; a link to nothing is followed to the file it names.
+std::filesystem::path WriteTarget(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_symlink(path, ec)) return path;
+  const fs::path target = fs::weakly_canonical(fs::absolute(path), ec);
+  return ec ? path : target;
+}
+
+// A FIFO, terminal or other device (/dev/stdout, a pipe a shell made) that is written into as it
+// stands: renamed over, it would be replaced by a plain file.
+bool WrittenInPlace(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);  // links followed
+  return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+}  // namespace
+
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents) {
-  OnDrive on = Place(path);
+  if (WrittenInPlace(path)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+      throw platform::MachineError(platform::FileSystem::codeForErrno(errno), path.string());
+    const int error = platform::WriteAll(fd, contents);
+    ::close(fd);
+    if (error != 0)
+      throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
+    return;
+  }
+  OnDrive on = Place(WriteTarget(path));
   on.files.writeFile(on.path, contents);
 }
 
 std::optional<std::string> WhyNotWritable(const std::filesystem::path& path) {
   namespace fs = std::filesystem;
-  const fs::path absolute = fs::absolute(path);
+  if (WrittenInPlace(path))
+    return ::access(path.c_str(), W_OK) == 0 ? std::nullopt
+                                             : std::optional<std::string>("permission denied");
+  const fs::path absolute = fs::absolute(WriteTarget(path));
   const fs::path directory = absolute.parent_path();
   std::error_code ec;
   if (!fs::exists(directory, ec)) return "the directory " + directory.string() + " does not exist";

@@ -123,9 +123,18 @@ std::string Figures(const SurveyReport& r) {
   if (pseudo.empty()) {
     out += "<p class=\"note\">No sounding has points to show.</p>\n";
   } else {
+    // Soundings the positions file does not place have no column: named, not lost unsaid.
+    std::string unplaced;
+    if (r.positioned)
+      for (const ReportSounding& s : r.soundings)
+        if (HasPlot(s) && !s.distance) unplaced += (unplaced.empty() ? "" : ", ") + Html(s.number);
     out += "<figure class=\"pseudosection\">\n" + pseudo +
            "<figcaption>Apparent resistivity as measured, by spacing (down) along the line, on "
-           "the section's colour scale.</figcaption>\n</figure>\n";
+           "the section's colour scale." +
+           (unplaced.empty() ? ""
+                             : " Not drawn, as the positions file does not place them: sounding " +
+                                   unplaced + ".") +
+           "</figcaption>\n</figure>\n";
   }
   return out + "</section>\n";
 }

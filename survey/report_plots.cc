@@ -6,6 +6,7 @@
 
 #include "keltra/arithmetic.h"
 #include "survey/colour_map.h"
+#include "survey/section_layout.h"
 #include "survey/svg_text.h"
 
 namespace survey {
@@ -321,26 +322,24 @@ std::string PseudosectionSvg(const SurveyReport& report) {
   const double sLow = spacing.low, sHigh = spacing.high;
   const AxisScale y = AxisScale::Log(sLow, sHigh, top, bottom);
 
-  // Each column reaches halfway to its neighbours, but no further than half the usual spacing
-  // of the line, so that a gap in the line stays a gap, as in the section; soundings at one
-  // distance share its place side by side.
+  // The columns reach along the line as the section's do, so that the two figures agree and a
+  // gap in the line stays a gap; soundings at one distance share its place side by side.
   const std::size_t n = columns.size();
-  std::vector<double> steps;
-  for (std::size_t j = 1; j < n; ++j)
-    if (columns[j].at > columns[j - 1].at) steps.push_back(columns[j].at - columns[j - 1].at);
-  std::sort(steps.begin(), steps.end());
-  const double half = (steps.empty() ? 1 : steps[(steps.size() - 1) / 2]) / 2;  // lower median
-  std::vector<double> from(n), to(n);
-  for (std::size_t j = 0; j < n;) {
-    std::size_t end = j;  // the soundings j..end-1 stand at one distance
-    while (end < n && columns[end].at == columns[j].at) ++end;
-    const double at = columns[j].at;
-    const double a = j > 0 ? std::max(at - half, (columns[j - 1].at + at) / 2) : at - half;
-    const double b = end < n ? std::min(at + half, (at + columns[end].at) / 2) : at + half;
+  std::vector<double> distinct;
+  for (const Column& c : columns)
+    if (distinct.empty() || c.at > distinct.back()) distinct.push_back(c.at);
+  const std::vector<std::pair<double, double>> extents = DistanceExtents(distinct);
+  // Each sounding's mark stands at its distance, or in the middle of its share of one.
+  std::vector<double> from(n), to(n), mark(n);
+  for (std::size_t j = 0, i = 0; j < n; ++i) {
+    std::size_t end = j;  // the soundings j..end-1 stand at distinct[i]
+    while (end < n && columns[end].at == distinct[i]) ++end;
+    const auto [a, b] = extents[i];
     const double share = (b - a) / static_cast<double>(end - j);
     for (std::size_t k = j; k < end; ++k) {
       from[k] = a + share * static_cast<double>(k - j);
       to[k] = from[k] + share;
+      mark[k] = end - j == 1 ? distinct[i] : (from[k] + to[k]) / 2;
     }
     j = end;
   }
@@ -371,7 +370,7 @@ std::string PseudosectionSvg(const SurveyReport& report) {
                     "fill=\"" + colour(p.resistivity) + "\"");
     }
     // The sounding's mark and number above its place (its share of it, beside another).
-    const double cx = (x(from[j]) + x(to[j])) / 2;
+    const double cx = x(mark[j]);
     marks += "<path d=\"M" + Coordinate(cx - 5) + "," + Coordinate(top - 10) + "h10l-5,8z\"/>\n";
     marks += Text(cx, top - 15, columns[j].sounding->number, "middle");
   }

@@ -69,24 +69,35 @@ int PlaceLegend(const Section& section, SectionLayout& l) {
   return line + 1;
 }
 
+}  // namespace
+
+std::vector<std::pair<double, double>> DistanceExtents(const std::vector<double>& distinct) {
+  const double usual = UsualSpacing(distinct);
+  const std::size_t k = distinct.size();
+  std::vector<std::pair<double, double>> extents(k);
+  for (std::size_t i = 0; i < k; ++i) {
+    const bool gapBefore = i > 0 && distinct[i] - distinct[i - 1] > kGapSpacings * usual;
+    const bool gapAfter = i + 1 < k && distinct[i + 1] - distinct[i] > kGapSpacings * usual;
+    extents[i].first =
+        i == 0 || gapBefore ? distinct[i] - usual / 2 : (distinct[i - 1] + distinct[i]) / 2;
+    extents[i].second =
+        i + 1 == k || gapAfter ? distinct[i] + usual / 2 : (distinct[i] + distinct[i + 1]) / 2;
+  }
+  return extents;
+}
+
+namespace {
+
 void PlaceColumns(const Section& section, SectionLayout& l) {
   const std::size_t n = section.columns.size();
   if (n == 0) return;
   std::vector<double> distinct;
   for (const SectionColumn& c : section.columns)
     if (distinct.empty() || c.distance > distinct.back()) distinct.push_back(c.distance);
-  const double usual = UsualSpacing(distinct);
-  // Each distance reaches halfway to its neighbours, and half the usual spacing into a gap or
-  // beyond the ends.
   const std::size_t k = distinct.size();
   std::vector<double> left(k), right(k);
-  for (std::size_t i = 0; i < k; ++i) {
-    const bool gapBefore = i > 0 && distinct[i] - distinct[i - 1] > kGapSpacings * usual;
-    const bool gapAfter = i + 1 < k && distinct[i + 1] - distinct[i] > kGapSpacings * usual;
-    left[i] = i == 0 || gapBefore ? distinct[i] - usual / 2 : (distinct[i - 1] + distinct[i]) / 2;
-    right[i] =
-        i + 1 == k || gapAfter ? distinct[i] + usual / 2 : (distinct[i] + distinct[i + 1]) / 2;
-  }
+  const std::vector<std::pair<double, double>> extents = DistanceExtents(distinct);
+  for (std::size_t i = 0; i < k; ++i) left[i] = extents[i].first, right[i] = extents[i].second;
   l.distanceLeft = left.front();
   l.distanceRight = right.back();
   for (std::size_t i = 0; i + 1 < k; ++i)

@@ -47,6 +47,12 @@ struct SectionLayout {
   double ResistivityAtBarY(double y) const;
 };
 
+/// How far along the line each of its distances (distinct, increasing) reaches, (from, to):
+/// halfway to its neighbours, and half the usual spacing (the median step) into a gap (a step
+/// wider than three usual ones) or beyond the ends. The section's columns and the report's
+/// pseudosection are both laid out so.
+std::vector<std::pair<double, double>> DistanceExtents(const std::vector<double>& distinct);
+
 /// The layout of `section` drawn with `options`.
 SectionLayout LayOutSection(const Section& section, const SectionOptions& options);
 

@@ -65,6 +65,19 @@ mkdir nothing
 "$tool" interpret nothing --csv none.csv >out 2>err; expect_status 1 $? "interpret of no soundings"
 [ "$(cat none.csv)" = $'file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method\r' ] ||
   fail "the CSV of no soundings: $(cat none.csv)"
+# A table written through a link goes into the file it names; into a FIFO (or /dev/stdout) as
+# it stands: neither is replaced by a plain file.
+echo old >real.csv
+ln -s real.csv link.csv
+"$tool" interpret nothing --csv link.csv >/dev/null 2>&1
+[ -L link.csv ] || fail "--csv through a link replaced the link"
+grep -q '^file,title' real.csv || fail "--csv through a link did not write the file it names"
+mkfifo pipe.csv
+timeout 20 cat pipe.csv >from-pipe.csv &
+"$tool" interpret nothing --csv pipe.csv >/dev/null 2>&1
+wait
+[ -p pipe.csv ] || fail "--csv into a FIFO replaced the FIFO"
+grep -q '^file,title' from-pipe.csv || fail "--csv into a FIFO wrote nothing into it"
 # Files that look like soundings but are not taken are named, each once, and counted.
 mkdir odd
 cp northval/NORT1.FLD odd/ODD1.FLD

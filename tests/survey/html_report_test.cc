@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -86,6 +87,8 @@ TEST(ReportCommandLine, OptionsAndRefusals) {
   EXPECT_EQ(line.report.jsonPath, "i.json");
   EXPECT_EQ(line.report.title, "Line A");
   EXPECT_EQ(line.report.positionsPath, "p.csv");
+  EXPECT_EQ(parse({"report", "area", "-o", "r.html", "--contours", "c.dat"}).report.contoursPath,
+            "c.dat");
   ASSERT_TRUE(line.report.range);
   EXPECT_EQ(*line.report.range, (std::pair<double, double>{1, 1e4}));
   const std::vector<std::vector<std::string_view>> wrong = {
@@ -429,39 +432,63 @@ TEST_F(ReportTest, EveryPointIsInsideItsPlot) {
   }
 }
 
-TEST(Pseudosection, AGapStaysAGapAndSoundingsAtOneDistanceStandSideBySide) {
-  SurveyReport report;
-  report.positioned = true;
-  report.logRhoLow = 0, report.logRhoHigh = 3;
-  // Soundings at 0, 10, 10 and 100 m: the usual spacing is 10 m, so 100 m stands alone.
-  for (const auto& [number, distance] :
-       std::vector<std::pair<std::string, double>>{{"1", 0}, {"2", 10}, {"3", 10}, {"4", 100}}) {
-    ReportSounding s;
-    s.number = number;
-    s.unit = "m";
-    s.distance = distance;
-    s.fieldPoints = {{1, 10}, {10, 100}};
-    report.soundings.push_back(s);
-  }
-  const std::string svg = PseudosectionSvg(report);
-  // The cells are the rectangles of the frame's 70 to 640 pixels that have a colour, two per
-  // sounding; the line runs from -5 m to 105 m.
-  auto pixel = [](double metres) { return 70 + 570 * (metres + 5) / 110; };
-  const std::vector<std::pair<double, double>> expected = {
-      {-5, 5}, {-5, 5}, {5, 10}, {5, 10}, {10, 15}, {10, 15}, {95, 105}, {95, 105}};
-  std::vector<std::pair<double, double>> cells;
-  const std::regex cell(
-      "<rect x=\"([-0-9.]+)\" y=\"[-0-9.]+\" width=\"([0-9.]+)\" "
-      "height=\"[0-9.]+\" fill=\"#[0-9a-f]{6}\"/>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator();
-       ++it) {
-    const double x = std::stod((*it)[1]), width = std::stod((*it)[2]);
-    if (x < 640 && x >= 70) cells.emplace_back(x, x + width);
-  }
-  ASSERT_EQ(cells.size(), expected.size()) << svg;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    EXPECT_NEAR(cells[i].first, pixel(expected[i].first), 0.1) << i;
-    EXPECT_NEAR(cells[i].second, pixel(expected[i].second), 0.1) << i;
+TEST(Pseudosection, ColumnsLieAlongTheLineAsTheSectionsDo) {
+  // Each line's soundings (metres) and the stretch of the line each column covers, as the
+  // section lays them out: halfway to the neighbours, half the usual spacing into a gap.
+  struct Case {
+    std::vector<double> distances;
+    std::vector<std::pair<double, double>> columns;
+  };
+  const Case cases[] = {
+      // The usual spacing is 10 m: 100 m stands alone; the two at 10 m share its place.
+      {{0, 10, 10, 20, 100}, {{-5, 5}, {5, 10}, {10, 15}, {15, 25}, {95, 105}}},
+      // 110 m is less than three usual spacings of 40 m: no gap, the columns meet.
+      {{0, 40, 150, 190}, {{-20, 20}, {20, 95}, {95, 170}, {170, 210}}},
+  };
+  for (const Case& c : cases) {
+    SurveyReport report;
+    report.positioned = true;
+    report.logRhoLow = 0, report.logRhoHigh = 3;
+    for (std::size_t i = 0; i < c.distances.size(); ++i) {
+      ReportSounding s;
+      s.number = std::to_string(i + 1);
+      s.unit = "m";
+      s.distance = c.distances[i];
+      s.fieldPoints = {{1, 10}, {10, 100}};
+      report.soundings.push_back(s);
+    }
+    const std::string svg = PseudosectionSvg(report);
+    // The cells are the rectangles of the frame's 70 to 640 pixels that have a colour, two per
+    // sounding, over the line from the first column's start to the last one's end.
+    const double start = c.columns.front().first, span = c.columns.back().second - start;
+    auto pixel = [&](double metres) { return 70 + 570 * (metres - start) / span; };
+    std::vector<std::pair<double, double>> cells;
+    const std::regex cell(
+        "<rect x=\"([-0-9.]+)\" y=\"[-0-9.]+\" width=\"([0-9.]+)\" "
+        "height=\"[0-9.]+\" fill=\"#[0-9a-f]{6}\"/>");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator();
+         ++it) {
+      const double x = std::stod((*it)[1]), width = std::stod((*it)[2]);
+      if (x < 640 && x >= 70) cells.emplace_back(x, x + width);
+    }
+    ASSERT_EQ(cells.size(), 2 * c.columns.size()) << svg;
+    // Each sounding's mark (a triangle pointing down) at its distance, or mid-share of one.
+    const std::regex markAt("<path d=\"M([-0-9.]+),");
+    std::vector<double> marks;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), markAt);
+         it != std::sregex_iterator(); ++it)
+      marks.push_back(std::stod((*it)[1]) + 5);
+    ASSERT_EQ(marks.size(), c.distances.size());
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      const bool shared = std::count(c.distances.begin(), c.distances.end(), c.distances[i]) > 1;
+      const double at = shared ? (c.columns[i].first + c.columns[i].second) / 2 : c.distances[i];
+      EXPECT_NEAR(marks[i], pixel(at), 0.1) << "mark " << i;
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      SCOPED_TRACE(c.distances.back());
+      EXPECT_NEAR(cells[i].first, pixel(c.columns[i / 2].first), 0.1) << i;
+      EXPECT_NEAR(cells[i].second, pixel(c.columns[i / 2].second), 0.1) << i;
+    }
   }
 }
 
@@ -524,6 +551,16 @@ TEST(SoundingPlot, TheAxesReachTheBoundedEndsOfTheRanges) {
   const std::string unbounded = SoundingPlotSvg(s);
   EXPECT_NE(unbounded.find(">1000<"), std::string::npos);
   EXPECT_EQ(unbounded.find(">10000<"), std::string::npos);
+}
+
+TEST_F(ReportTest, SoundingsThePositionsLeaveOutAreNamedUnderThePseudosection) {
+  inputs.positions = std::map<std::string, double>{{"1", 0}, {"2", 40}, {"12B", 190}};
+  const SurveyReport report = Gather();
+  EXPECT_EQ(report.soundings[2].distance, std::nullopt);
+  const std::string html = HtmlReport(report);
+  // NORT4 has no points to place; NORT3, NORT5 and NORT10 have.
+  EXPECT_NE(html.find("Not drawn, as the positions file does not place them: sounding 3, 5, 10."),
+            std::string::npos);
 }
 
 TEST_F(ReportTest, ExitStatusAndWhatItWrites) {
