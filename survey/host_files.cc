@@ -32,11 +32,6 @@ OnDrive Place(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string ReadHostFile(const std::filesystem::path& path) {
-  OnDrive on = Place(path);
-  return on.files.readFile(on.path);
-}
-
 namespace {
 
 // Where a write to `path` goes: a link to a file is followed to it, so that the write replaces
@@ -49,8 +44,9 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path) {
   return ec ? path : target;
 }
 
-// A FIFO, terminal or other device (/dev/stdout, a pipe a shell made) that is written into as it
-// stands: renamed over, it would be replaced by a plain file.
+// A FIFO, terminal or other device (/dev/stdout, a pipe a shell made) that is read and written
+// as it streams: renamed over, it would be replaced by a plain file, and the drives' reading takes
+// plain files only.
 bool WrittenInPlace(const std::filesystem::path& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -59,6 +55,36 @@ bool WrittenInPlace(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::string ReadHostFile(const std::filesystem::path& path) {
+  if (WrittenInPlace(path)) {
+    // A pipe (the shell's <(...)) or a device, read as it streams, to the size a file may have.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+      throw platform::MachineError(platform::FileSystem::codeForErrno(errno), path.string());
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        const int error = errno;
+        ::close(fd);
+        throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
+      }
+      if (got == 0) break;
+      contents.append(buffer, static_cast<std::size_t>(got));
+      if (contents.size() > platform::FileSystem::kMaxReadBytes) {
+        ::close(fd);
+        throw platform::MachineError(platform::errc::kFileTooLarge, path.string());
+      }
+    }
+    ::close(fd);
+    return contents;
+  }
+  OnDrive on = Place(path);
+  return on.files.readFile(on.path);
+}
 
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents) {
   if (WrittenInPlace(path)) {

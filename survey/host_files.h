@@ -11,7 +11,8 @@
 
 namespace survey {
 
-/// Reads a whole file; throws platform::MachineError.
+/// Reads a whole file, or what a pipe or device gives until it ends (at most the size a file
+/// may have); throws platform::MachineError.
 std::string ReadHostFile(const std::filesystem::path& path);
 
 /// Writes a whole file to a temporary name beside it, then renames it over the old one; throws

@@ -1,6 +1,7 @@
 #include "survey/section_loading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <span>
@@ -140,14 +141,22 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
     // too deep.
     const std::optional<kelsub::LengthUnit> unit = UnitOfLine(header.unit);
     if (!unit) {
-      leaveOut("its unit line \"" + PrintableName(Cp437ToUtf8(header.unit)) +
-               "\" is neither feet nor metres");
+      leaveOut("its unit line " + QuotedFileLine(header.unit) + " is neither feet nor metres");
       continue;
     }
     const std::span<const float> depths(model.layerDepths), rhos(model.layerResistivities);
     const int count = model.layerCount;
     if (header.layerCountInFile != count) {
       leaveOut("MORDAX takes no model of " + std::to_string(header.layerCountInFile) + " layers");
+      continue;
+    }
+    // The reader gives an infinity for a number beyond single precision; the bottom layer's
+    // depth is never used.
+    const auto beyond = [](float v) { return std::isinf(v); };
+    if (count > 0 && count < static_cast<int>(depths.size()) &&
+        (std::any_of(depths.begin() + 1, depths.begin() + count, beyond) ||
+         std::any_of(rhos.begin() + 1, rhos.begin() + count + 1, beyond))) {
+      leaveOut("a depth or resistivity is beyond the range of the numbers a model holds (3.4E+38)");
       continue;
     }
     if (const mordax::ModelProblem problem = mordax::UsableModel(depths, rhos, count);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "keltra/ascii.h"
 #include "survey/sounding_interpretation.h"
@@ -41,8 +42,8 @@ std::optional<kelsub::LengthUnit> UnitOfLine(std::string_view line) {
 kelsub::LengthUnit UnitOfLineOrFailure(std::string_view line) {
   if (const std::optional<kelsub::LengthUnit> unit = UnitOfLine(line)) return *unit;
   // Quoted as the PC showed it: no raw byte of the file reaches a terminal.
-  throw SoundingFailure("the unit line \"" + PrintableName(Cp437ToUtf8(line)) +
-                        "\" is neither feet nor metres (FEET, FT, METERS, METRES or M)");
+  throw SoundingFailure("the unit line " + QuotedFileLine(line) +
+                        " is neither feet nor metres (FEET, FT, METERS, METRES or M)");
 }
 
 std::vector<std::string> TidyFieldPoints(std::vector<float>& spacings,
@@ -51,6 +52,12 @@ std::vector<std::string> TidyFieldPoints(std::vector<float>& spacings,
   const std::size_t n = spacings.size();
   auto point = [](std::size_t i) { return std::to_string(i + 1); };
   for (std::size_t i = 0; i < n; ++i) {
+    // The reader gives an infinity for a number beyond single precision: no sounding holds one.
+    for (const auto& [value, what] :
+         {std::pair{spacings[i], "spacing"}, std::pair{resistivities[i], "apparent resistivity"}})
+      if (std::isinf(value))
+        throw SoundingFailure("point " + point(i) + ": the " + what +
+                              " is beyond the range of the numbers a sounding holds (3.4E+38)");
     if (!(spacings[i] > 0) || !std::isfinite(spacings[i]))
       throw SoundingFailure("spacings must be above 0 (point " + point(i) + ": " +
                             Length(spacings[i], unit) + ")");

@@ -95,4 +95,10 @@ std::string PrintableName(std::string_view name) {
   return out;
 }
 
+std::string QuotedFileLine(std::string_view line) {
+  constexpr std::size_t kShown = 40;
+  const bool cut = line.size() > kShown;
+  return "\"" + PrintableName(Cp437ToUtf8(line.substr(0, kShown))) + (cut ? "...\"" : "\"");
+}
+
 }  // namespace survey

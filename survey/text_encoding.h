@@ -27,4 +27,8 @@ std::string Cp437ToUtf8(std::string_view bytes);
 /// window it is named in.
 std::string PrintableName(std::string_view name);
 
+/// A line of a file (the PC's bytes) in double quotes for a message: printable as PrintableName,
+/// and cut after 40 bytes with "..." so that a line of a megabyte does not fill the message.
+std::string QuotedFileLine(std::string_view line);
+
 }  // namespace survey

@@ -130,6 +130,10 @@ elif command -v python3 >/dev/null; then
   python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' section.svg || fail "section.svg is not well-formed XML"
 fi
 grep -q "Distance (m)" section.svg || fail "the positioned section has no distance axis"
+# Positions and contour values from pipes, as a shell's <(...) gives them.
+"$tool" section northval -o piped.svg --positions <(cat positions.csv) --contours <(printf '33\n') 2>err
+expect_status 0 $? "section from pipes"
+grep -q "Distance (m)" piped.svg && grep -q '>33</text>' piped.svg || fail "section from pipes: $(cat err)"
 "$tool" section northval -o missing/section.png >out 2>err; expect_status 1 $? "section into no directory"
 [ "$(cat err)" = "keltra-survey: cannot write missing/section.png: the directory $work/missing does not exist" ] ||
   fail "section into no directory: $(cat err)"

@@ -364,6 +364,18 @@ TEST_F(SurveyTest, WhatTheFileSaysIsReadAsAUserMeantIt) {
        "apparent resistivities must be above 0 (point 2: 0 ohm-m)", ""},
       {"T\r\nMETERS\r\n0 100\r\n2 90\r\n3 80\r\n", "failed",
        "spacings must be above 0 (point 1: 0 m)", ""},
+      // Beyond single precision, not "not above 0".
+      {"T\r\nMETERS\r\n1 100\r\n2 1E39\r\n3 80\r\n", "failed",
+       "point 2: the apparent resistivity is beyond the range of the numbers a sounding holds "
+       "(3.4E+38)",
+       ""},
+      {"T\r\nMETERS\r\n1 100\r\n1E39 90\r\n", "failed",
+       "point 2: the spacing is beyond the range of the numbers a sounding holds (3.4E+38)", ""},
+      // A unit line of any length is quoted in its first 40 characters.
+      {"T\r\n" + std::string(5000, 'Y') + "\r\n" + points, "failed",
+       "the unit line \"" + std::string(40, 'Y') +
+           "...\" is neither feet nor metres (FEET, FT, METERS, METRES or M)",
+       ""},
       // A field overlap: two readings at 5 m.
       {"T\r\nMETERS\r\n1 100\r\n2 90\r\n3 80\r\n5 68\r\n5 72\r\n8 65\r\n12 60\r\n", "ok",
        "points 4 and 5 at 5 m averaged into one (the geometric mean of their resistivities)",

@@ -191,15 +191,29 @@ TEST_F(SectionTest, TheModelsUnitInAnyOfItsWords) {
       << ::testing::PrintToString(messages);
 }
 
-TEST_F(SectionTest, AModelWhoseDepthCurveLeavesTheRangeIsLeftOutForThatReason) {
-  files.write("AREA8.LYR", "AREA 8\r\nMETERS\r\n 3 \r\n 1E-30 10\r\n 2 100\r\n 99999 1000\r\n");
-  const Section section = Load(mordax::ContourValues{});
-  EXPECT_EQ(section.columns.size(), 3u);
-  EXPECT_NE(std::find(messages.begin(), messages.end(),
-                      "left out AREA8.LYR: a depth lies so far from the next that its depth curve "
-                      "leaves the range of the numbers"),
-            messages.end())
-      << ::testing::PrintToString(messages);
+TEST_F(SectionTest, AModelOfValuesNoCurveCanTakeIsLeftOutForItsOwnReason) {
+  const std::string range =
+      "a depth lies so far from the next that its depth curve leaves the range of the numbers";
+  const std::string beyond =
+      "a depth or resistivity is beyond the range of the numbers a model holds (3.4E+38)";
+  const struct {
+    const char* layers;
+    std::string why;
+  } cases[] = {
+      {" 1E-30 10\r\n 2 100\r\n 99999 1000\r\n", range},
+      {" 2 10\r\n 1E39 100\r\n 99999 1000\r\n", beyond},
+      {" 2 10\r\n 10 100\r\n 99999 1E39\r\n", beyond},
+      {" 2 10\r\n 1 100\r\n 99999 1000\r\n",
+       "its depths do not increase or a value is not positive"},
+  };
+  for (const auto& c : cases) {
+    files.write("AREA8.LYR", std::string("AREA 8\r\nMETERS\r\n 3 \r\n") + c.layers);
+    const Section section = Load(mordax::ContourValues{});
+    EXPECT_EQ(section.columns.size(), 3u) << c.layers;
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "left out AREA8.LYR: " + c.why),
+              messages.end())
+        << ::testing::PrintToString(messages);
+  }
 }
 
 TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItIsStale) {
