@@ -1,5 +1,6 @@
 // keltra-survey over 1,000 soundings of 37 digitized points, run by hand:
 //   build/bin/keltra-bench --benchmark_filter=Survey
+// and the blocky method over 1,000 field soundings beside the smooth (SurveyField).
 // The files lie on a memory file system (/dev/shm where there is one) and the runs are dry, so
 // the figures are the interpretation's, not the disk's. Aims: all cores within 1.3x of (one
 // core's time) / (cores), and under 1 ms of wall time per sounding on one core. The exact
@@ -85,6 +86,70 @@ BENCHMARK(BM_SurveyFourCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 void BM_SurveyAllCores(benchmark::State& state) { RunSurvey(state, 0); }
 BENCHMARK(BM_SurveyAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The blocky method over 1,000 field soundings of 20 points from 1 to 300 m (three-layer earths
+// with 3 % of scatter), beside the smooth method over the same files: the blocky fit with every
+// range aims at 25 times the smooth method's time per sounding in a survey run.
+const fs::path& FieldSurveyDirectory() {
+  static const fs::path directory = [] {
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path dir = base / "keltra-survey-bench" / "FIELD";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    constexpr int kFieldPoints = 20;
+    std::vector<double> spacings;
+    for (int j = 0; j < kFieldPoints; ++j) spacings.push_back(std::pow(300.0, j / 19.0));
+    platform::FileSystem files({{'B', dir}}, dir);
+    for (int i = 1; i <= kSoundings; ++i) {
+      const std::vector<double> rho = survey::ExactWennerResponse(EarthOf(i), spacings);
+      kelsub::PointArray s{}, r{};
+      for (int j = 1; j <= kFieldPoints; ++j) {
+        s[j] = static_cast<float>(spacings[j - 1]);
+        r[j] = static_cast<float>(rho[j - 1] * (1 + 0.03 * std::sin(1.7 * i + 2.3 * j)));
+      }
+      kelsub::WriteSoundingFile(files, "B:\\FIEL" + std::to_string(i) + ".FLD",
+                                "FIELD " + std::to_string(i), "METERS", s, r, kFieldPoints);
+    }
+    return dir;
+  }();
+  return directory;
+}
+
+void RunFieldSurvey(benchmark::State& state, survey::Method method, int jobs) {
+  survey::InterpretCommand command;
+  command.directory = FieldSurveyDirectory().string();
+  command.dryRun = true;
+  command.jobs = jobs;
+  command.method = method;
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    benchmark::DoNotOptimize(survey::RunInterpret(command, out, err, false));
+  }
+  state.counters["soundings"] = kSoundings;
+  state.counters["ms_per_sounding"] = benchmark::Counter(
+      static_cast<double>(kSoundings) / 1e3,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["workers"] = jobs > 0 ? jobs : platform::AvailableProcessors();
+}
+
+void BM_SurveyFieldSmoothOneCore(benchmark::State& state) {
+  RunFieldSurvey(state, survey::Method::kSmooth, 1);
+}
+BENCHMARK(BM_SurveyFieldSmoothOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_SurveyFieldBlockyOneCore(benchmark::State& state) {
+  RunFieldSurvey(state, survey::Method::kBlocky, 1);
+}
+BENCHMARK(BM_SurveyFieldBlockyOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_SurveyFieldBlockyAllCores(benchmark::State& state) {
+  RunFieldSurvey(state, survey::Method::kBlocky, 0);
+}
+BENCHMARK(BM_SurveyFieldBlockyAllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The exact response of a 37-layer model at 37 digitized spacings, as each sounding's check.
 void BM_SurveyExactResponse37Layers(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "survey/blocky_fit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 
@@ -9,22 +12,43 @@ namespace {
 
 constexpr float kBottomDepth = 99999;
 
-// MORDAX and the section take no model of fewer than 3 layers: a two-layer model is saved with
-// its half-space split at twice the interface's depth, the two parts of one resistivity, which
-// is the same earth.
-constexpr double kSplitDepthFactor = 2.0;
+// MORDAX (and the section's contours, which are its) draws a model's resistivity-depth curve
+// through the middle of each layer and the geometric mean at each interface, so over a few thick
+// layers a contour would cross half-way between an interface and the layer's middle, far from the
+// interface. Each layer is saved with thin parts of its own resistivity beside its interfaces, the
+// same earth: the curve then turns within half a thin part of each interface. A thin part is 1 %
+// of its depth, or a quarter of the layer's log thickness in a thinner layer.
+const double kLogThinPart = std::log(1.01);
 
 kelsub::LayeredModel SavedModel(const keltra::FewLayerModel& model) {
-  std::vector<double> rho = model.resistivities, depths = model.depths;
-  if (rho.size() == 2) {
-    rho.push_back(rho.back());
-    depths.push_back(depths.back() * kSplitDepthFactor);
+  const std::vector<double>& rho = model.resistivities;
+  const std::vector<double>& depths = model.depths;
+  const std::size_t n = rho.size();
+  // The thin part at the top and at the foot of each layer, in log depth.
+  auto thinPart = [&](std::size_t layer) {
+    if (layer == 0 || layer + 1 == n) return kLogThinPart;  // reaches the surface or no foot
+    return std::min(kLogThinPart, 0.25 * std::log(depths[layer] / depths[layer - 1]));
+  };
+  std::vector<double> savedRho, savedDepths;
+  auto add = [&](double r, double bottom) {
+    savedRho.push_back(r);
+    savedDepths.push_back(bottom);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const double part = thinPart(i);
+    if (i > 0) add(rho[i], depths[i - 1] * std::exp(part));
+    if (i + 1 < n) {
+      add(rho[i], depths[i] * std::exp(-part));
+      add(rho[i], depths[i]);
+    } else {
+      add(rho[i], kBottomDepth);
+    }
   }
   kelsub::LayeredModel saved;
-  saved.layerCount = static_cast<std::int16_t>(rho.size());
-  for (std::size_t i = 0; i < rho.size(); ++i) {
-    saved.layerResistivities[i + 1] = static_cast<float>(rho[i]);
-    saved.layerDepths[i + 1] = i < depths.size() ? static_cast<float>(depths[i]) : kBottomDepth;
+  saved.layerCount = static_cast<std::int16_t>(savedRho.size());
+  for (std::size_t i = 0; i < savedRho.size(); ++i) {
+    saved.layerResistivities[i + 1] = static_cast<float>(savedRho[i]);
+    saved.layerDepths[i + 1] = static_cast<float>(savedDepths[i]);
   }
   return saved;
 }

@@ -28,7 +28,7 @@ std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
 struct BlockyFit {
   std::vector<LayerValues> layers;
   double exactRmsPercent = 0;  // the model's exact response against the points
-  kelsub::LayeredModel saved;  // the LYR file's model
+  kelsub::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
 };
 
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the

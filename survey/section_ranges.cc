@@ -34,15 +34,29 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
       if (layer.bottom) interfaces.push_back(&layer);
     if (interfaces.empty()) continue;
     // The column's depths are the file's, or in metres when the section turned feet into
-    // metres; a two-layer model was saved with one interface more, below the real one.
+    // metres. The LYR file holds each interface among depths of its own (thin parts of the
+    // layers beside it, or a two-layer model's half-space split), so each interface is looked
+    // for in order among the column's depths.
+    bool same = false;
     double scale = 0;
-    for (double candidate : {1.0, kMetresPerFoot})
-      if (column.depths.size() >= interfaces.size() && !column.depths.empty() &&
-          Same(column.depths[0], *interfaces[0]->bottom * candidate))
+    for (double candidate : {1.0, kMetresPerFoot}) {
+      std::size_t at = 0;
+      bool all = true;
+      for (const LayerValues* layer : interfaces) {
+        while (at < column.depths.size() && !Same(column.depths[at], *layer->bottom * candidate))
+          ++at;
+        if (at == column.depths.size()) {
+          all = false;
+          break;
+        }
+        ++at;
+      }
+      if (all) {
+        same = true;
         scale = candidate;
-    bool same = scale > 0;
-    for (std::size_t i = 0; same && i < interfaces.size(); ++i)
-      same = Same(column.depths[i], *interfaces[i]->bottom * scale);
+        break;
+      }
+    }
     if (!same) {
       messages.push_back("no depth ranges for " + column.fileName + ": its model is not the one " +
                          found->second->file + " has in the JSON file");

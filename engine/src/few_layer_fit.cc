@@ -346,6 +346,20 @@ class Fitter {
       if (free(k, held)) p[k] = std::min(p[k], p[k + 1] - kLogSeparation);
   }
 
+  /// The values other than `held` that p holds against a limit of the search: a resistivity or
+  /// an interface at the box's end, or an interface at its least distance from the one above.
+  std::vector<bool> AtLimits(const Parameters& p, std::size_t held) const {
+    constexpr double kNear = 1e-7;
+    std::vector<bool> at(columns_, false);
+    for (std::size_t k = 0; k < columns_; ++k) {
+      if (!free(k, held)) continue;
+      at[k] = p[k] <= lower_[k] + kNear || p[k] >= upper_[k] - kNear ||
+              (k > n_ && p[k] - p[k - 1] <= kLogSeparation + kNear) ||
+              (k >= n_ && k + 1 < columns_ && p[k + 1] - p[k] <= kLogSeparation + kNear);
+    }
+    return at;
+  }
+
   /// The RMS misfit in per cent of the model p.
   double Misfit(const Parameters& p) const {
     response_.Response(ModelOf(p, n_), calculated_);
@@ -703,7 +717,16 @@ class Profiler {
         lastSide = 1;
       }
     }
-    return {0.5 * (good.value + bad->value), false};
+    // An end where the best model just beyond it holds another value against a limit of the
+    // search that the best model overall does not (the equivalence goes on, but a layer would
+    // have to become thinner than the search lets it, or a resistivity leave its range) is
+    // that limit's end. The trial beyond was fitted to the end, unlike those within, which stop
+    // once inside the threshold.
+    const std::vector<bool> atBest = fitter_.AtLimits(best_.best, k);
+    const std::vector<bool> after = fitter_.AtLimits(bad->model, k);
+    bool limited = false;
+    for (std::size_t j = 0; j < after.size(); ++j) limited = limited || (after[j] && !atBest[j]);
+    return {0.5 * (good.value + bad->value), limited};
   }
 
   const Fitter& fitter_;

@@ -189,6 +189,21 @@ TEST(FewLayerFit, AThinLayerKeepsOnlyWhatTheCurveSees) {
   EXPECT_LT(fit.layers[0].resistivityRange.high / fit.layers[0].resistivityRange.low, 1.2);
 }
 
+TEST(FewLayerFit, ASideStoppedByTheThinnestLayerTheSearchAllowsIsMarkedAsALimit) {
+  // Sand on thin clay on rock, with noise: the clay keeps only its conductance, so its
+  // resistivity can fall as far as its thickness can shrink, which the search stops at 2 % of
+  // its depth. That side is where the search ended, not where the earth stops fitting.
+  const FewLayerResult fit = Fit({{200, 26, 2000}, {2, 10}}, 0.03, 100);
+  ASSERT_EQ(fit.layers.size(), 3u);
+  const ValueRange& clay = fit.layers[1].resistivityRange;
+  EXPECT_TRUE(clay.lowAtLimit) << clay.low << " .. " << clay.high;
+  EXPECT_GT(clay.low, kMinResistivity);
+  EXPECT_LT(clay.low, 2.6);
+  // The values the curve holds well are bounded on both sides.
+  for (const ValueRange* held : {&fit.layers[0].resistivityRange, &fit.layers[0].bottomRange})
+    EXPECT_FALSE(held->lowAtLimit || held->highAtLimit);
+}
+
 // The least misfit (per cent) with layer 0's resistivity or the interface held, found by
 // coordinate descent over the other two values of a two-layer earth with the 32-a-decade
 // filter: a search that shares nothing with the fit's.

@@ -280,6 +280,37 @@ TEST_F(ReportTest, FromTheFilesItFindsWhatInterpretFound) {
   EXPECT_FALSE(report.sectionSvg.starts_with("<?xml"));
 }
 
+TEST_F(ReportTest, TheBlockyMethodsOwnJsonAndLyrFilesGiveItsDepthRangesOnTheSection) {
+  InterpretCommand blocky;
+  blocky.directory = area().string();
+  blocky.jobs = 1;
+  blocky.method = Method::kBlocky;
+  blocky.jsonPath = (root / "blocky.json").string();
+  std::ostringstream out, err;
+  RunInterpret(blocky, out, err, false);
+  inputs.jsonName = "blocky.json";
+  inputs.interpreted = ParseInterpretationJson(ScriptedMachine::readHostFile(blocky.jsonPath));
+  const SurveyReport report = Gather();
+  // Every interface of the soundings fitted has its bar: 2 + 1 + 2 (NORT1, NORT10, NORT12B)
+  // and those of the others that fitted.
+  std::size_t interfaces = 0;
+  for (const InterpretedSounding& s : *inputs.interpreted)
+    for (const LayerValues& l : s.layers) interfaces += l.bottomMin && l.bottomMax ? 1 : 0;
+  ASSERT_GE(interfaces, 5u);
+  std::size_t bars = 0;
+  const std::string& svg = report.sectionSvg;
+  for (std::size_t at = svg.find("<g class=\"depth-ranges\""); at != std::string::npos;
+       at = svg.find("<g class=\"depth-ranges\"", at + 1)) {
+    const std::size_t end = svg.find("</g>", at);
+    for (std::size_t line = svg.find("<line", at); line < end; line = svg.find("<line", line + 1))
+      ++bars;
+  }
+  EXPECT_EQ(bars, 6 * interfaces);  // each bar a line and its two ends, white under black
+  // The LYR files are the JSON's models (their thin parts beside the interfaces merged again).
+  for (const ReportSounding& r : report.soundings)
+    EXPECT_EQ(r.message.find("holds another model"), std::string::npos) << r.file << r.message;
+}
+
 TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   inputs.jsonName = "blocky.json";
   inputs.interpreted = ParseInterpretationJson(R"([

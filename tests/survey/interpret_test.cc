@@ -20,7 +20,9 @@
 
 #include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
+#include "keltra/contour_depths.h"
 #include "keltra/keltra.h"
+#include "keltra/sounding_text.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "platform/scripted/scripted_machine.h"
@@ -278,22 +280,48 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
   EXPECT_TRUE(failed["rms_percent"].is_null() && failed["points"].is_null());
   EXPECT_TRUE(failed["layers"].empty());
 
-  // A two-layer model is saved as three layers, its half-space split, so that MORDAX and the
-  // section take it.
-  std::istringstream lyr(Lyr("NORT10"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(lyr, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[2], " 3 \r");
-  float depth[3], rho[3];
-  for (int i = 0; i < 3; ++i)
-    ASSERT_EQ(
-        std::sscanf(lines[static_cast<std::size_t>(3 + i)].c_str(), "%f %f", &depth[i], &rho[i]),
-        2);
-  EXPECT_NEAR(depth[0], 3, 0.09);
-  EXPECT_FLOAT_EQ(depth[1], 2 * depth[0]);
-  EXPECT_EQ(depth[2], 99999);
-  EXPECT_EQ(rho[1], rho[2]);
+  // The LYR file is the same earth with thin parts beside each interface, so that MORDAX's
+  // contour depths (its curve through the middle of each layer) fall on the fitted interfaces:
+  // over the plain layers a value between two of them would cross far from their interface.
+  for (const char* file : {"NORT1.DGT", "NORT10.FLD", "NORT12B.FLD"}) {
+    SCOPED_TRACE(file);
+    const std::string base = std::string(file).substr(0, std::string(file).find('.'));
+    const nlohmann::ordered_json& layers = byFile.at(file)["layers"];
+    kelsub::LayeredModel saved;
+    kelsub::ReadLayeredModelText(Lyr(base), saved);
+    ASSERT_EQ(saved.layerCount, static_cast<int>(3 * layers.size() - 2));
+    ASSERT_EQ(mordax::UsableModel(saved.layerDepths, saved.layerResistivities, saved.layerCount),
+              mordax::ModelProblem::kUsable);
+    EXPECT_EQ(saved.layerDepths[static_cast<std::size_t>(saved.layerCount)], 99999);
+    mordax::ResistivityCurve curve;
+    mordax::BuildResistivityCurve(saved.layerDepths, saved.layerResistivities, saved.layerCount,
+                                  curve);
+    // Values from near one layer's resistivity to near the other's: each crosses at every
+    // interface whose two layers it lies between, and nowhere else.
+    for (std::size_t i = 0; i + 1 < layers.size(); ++i) {
+      for (const double t : {0.1, 0.5, 0.9}) {
+        const double value = std::pow(layers[i]["resistivity"].get<double>(), 1 - t) *
+                             std::pow(layers[i + 1]["resistivity"].get<double>(), t);
+        std::vector<double> expected;
+        for (std::size_t j = 0; j + 1 < layers.size(); ++j) {
+          const double a = layers[j]["resistivity"], b = layers[j + 1]["resistivity"];
+          if (std::min(a, b) < value && value < std::max(a, b))
+            expected.push_back(layers[j]["bottom"]);
+        }
+        mordax::ContourValues contour;
+        contour.count = 1;
+        contour.values[1] = static_cast<float>(value);
+        mordax::ContourDepths found;
+        mordax::FindContourDepths(curve, contour, found);
+        ASSERT_EQ(found.count, static_cast<int>(expected.size())) << "value " << value;
+        for (int k = 1; k <= found.count; ++k)
+          EXPECT_NEAR(
+              found.depths[static_cast<std::size_t>(k)] / expected[static_cast<std::size_t>(k - 1)],
+              1, 0.006)
+              << "value " << value;
+      }
+    }
+  }
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_NE(csv.find("\r\nNORT10.FLD,NORTH VALLEY 10,17,2,1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",ok,,blocky\r\n"), std::string::npos);
