@@ -12,6 +12,7 @@
 #include "survey/report_gathering.h"
 #include "survey/section_command.h"
 #include "survey/survey_directory.h"
+#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -40,6 +41,11 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
     return 2;
   }
+  // A page that cannot be written is refused before the survey is read, for the reason.
+  if (const auto why = WhyNotWritable(command.output)) {
+    err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
+    return 1;
+  }
   ReportInputs inputs;
   inputs.title = command.title;
   inputs.date = ReportDate();
@@ -60,10 +66,22 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
     }
   }
 
+  if (const auto why = WhyNotReadable(command.directory)) {
+    err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
+    return 1;
+  }
+
   const SurveyFiles files(command.directory);
+  const std::string area = SurveyDirectoryName(command.directory);
+  // Every file that looks like a sounding or a model but has no place in the report is named.
+  for (const auto& [extensions, taken] :
+       {std::pair{std::vector<std::string_view>{"FLD", "DGT"}, FindSoundings(files, area)},
+        std::pair{std::vector<std::string_view>{"LYR"}, FindLayeredModels(files, area)}})
+    for (const FileNotTaken& file : FilesNotTaken(command.directory, area, extensions, taken))
+      err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason
+          << "\n";
   std::vector<std::string> messages;
-  const SurveyReport report =
-      GatherReport(files, SurveyDirectoryName(command.directory), inputs, messages);
+  const SurveyReport report = GatherReport(files, area, inputs, messages);
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (report.soundings.empty())
     err << kProgramName << ": no sounding or model in " << command.directory << "\n";

@@ -82,6 +82,7 @@ grep -q '^file,title' from-pipe.csv || fail "--csv into a FIFO wrote nothing int
 mkdir odd
 cp northval/NORT1.FLD odd/ODD1.FLD
 cp northval/NORT1.FLD odd/ODD01.FLD
+cp northval/NORT1.FLD odd/odd1.fld
 cp northval/NORT1.FLD "odd/ODD 2.FLD"
 mkfifo odd/ODD3.FLD
 # A name that would clear the terminal it is named on, and one in another code page's bytes.
@@ -96,10 +97,13 @@ grep -qx $'keltra-survey: not taken: \xef\xbf\xbdDE.FLD: a name KELTRA could not
   fail "the name in another code page: $(cat -v err)"
 grep -qx 'keltra-survey: not taken: ODD01.FLD: the same sounding number as ODD1.FLD, which is taken' err ||
   fail "ODD01.FLD: $(cat err)"
+grep -qx 'keltra-survey: not taken: odd1.fld: a twin of ODD1.FLD in another letter case, which is taken' err ||
+  fail "odd1.fld: $(cat err)"
 grep -qx 'keltra-survey: not taken: ODD 2.FLD: a name KELTRA could not have made (not an 8.3 name of the PC)' err ||
   fail "ODD 2.FLD: $(cat err)"
 grep -qx 'keltra-survey: not taken: ODD3.FLD: a FIFO, not a file' err || fail "ODD3.FLD: $(cat err)"
-grep -q ', 5 files not taken' err || fail "the summary does not count them: $(tail -1 err)"
+[ -z "$(sort err | uniq -d)" ] || fail "a file named twice: $(sort err | uniq -d)"
+grep -q ', 6 files not taken' err || fail "the summary does not count them: $(tail -1 err)"
 # What the user may not read or write is said so (as root only through another user).
 as_nobody=()
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then

@@ -599,10 +599,21 @@ TEST_F(ReportTest, ExitStatusAndWhatItWrites) {
   ReportCommand command;
   command.directory = area().string();
   command.output = page.string();
+  // A file no sounding or model of the report is named as not taken.
+  ScriptedMachine::writeHostFile(area() / "NORT1.lyr", "not a model\r\n");
   std::ostringstream err;
   EXPECT_EQ(RunReport(command, err), 1);  // NORT4 and NORT5 fail
   EXPECT_TRUE(fs::exists(page));
   EXPECT_NE(err.str().find("2 of 7 soundings failed"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("not taken: NORT1.lyr: "), std::string::npos) << err.str();
+
+  // A page that cannot be written is refused before the survey is read.
+  ReportCommand nowhere = command;
+  nowhere.output = (root / "missing" / "report.html").string();
+  std::ostringstream refused;
+  EXPECT_EQ(RunReport(nowhere, refused), 1);
+  EXPECT_EQ(refused.str(), "keltra-survey: cannot write " + nowhere.output + ": the directory " +
+                               (root / "missing").string() + " does not exist\n");
 
   fs::remove(area() / "NORT4.FLD");
   fs::remove(area() / "NORT5.FLD");

@@ -191,6 +191,30 @@ TEST_F(SectionTest, TheModelsUnitInAnyOfItsWords) {
       << ::testing::PrintToString(messages);
 }
 
+TEST_F(SectionTest, TheAxesSayTheDepthsUnitAndWhetherTheSoundingsStandAtDistances) {
+  auto texts = [](const Section& section, const std::string& group) {
+    std::vector<std::string> found;
+    for (const Shape& s : ShapesOf(DrawSection(section, LayOutSection(section, {}), {}), group))
+      if (s.kind == Shape::Kind::kText) found.push_back(s.text);
+    return found;
+  };
+  auto has = [](const std::vector<std::string>& v, const std::string& text) {
+    return std::find(v.begin(), v.end(), text) != v.end();
+  };
+  const Section metres = Load(mordax::ContourValues{});
+  EXPECT_TRUE(has(texts(metres, "depth-axis"), "Depth (m)"));
+  EXPECT_TRUE(has(texts(metres, "sounding-numbers"), "Sounding"));
+  EXPECT_TRUE(texts(metres, "distance-axis").empty());
+  // Every model in feet: the axis in feet, at the depths as written.
+  for (const char* name : {"AREA1.LYR", "AREA2.LYR", "AREA10.LYR"})
+    Model(name, "Ft", {3, 10, 30, 99999}, {50, 50, 500, 500});
+  const Section feet = Load(mordax::ContourValues{}, ParsePositions("1,0\n2,10\n10,20\n"));
+  EXPECT_EQ(feet.depthUnit, DepthUnit::kFeet);
+  EXPECT_EQ(feet.columns[0].depths[2], 30);
+  EXPECT_TRUE(has(texts(feet, "depth-axis"), "Depth (ft)"));
+  EXPECT_TRUE(has(texts(feet, "distance-axis"), "Distance (m)"));
+}
+
 TEST_F(SectionTest, AModelOfValuesNoCurveCanTakeIsLeftOutForItsOwnReason) {
   const std::string range =
       "a depth lies so far from the next that its depth curve leaves the range of the numbers";
