@@ -287,7 +287,7 @@ void FileSystem::probeFile(std::string_view path) {
   if (::access(full.c_str(), R_OK) != 0) failErrno(full);
 }
 
-std::string FileSystem::readFile(std::string_view path) {
+std::string FileSystem::readFile(std::string_view path, std::size_t largest) {
   beforeOperation();
   Resolved r = resolve(path);
   fs::path full = r.leaf.empty() ? r.parent : r.parent / r.leaf;
@@ -317,7 +317,7 @@ std::string FileSystem::readFile(std::string_view path) {
     ::close(fd);
     throw MachineError(errc::kFileTooLarge, full.string());
   };
-  if (static_cast<std::uintmax_t>(opened.st_size) > kMaxReadBytes) tooLarge();
+  if (static_cast<std::uintmax_t>(opened.st_size) > largest) tooLarge();
   // A regular file is read the ordinary way: a file system that honours the no-wait flag on
   // regular files could otherwise fail a read that only had to wait for the data.
   const int flags = ::fcntl(fd, F_GETFL);
@@ -335,7 +335,7 @@ std::string FileSystem::readFile(std::string_view path) {
     }
     if (n == 0) break;
     contents.append(buffer, static_cast<std::size_t>(n));
-    if (contents.size() > kMaxReadBytes) tooLarge();  // it grew while it was read
+    if (contents.size() > largest) tooLarge();  // it grew while it was read
   }
   ::close(fd);
   return contents;

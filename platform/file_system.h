@@ -57,9 +57,9 @@ class FileSystem {
 
   /// The largest file readFile reads: a sounding, model or contour-value file is a few kilobytes.
   static constexpr std::size_t kMaxReadBytes = 1 << 20;
-  /// Reads a whole file. One larger than kMaxReadBytes is refused with errc::kFileTooLarge before
-  /// it is read.
-  std::string readFile(std::string_view path);
+  /// Reads a whole file. One larger than `largest` is refused with errc::kFileTooLarge before it
+  /// is read.
+  std::string readFile(std::string_view path, std::size_t largest = kMaxReadBytes);
   /// Learns whether a file can be opened for reading, with readFile's errors, without reading it.
   void probeFile(std::string_view path);
   /// Writes a whole file: to a temporary name in the same directory, then renamed over the old one,

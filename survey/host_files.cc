@@ -56,7 +56,7 @@ bool WrittenInPlace(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string ReadHostFile(const std::filesystem::path& path) {
+std::string ReadHostFile(const std::filesystem::path& path, std::size_t largest) {
   if (WrittenInPlace(path)) {
     // A pipe (the shell's <(...)) or a device, read as it streams, to the size a file may have.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -74,7 +74,7 @@ std::string ReadHostFile(const std::filesystem::path& path) {
       }
       if (got == 0) break;
       contents.append(buffer, static_cast<std::size_t>(got));
-      if (contents.size() > platform::FileSystem::kMaxReadBytes) {
+      if (contents.size() > largest) {
         ::close(fd);
         throw platform::MachineError(platform::errc::kFileTooLarge, path.string());
       }
@@ -83,7 +83,7 @@ std::string ReadHostFile(const std::filesystem::path& path) {
     return contents;
   }
   OnDrive on = Place(path);
-  return on.files.readFile(on.path);
+  return on.files.readFile(on.path, largest);
 }
 
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents) {

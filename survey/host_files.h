@@ -9,11 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace survey {
 
-/// Reads a whole file, or what a pipe or device gives until it ends (at most the size a file
-/// may have); throws platform::MachineError.
-std::string ReadHostFile(const std::filesystem::path& path);
+/// Reads a whole file, or what a pipe or device gives until it ends, of at most `largest` bytes
+/// (more is errc::kFileTooLarge); throws platform::MachineError.
+std::string ReadHostFile(const std::filesystem::path& path,
+                         std::size_t largest = platform::FileSystem::kMaxReadBytes);
 
 /// Writes a whole file to a temporary name beside it, then renames it over the old one; throws
 /// platform::MachineError.

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/error.h"
+#include "survey/host_files.h"
+
 namespace survey {
 
 namespace {
@@ -121,6 +124,19 @@ std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text) 
     soundings.push_back(std::move(s));
   }
   return soundings;
+}
+
+std::vector<InterpretedSounding> ReadInterpretationJson(const std::string& path) {
+  std::string text;
+  try {
+    text = ReadHostFile(path, kMaxInterpretationJsonBytes);
+  } catch (const platform::MachineError& e) {
+    if (e.code() != platform::errc::kFileTooLarge) throw;
+    throw InterpretationJsonError("larger than " +
+                                  std::to_string(kMaxInterpretationJsonBytes >> 20) +
+                                  " MB, more than interpret writes for any survey");
+  }
+  return ParseInterpretationJson(text);
 }
 
 }  // namespace survey

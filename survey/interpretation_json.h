@@ -5,6 +5,7 @@
 // from the surface down with their ranges, null where unknown, and the sides of the ranges that
 // reached the search's limit, and the options the model was made with).
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,5 +44,14 @@ class InterpretationJsonError : public std::runtime_error {
 /// null member is an empty value. Throws InterpretationJsonError for text that is no JSON, not an
 /// array of objects, a member of the wrong type, or a resistivity or depth that is not positive.
 std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text);
+
+/// The largest JSON file read back: interpret writes some 5 kB for each sounding, so this holds
+/// a survey of over ten thousand soundings, where a sounding file's bound of 1 MB would refuse
+/// the JSON of two hundred.
+inline constexpr std::size_t kMaxInterpretationJsonBytes = std::size_t{64} << 20;
+
+/// ParseInterpretationJson of the file at `path`. A file over kMaxInterpretationJsonBytes is an
+/// InterpretationJsonError; one that cannot be read, platform::MachineError.
+std::vector<InterpretedSounding> ReadInterpretationJson(const std::string& path);
 
 }  // namespace survey

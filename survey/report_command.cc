@@ -55,7 +55,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   if (!command.jsonPath.empty()) {
     inputs.jsonName = std::filesystem::path(command.jsonPath).filename().string();
     try {
-      inputs.interpreted = ParseInterpretationJson(ReadHostFile(command.jsonPath));
+      inputs.interpreted = ReadInterpretationJson(command.jsonPath);
     } catch (const platform::MachineError& e) {
       err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e.code())
           << "\n";

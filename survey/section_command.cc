@@ -105,7 +105,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
   Section section = LoadSection(files, directoryName, contours, positions, messages);
   if (!command.jsonPath.empty()) {
     try {
-      AddDepthRanges(ParseInterpretationJson(ReadHostFile(command.jsonPath)), section, messages);
+      AddDepthRanges(ReadInterpretationJson(command.jsonPath), section, messages);
     } catch (const platform::MachineError& e) {
       err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e.code())
           << "\n";

@@ -206,6 +206,28 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   EXPECT_EQ(smooth[0].options, (InterpretedOptions{"", 8.0, {}, {}, false}));
 }
 
+TEST(InterpretationJson, TheFileOfALargeSurveyIsReadBackAndOnlyOneBeyondAnySurveyRefused) {
+  SoundingResult one;
+  one.file = "NORT1.FLD";
+  one.status = Status::kOk;
+  const SoundingResult results[] = {one, one};
+  const fs::path file =
+      fs::temp_directory_path() / ("keltra-json-test-" + std::to_string(getpid()) + ".json");
+  // Over the 1 MB of a sounding file, as the JSON of some two hundred soundings is.
+  platform::ScriptedMachine::writeHostFile(
+      file, FormatJson(results, InterpretCommand{}) + std::string(3 << 20, ' '));
+  EXPECT_EQ(ReadInterpretationJson(file.string()).size(), 2u);
+  fs::resize_file(file, kMaxInterpretationJsonBytes + 1);
+  try {
+    ReadInterpretationJson(file.string());
+    ADD_FAILURE() << "a file over the bound was read";
+  } catch (const InterpretationJsonError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "larger than 64 MB, more than interpret writes for any survey");
+  }
+  fs::remove(file);
+}
+
 // The fixture's survey, interpreted as `interpret` does it (its LYR files saved).
 class ReportTest : public ::testing::Test {
  protected:
