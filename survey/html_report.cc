@@ -129,8 +129,9 @@ std::string Figures(const SurveyReport& r) {
       for (const ReportSounding& s : r.soundings)
         if (HasPlot(s) && !s.distance) unplaced += (unplaced.empty() ? "" : ", ") + Html(s.number);
     out += "<figure class=\"pseudosection\">\n" + pseudo +
-           "<figcaption>Apparent resistivity as measured, by spacing (down) along the line, on "
-           "the section's colour scale." +
+           "<figcaption>Apparent resistivity as measured, by spacing (down) along the line, " +
+           (r.sectionSvg.empty() ? "coloured from the least to the greatest measured."
+                                 : "on the section's colour scale.") +
            (unplaced.empty() ? ""
                              : " Not drawn, as the positions file does not place them: sounding " +
                                    unplaced + ".") +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 
 #include "kelsub/sounding_file.h"
@@ -419,6 +420,21 @@ SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
     r.message =
         "its file is not in the directory" + (j.message.empty() ? "" : " (" + j.message + ")");
     report.soundings.push_back(std::move(r));
+  }
+  // Without a section (no model could be drawn) its colour scale is none: the pseudosection's
+  // runs over what was measured instead.
+  if (report.sectionSvg.empty() && !inputs.range) {
+    double low = std::numeric_limits<double>::infinity(), high = 0;
+    for (const ReportSounding& s : report.soundings)
+      for (const auto* curve : {&s.fieldPoints, &s.digitized})
+        for (const CurvePoint& p : *curve)
+          if (p.resistivity > 0 && std::isfinite(p.resistivity))
+            low = std::min(low, p.resistivity), high = std::max(high, p.resistivity);
+    if (high > 0) {
+      report.logRhoLow = std::log10(low), report.logRhoHigh = std::log10(high);
+      if (!(report.logRhoHigh - report.logRhoLow > 1e-6))
+        report.logRhoLow -= 0.5, report.logRhoHigh += 0.5;
+    }
   }
   return report;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <optional>
 
 #include "survey/section_font.h"
 
@@ -89,7 +90,7 @@ std::vector<std::pair<double, double>> LabelPlaces(const Run& run) {
 }  // namespace
 
 void DrawContours(const Section& section, const SectionLayout& l, std::vector<Shape>& lines,
-                  std::vector<Shape>& labels) {
+                  std::vector<Shape>& labels, const std::vector<TextBox>& keepClear) {
   const std::size_t n = section.columns.size();
   std::vector<std::pair<double, bool>> kinds;
   for (const SectionColumn& c : section.columns)
@@ -138,6 +139,9 @@ void DrawContours(const Section& section, const SectionLayout& l, std::vector<Sh
             lines.push_back(Line(run.points[p].first, run.points[p].second, run.points[p + 1].first,
                                  run.points[p + 1].second, width > 1 ? kBlack : kWhite, width,
                                  "contours"));
+        // The first place clear of other labels and of what is to be kept clear; failing that,
+        // the first clear of other labels, as a label drawn over a bar still reads.
+        std::optional<Shape> chosen, fallback;
         for (const auto& place : places) {
           const auto [x, y] = place;
           Shape label = Text(x, y + kLabelSize * 0.36, Label(value), kLabelSize,
@@ -153,12 +157,21 @@ void DrawContours(const Section& section, const SectionLayout& l, std::vector<Sh
           box = BoxOf(label);
           if (box.x0 < frame.x0 || box.x1 > frame.x1 || box.y0 < frame.y0 || box.y1 > frame.y1)
             continue;
-          if (std::any_of(taken.begin(), taken.end(),
-                          [&](const TextBox& b) { return b.Overlaps(box); }))
-            continue;
-          taken.push_back(box);
-          labels.push_back(std::move(label));
-          break;
+          auto overlaps = [&](const std::vector<TextBox>& boxes) {
+            return std::any_of(boxes.begin(), boxes.end(),
+                               [&](const TextBox& b) { return b.Overlaps(box); });
+          };
+          if (overlaps(taken)) continue;
+          if (!overlaps(keepClear)) {
+            chosen = std::move(label);
+            break;
+          }
+          if (!fallback) fallback = std::move(label);
+        }
+        if (!chosen) chosen = std::move(fallback);
+        if (chosen) {
+          taken.push_back(BoxOf(*chosen));
+          labels.push_back(std::move(*chosen));
         }
       }
     }

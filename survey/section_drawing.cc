@@ -287,10 +287,19 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l,
       Title(options.title.empty() ? section.title + ": resistivity section" : options.title, l));
   DrawLayers(section, l, shapes);
   DrawGaps(l, shapes);
+  // The labels keep clear of the bars where they can, and are drawn over them where not.
+  std::vector<Shape> bars;
+  DrawDepthRanges(section, l, bars);
+  std::vector<TextBox> barBoxes;
+  for (const Shape& bar : bars) {
+    const double half = bar.lineWidth / 2;
+    barBoxes.push_back({std::min(bar.x0, bar.x1) - half, std::min(bar.y0, bar.y1) - half,
+                        std::max(bar.x0, bar.x1) + half, std::max(bar.y0, bar.y1) + half});
+  }
   std::vector<Shape> labels;
-  DrawContours(section, l, shapes, labels);
+  DrawContours(section, l, shapes, labels, barBoxes);
+  shapes.insert(shapes.end(), bars.begin(), bars.end());
   shapes.insert(shapes.end(), labels.begin(), labels.end());
-  DrawDepthRanges(section, l, shapes);
   DrawFrame(l, shapes);
   DrawDepthAxis(section, l, shapes);
   DrawMarkersAndMisfits(section, l, shapes);

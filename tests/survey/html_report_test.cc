@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -604,6 +605,25 @@ TEST(SoundingPlot, TheAxesReachTheBoundedEndsOfTheRanges) {
   const std::string unbounded = SoundingPlotSvg(s);
   EXPECT_NE(unbounded.find(">1000<"), std::string::npos);
   EXPECT_EQ(unbounded.find(">10000<"), std::string::npos);
+}
+
+TEST_F(ReportTest, WithoutModelsThePseudosectionIsColouredOverWhatWasMeasured) {
+  // No LYR file, so no section and no colour scale of its: every measured value must still be
+  // on the pseudosection's scale, not all beyond its end in one colour.
+  for (const fs::directory_entry& e : fs::directory_iterator(area()))
+    if (e.path().extension() == ".LYR") fs::remove(e.path());
+  const SurveyReport report = Gather();
+  ASSERT_TRUE(report.sectionSvg.empty());
+  int measured = 0;
+  for (const ReportSounding& s : report.soundings)
+    for (const CurvePoint& p : s.fieldPoints.empty() ? s.digitized : s.fieldPoints) {
+      EXPECT_GE(std::log10(p.resistivity), report.logRhoLow - 1e-9) << s.file;
+      EXPECT_LE(std::log10(p.resistivity), report.logRhoHigh + 1e-9) << s.file;
+      ++measured;
+    }
+  EXPECT_GT(measured, 50);
+  EXPECT_NE(HtmlReport(report).find("coloured from the least to the greatest measured"),
+            std::string::npos);
 }
 
 TEST_F(ReportTest, SoundingsThePositionsLeaveOutAreNamedUnderThePseudosection) {

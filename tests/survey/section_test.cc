@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "kelsub/sounding_file.h"
 #include "keltra/contour_values.h"
 #include "keltra/exact_response.h"
@@ -456,6 +458,43 @@ TEST(SectionDrawing, DepthRangesAreBarsAcrossTheirInterfaces) {
   EXPECT_DOUBLE_EQ(bars[1].x0, l.columnCentre[0]);
 }
 
+TEST(SectionDrawing, ContourLabelsKeepClearOfTheDepthRangeBarsOrStandOverThem) {
+  // Columns whose interfaces at 10 m carry bars and the 100 ohm-m contour. Where there is room
+  // no label covers a bar; where there is none, the label is drawn over the bars (drawn under
+  // it, they made "100" read "I00").
+  // Only the one wider step, from 10 to 12.5, leaves room between two bars at 420 pixels.
+  std::vector<double> distances;
+  for (int j = 0; j <= 10; ++j) distances.push_back(j);
+  distances.push_back(12.5);
+  Section section = HandMade(distances);
+  for (SectionColumn& c : section.columns) {
+    c.depthRanges = {{1.5, 2.5}, {8, 12}};
+    c.crossings = {{10, 100, true}};
+  }
+  for (const int width : {420, 320}) {
+    SectionOptions options;
+    options.width = width;
+    const SectionLayout l = LayOutSection(section, options);
+    const std::vector<Shape> shapes = DrawSection(section, l, options);
+    std::size_t lastBar = 0, firstLabel = shapes.size();
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      if (shapes[i].group == "depth-ranges") lastBar = i;
+      if (shapes[i].group == "contour-labels") firstLabel = std::min(firstLabel, i);
+    }
+    const std::vector<Shape> labels = ShapesOf(shapes, "contour-labels");
+    ASSERT_FALSE(labels.empty()) << width;
+    EXPECT_GT(firstLabel, lastBar);
+    if (width != 420) continue;
+    for (const Shape& bar : ShapesOf(shapes, "depth-ranges")) {
+      const double half = bar.lineWidth / 2;
+      const TextBox box{std::min(bar.x0, bar.x1) - half, std::min(bar.y0, bar.y1) - half,
+                        std::max(bar.x0, bar.x1) + half, std::max(bar.y0, bar.y1) + half};
+      for (const Shape& label : labels)
+        EXPECT_FALSE(BoxOf(label).Overlaps(box)) << label.text << " at " << label.x0;
+    }
+  }
+}
+
 TEST(SectionRanges, TheJsonsRangesLieOnTheColumnsWhoseModelTheyDescribe) {
   // Four columns with interfaces at 2 and 10 (metres); column 4's sounding was in feet.
   Section section = HandMade({0, 1, 2, 3});
@@ -615,7 +654,9 @@ TEST(SectionContours, ACrossingOnlyOneColumnHasIsNotTiedToADeeperOne) {
 
 TEST(SectionContours, LabelsStayInsideTheFrameAndNeverOverlapNorDoLinesGoBelowWhatIsSeen) {
   // The profile of the docs' picture: a fault, a gap, a noisy sounding, many contour values.
-  const fs::path area = fs::temp_directory_path() / "section-test-profile" / "PROFILE";
+  // Runs of the suite in other build folders may be here at the same time.
+  const fs::path area = fs::temp_directory_path() /
+                        ("section-test-profile-" + std::to_string(::getpid())) / "PROFILE";
   fs::remove_all(area);
   survey_fixture::WriteProfile(area);
   const SurveyFiles files(area);
