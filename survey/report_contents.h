@@ -14,6 +14,10 @@
 
 namespace survey {
 
+/// The widest picture the report draws at its own size, in CSS pixels: within its page's column
+/// (at most 960) on a screen, and about the printed page's width.
+inline constexpr int kReportPageWidth = 928;
+
 /// Whether the range's side `side` ("resistivity_min", "bottom_max", ...) reached the limit of
 /// the search: the value could go at least that far.
 inline bool IsUnbounded(const LayerValues& layer, std::string_view side) {

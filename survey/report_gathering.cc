@@ -299,7 +299,13 @@ void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
   SectionOptions options;
   options.title = inputs.title;
   options.range = inputs.range;
-  const SectionLayout layout = LayOutSection(section, options);
+  SectionLayout layout = LayOutSection(section, options);
+  // A long line is drawn at the page's width, not shrunk to it: its lettering stays readable
+  // (the section gives crowded numbers way) rather than being scaled down with the picture.
+  if (layout.width > kReportPageWidth) {
+    options.width = kReportPageWidth;
+    layout = LayOutSection(section, options);
+  }
   report.logRhoLow = layout.logRhoLow;
   report.logRhoHigh = layout.logRhoHigh;
   std::string svg = SectionSvg(section, options);

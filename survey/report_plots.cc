@@ -358,6 +358,7 @@ std::string PseudosectionSvg(const SurveyReport& report) {
   // their edges are drawn crisp, and each but a column's last reaches half a pixel under the
   // next, which covers it.
   std::string cells = "<g shape-rendering=\"crispEdges\">\n", marks;
+  double labelsEnd = -1e9;  // the right end of the last number written over the columns
   for (std::size_t j = 0; j < n; ++j) {
     const double scale = columns[j].scale;
     const std::vector<CurvePoint>& points = *columns[j].points;
@@ -369,10 +370,19 @@ std::string PseudosectionSvg(const SurveyReport& report) {
       cells += Rect(x(from[j]), y(before * scale), x(to[j]), y(after * scale) + overlap,
                     "fill=\"" + colour(p.resistivity) + "\"");
     }
-    // The sounding's mark and number above its place (its share of it, beside another).
+    // The sounding's mark and number above its place (its share of it, beside another); on a
+    // crowded line the marks narrow to their columns and a number that would run into the one
+    // before it gives way.
     const double cx = x(mark[j]);
-    marks += "<path d=\"M" + Coordinate(cx - 5) + "," + Coordinate(top - 10) + "h10l-5,8z\"/>\n";
-    marks += Text(cx, top - 15, columns[j].sounding->number, "middle");
+    const double half = std::clamp((x(to[j]) - x(from[j])) * 0.4, 1.5, 5.0);
+    marks += "<path d=\"M" + Coordinate(cx - half) + "," + Coordinate(top - 10) + "h" +
+             Coordinate(2 * half) + "l" + Coordinate(-half) + ",8z\"/>\n";
+    const std::string& number = columns[j].sounding->number;
+    const double labelHalf = 3.8 * static_cast<double>(number.size()) + 2;
+    if (cx - labelHalf >= labelsEnd) {
+      marks += Text(cx, top - 15, number, "middle");
+      labelsEnd = cx + labelHalf;
+    }
   }
   out += cells + "</g>\n" + marks;
   out += Rect(left, top, right, bottom, kFrameStyle);

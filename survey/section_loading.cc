@@ -112,6 +112,9 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
   column.exactRmsPercent = exact;
   std::string why;
   column.check = JudgeFit(FilterMisfit(s, model).value_or(exact), exact, why) != Status::kOk;
+  // As interpret's row: a smooth model of the first 45 of more points is `check`.
+  if (prepared.pointsInFile > kelsub::kMaxPoints && model.layerCount == s.pointCount)
+    column.check = true;
 }
 
 }  // namespace

@@ -626,6 +626,43 @@ TEST_F(ReportTest, WithoutModelsThePseudosectionIsColouredOverWhatWasMeasured) {
             std::string::npos);
 }
 
+TEST_F(ReportTest, ALongLineIsDrawnAtThePagesWidthWithItsNumbersApart) {
+  // 60 soundings: the section alone would be some 1700 pixels wide, shrunk on the page until
+  // its lettering could not be read, and the pseudosection's numbers would run into each other.
+  const fs::path line = root / "LONGLINE";
+  survey_fixture::WriteProfile(root / "PROFILE");
+  fs::create_directories(line);
+  for (int i = 1; i <= 60; ++i)
+    fs::copy_file(root / "PROFILE" / ("PROF" + std::to_string(1 + i % 12) + ".FLD"),
+                  line / ("LONG" + std::to_string(i) + ".FLD"));
+  InterpretCommand command;
+  command.directory = line.string();
+  command.jobs = 1;
+  std::ostringstream out, err;
+  RunInterpret(command, out, err, false);
+  const SurveyReport report = GatherReport(SurveyFiles(line), "LONGLINE", inputs, messages);
+  ASSERT_EQ(report.soundings.size(), 60u);
+  const std::vector<double> width = Attributes(report.sectionSvg, "svg", "width");
+  ASSERT_FALSE(width.empty());
+  EXPECT_EQ(width.front(), kReportPageWidth);
+
+  // The numbers over the pseudosection's columns: some give way, none overlap another.
+  const std::string svg = PseudosectionSvg(report);
+  const std::regex number("<text x=\"([-0-9.]+)\" y=\"37\" text-anchor=\"middle\">([0-9]+)<");
+  std::vector<std::pair<double, std::string>> numbers;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), number); it != std::sregex_iterator();
+       ++it)
+    numbers.emplace_back(std::stod((*it)[1]), (*it)[2]);
+  ASSERT_GE(numbers.size(), 10u) << svg;
+  EXPECT_LT(numbers.size(), 60u);
+  for (std::size_t i = 1; i < numbers.size(); ++i) {
+    // About 7.5 pixels a digit at 12 pixels.
+    const double apart =
+        3.75 * static_cast<double>(numbers[i - 1].second.size() + numbers[i].second.size());
+    EXPECT_GE(numbers[i].first - numbers[i - 1].first, apart) << numbers[i].second;
+  }
+}
+
 TEST_F(ReportTest, SoundingsThePositionsLeaveOutAreNamedUnderThePseudosection) {
   inputs.positions = std::map<std::string, double>{{"1", 0}, {"2", 40}, {"12B", 190}};
   const SurveyReport report = Gather();

@@ -21,6 +21,7 @@
 #include "keltra/contour_values.h"
 #include "keltra/exact_response.h"
 #include "support/survey_fixture.h"
+#include "survey/command_line.h"
 #include "survey/host_files.h"
 #include "survey/section_contours.h"
 #include "survey/section_drawing.h"
@@ -281,6 +282,21 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   fs::last_write_time(Area() / "AREA1.FLD", saved + std::chrono::hours(2));
   Load(mordax::ContourValues{});
   EXPECT_EQ(messages[0], "AREA1.LYR is drawn, but AREA1.FLD is newer: interpret the survey again");
+}
+
+TEST_F(SectionTest, ASmoothModelOfTheFirst45OfMorePointsIsMarkedCheckAsItsRowIs) {
+  std::string text = "AREA 1\r\nMETERS\r\n";
+  for (int i = 0; i < 60; ++i)
+    text += kelsub::PointLine(static_cast<float>(std::pow(300.0, i / 59.0)), 100) + "\r\n";
+  files.write("AREA1.FLD", text);
+  const std::vector<std::string_view> words = {"interpret", Area().c_str()};
+  const InterpretCommand command = ParseCommandLine(words).interpret;
+  const SoundingResult row = InterpretSoundingFile(files, FindSoundings(files, "AREA")[0], command);
+  ASSERT_EQ(row.status, Status::kCheck) << row.message;
+  const Section section = Load(mordax::ContourValues{});
+  ASSERT_EQ(section.columns[0].number, "1");
+  EXPECT_TRUE(section.columns[0].check);
+  EXPECT_LT(*section.columns[0].exactRmsPercent, 1);  // a good fit of what it read
 }
 
 TEST_F(SectionTest, AFewLayerModelIsJudgedOnTheFieldPointsItWasFittedTo) {
