@@ -274,10 +274,15 @@ EndCheck CheckEnd(Profile& profile, std::size_t k, double reported, bool atLimit
   profile.found.clear();
   EndCheck check;
   if (atLimit) {
-    // The search stopped at a limit (the value's, or another value's): the end it reached must
-    // still be within the threshold.
+    // The search stopped at a limit (the value's, or another value's): a little inside the end
+    // it reached (the end is found to 5 % of the width) must still be within the threshold.
+    // Walked out to it, so that each step starts near its predecessor's model.
     check.limit = true;
-    check.wrongLimit = profile.At(k, reported) > threshold * 1.001;
+    const double target = reported - direction * 0.05 * width;
+    double misfit = 0;
+    for (int s = 1; s <= 6; ++s)
+      misfit = profile.At(k, profile.best[k] + (target - profile.best[k]) * s / 6.0);
+    check.wrongLimit = misfit > threshold;
     return check;
   }
   double good = profile.best[k];

@@ -155,6 +155,7 @@ void WennerResponseAtSpacings::SampleKernel(const FewLayerModel& model, bool der
   const std::vector<double>& depth = model.depths;
   transforms_.resize(n);
   tanhs_.resize(n);
+  sech2s_.resize(n);
   const std::size_t samples = lambdas_.size();
   if (derivatives) kernelDerivatives_.assign(samples * columns, 0.0);
   std::vector<double> thickness(n, 0.0);
@@ -180,8 +181,13 @@ void WennerResponseAtSpacings::SampleKernel(const FewLayerModel& model, bool der
     double t = rho[start];
     transforms_[start] = t;
     for (std::size_t i = start; i-- > 0;) {
-      const double th = std::tanh(lambda * thickness[i]);
+      // tanh and sech^2 from one exponential, which is cheaper than tanh and keeps sech^2
+      // exact where tanh rounds to 1.
+      const double e = std::exp(-2 * lambda * thickness[i]);
+      const double inverse = 1 / (1 + e);
+      const double th = (1 - e) * inverse;
       tanhs_[i] = th;
+      sech2s_[i] = 4 * e * inverse * inverse;
       t = rho[i] * (t + rho[i] * th) / (rho[i] + t * th);
       transforms_[i] = t;
     }
@@ -195,7 +201,7 @@ void WennerResponseAtSpacings::SampleKernel(const FewLayerModel& model, bool der
       const double th = tanhs_[i], below = transforms_[i + 1], r = rho[i];
       const double d = r + below * th;
       const double d2 = d * d;
-      const double sech2 = 1 - th * th;
+      const double sech2 = sech2s_[i];
       row(i) = chain * th * (below * below + r * r + 2 * r * below * th) / d2 * r;
       byThickness[i] = chain * r * (r * r - below * below) / d2 * lambda * sech2;
       chain *= r * r * sech2 / d2;

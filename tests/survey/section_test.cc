@@ -289,7 +289,8 @@ TEST_F(SectionTest, ASmoothModelOfTheFirst45OfMorePointsIsMarkedCheckAsItsRowIs)
   for (int i = 0; i < 60; ++i)
     text += kelsub::PointLine(static_cast<float>(std::pow(300.0, i / 59.0)), 100) + "\r\n";
   files.write("AREA1.FLD", text);
-  const std::vector<std::string_view> words = {"interpret", Area().c_str()};
+  const std::string directory = Area().string();
+  const std::vector<std::string_view> words = {"interpret", directory};
   const InterpretCommand command = ParseCommandLine(words).interpret;
   const SoundingResult row = InterpretSoundingFile(files, FindSoundings(files, "AREA")[0], command);
   ASSERT_EQ(row.status, Status::kCheck) << row.message;

@@ -59,7 +59,8 @@ class WennerResponseAtSpacings {
   std::vector<std::vector<double>> weights_;
   // Scratch of the last sampling: excess[g] and, row by grid point, dT/d ln value.
   mutable std::size_t seen_ = 0;  // grid points below the first layer's opacity
-  mutable std::vector<double> excess_, kernelDerivatives_, transforms_, tanhs_, byThickness_;
+  mutable std::vector<double> excess_, kernelDerivatives_, transforms_, tanhs_, sech2s_,
+      byThickness_;
 };
 
 /// Where the values are searched: every resistivity within kMinResistivity..kMaxResistivity, every
