@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "keltra/few_layer_fit.h"
 #include "keltra/number_text.h"
 #include "survey/text_encoding.h"
 
@@ -145,6 +146,7 @@ std::string TakeDirectory(std::vector<std::string>& words, std::string_view comm
 InterpretCommand ParseInterpret(Arguments& args) {
   InterpretCommand command;
   std::vector<std::string> words;
+  std::string bottomText;
   while (!args.done()) {
     const std::string_view word = args.next();
     if (word == "--" && !args.optionsEnded()) {
@@ -156,7 +158,8 @@ InterpretCommand ParseInterpret(Arguments& args) {
     } else if (word == "--shift") {
       command.options.shiftFactor = PositiveOption(word, args.value(word));
     } else if (word == "--bottom") {
-      command.options.lastLayerRho = PositiveOption(word, args.value(word));
+      bottomText = args.value(word);
+      command.options.lastLayerRho = PositiveOption(word, bottomText);
     } else if (word == "--metres" || word == "--meters") {
       args.noValue(word);
       command.metres = true;
@@ -182,6 +185,13 @@ InterpretCommand ParseInterpret(Arguments& args) {
   command.directory = TakeDirectory(words, "interpret");
   if (command.layers != 0 && command.method != Method::kBlocky)
     throw UsageError("--layers needs --method blocky");
+  // The few-layer fit keeps every resistivity within its search range; a bottom beyond it would
+  // fail every sounding alike.
+  const double bottom = command.options.lastLayerRho;
+  if (command.method == Method::kBlocky && bottom > 0 &&
+      (bottom < keltra::kMinResistivity || bottom > keltra::kMaxResistivity))
+    throw UsageError("--bottom for --method blocky must be from 0.001 to 1000000 ohm-m, not " +
+                     bottomText);
   return command;
 }
 
