@@ -84,6 +84,16 @@ keep_failed_shot() {
   fail "$1 (screenshot in $bin/../x11-keltra-sixel-failed.png)"
 }
 
+# Whether the virtual display still runs, for a terminal that cannot reach it.
+x_server_state() {
+  if kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "Xvfb runs"
+  else
+    wait "$xvfb_pid" 2>/dev/null
+    echo "Xvfb has ended with status $?: $(tail -n 5 "$work/xvfb.log")"
+  fi
+}
+
 # start_keltra TERMINAL_COMMAND ...: the command, which runs KELTRA in a new terminal window of no
 # border (so that the text area starts at the window's top left), on a fresh drive; waits for its
 # title screen (white on blue), shown once KELTRA has read the terminal's answers (keys typed
@@ -97,7 +107,7 @@ start_keltra() {
   local deadline=$((SECONDS + 60))
   window=""
   while [ -z "$window" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $1 window: $(cat "$work/xterm.log")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no $1 window: $(cat "$work/xterm.log") ($(x_server_state))"
     window="$(xdotool search --onlyvisible --pid "$xterm_pid" 2>/dev/null | head -1 || true)"
     sleep 0.1
   done
