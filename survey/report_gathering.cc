@@ -206,8 +206,8 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
 }
 
 // Whether the model of a LYR file (`saved`) is the JSON's (`told`): the same layers, to the
-// file's single precision, once the half-space that a two-layer fit is saved with split in two
-// is whole again.
+// file's single precision, once the parts of one resistivity that a blocky fit's layers are
+// saved as (thin ones beside each interface) are whole again.
 bool SameModel(const std::vector<LayerValues>& saved, const std::vector<LayerValues>& told) {
   auto same = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b); };
   std::vector<LayerValues> merged;

@@ -1,6 +1,7 @@
 #include "survey/section_loading.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -84,7 +85,11 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
   }
   // The field file of a digitized sounding counts too: a DGT of an FLD measured again is stale.
   for (const std::string& name : {sounding->fileName, sounding->fieldFileName}) {
-    if (name.empty() || files.modified(name) <= files.modified(modelFile.fileName)) continue;
+    // Newer by more than a copy's or a FAT disk's 2 s can blur: `cp -r` of a whole survey gives
+    // its files the times of the copying, in whatever order it takes them.
+    if (name.empty() ||
+        files.modified(name) <= files.modified(modelFile.fileName) + std::chrono::seconds(2))
+      continue;
     messages.push_back(modelFile.fileName + " is drawn, but " + name +
                        " is newer: interpret the survey again");
     break;

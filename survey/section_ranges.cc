@@ -34,9 +34,9 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
       if (layer.bottom) interfaces.push_back(&layer);
     if (interfaces.empty()) continue;
     // The column's depths are the file's, or in metres when the section turned feet into
-    // metres. The LYR file holds each interface among depths of its own (thin parts of the
-    // layers beside it, or a two-layer model's half-space split), so each interface is looked
-    // for in order among the column's depths.
+    // metres. The LYR file holds each interface among depths of its own (the thin parts of
+    // the layers beside it), so each interface is looked for in order among the column's
+    // depths.
     bool same = false;
     double scale = 0;
     for (double candidate : {1.0, kMetresPerFoot}) {

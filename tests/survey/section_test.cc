@@ -248,9 +248,11 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   Sounding("AREA1.FLD", one);
   Sounding("AREA2.FLD", {{50, 500}, {10}}, 2.0);  // twice what its model gives: a `check`
   files.write("AREA10.FLD", "AREA 10\r\nMETERS\r\n1 10\r\n2 20\r\n");
-  // AREA1.FLD was measured before its model was saved, AREA2.FLD again after.
+  // AREA1.FLD was measured before its model was saved (or copied with it, a moment after),
+  // AREA2.FLD again after.
   const auto saved = fs::last_write_time(Area() / "AREA2.LYR");
-  fs::last_write_time(Area() / "AREA1.FLD", saved - std::chrono::hours(1));
+  fs::last_write_time(Area() / "AREA1.FLD",
+                      fs::last_write_time(Area() / "AREA1.LYR") + std::chrono::seconds(1));
   fs::last_write_time(Area() / "AREA2.FLD", saved + std::chrono::hours(1));
   const Section section = Load(mordax::ContourValues{});
   ASSERT_EQ(section.columns.size(), 3u);
@@ -528,7 +530,7 @@ TEST(SectionRanges, TheJsonsRangesLieOnTheColumnsWhoseModelTheyDescribe) {
   };
   const std::vector<InterpretedSounding> json = {
       sounding("HAND1.FLD", {2, 10}),
-      sounding("HAND2.DGT", {2}),        // a two-layer model, saved with a second interface
+      sounding("HAND2.DGT", {2}),        // a two-layer model: its interface among the file's
       sounding("HAND3.FLD", {2.5, 10}),  // not the model its LYR file has now
       sounding("HAND4.FLD", {2 / 0.3048, 10 / 0.3048}),
       sounding("HAND9.FLD", {2, 10}),  // no column
