@@ -116,6 +116,10 @@ if [ "$(id -u)" -ne 0 ] || [ ${#as_nobody[@]} -gt 0 ]; then
   chmod 755 "$work" locked
   "${as_nobody[@]}" "$tool" interpret locked/AREA >out 2>err; expect_status 1 $? "an unreadable directory"
   grep -qx 'keltra-survey: cannot read locked/AREA: permission denied' err || fail "unreadable: $(cat err)"
+  mkdir -p open && chmod 777 open
+  "${as_nobody[@]}" "$tool" section locked/AREA -o open/x.png >out 2>err
+  expect_status 1 $? "a section of an unreadable directory"
+  grep -qx 'keltra-survey: cannot read locked/AREA: permission denied' err || fail "section of unreadable: $(cat err)"
   "${as_nobody[@]}" "$tool" interpret odd --dry-run --csv shut/t.csv >out 2>err
   expect_status 1 $? "--csv into a directory that refuses"
   grep -qx 'keltra-survey: cannot write shut/t.csv: permission denied' err || fail "refused: $(cat err)"
