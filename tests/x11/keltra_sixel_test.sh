@@ -84,13 +84,12 @@ keep_failed_shot() {
   fail "$1 (screenshot in $bin/../x11-keltra-sixel-failed.png)"
 }
 
-# Whether the virtual display still runs, for a terminal that cannot reach it.
+# For a terminal that cannot reach the display: whether Xvfb still runs, else its last words.
 x_server_state() {
   if kill -0 "$xvfb_pid" 2>/dev/null; then
     echo "Xvfb runs"
   else
-    wait "$xvfb_pid" 2>/dev/null
-    echo "Xvfb has ended with status $?: $(tail -n 5 "$work/xvfb.log")"
+    echo "Xvfb has ended: $(tail -n 5 "$work/xvfb.log")"
   fi
 }
 
