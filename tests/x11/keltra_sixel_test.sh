@@ -12,8 +12,9 @@
 #   same within a limit of 700 x 700 set in xterm, which it answers; a limit of 300 x 300, too
 #   small for legible letters: the plot in braille cells;
 # - mlterm (sixel) and kitty (its own graphics, which may reach the last row) at 120 x 40; in
-#   kitty the sounding is then digitized and interpreted, and of every frame the window showed
-#   from the title screen to the results plot none may be all black.
+#   kitty the plot is back after Ctrl-Z and fg, the sounding is then digitized and interpreted,
+#   and of every frame the window showed from the title screen to the results plot (but while
+#   stopped) none may be all black.
 # Skipped (status 77) where Xvfb, xterm, xdotool or ImageMagick is missing.
 # Usage: keltra_sixel_test.sh BIN_DIR
 set -euo pipefail
@@ -37,7 +38,7 @@ xvfb_pid="" xterm_pid=""
 # lit and blue in thousandths).
 watch_pid=""
 start_watching() {
-  "$bin/watch-frames" "$window" 120 >"$work/frames.txt" &
+  "$bin/watch-frames" "$window" 120 >>"$work/frames.txt" &
   watch_pid=$!
 }
 stop_watching() {
@@ -83,6 +84,15 @@ keep_failed_shot() {
   fail "$1 (screenshot in $bin/../x11-keltra-sixel-failed.png)"
 }
 
+# For a terminal that cannot reach the display: whether Xvfb still runs, else its last words.
+x_server_state() {
+  if kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "Xvfb runs"
+  else
+    echo "Xvfb has ended: $(tail -n 5 "$work/xvfb.log")"
+  fi
+}
+
 # start_keltra TERMINAL_COMMAND ...: the command, which runs KELTRA in a new terminal window of no
 # border (so that the text area starts at the window's top left), on a fresh drive; waits for its
 # title screen (white on blue), shown once KELTRA has read the terminal's answers (keys typed
@@ -96,7 +106,7 @@ start_keltra() {
   local deadline=$((SECONDS + 60))
   window=""
   while [ -z "$window" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "no $1 window: $(cat "$work/xterm.log")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "no $1 window: $(cat "$work/xterm.log") ($(x_server_state))"
     window="$(xdotool search --onlyvisible --pid "$xterm_pid" 2>/dev/null | head -1 || true)"
     sleep 0.1
   done
@@ -238,20 +248,25 @@ no_blank_frame() {
 }
 
 xterm=(xterm -ti vt340 -geometry 80x25+0+0 -b 0 -bw 0)
-# Started from an interactive shell, so that Ctrl-Z stops it and fg resumes it.
+# KELTRA started by an interactive shell (bash --noprofile --rcfile "$work/shell-rc" -i), so that
+# Ctrl-Z stops it and fg resumes it.
 printf '%s\n' "PS1='$ '" "PROMPT_COMMAND='unset PROMPT_COMMAND; $(printf '%q' "$bin/keltra")'" >"$work/shell-rc"
+# suspend_and_resume COLUMNS ROWS KIND LIMIT TERMINAL: stopped on the plot with Ctrl-Z, the plot
+# goes and the shell's screen shows; on fg the picture is sent again.
+suspend_and_resume() {
+  xdotool key ctrl+z
+  local deadline=$((SECONDS + 20))
+  while grid_in_picture "$1" "$2" "$3" "$4"; do
+    [ "$SECONDS" -lt "$deadline" ] || keep_failed_shot "$5: Ctrl-Z did not stop KELTRA on its plot"
+    sleep 0.3
+  done
+  type_line fg
+  expect_grid "$1" "$2" "$3" "$4" "$5, the plot after Ctrl-Z and fg"
+}
 start_keltra "${xterm[@]}" -fn fixed -e bash --noprofile --rcfile "$work/shell-rc" -i
 type_sounding
 expect_grid 80 25 sixel 1000 "xterm, 80 x 25 cells of 6 x 13"
-# Stopped on the plot, the shell's screen shows; on fg the picture is sent again, and on Ctrl-L.
-xdotool key ctrl+z
-deadline=$((SECONDS + 20))
-while grid_in_picture 80 25 sixel 1000; do
-  [ "$SECONDS" -lt "$deadline" ] || keep_failed_shot "Ctrl-Z did not stop KELTRA on its plot"
-  sleep 0.3
-done
-type_line fg
-expect_grid 80 25 sixel 1000 "xterm, the plot after Ctrl-Z and fg"
+suspend_and_resume 80 25 sixel 1000 xterm
 # Something else writes over the window (here: clears it, through KELTRA's own terminal); Ctrl-L
 # brings the plot back.
 keltra_pid="$(pgrep -P "$(pgrep -P "$xterm_pid" | head -1)" | head -1)"
@@ -317,13 +332,18 @@ else
 fi
 if command -v kitty >/dev/null 2>&1; then
   start_keltra kitty -o initial_window_width=120c -o initial_window_height=40c \
-    -o remember_window_size=no -o window_padding_width=0 "$bin/keltra"
+    -o remember_window_size=no -o window_padding_width=0 \
+    bash --noprofile --rcfile "$work/shell-rc" -i
   [ -x "$bin/watch-frames" ] && start_watching
   type_sounding
   expect_grid 120 40 kitty 16384 "kitty, 120 x 40"
-  if [ -n "$watch_pid" ]; then
+  # Not watched while stopped: the shell's own screen may well be blank.
+  stop_watching
+  suspend_and_resume 120 40 kitty 16384 kitty
+  if [ -x "$bin/watch-frames" ]; then
+    start_watching
     to_results_plot
-    no_blank_frame "kitty, from the title screen to the results plot"
+    no_blank_frame "kitty, from the title screen to the results plot (but while stopped)"
   else
     echo "SKIP: watch-frames was not built (Debian: libx11-dev): kitty's frames are not watched"
   fi
