@@ -205,6 +205,19 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
   if (!j.layers.empty()) r.layers = j.layers;
 }
 
+// The layers of a LYR file with neighbours of the very same resistivity joined: a blocky fit
+// saves each layer in parts (thin ones beside its interfaces), which the table shows as one.
+std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& saved) {
+  std::vector<LayerValues> whole;
+  for (const LayerValues& layer : saved) {
+    if (!whole.empty() && layer.resistivity == whole.back().resistivity)
+      whole.back().bottom = layer.bottom;
+    else
+      whole.push_back(layer);
+  }
+  return whole;
+}
+
 // Whether the model of a LYR file (`saved`) is the JSON's (`told`): the same layers, to the
 // file's single precision, once the parts of one resistivity that a blocky fit's layers are
 // saved as (thin ones beside each interface) are whole again.
@@ -241,7 +254,7 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   try {
     if (f.model) {
       model = ReadModel(files, *f.model, modelUnit);
-      r.layers = LayersOfModel(*model);
+      r.layers = WholeLayers(LayersOfModel(*model));
     } else if (!interpreted || interpreted->layers.empty()) {
       modelFailure = "no layered model (LYR file): run keltra-survey interpret first";
     }

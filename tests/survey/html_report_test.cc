@@ -332,6 +332,17 @@ TEST_F(ReportTest, TheBlockyMethodsOwnJsonAndLyrFilesGiveItsDepthRangesOnTheSect
   // The LYR files are the JSON's models (their thin parts beside the interfaces merged again).
   for (const ReportSounding& r : report.soundings)
     EXPECT_EQ(r.message.find("holds another model"), std::string::npos) << r.file << r.message;
+  // Without the JSON, the LYR files' layers are the fit's, each whole.
+  inputs.interpreted.reset();
+  const SurveyReport fromFiles = Gather();
+  ASSERT_EQ(fromFiles.soundings.size(), report.soundings.size());
+  for (std::size_t i = 0; i < report.soundings.size(); ++i) {
+    const std::vector<LayerValues>& fitted = report.soundings[i].layers;
+    const std::vector<LayerValues>& read = fromFiles.soundings[i].layers;
+    ASSERT_EQ(read.size(), fitted.size()) << report.soundings[i].file;
+    for (std::size_t k = 0; k + 1 < fitted.size(); ++k)
+      EXPECT_NEAR(*read[k].bottom / *fitted[k].bottom, 1, 1e-6) << report.soundings[i].file << k;
+  }
 }
 
 TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
