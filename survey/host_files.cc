@@ -56,31 +56,35 @@ bool WrittenInPlace(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string ReadToEnd(int fd, const std::filesystem::path& path, std::size_t largest) {
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
+    }
+    if (got == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(got));
+    if (contents.size() > largest) {
+      ::close(fd);
+      throw platform::MachineError(platform::errc::kFileTooLarge, path.string());
+    }
+  }
+  ::close(fd);
+  return contents;
+}
+
 std::string ReadHostFile(const std::filesystem::path& path, std::size_t largest) {
   if (WrittenInPlace(path)) {
     // A pipe (the shell's <(...)) or a device, read as it streams, to the size a file may have.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
       throw platform::MachineError(platform::FileSystem::codeForErrno(errno), path.string());
-    std::string contents;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        const int error = errno;
-        ::close(fd);
-        throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
-      }
-      if (got == 0) break;
-      contents.append(buffer, static_cast<std::size_t>(got));
-      if (contents.size() > largest) {
-        ::close(fd);
-        throw platform::MachineError(platform::errc::kFileTooLarge, path.string());
-      }
-    }
-    ::close(fd);
-    return contents;
+    return ReadToEnd(fd, path, largest);
   }
   OnDrive on = Place(path);
   return on.files.readFile(on.path, largest);

@@ -18,6 +18,10 @@ namespace survey {
 std::string ReadHostFile(const std::filesystem::path& path,
                          std::size_t largest = platform::FileSystem::kMaxReadBytes);
 
+/// Reads what the open `fd` gives until it ends, of at most `largest` bytes (more is
+/// errc::kFileTooLarge), and closes it; throws platform::MachineError naming `path`.
+std::string ReadToEnd(int fd, const std::filesystem::path& path, std::size_t largest);
+
 /// Writes a whole file to a temporary name beside it, then renames it over the old one; throws
 /// platform::MachineError.
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents);

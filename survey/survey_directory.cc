@@ -128,28 +128,13 @@ std::string SurveyFiles::read(std::string_view name) const {
     ::close(fd);
     throw platform::MachineError(platform::errc::kPathFileAccessError, path.string());
   }
-  // No file of a survey is near this size: a larger one is refused before it takes the memory.
-  auto tooLarge = [&] {
+  // No file of a survey is near this size: a larger one is refused before it takes the memory
+  // (and one that grows meanwhile, while it is read).
+  if (static_cast<std::uintmax_t>(status.st_size) > platform::FileSystem::kMaxReadBytes) {
     ::close(fd);
     throw platform::MachineError(platform::errc::kFileTooLarge, path.string());
-  };
-  if (static_cast<std::uintmax_t>(status.st_size) > platform::FileSystem::kMaxReadBytes) tooLarge();
-  std::string contents;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
-    }
-    if (got == 0) break;
-    contents.append(buffer, static_cast<std::size_t>(got));
-    if (contents.size() > platform::FileSystem::kMaxReadBytes) tooLarge();  // it grew meanwhile
   }
-  ::close(fd);
-  return contents;
+  return ReadToEnd(fd, path, platform::FileSystem::kMaxReadBytes);
 }
 
 void SurveyFiles::write(std::string_view name, std::string_view contents) const {
