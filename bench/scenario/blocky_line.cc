@@ -31,6 +31,7 @@
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
+#include "support/known_earths.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ constexpr double kNoise = 0.03;
 constexpr double kContour = 100;  // ohm-m: the bedrock's top is where the model rises through it
 
 using keltra::FewLayerModel;
+using known_earths::Curve;
+using known_earths::EarthOf;
+using known_earths::SmoothModel;
 using Clock = std::chrono::steady_clock;
 
 std::vector<double> Spacings() {
@@ -56,45 +60,6 @@ FewLayerModel LineEarth(int i) {
   return {{200 * (1 + 0.3 * std::sin(0.9 * i)), 20 * (1 + 0.3 * std::cos(0.7 * i)),
            2000 * (1 + 0.4 * std::sin(0.5 * i))},
           {sand, sand + clay}};
-}
-
-survey::LayeredEarth EarthOf(const FewLayerModel& model) {
-  survey::LayeredEarth earth{model.resistivities, {}};
-  double above = 0;
-  for (double d : model.depths) {
-    earth.thicknesses.push_back(d - above);
-    above = d;
-  }
-  return earth;
-}
-
-// The exact curve in single precision, as a file holds it, with relative Gaussian scatter.
-std::vector<double> Curve(const FewLayerModel& earth, const std::vector<double>& a, double noise,
-                          unsigned seed) {
-  std::mt19937 random(seed);
-  std::normal_distribution<double> scatter(0, noise);
-  std::vector<double> rho = survey::ExactWennerResponse(EarthOf(earth), a);
-  for (double& r : rho) r = static_cast<float>(r * (1 + (noise > 0 ? scatter(random) : 0)));
-  return rho;
-}
-
-// keltra-survey's smooth method: KELTRA's digitizing and interpretation of the field points.
-FewLayerModel SmoothModel(const std::vector<double>& a, const std::vector<double>& rho) {
-  kelsub::Sounding s;
-  s.kind = kelsub::SoundingKind::kField;
-  s.pointCount = static_cast<std::int16_t>(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    s.spacings[i + 1] = static_cast<float>(a[i]);
-    s.resistivities[i + 1] = static_cast<float>(rho[i]);
-  }
-  keltra::StoreDigitizedCurve(keltra::DigitizeCurve(s), s);
-  const kelsub::LayeredModel m = keltra::InterpretSounding(s).model;
-  FewLayerModel smooth;
-  for (int i = 1; i <= m.layerCount; ++i) {
-    smooth.resistivities.push_back(m.layerResistivities[static_cast<std::size_t>(i)]);
-    if (i < m.layerCount) smooth.depths.push_back(m.layerDepths[static_cast<std::size_t>(i)]);
-  }
-  return smooth;
 }
 
 // The deepest interface where the model rises through `value` (NaN where it never does).

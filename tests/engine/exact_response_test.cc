@@ -8,24 +8,12 @@
 #include <vector>
 
 #include "keltra/wenner_filter.h"
+#include "support/known_earths.h"
 
 namespace survey {
 namespace {
 
-// The two-layer Wenner response by images: rho_1 [1 + 4 sum k^m (1/sqrt(1 + (2mh/a)^2) -
-// 1/sqrt(4 + (2mh/a)^2))], summed until a term is below 1e-17 of the sum.
-double TwoLayerImageSeries(double rho1, double rho2, double h, double a) {
-  const double k = (rho2 - rho1) / (rho2 + rho1);
-  double sum = 0, power = 1;
-  for (long m = 1; m < 100000000; ++m) {
-    power *= k;
-    const double x = 2.0 * static_cast<double>(m) * h / a;
-    const double term = power * (1 / std::sqrt(1 + x * x) - 1 / std::sqrt(4 + x * x));
-    sum += term;
-    if (std::abs(term) < 1e-17 * std::abs(sum) && m > 4) break;
-  }
-  return rho1 * (1 + 4 * sum);
-}
+using known_earths::TwoLayerImageSeries;
 
 TEST(ExactResponse, AgreesWithTheTwoLayerImageSeries) {
   double worst = 0;

@@ -9,69 +9,21 @@
 
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
+#include "support/known_earths.h"
 
 namespace keltra {
 namespace {
 
-// The two-layer Wenner response by images, summed until a term is below 1e-17 of the sum.
-double TwoLayerImageSeries(double rho1, double rho2, double h, double a) {
-  const double k = (rho2 - rho1) / (rho2 + rho1);
-  double sum = 0, power = 1;
-  for (long m = 1; m < 100000000; ++m) {
-    power *= k;
-    const double x = 2.0 * static_cast<double>(m) * h / a;
-    const double term = power * (1 / std::sqrt(1 + x * x) - 1 / std::sqrt(4 + x * x));
-    sum += term;
-    if (std::abs(term) < 1e-17 * std::abs(sum) && m > 4) break;
-  }
-  return rho1 * (1 + 4 * sum);
-}
-
-survey::LayeredEarth EarthOf(const FewLayerModel& model) {
-  survey::LayeredEarth earth{model.resistivities, {}};
-  double above = 0;
-  for (double d : model.depths) {
-    earth.thicknesses.push_back(d - above);
-    above = d;
-  }
-  return earth;
-}
+using known_earths::Curve;
+using known_earths::EarthOf;
+using known_earths::SmoothModel;
+using known_earths::TwoLayerImageSeries;
 
 // A survey line's spacings: 20 from 1 to 300 m, evenly in log, none on the fit's grid.
 std::vector<double> FieldSpacings() {
   std::vector<double> a;
   for (int i = 0; i < 20; ++i) a.push_back(std::pow(300.0, i / 19.0));
   return a;
-}
-
-// The earth's exact curve (the 32-a-decade filter, which shares nothing with the fit's grid),
-// in single precision as a file holds it, with relative Gaussian noise.
-std::vector<double> Curve(const FewLayerModel& earth, const std::vector<double>& spacings,
-                          double noise = 0, unsigned seed = 1) {
-  std::mt19937 random(seed);
-  std::normal_distribution<double> scatter(0, noise);
-  std::vector<double> rho = survey::ExactWennerResponse(EarthOf(earth), spacings);
-  for (double& r : rho) r = static_cast<float>(r * (1 + (noise > 0 ? scatter(random) : 0)));
-  return rho;
-}
-
-// The smooth start as keltra-survey makes it: KELTRA's digitizing and interpretation.
-FewLayerModel SmoothModel(const std::vector<double>& spacings, const std::vector<double>& rho) {
-  kelsub::Sounding s;
-  s.kind = kelsub::SoundingKind::kField;
-  s.pointCount = static_cast<std::int16_t>(spacings.size());
-  for (std::size_t i = 0; i < spacings.size(); ++i) {
-    s.spacings[i + 1] = static_cast<float>(spacings[i]);
-    s.resistivities[i + 1] = static_cast<float>(rho[i]);
-  }
-  StoreDigitizedCurve(DigitizeCurve(s), s);
-  const kelsub::LayeredModel m = InterpretSounding(s).model;
-  FewLayerModel smooth;
-  for (int i = 1; i <= m.layerCount; ++i) {
-    smooth.resistivities.push_back(m.layerResistivities[static_cast<std::size_t>(i)]);
-    if (i < m.layerCount) smooth.depths.push_back(m.layerDepths[static_cast<std::size_t>(i)]);
-  }
-  return smooth;
 }
 
 FewLayerResult Fit(const FewLayerModel& earth, double noise = 0, unsigned seed = 1,
