@@ -1,0 +1,76 @@
+#pragma once
+
+// A sounding of any collinear four-electrode array as its files hold it: where it was made, and
+// each reading with where its electrodes stood, its apparent resistivity and its error.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keltra/electrodes.h"
+#include "keltra/sounding.h"
+
+namespace keltra {
+
+/// The arrays a sounding may be made with. kGeneral: electrodes that make none of the others
+/// (or readings of several).
+enum class ArrayKind { kWenner, kSchlumberger, kDipoleDipole, kPoleDipole, kPolePole, kGeneral };
+
+/// "wenner", "schlumberger", "dipole-dipole", "pole-dipole", "pole-pole", "general".
+std::string_view ArrayName(ArrayKind array);
+/// The array a name stands for, in any letter case, with a blank or an underscore for the hyphen
+/// ("Dipole Dipole"); none for any other text.
+std::optional<ArrayKind> ArrayOfName(std::string_view name);
+
+struct ArrayReading {
+  Electrodes electrodes;                // in the sounding's unit
+  double apparentResistivity = 0;       // ohm-m
+  std::optional<double> relativeError;  // a fraction: 0.03 for 3 %
+  int line = 0;                         // the line of its file, from 1
+};
+
+struct ArraySounding {
+  std::string title;
+  kelsub::LengthUnit unit = kelsub::LengthUnit::kMetres;  // of the electrodes' positions
+  std::optional<double> x, y, elevation;
+  std::string date;  // as written
+  ArrayKind array = ArrayKind::kGeneral;
+  std::vector<ArrayReading> readings;  // in the order of the file
+
+  /// True when the readings have errors (the readers give every reading one, or none).
+  bool hasErrors() const { return !readings.empty() && readings.front().relativeError; }
+};
+
+/// The geometric factor K = 2 pi / (1/AM - 1/BM - 1/AN + 1/BN), a term with B or N at infinity
+/// left out, in the positions' unit; rho_a = K V / I. None for a collapsed geometry: an
+/// electrode at infinity where A or M stands, a potential electrode on a current electrode,
+/// M on N, or positions whose terms cancel (K infinite).
+std::optional<double> GeometricFactor(const Electrodes& electrodes);
+
+/// What is wrong with a geometry that GeometricFactor refuses, in words ("M stands on N at
+/// 2.5"); empty for one it takes.
+std::string CollapsedGeometry(const Electrodes& electrodes);
+
+/// The array all of `readings` make: the first of Wenner, Schlumberger (Wenner's readings are
+/// Schlumberger's too), dipole-dipole, pole-dipole and pole-pole that each of them makes, else
+/// kGeneral. Positions within a millionth of the spread of where the array puts them count.
+ArrayKind ArrayOfElectrodes(std::span<const Electrodes> readings);
+/// Whether one reading's electrodes make `array` (kGeneral: any).
+bool MakesArray(ArrayKind array, const Electrodes& electrodes);
+
+/// The length a sounding of `array` is plotted against: a (Wenner), AB/2 (Schlumberger), the
+/// distance between the dipoles' centres (dipole-dipole), from A to the centre of MN
+/// (pole-dipole), AM (pole-pole); for any other array half the spread of the electrodes on the
+/// line (AB/2 where A and B are the outermost).
+double ArraySpacing(ArrayKind array, const Electrodes& electrodes);
+/// That length's name: "a", "AB/2", "dipole distance", "A to MN", "AM", "half spread".
+std::string_view ArraySpacingName(ArrayKind array);
+
+/// The length that tells a sounding's segments apart (the readings made with one potential
+/// dipole): MN/2 for Schlumberger, the dipoles' length for dipole-dipole and MN for
+/// pole-dipole; 0 for arrays of one segment.
+double SegmentLength(ArrayKind array, const Electrodes& electrodes);
+
+}  // namespace keltra
