@@ -46,6 +46,28 @@ Electrodes Oriented(const Electrodes& e) {
   return {0.0, from(e.b), from(e.m), from(e.n)};
 }
 
+// K = 2 pi / (1/AM - 1/BM - 1/AN + 1/BN), a term with B or N at infinity left out; none where
+// the geometry is collapsed.
+std::optional<double> FactorOf(const Electrodes& e) {
+  if (!Finite(e.a) || !Finite(e.m)) return std::nullopt;
+  // Terms of the four distances; an electrode at infinity adds none.
+  double sum = 0;
+  const std::array<std::tuple<double, double, double>, 4> terms = {
+      {{e.a, e.m, 1.0}, {e.b, e.m, -1.0}, {e.a, e.n, -1.0}, {e.b, e.n, 1.0}}};
+  for (const auto& [current, potential, sign] : terms) {
+    if (!Finite(current) || !Finite(potential)) continue;
+    const double r = std::abs(potential - current);
+    if (r == 0) return std::nullopt;
+    sum += sign / r;
+  }
+  if (Finite(e.m) && Finite(e.n) && e.m == e.n) return std::nullopt;
+  if (Finite(e.a) && Finite(e.b) && e.a == e.b) return std::nullopt;
+  const double k = 2 * std::numbers::pi / sum;
+  // Terms that cancel to rounding leave a factor beyond any real array's.
+  if (!Finite(k) || std::abs(sum) * Spread(e) < 1e-12) return std::nullopt;
+  return k;
+}
+
 }  // namespace
 
 std::string_view ArrayName(ArrayKind array) {
@@ -74,34 +96,18 @@ std::string CollapsedGeometry(const Electrodes& e) {
       if (Finite(at[i].second) && at[i].second == at[j].second)
         return std::string(1, at[i].first) + " stands on " + at[j].first + " at " +
                Position(at[i].second);
-  if (!GeometricFactor(e))
+  if (!FactorOf(e))
     return "the potential difference of these positions is 0 over any uniform earth (K is "
            "infinite)";
   return {};
 }
 
-std::optional<double> GeometricFactor(const Electrodes& e) {
-  if (!Finite(e.a) || !Finite(e.m)) return std::nullopt;
-  // Terms of the four distances; an electrode at infinity adds none.
-  double sum = 0;
-  const std::array<std::tuple<double, double, double>, 4> terms = {
-      {{e.a, e.m, 1.0}, {e.b, e.m, -1.0}, {e.a, e.n, -1.0}, {e.b, e.n, 1.0}}};
-  for (const auto& [current, potential, sign] : terms) {
-    if (!Finite(current) || !Finite(potential)) continue;
-    const double r = std::abs(potential - current);
-    if (r == 0) return std::nullopt;
-    sum += sign / r;
-  }
-  if (Finite(e.m) && Finite(e.n) && e.m == e.n) return std::nullopt;
-  if (Finite(e.a) && Finite(e.b) && e.a == e.b) return std::nullopt;
-  const double k = 2 * std::numbers::pi / sum;
-  // Terms that cancel to rounding leave a factor beyond any real array's.
-  if (!Finite(k) || std::abs(sum) * Spread(e) < 1e-12) return std::nullopt;
-  return k;
+std::optional<double> GeometricFactorIfAny(const Electrodes& electrodes) {
+  return FactorOf(electrodes);
 }
 
 bool MakesArray(ArrayKind array, const Electrodes& reading) {
-  if (!GeometricFactor(reading)) return false;
+  if (!FactorOf(reading)) return false;
   const Electrodes e = Oriented(reading);
   const double s = Spread(reading);
   const bool bOn = Finite(e.b), nOn = Finite(e.n);

@@ -136,8 +136,8 @@ double ErrorOrFault(double value, bool perCent, std::string_view cell, const Pla
   if (fraction == 0)
     Fault(place, "an error of 0 " + Quoted(Trim(cell)) + " makes the reading exact");
   if (fraction < 0) Fault(place, "the error " + Quoted(Trim(cell)) + " is negative");
-  if (fraction > 1)
-    Fault(place, "the error " + Quoted(Trim(cell)) + " is over 100 %" +
+  if (fraction >= 1)
+    Fault(place, "the error " + Quoted(Trim(cell)) + " is 100 % or over" +
                      (perCent ? "" : " (in this format an error is a fraction: 0.03 for 3 %)"));
   return fraction;
 }
@@ -149,13 +149,13 @@ double ApparentOrFault(const Electrodes& e, std::optional<double> apparent,
   const std::string collapsed = CollapsedGeometry(e);
   if (!collapsed.empty()) Fault(place, "collapsed geometry: " + collapsed);
   if (apparent) return *apparent;
-  const double rho = *GeometricFactor(e) * *resistance;
+  const double rho = *GeometricFactorIfAny(e) * *resistance;
   if (!(rho > 0))
     Fault(place, "the resistance " + resistanceText +
                      (*resistance == 0 ? " is 0"
                                        : " gives a negative apparent resistivity with these "
                                          "electrodes (K = " +
-                                             Figure(*GeometricFactor(e)) + ")"));
+                                             Figure(*GeometricFactorIfAny(e)) + ")"));
   return rho;
 }
 

@@ -176,7 +176,7 @@ TEST(ArraySoundingText, EachArraysElectrodes) {
     const ArraySounding s = ReadSoundingTableText(c.text, "s.csv");
     EXPECT_EQ(s.array, c.array);
     ASSERT_EQ(s.readings.size(), 1u);
-    const std::optional<double> k = GeometricFactor(s.readings[0].electrodes);
+    const std::optional<double> k = GeometricFactorIfAny(s.readings[0].electrodes);
     ASSERT_TRUE(k);
     EXPECT_NEAR(*k, c.k, 1e-12 * c.k);
     EXPECT_TRUE(MakesArray(c.array, s.readings[0].electrodes));
@@ -207,8 +207,8 @@ TEST(ArraySoundingText, GeometricFactorsOfTheCommonArrays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.k);
-    ASSERT_TRUE(GeometricFactor(c.e));
-    EXPECT_NEAR(*GeometricFactor(c.e), c.k, 1e-12 * c.k);
+    ASSERT_TRUE(GeometricFactorIfAny(c.e));
+    EXPECT_NEAR(*GeometricFactorIfAny(c.e), c.k, 1e-12 * c.k);
     const Electrodes one[] = {c.e};
     EXPECT_EQ(ArrayOfElectrodes(one), c.array);
     EXPECT_NEAR(ArraySpacing(c.array, c.e), c.spacing, 1e-12);
@@ -216,7 +216,7 @@ TEST(ArraySoundingText, GeometricFactorsOfTheCommonArrays) {
   for (const Electrodes& collapsed :
        {Electrodes{0, 3, 1, 1}, Electrodes{0, 3, 0, 2}, Electrodes{kAtInfinity, 3, 1, 2},
         Electrodes{0, 0, 1, 2}, Electrodes{-1, 1, 0, kAtInfinity}}) {
-    EXPECT_FALSE(GeometricFactor(collapsed));
+    EXPECT_FALSE(GeometricFactorIfAny(collapsed));
     EXPECT_FALSE(CollapsedGeometry(collapsed).empty());
   }
 }
@@ -287,7 +287,7 @@ TEST(ArraySoundingText, BadFilesAreNamedWithTheirPlace) {
       {"s.csv", "a,rhoa,err\n1,2,0\n",
        "s.csv, line 2, column 3 (err): an error of 0 \"0\" makes the reading exact"},
       {"s.csv", "a,rhoa,err\n1,2,150\n",
-       "s.csv, line 2, column 3 (err): the error \"150\" is over 100 %"},
+       "s.csv, line 2, column 3 (err): the error \"150\" is 100 % or over"},
       {"s.csv", "ab/2,mn/2,rhoa\n1,1,2\n",
        "s.csv, line 2, column 2 (mn/2): MN/2 \"1\" is not less than AB/2 \"1\""},
       {"s.csv", "xa,xb,xm,xn,rhoa\n0,10,4,4,2\n",
@@ -305,7 +305,8 @@ TEST(ArraySoundingText, BadFilesAreNamedWithTheirPlace) {
        "s.ohm, line 7: the resistance \"-5\" gives a negative apparent resistivity with these "
        "electrodes (K = 6.28319)"},
       {"s.ohm", "2\n0\n1\n1\n# a m rhoa err\n1 2 100 3\n",
-       "s.ohm, line 6, column 4 (err): the error \"3\" is over 100 % (in this format an error is "
+       "s.ohm, line 6, column 4 (err): the error \"3\" is 100 % or over (in this format an error "
+       "is "
        "a fraction: 0.03 for 3 %)"},
       {"s.ohm", "2\n0\n1\n1\n# a m rhoa err\n1 2 100 0\n",
        "s.ohm, line 6, column 4 (err): an error of 0 \"0\" makes the reading exact"},

@@ -43,15 +43,15 @@ struct ArraySounding {
   bool hasErrors() const { return !readings.empty() && readings.front().relativeError; }
 };
 
-/// The geometric factor K = 2 pi / (1/AM - 1/BM - 1/AN + 1/BN), a term with B or N at infinity
-/// left out, in the positions' unit; rho_a = K V / I. None for a collapsed geometry: an
-/// electrode at infinity where A or M stands, a potential electrode on a current electrode,
-/// M on N, or positions whose terms cancel (K infinite).
-std::optional<double> GeometricFactor(const Electrodes& electrodes);
-
-/// What is wrong with a geometry that GeometricFactor refuses, in words ("M stands on N at
-/// 2.5"); empty for one it takes.
+/// What is collapsed in a reading's electrodes, in words ("M stands on N at 2.5"): an electrode
+/// at infinity where A or M stands, a potential electrode on a current electrode, M on N, A on
+/// B, or positions whose terms cancel (K infinite); empty for electrodes an array can have.
 std::string CollapsedGeometry(const Electrodes& electrodes);
+
+/// The geometric factor K = 2 pi / (1/AM - 1/BM - 1/AN + 1/BN) of the electrodes (a term with B
+/// or N at infinity left out), in the positions' unit: rho_a = K V / I. None where the geometry
+/// is collapsed.
+std::optional<double> GeometricFactorIfAny(const Electrodes& electrodes);
 
 /// The array all of `readings` make: the first of Wenner, Schlumberger (Wenner's readings are
 /// Schlumberger's too), dipole-dipole, pole-dipole and pole-pole that each of them makes, else
