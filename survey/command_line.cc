@@ -67,7 +67,8 @@ int JobCount(std::string_view text) {
 Method MethodOption(std::string_view text) {
   if (text == "smooth") return Method::kSmooth;
   if (text == "blocky") return Method::kBlocky;
-  throw UsageError("--method is smooth or blocky, not \"" + std::string(text) + "\"");
+  if (text == "occam") return Method::kOccam;
+  throw UsageError("--method is smooth, blocky or occam, not \"" + std::string(text) + "\"");
 }
 
 // --layers N (2 to 8) or auto (0).
@@ -147,6 +148,7 @@ InterpretCommand ParseInterpret(Arguments& args) {
   InterpretCommand command;
   std::vector<std::string> words;
   std::string bottomText;
+  bool targetGiven = false;
   while (!args.done()) {
     const std::string_view word = args.next();
     if (word == "--" && !args.optionsEnded()) {
@@ -178,6 +180,9 @@ InterpretCommand ParseInterpret(Arguments& args) {
       command.method = MethodOption(args.value(word));
     } else if (word == "--layers") {
       command.layers = LayerCount(args.value(word));
+    } else if (word == "--target") {
+      targetGiven = true;
+      command.targetPercent = PositiveOption(word, args.value(word));
     } else {
       throw UsageError("unknown option " + std::string(word) + " for interpret");
     }
@@ -185,6 +190,10 @@ InterpretCommand ParseInterpret(Arguments& args) {
   command.directory = TakeDirectory(words, "interpret");
   if (command.layers != 0 && command.method != Method::kBlocky)
     throw UsageError("--layers needs --method blocky");
+  if (targetGiven && command.method != Method::kOccam)
+    throw UsageError("--target needs --method occam");
+  if (command.options.lastLayerRho > 0 && command.method == Method::kOccam)
+    throw UsageError("--bottom is for --method smooth or blocky: occam fits every layer");
   // The few-layer fit keeps every resistivity within its search range; a bottom beyond it would
   // fail every sounding alike.
   const double bottom = command.options.lastLayerRho;
@@ -336,8 +345,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string UsageText() {
-  return "usage: keltra-survey interpret DIR [--method smooth|blocky] [--layers N|auto]\n"
-         "                                  [--layers-per-cycle X] [--shift X] [--bottom X]\n"
+  return "usage: keltra-survey interpret DIR [--method smooth|blocky|occam] [--layers N|auto]\n"
+         "                                  [--target X] [--layers-per-cycle X] [--shift X]\n"
+         "                                  [--bottom X]\n"
          "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
          "                                  [--json FILE]\n"
          "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
@@ -351,19 +361,25 @@ std::string UsageText() {
 }
 
 std::string HelpText() {
-  return "keltra-survey: a whole survey of Wenner soundings interpreted at once, checked against\n"
-         "the exact layered earth, and drawn as a resistivity section.\n"
+  return "keltra-survey: a whole survey of soundings (Wenner, Schlumberger, dipole-dipole, pole\n"
+         "arrays) interpreted at once, checked against the exact layered earth, and drawn as a\n"
+         "resistivity section.\n"
          "\n" +
          UsageText() +
          "\n"
          "interpret DIR   interprets every sounding of the survey-area directory DIR (its DGT "
          "file,\n"
-         "                else its FLD file digitized) as KELTRA does, and saves its LYR file.\n"
-         "  --method smooth|blocky  smooth (default): KELTRA's interpretation; blocky: few\n"
-         "                        layers fitted to the field points with the exact response,\n"
-         "                        started from the smooth model, with the range of each value\n"
-         "  --layers N|auto       blocky: 2 to 8 layers; auto (default) the smallest count that\n"
-         "                        fits as well as one or two layers more would\n"
+         "                else its FLD file digitized, as KELTRA does; or its file of any array:\n"
+         "                .csv, .tsv, .txt or .ohm) and saves its LYR file.\n"
+         "  --method smooth|blocky|occam  smooth (default): KELTRA's interpretation, Wenner\n"
+         "                        only; blocky: few layers fitted to each reading with the exact\n"
+         "                        response, weighted by the readings' errors, with the range of\n"
+         "                        each value; occam: the smoothest earth of many thin layers\n"
+         "                        that fits to the target misfit\n"
+         "  --layers N|auto       blocky: 2 to 8 layers; auto (default) a layer more only where\n"
+         "                        it fits better than the data's noise explains\n"
+         "  --target X            occam: the RMS misfit in per cent aimed at for readings without\n"
+         "                        errors (default 2; with errors chi-squared per reading 1)\n"
          "  --layers-per-cycle X  layers per decade of depth (default 8)\n"
          "  --shift X             fixed depth-shift factor (default: searched)\n"
          "  --bottom X            fixed bottom-layer resistivity in ohm-m (default: free)\n"
@@ -375,8 +391,10 @@ std::string HelpText() {
          "  A table goes to standard output: file, title, points, layers, passes, rms_percent "
          "(the\n"
          "  model against the digitized curve through the filter), exact_rms_percent (through the\n"
-         "  exact layered-earth response), status (ok, check or failed), message and method;\n"
-         "  for blocky both misfits are the exact one against the field points.\n"
+         "  exact layered-earth response), status (ok, check or failed), message, method, array\n"
+         "  and chi2 (chi-squared per reading, for readings with errors); for blocky and occam\n"
+         "  both misfits are the exact one against the readings. The CSV adds\n"
+         "  residuals_percent, each reading's 100 (measured - model) / measured.\n"
          "\n"
          "section DIR -o FILE   draws the LYR models of DIR as one section, PNG or SVG by the "
          "name.\n"

@@ -854,6 +854,16 @@ ArraySounding ReadUnifiedDataText(std::string_view text, std::string_view file) 
   return sounding;
 }
 
+bool LooksLikeSoundingTable(std::string_view text) {
+  for (std::string_view line : Lines(text)) {
+    if (Trim(line).empty() || Comment(line)) continue;
+    for (const std::string& cell : Cells(line, DelimiterOf(line)))
+      if (ParseHeaderCell(cell)) return true;
+    return false;
+  }
+  return false;
+}
+
 ArraySoundingReader ArraySoundingReaderFor(std::string_view fileName) {
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string_view::npos) return nullptr;

@@ -13,6 +13,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/array_sounding_text.h"
 #include "keltra/ascii.h"
 #include "keltra/engine_error.h"
 #include "keltra/sounding_names.h"
@@ -67,6 +68,18 @@ std::string NumberValue(std::string_view number) {
     value += number[i];
   }
   return kelsub::AsciiUpper(value);
+}
+
+// A table beside the soundings may be their positions or a note: it is a sounding when its header
+// names a sounding's column (one that cannot be read is, and fails with why).
+bool MeantAsSounding(const SurveyFiles& files, const std::string& name,
+                     std::string_view extension) {
+  if (extension == "OHM") return true;
+  try {
+    return keltra::LooksLikeSoundingTable(files.read(name));
+  } catch (const platform::MachineError&) {
+    return true;
+  }
 }
 
 // What a name that is not listed is, in words.
@@ -214,6 +227,14 @@ kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, st
                   [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
 }
 
+keltra::ArraySounding ReadArraySoundingFile(const SurveyFiles& files, std::string_view name) {
+  const keltra::ArraySoundingReader read = keltra::ArraySoundingReaderFor(name);
+  if (!read) throw platform::MachineError(platform::errc::kBadFileName, std::string(name));
+  keltra::ArraySounding sounding = read(files.read(name), name);
+  sounding.title = kelsub::TitleAsHeld(std::move(sounding.title));
+  return sounding;
+}
+
 void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,
                            std::string_view unit, const kelsub::LayeredModel& model) {
   files.write(name, kelsub::LayeredModelText(title, unit, model));
@@ -296,6 +317,12 @@ std::vector<SoundingFile> FindSoundings(const SurveyFiles& files, std::string_vi
     soundings.push_back({base, kelsub::SoundingNumberOfFile(base, directoryName), name,
                          digitized.contains(base), fld == field.end() ? "" : fld->second});
   }
+  for (std::string_view extension : kArraySoundingExtensions)
+    for (const auto& [base, name] : NamesByBase(files, extension))
+      if (!chosen.contains(base) && MeantAsSounding(files, name, extension) &&
+          chosen.emplace(base, name).second)
+        soundings.push_back(
+            {base, kelsub::SoundingNumberOfFile(base, directoryName), name, false, "", true});
   SortByNumber(soundings);
   return soundings;
 }
@@ -343,6 +370,10 @@ std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
                    [&](const SoundingFile& t) { return kelsub::AsciiUpper(t.fileName) == upper; });
                twin != taken.end()) {
       reason = "a twin of " + twin->fileName + " in another letter case, which is taken";
+    } else if (auto namesake = same([&](const SoundingFile& t) { return t.baseName == base; });
+               namesake != taken.end()) {
+      // Its model would be the same LYR file.
+      reason = "the same name as " + namesake->fileName + ", which is taken";
     } else if (auto other = same([&](const SoundingFile& t) {
                  return SameSoundingNumber(t.number,
                                            kelsub::SoundingNumberOfFile(base, directoryName));

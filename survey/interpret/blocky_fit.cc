@@ -20,7 +20,9 @@ constexpr float kBottomDepth = 99999;
 // of its depth, or a quarter of the layer's log thickness in a thinner layer.
 const double kLogThinPart = std::log(1.01);
 
-kelsub::LayeredModel SavedModel(const keltra::FewLayerModel& model) {
+}  // namespace
+
+kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model) {
   const std::vector<double>& rho = model.resistivities;
   const std::vector<double>& depths = model.depths;
   const std::size_t n = rho.size();
@@ -53,14 +55,34 @@ kelsub::LayeredModel SavedModel(const keltra::FewLayerModel& model) {
   return saved;
 }
 
-}  // namespace
-
 std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model) {
   std::vector<LayerValues> layers;
   for (int i = 1; i <= model.layerCount; ++i) {
     LayerValues layer;
     layer.resistivity = model.layerResistivities[static_cast<std::size_t>(i)];
     if (i < model.layerCount) layer.bottom = model.layerDepths[static_cast<std::size_t>(i)];
+    layers.push_back(layer);
+  }
+  return layers;
+}
+
+std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit) {
+  std::vector<LayerValues> layers;
+  for (std::size_t i = 0; i < fit.layers.size(); ++i) {
+    const keltra::FittedLayer& l = fit.layers[i];
+    LayerValues layer;
+    layer.resistivity = l.resistivity;
+    layer.resistivityMin = l.resistivityRange.low;
+    layer.resistivityMax = l.resistivityRange.high;
+    if (l.resistivityRange.lowAtLimit) layer.unbounded.push_back("resistivity_min");
+    if (l.resistivityRange.highAtLimit) layer.unbounded.push_back("resistivity_max");
+    if (i + 1 < fit.layers.size()) {
+      layer.bottom = l.bottom;
+      layer.bottomMin = l.bottomRange.low;
+      layer.bottomMax = l.bottomRange.high;
+      if (l.bottomRange.lowAtLimit) layer.unbounded.push_back("bottom_min");
+      if (l.bottomRange.highAtLimit) layer.unbounded.push_back("bottom_max");
+    }
     layers.push_back(layer);
   }
   return layers;
@@ -80,23 +102,8 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
   const keltra::FewLayerResult fit = keltra::FitFewLayers(spacings, apparent, start, options);
 
   BlockyFit result;
-  for (std::size_t i = 0; i < fit.layers.size(); ++i) {
-    const keltra::FittedLayer& l = fit.layers[i];
-    LayerValues layer;
-    layer.resistivity = l.resistivity;
-    layer.resistivityMin = l.resistivityRange.low;
-    layer.resistivityMax = l.resistivityRange.high;
-    if (l.resistivityRange.lowAtLimit) layer.unbounded.push_back("resistivity_min");
-    if (l.resistivityRange.highAtLimit) layer.unbounded.push_back("resistivity_max");
-    if (i + 1 < fit.layers.size()) {
-      layer.bottom = l.bottom;
-      layer.bottomMin = l.bottomRange.low;
-      layer.bottomMax = l.bottomRange.high;
-      if (l.bottomRange.lowAtLimit) layer.unbounded.push_back("bottom_min");
-      if (l.bottomRange.highAtLimit) layer.unbounded.push_back("bottom_max");
-    }
-    result.layers.push_back(layer);
-  }
+  result.layers = LayersOfFit(fit);
+  result.thresholdPercent = fit.thresholdPercent;
   // The misfit told is the checking response's, which shares nothing with the fit's grid.
   LayeredEarth earth;
   earth.resistivities = fit.model.resistivities;
@@ -105,8 +112,9 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
     earth.thicknesses.push_back(depth - above);
     above = depth;
   }
-  result.exactRmsPercent = RmsPercentExact(apparent, ExactWennerResponse(earth, spacings));
-  result.saved = SavedModel(fit.model);
+  result.calculated = ExactWennerResponse(earth, spacings);
+  result.exactRmsPercent = RmsPercentExact(apparent, result.calculated);
+  result.saved = SavedBlockyModel(fit.model);
   return result;
 }
 

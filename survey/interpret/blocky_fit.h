@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keltra/few_layer_fit.h"
 #include "keltra/sounding.h"
 #include "survey/interpret/interpret_options.h"
 
@@ -27,9 +28,18 @@ std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
 
 struct BlockyFit {
   std::vector<LayerValues> layers;
-  double exactRmsPercent = 0;  // the model's exact response against the points
+  double exactRmsPercent = 0;      // the model's exact response against the points
+  double thresholdPercent = 0;     // the misfit the ranges allow
+  std::vector<double> calculated;  // the model's exact response at each point
   kelsub::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
 };
+
+/// The layers of a few-layer fit with their ranges, as the JSON tells them.
+std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit);
+
+/// The LYR file's model of a few-layer model: each layer with thin parts at its interfaces, so
+/// that MORDAX's contours of it cross at the interfaces.
+kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model);
 
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the
 /// smooth model, with the command's --layers and --bottom. Throws keltra::EngineError with the

@@ -10,16 +10,22 @@
 
 namespace survey {
 
-/// `smooth`: KELTRA's interpretation; `blocky`: few layers fitted to the field points with the
-/// exact response, with each value's range.
-enum class Method { kSmooth, kBlocky };
+/// `smooth`: KELTRA's interpretation (Wenner soundings only); `blocky`: few layers fitted to the
+/// readings with the exact response, with each value's range; `occam`: the smoothest earth of
+/// many thin layers that fits the readings to a target misfit.
+enum class Method { kSmooth, kBlocky, kOccam };
 std::string_view MethodText(Method method);
+
+/// The RMS misfit (per cent) occam aims at for readings without errors (with errors it aims at
+/// chi-squared per reading 1).
+inline constexpr double kOccamTargetPercent = 2.0;
 
 struct InterpretCommand {
   std::string directory;
   Method method = Method::kSmooth;
-  int layers = 0;                         // blocky: the count of layers, 2 to 8; 0 chooses it
-  keltra::InterpretationOptions options;  // as typed on KELTRA's options screen
+  int layers = 0;                              // blocky: the count of layers, 2 to 8; 0 chooses it
+  double targetPercent = kOccamTargetPercent;  // occam without errors: the RMS misfit aimed at
+  keltra::InterpretationOptions options;       // as typed on KELTRA's options screen
   bool metres = false;   // feet soundings converted first (KELTRA's conversion answered Y)
   bool dryRun = false;   // no LYR file is written
   int jobs = 0;          // 0: all cores

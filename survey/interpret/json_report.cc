@@ -35,11 +35,22 @@ json OptionsJson(const InterpretCommand& command) {
   json layers = nullptr;
   if (command.method == Method::kBlocky)
     layers = command.layers > 0 ? json(command.layers) : "auto";
-  return {{"layers", layers},
-          {"layers_per_cycle", Typed(o.layersPerCycle)},
-          {"shift", o.shiftFactor > 0 ? Typed(o.shiftFactor) : json(nullptr)},
-          {"bottom", o.lastLayerRho > 0 ? Typed(o.lastLayerRho) : json(nullptr)},
-          {"metres", command.metres}};
+  json options = {{"layers", layers},
+                  {"layers_per_cycle", Typed(o.layersPerCycle)},
+                  {"shift", o.shiftFactor > 0 ? Typed(o.shiftFactor) : json(nullptr)},
+                  {"bottom", o.lastLayerRho > 0 ? Typed(o.lastLayerRho) : json(nullptr)},
+                  {"metres", command.metres}};
+  if (command.method == Method::kOccam) options["target_percent"] = command.targetPercent;
+  return options;
+}
+
+json ReadingJson(const ReadingFit& r) {
+  return {{"spacing", r.spacing},
+          {"segment", Optional(r.segment)},
+          {"rho_a", r.observed},
+          {"calculated", r.calculated},
+          {"residual_percent", r.residualPercent},
+          {"error_percent", Optional(r.errorPercent)}};
 }
 
 }  // namespace
@@ -50,9 +61,11 @@ std::string FormatJson(std::span<const SoundingResult> results, const InterpretC
   for (const SoundingResult& r : results) {
     // A sounding that failed after its interpretation (its save) still has its figures.
     const bool interpreted = r.layers > 0;
-    json layers = json::array();
-    if (interpreted)
+    json layers = json::array(), readings = json::array();
+    if (interpreted) {
       for (const LayerValues& layer : r.layerValues) layers.push_back(LayerJson(layer));
+      for (const ReadingFit& reading : r.readings) readings.push_back(ReadingJson(reading));
+    }
     soundings.push_back(
         {{"file", r.file},
          {"title", r.title},
@@ -63,7 +76,14 @@ std::string FormatJson(std::span<const SoundingResult> results, const InterpretC
          {"rms_percent", interpreted ? json(r.rmsPercent) : json(nullptr)},
          {"exact_rms_percent", interpreted ? json(r.exactRmsPercent) : json(nullptr)},
          {"layers", layers},
-         {"options", options}});
+         {"options", options},
+         {"array", r.array},
+         {"chi2", interpreted ? Optional(r.chiSquaredPerReading) : json(nullptr)},
+         {"range_threshold_chi2",
+          interpreted ? Optional(r.rangeThresholdChiSquared) : json(nullptr)},
+         {"range_threshold_percent",
+          interpreted ? Optional(r.rangeThresholdPercent) : json(nullptr)},
+         {"readings", readings}});
   }
   // Texts from files need not be UTF-8: bytes that are not are replaced, not refused.
   return soundings.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

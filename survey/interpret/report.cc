@@ -18,6 +18,13 @@ std::string Fixed(double value) {
   return text;
 }
 
+std::string Residuals(const SoundingResult& r) {
+  std::string text;
+  for (const ReadingFit& reading : r.readings)
+    text += (text.empty() ? "" : " ") + Fixed(reading.residualPercent);
+  return text;
+}
+
 // The fields of a row; `missing` stands for figures a failed sounding has not got.
 Row Fields(const SoundingResult& r, const std::string& missing) {
   // A sounding that failed after its interpretation (its save) still has its figures.
@@ -32,7 +39,10 @@ Row Fields(const SoundingResult& r, const std::string& missing) {
           interpreted ? Fixed(r.exactRmsPercent) : missing,
           std::string(StatusText(r.status)),
           r.message,
-          std::string(MethodText(r.method))};
+          std::string(MethodText(r.method)),
+          r.array,
+          interpreted && r.chiSquaredPerReading ? Fixed(*r.chiSquaredPerReading) : missing,
+          interpreted ? Residuals(r) : std::string()};
 }
 
 std::string Printable(std::string text) {
@@ -65,6 +75,8 @@ bool RightAligned(std::size_t column) { return column >= 2 && column <= 6; }
 }  // namespace
 
 std::string FormatTable(std::span<const SoundingResult> results) {
+  // The columns up to the method: the array, chi-squared and the residuals are the CSV's.
+  constexpr std::size_t kTableColumns = kColumnCount - 3;
   std::vector<Row> rows;
   Row header;
   for (std::size_t c = 0; c < kColumnCount; ++c) header[c] = kColumns[c];
@@ -76,15 +88,15 @@ std::string FormatTable(std::span<const SoundingResult> results) {
   }
   std::array<std::size_t, kColumnCount> width{};
   for (const Row& row : rows)
-    for (std::size_t c = 0; c < kColumnCount; ++c) width[c] = std::max(width[c], Columns(row[c]));
+    for (std::size_t c = 0; c < kTableColumns; ++c) width[c] = std::max(width[c], Columns(row[c]));
   std::string text;
   for (const Row& row : rows) {
     std::string line;
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
+    for (std::size_t c = 0; c < kTableColumns; ++c) {
       if (c > 0) line += "  ";
       const std::string pad(width[c] - Columns(row[c]), ' ');
       // The last column is not padded: no blanks at the ends of lines.
-      line += RightAligned(c) ? pad + row[c] : (c + 1 == kColumnCount ? row[c] : row[c] + pad);
+      line += RightAligned(c) ? pad + row[c] : (c + 1 == kTableColumns ? row[c] : row[c] + pad);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     text += line + "\n";

@@ -12,14 +12,17 @@ namespace survey {
 
 /// The columns, in order, as the CSV header names them.
 inline constexpr const char* kColumns[] = {
-    "file",   "title",   "points", "layers", "passes", "rms_percent", "exact_rms_percent",
-    "status", "message", "method"};
+    "file",   "title",   "points", "layers", "passes", "rms_percent",      "exact_rms_percent",
+    "status", "message", "method", "array",  "chi2",   "residuals_percent"};
 
 /// The table: a header row, then a row per sounding, columns aligned, misfits to 3 decimals, "-"
-/// for figures a failed sounding does not have. Control characters in texts show as "?".
+/// for figures a failed sounding does not have. Control characters in texts show as "?". The
+/// columns from the method on: the array, chi2 and the residuals are the CSV's (and the JSON's).
 std::string FormatTable(std::span<const SoundingResult> results);
 
-/// The same as CSV; a failed sounding's missing figures are empty fields.
+/// The same as CSV with every column: chi2 empty without errors, residuals_percent each reading's
+/// 100 (measured - model) / measured to 3 decimals, separated by blanks, in the order of the JSON's
+/// readings. A failed sounding's missing figures are empty fields.
 std::string FormatCsv(std::span<const SoundingResult> results);
 
 /// The progress line for a terminal: a bar, the count and soundings per second, starting with a

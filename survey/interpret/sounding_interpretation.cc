@@ -1,7 +1,9 @@
 #include "survey/interpret/sounding_interpretation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "kelsub/sounding_file.h"
@@ -14,6 +16,7 @@
 #include "keltra/wenner_filter.h"
 #include "platform/error.h"
 #include "survey/files/text_encoding.h"
+#include "survey/interpret/readings_fit.h"
 #include "survey/interpret/sounding_checks.h"
 
 namespace survey {
@@ -29,6 +32,36 @@ std::string Percent(double value) {
   return text;
 }
 
+// The checks, the conversion and the digitizing of a sounding's points as read (its record's
+// field arrays, or for a DGT file its digitized ones) in `unit`.
+void FinishFieldSounding(kelsub::LengthUnit unit, bool digitized, bool metres,
+                         PreparedSounding& prepared) {
+  kelsub::Sounding& s = prepared.sounding;
+  prepared.unit =
+      std::string(unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
+  if (digitized) kelsub::PlotDigitizedCurve(s);
+  if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
+  prepared.notes = TidyFieldPoints(s, unit);
+  if (digitized) kelsub::TakePlottedCurveAsDigitized(s);
+  if (metres && unit == kelsub::LengthUnit::kFeet) {
+    // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
+    kelsub::ConvertSpacingsToMetres(s);
+    prepared.unit = kelsub::kMetresText;
+  }
+  if (digitized) return;
+  if (s.pointCount < 3) throw SoundingFailure("fewer than 3 points: a curve needs at least 3");
+  try {
+    const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
+    if (curve.samplingRefused || curve.pointCount < 1)
+      throw SoundingFailure(
+          "the spacings span more than 45 points at 8 a decade (5.5 decades), "
+          "more than an interpretation takes");
+    keltra::StoreDigitizedCurve(curve, s);
+  } catch (const keltra::EngineError& error) {
+    throw SoundingFailure("digitizing: " + EngineFailureInWords(error));
+  }
+}
+
 }  // namespace
 
 std::string_view StatusText(Status status) {
@@ -41,7 +74,12 @@ std::string_view StatusText(Status status) {
 }
 
 std::string_view MethodText(Method method) {
-  return method == Method::kBlocky ? "blocky" : "smooth";
+  switch (method) {
+    case Method::kBlocky: return "blocky";
+    case Method::kOccam: return "occam";
+    case Method::kSmooth: break;
+  }
+  return "smooth";
 }
 
 std::string ErrorInWords(int code) {
@@ -111,30 +149,52 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
   } catch (const platform::MachineError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error));
   }
-  const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
-  prepared.unit =
-      std::string(unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
-  if (file.digitized) kelsub::PlotDigitizedCurve(s);
-  if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
-  prepared.notes = TidyFieldPoints(s, unit);
-  if (file.digitized) kelsub::TakePlottedCurveAsDigitized(s);
-  if (metres && unit == kelsub::LengthUnit::kFeet) {
-    // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
-    kelsub::ConvertSpacingsToMetres(s);
-    prepared.unit = kelsub::kMetresText;
+  FinishFieldSounding(UnitOfLineOrFailure(unitLine), file.digitized, metres, prepared);
+}
+
+void PrepareWennerSounding(const keltra::ArraySounding& array, bool metres,
+                           PreparedSounding& prepared) {
+  kelsub::Sounding& s = prepared.sounding;
+  s.kind = kelsub::SoundingKind::kField;
+  s.title = array.title;
+  // Rows may come in any order; the record holds its points by rising spacing.
+  std::vector<std::pair<double, double>> points;
+  for (const keltra::ArrayReading& r : array.readings)
+    points.emplace_back(keltra::ArraySpacing(keltra::ArrayKind::kWenner, r.electrodes),
+                        r.apparentResistivity);
+  std::stable_sort(points.begin(), points.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  prepared.pointsInFile = static_cast<int>(points.size());
+  const int held = std::min(prepared.pointsInFile, kelsub::kMaxPoints);
+  for (int i = 1; i <= held; ++i) {
+    s.spacings[static_cast<std::size_t>(i)] =
+        static_cast<float>(points[static_cast<std::size_t>(i - 1)].first);
+    s.resistivities[static_cast<std::size_t>(i)] =
+        static_cast<float>(points[static_cast<std::size_t>(i - 1)].second);
   }
-  if (file.digitized) return;
-  if (s.pointCount < 3) throw SoundingFailure("fewer than 3 points: a curve needs at least 3");
+  s.pointCount = s.resistivityCount = static_cast<std::int16_t>(held);
+  FinishFieldSounding(array.unit, false, metres, prepared);
+}
+
+ArrayFile ReadArrayFile(const SurveyFiles& files, const SoundingFile& file, bool metres) {
+  ArrayFile read;
   try {
-    const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
-    if (curve.samplingRefused || curve.pointCount < 1)
-      throw SoundingFailure(
-          "the spacings span more than 45 points at 8 a decade (5.5 decades), "
-          "more than an interpretation takes");
-    keltra::StoreDigitizedCurve(curve, s);
+    read.sounding = ReadArraySoundingFile(files, file.fileName);
+  } catch (const platform::MachineError& error) {
+    throw SoundingFailure("reading: " + ErrorInWords(error));
   } catch (const keltra::EngineError& error) {
-    throw SoundingFailure("digitizing: " + EngineFailureInWords(error));
+    throw SoundingFailure("reading: " + std::string(error.what()));
   }
+  const bool toMetres = metres && read.sounding.unit == kelsub::LengthUnit::kFeet;
+  if (toMetres) {
+    for (keltra::ArrayReading& r : read.sounding.readings)
+      for (double* x : {&r.electrodes.a, &r.electrodes.b, &r.electrodes.m, &r.electrodes.n})
+        *x *= kelsub::kMetresPerFoot;
+    read.sounding.unit = kelsub::LengthUnit::kMetres;
+  }
+  read.unit = std::string(read.sounding.unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText
+                                                                          : kelsub::kMetresText);
+  return read;
 }
 
 FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool metres,
@@ -216,6 +276,71 @@ std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::Laye
   return kelsub::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
 }
 
+namespace {
+
+// Each point's fit by the model's exact Wenner response, the JSON's residuals.
+std::vector<ReadingFit> WennerReadingFits(std::span<const double> spacings,
+                                          std::span<const double> observed,
+                                          std::span<const double> calculated) {
+  std::vector<ReadingFit> fits;
+  for (std::size_t i = 0; i < spacings.size(); ++i)
+    fits.push_back({spacings[i], std::nullopt, observed[i], calculated[i],
+                    100 * (observed[i] - calculated[i]) / observed[i], std::nullopt});
+  return fits;
+}
+
+// The readings of a Wenner curve's points, for the fits of any array.
+std::vector<keltra::Reading> WennerReadings(const FieldPoints& points) {
+  std::vector<keltra::Reading> readings;
+  for (std::size_t i = 0; i < points.spacings.size(); ++i) {
+    const double a = points.spacings[i];
+    readings.push_back({keltra::Electrodes{0, 3 * a, a, 2 * a}, points.resistivities[i], 0});
+  }
+  return readings;
+}
+
+std::vector<keltra::Reading> ReadingsOf(const keltra::ArraySounding& sounding) {
+  std::vector<keltra::Reading> readings;
+  for (const keltra::ArrayReading& r : sounding.readings)
+    readings.push_back({r.electrodes, r.apparentResistivity, r.relativeError.value_or(0)});
+  return readings;
+}
+
+// The blocky or occam fit of readings into the row, its LYR file saved.
+void FitReadingsInto(const SurveyFiles& files, std::span<const keltra::Reading> readings,
+                     keltra::ArrayKind array, const std::string& lyrName, const std::string& title,
+                     const std::string& unit, const InterpretCommand& command,
+                     SoundingResult& result, std::string& step) {
+  step = "fitting:";
+  result.points = static_cast<int>(readings.size());
+  const ReadingsFit fit = FitReadings(readings, array, command);
+  result.rmsPercent = result.exactRmsPercent = fit.rmsPercent;
+  result.passes = 1;
+  result.chiSquaredPerReading = fit.chiSquaredPerReading;
+  result.rangeThresholdChiSquared = fit.rangeThresholdChiSquared;
+  result.rangeThresholdPercent = fit.rangeThresholdPercent;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const keltra::Reading& r = readings[i];
+    const double segment = keltra::SegmentLength(array, r.electrodes);
+    result.readings.push_back(
+        {keltra::ArraySpacing(array, r.electrodes),
+         segment > 0 ? std::optional<double>(segment) : std::nullopt, r.apparentResistivity,
+         fit.calculated[i],
+         100 * (r.apparentResistivity - fit.calculated[i]) / r.apparentResistivity,
+         r.relativeError > 0 ? std::optional<double>(100 * r.relativeError) : std::nullopt});
+  }
+  result.layers = static_cast<int>(fit.layers.size());
+  result.layerValues = fit.layers;
+  if (!command.dryRun) {
+    step = "saving " + lyrName + ":";
+    WriteLayeredModelFile(files, lyrName, title, unit, fit.saved);
+  }
+  result.status = fit.status;
+  result.message = fit.message;
+}
+
+}  // namespace
+
 SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFile& file,
                                      const InterpretCommand& command) {
   SoundingResult result;
@@ -224,15 +349,49 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
   std::string step = "reading:";
   PreparedSounding prepared;
   const kelsub::Sounding& s = prepared.sounding;
+  const std::string lyrName = file.baseName + ".LYR";
   try {
-    try {
-      PrepareSounding(files, file, command.metres, prepared);
-    } catch (const SoundingFailure&) {
+    std::optional<ArrayFile> array;
+    if (file.anyArray) {
+      array = ReadArrayFile(files, file, command.metres);
+      result.title = array->sounding.title;
+      result.array = keltra::ArrayName(array->sounding.array);
+      result.points = static_cast<int>(array->sounding.readings.size());
+      const bool wenner = array->sounding.array == keltra::ArrayKind::kWenner;
+      if (command.method == Method::kSmooth && !wenner)
+        throw SoundingFailure("the smooth method is KELTRA's Wenner filter and cannot take a " +
+                              result.array +
+                              " sounding: interpret it with --method blocky or --method occam");
+      // A Wenner sounding without errors is fitted as its FLD file would be, from the smooth
+      // interpretation; the rest by the fits of any array.
+      if (command.method == Method::kOccam || !wenner || array->sounding.hasErrors()) {
+        const std::vector<keltra::Reading> readings = ReadingsOf(array->sounding);
+        FitReadingsInto(files, readings, array->sounding.array, lyrName, array->sounding.title,
+                        array->unit, command, result, step);
+        return result;
+      }
+      PrepareWennerSounding(array->sounding, command.metres, prepared);
+    } else {
+      try {
+        PrepareSounding(files, file, command.metres, prepared);
+      } catch (const SoundingFailure&) {
+        result.title = Cp437ToUtf8(s.title);
+        throw;
+      }
       result.title = Cp437ToUtf8(s.title);
-      throw;
     }
-    result.title = Cp437ToUtf8(s.title);
     result.points = s.pointCount;
+    if (command.method == Method::kOccam) {
+      // Occam needs no smooth start: it fits the field points (a DGT file's digitized ones).
+      const FieldPoints points = PointsToFit(files, file, command.metres, s);
+      FitReadingsInto(files, WennerReadings(points), keltra::ArrayKind::kWenner, lyrName, s.title,
+                      prepared.unit, command, result, step);
+      for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
+        result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
+      return result;
+    }
+    if (array && array->sounding.hasErrors())
+      prepared.notes.push_back("the smooth method does not weigh the readings' errors");
 
     step = "interpreting:";
     const keltra::InterpretationResult fit = keltra::InterpretSounding(s, command.options);
@@ -242,13 +401,33 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
     result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
     kelsub::LayeredModel saved = fit.model;
     std::vector<LayerValues> layers = LayersOfModel(fit.model);
+    {
+      std::vector<double> spacings, observed;
+      for (int i = 1; i <= s.pointCount; ++i) {
+        spacings.push_back(s.digitizedSpacings[static_cast<std::size_t>(i)]);
+        observed.push_back(s.digitizedResistivities[static_cast<std::size_t>(i)]);
+      }
+      result.readings = WennerReadingFits(spacings, observed,
+                                          ExactWennerResponse(EarthFromModel(fit.model), spacings));
+    }
     if (command.method == Method::kBlocky) {
       step = "fitting:";
-      const FieldPoints points = PointsToFit(files, file, command.metres, s);
+      FieldPoints points;
+      if (array) {
+        // Every reading, not only the 45 a sounding record holds.
+        for (const keltra::ArrayReading& r : array->sounding.readings) {
+          points.spacings.push_back(keltra::ArraySpacing(keltra::ArrayKind::kWenner, r.electrodes));
+          points.resistivities.push_back(r.apparentResistivity);
+        }
+      } else {
+        points = PointsToFit(files, file, command.metres, s);
+      }
       // The row counts the points fitted, also when the fit refuses them.
       result.points = static_cast<int>(points.spacings.size());
       const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command);
       result.rmsPercent = result.exactRmsPercent = blocky.exactRmsPercent;
+      result.rangeThresholdPercent = blocky.thresholdPercent;
+      result.readings = WennerReadingFits(points.spacings, points.resistivities, blocky.calculated);
       layers = blocky.layers;
       saved = blocky.saved;
     }
@@ -256,15 +435,16 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
     result.layerValues = std::move(layers);
 
     if (!command.dryRun) {
-      step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
-      WriteLayeredModelFile(files, kelsub::ReplaceExtension(s.fileName, "LYR"), s.title,
-                            prepared.unit, saved);
+      step = "saving " + lyrName + ":";
+      WriteLayeredModelFile(files, lyrName, s.title, prepared.unit, saved);
     }
     result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
     for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
       result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
-    // The blocky fit of an FLD file has read every point; the smooth one only the first 45.
-    const bool everyPointFitted = command.method == Method::kBlocky && !file.fieldFileName.empty();
+    // The blocky fit of an FLD file or a table has read every point; the smooth one only the
+    // first 45.
+    const bool everyPointFitted =
+        command.method == Method::kBlocky && (!file.fieldFileName.empty() || array);
     if (prepared.pointsInFile > kelsub::kMaxPoints && !everyPointFitted) {
       // The rest of the curve is not in the model: the row must not say ok.
       result.message = "read " + std::to_string(kelsub::kMaxPoints) + " of " +

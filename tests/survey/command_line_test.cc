@@ -109,7 +109,8 @@ TEST(CommandLine, WrongCommandLines) {
       {{"interpret", "D", "-jx"}, "-j needs a number of jobs from 1 to 4096, not \"x\""},
       {{"interpret", "D", "--dry-run=yes"}, "--dry-run takes no value"},
       {{"interpret", "D", "--colour"}, "unknown option --colour for interpret"},
-      {{"interpret", "D", "--method", "fuzzy"}, "--method is smooth or blocky, not \"fuzzy\""},
+      {{"interpret", "D", "--method", "fuzzy"},
+       "--method is smooth, blocky or occam, not \"fuzzy\""},
       {{"interpret", "D", "--method", "blocky", "--layers", "9"},
        "--layers is a count from 2 to 8 or auto, not \"9\""},
       {{"interpret", "D", "--method", "blocky", "--layers", "1"},
@@ -154,8 +155,17 @@ TEST(Report, CsvQuotesWhatNeedsIt) {
   const std::vector<SoundingResult> rows{r};
   EXPECT_EQ(
       FormatCsv(rows),
-      "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method\r\n"
-      "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,,smooth\r\n");
+      "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,array,"
+      "chi2,residuals_percent\r\n"
+      "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,,smooth,wenner,,\r\n");
+  // With errors: chi-squared; and each reading's residual.
+  r.chiSquaredPerReading = 1.04251;
+  r.readings = {{1, std::nullopt, 10, 9.9, 1.0, 3.0}, {2, std::nullopt, 12, 12.1, -0.8333, 3.0}};
+  const std::vector<SoundingResult> weighted{r};
+  EXPECT_TRUE(FormatCsv(weighted).ends_with(",ok,,smooth,wenner,1.043,1.000 -0.833\r\n"))
+      << FormatCsv(weighted);
+  r.chiSquaredPerReading.reset();
+  r.readings.clear();
   r.title = "bad\x1b[2Jtitle";
   const std::vector<SoundingResult> strange{r};
   EXPECT_NE(FormatTable(strange).find("bad?[2Jtitle"), std::string::npos);

@@ -238,9 +238,10 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
   for (const nlohmann::ordered_json& s : json) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : s.items()) keys.push_back(key);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"file", "title", "method", "status", "message", "points",
-                                        "rms_percent", "exact_rms_percent", "layers", "options"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "file", "title", "method", "status", "message", "points", "rms_percent",
+                        "exact_rms_percent", "layers", "options", "array", "chi2",
+                        "range_threshold_chi2", "range_threshold_percent", "readings"}));
     EXPECT_EQ(s["method"], "blocky");
     byFile[s["file"]] = s;
   }
@@ -324,7 +325,7 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
   }
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_NE(csv.find("\r\nNORT10.FLD,NORTH VALLEY 10,17,2,1,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",ok,,blocky\r\n"), std::string::npos);
+  EXPECT_NE(csv.find(",ok,,blocky,wenner,,"), std::string::npos);
 }
 
 TEST_F(SurveyTest, SmoothJsonHasTheModelWithoutRanges) {
@@ -582,8 +583,10 @@ TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
     EXPECT_NE(entry.path().extension(), ".LYR");
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method");
-  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point,smooth\r\n"),
+            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,"
+            "array,chi2,residuals_percent");
+  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point,smooth,"
+                     "wenner,,\r\n"),
             std::string::npos)
       << csv;
   EXPECT_NE(err.str().find("(dry run: no LYR file written)"), std::string::npos);
