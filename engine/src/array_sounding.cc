@@ -175,4 +175,50 @@ double SegmentLength(ArrayKind array, const Electrodes& reading) {
   }
 }
 
+std::optional<Electrodes> ArrayElectrodes(ArrayKind array, double spacing, double segment) {
+  if (!(spacing > 0)) return std::nullopt;
+  switch (array) {
+    case ArrayKind::kWenner: return Electrodes{0, 3 * spacing, spacing, 2 * spacing};
+    case ArrayKind::kPolePole: return Electrodes{0, kAtInfinity, spacing, kAtInfinity};
+    case ArrayKind::kSchlumberger:
+      if (!(segment > 0 && segment < spacing)) return std::nullopt;
+      return Electrodes{-spacing, spacing, -segment, segment};
+    case ArrayKind::kDipoleDipole:  // centres (n + 1) a apart
+      if (!(segment > 0 && spacing > segment)) return std::nullopt;
+      return Electrodes{0, -segment, spacing - segment, spacing};
+    case ArrayKind::kPoleDipole:  // A to the centre of MN: (n + 1/2) a
+      if (!(segment > 0 && spacing > segment / 2)) return std::nullopt;
+      return Electrodes{0, kAtInfinity, spacing - segment / 2, spacing + segment / 2};
+    case ArrayKind::kGeneral: break;
+  }
+  return std::nullopt;
+}
+
+double MedianDepthOfInvestigation(const Electrodes& e) {
+  // Over a uniform earth a thin layer at depth z adds to rho_PP(r) in proportion to
+  // 4 r z / (r^2 + 4 z^2)^(3/2); its share above depth Z is 1 - r / sqrt(r^2 + 4 Z^2), and the
+  // array's the same sum of its four terms as the potential: K / (2 pi) times
+  // sum s_i (1 / r_i - 1 / sqrt(r_i^2 + 4 Z^2)), which rises from 0 to 1.
+  const std::optional<double> k = FactorOf(e);
+  if (!k) return 0;
+  const std::array<std::tuple<double, double, double>, 4> terms = {
+      {{e.a, e.m, 1.0}, {e.b, e.m, -1.0}, {e.a, e.n, -1.0}, {e.b, e.n, 1.0}}};
+  auto above = [&](double depth) {
+    double sum = 0;
+    for (const auto& [current, potential, sign] : terms) {
+      if (!Finite(current) || !Finite(potential)) continue;
+      const double r = std::abs(potential - current);
+      sum += sign * (1 / r - 1 / std::sqrt(r * r + 4 * depth * depth));
+    }
+    return *k / (2 * std::numbers::pi) * sum;
+  };
+  double low = 0, high = Spread(e);
+  while (above(high) < 0.5) high *= 2;
+  for (int i = 0; i < 100 && high - low > 1e-12 * high; ++i) {
+    const double middle = (low + high) / 2;
+    (above(middle) < 0.5 ? low : high) = middle;
+  }
+  return (low + high) / 2;
+}
+
 }  // namespace keltra

@@ -234,6 +234,37 @@ TEST(ArraySoundingText, EachReadingsSpacingAndSegment) {
   EXPECT_DOUBLE_EQ(SegmentLength(ArrayKind::kWenner, Electrodes{0, 3, 1, 2}), 0);
 }
 
+// The median depths of investigation of the arrays over a uniform earth (Edwards 1977: 0.519 a
+// for Wenner, 0.867 a for pole-pole, 0.416 a for dipole-dipole with n = 1; for Schlumberger with
+// MN small the limit (2^(2/3) - 1)^(1/2) / 4 = 0.1916 AB), and each array's electrodes back from
+// its spacing and segment.
+TEST(ArraySoundingText, DepthsOfInvestigationAndElectrodesOfASpacing) {
+  const struct {
+    Electrodes e;
+    double depth;
+  } cases[] = {
+      {{0, 3, 1, 2}, 0.519},
+      {{0, kAtInfinity, 1, kAtInfinity}, 0.867},
+      {{0, -1, 1, 2}, 0.416},
+      {{-50, 50, -0.05, 0.05}, 0.1916 * 100},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(MedianDepthOfInvestigation(c.e), c.depth, 0.002 * c.depth) << c.depth;
+  for (ArrayKind array : {ArrayKind::kWenner, ArrayKind::kSchlumberger, ArrayKind::kDipoleDipole,
+                          ArrayKind::kPoleDipole, ArrayKind::kPolePole}) {
+    SCOPED_TRACE(ArrayName(array));
+    const std::optional<Electrodes> e = ArrayElectrodes(array, 7.5, 2);
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(MakesArray(array, *e));
+    EXPECT_DOUBLE_EQ(ArraySpacing(array, *e), 7.5);
+    if (array != ArrayKind::kWenner && array != ArrayKind::kPolePole) {
+      EXPECT_DOUBLE_EQ(SegmentLength(array, *e), 2);
+    }
+  }
+  EXPECT_FALSE(ArrayElectrodes(ArrayKind::kSchlumberger, 2, 2));
+  EXPECT_FALSE(ArrayElectrodes(ArrayKind::kGeneral, 2, 1));
+}
+
 // The message of each bad file: its name, the line (and the column), the value quoted.
 TEST(ArraySoundingText, BadFilesAreNamedWithTheirPlace) {
   const struct Case {

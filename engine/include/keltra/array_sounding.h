@@ -73,4 +73,15 @@ std::string_view ArraySpacingName(ArrayKind array);
 /// pole-dipole; 0 for arrays of one segment.
 double SegmentLength(ArrayKind array, const Electrodes& electrodes);
 
+/// The electrodes of a reading of `array` at `spacing` (ArraySpacing) in the segment of
+/// `segment` (SegmentLength; unused for arrays of one segment), as a file of that array's
+/// spacings puts them; none for kGeneral, or where the segment does not fit the spacing (MN/2
+/// not below AB/2, a dipole-dipole or pole-dipole spacing within its dipoles).
+std::optional<Electrodes> ArrayElectrodes(ArrayKind array, double spacing, double segment);
+
+/// The depth above which half the response to thin horizontal layers lies over a uniform earth
+/// (the median depth of investigation): 0.52 a for Wenner, 0.87 AM for pole-pole. The electrodes
+/// must not be collapsed.
+double MedianDepthOfInvestigation(const Electrodes& electrodes);
+
 }  // namespace keltra
