@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "keltra/array_sounding.h"
+#include "keltra/earth.h"
 #include "keltra/reading.h"
 #include "keltra/sounding.h"
 #include "survey/interpret/blocky_fit.h"
@@ -30,6 +31,10 @@ struct ReadingsFit {
   Status status;
   std::string message;  // what to check; empty when ok
 };
+
+/// The exact apparent resistivity of `earth` at each of `electrodes` (any array).
+std::vector<double> ExactResponseAt(const keltra::Earth& earth,
+                                    std::span<const keltra::Electrodes> electrodes);
 
 /// Fits `readings` of `array` by the command's method (blocky or occam). Without errors a
 /// misfit above 5 % is `check`; with errors a chi-squared far above its degrees of freedom

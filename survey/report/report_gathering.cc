@@ -7,6 +7,7 @@
 #include <span>
 
 #include "kelsub/sounding_file.h"
+#include "keltra/array_sounding.h"
 #include "keltra/ascii.h"
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
@@ -15,6 +16,7 @@
 #include "platform/error.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
+#include "survey/interpret/readings_fit.h"
 #include "survey/report/svg_text.h"
 #include "survey/section/section.h"
 #include "survey/section/section_layout.h"
@@ -94,6 +96,106 @@ void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
   } catch (const SoundingFailure&) {
     // A DGT file's FLD beside it that cannot be read: the digitized curve stands alone.
   }
+}
+
+LayeredEarth EarthOf(const std::vector<LayerValues>& layers);
+
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// The readings of a sounding file of any array: every reading as a field point, by rising
+// spacing, and by segment.
+void ReadArrayPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
+                     ReportSounding& r, ArrayFile& array) {
+  try {
+    array = ReadArrayFile(files, file, metres);
+  } catch (const SoundingFailure& failure) {
+    throw Failure{failure.what()};
+  }
+  const keltra::ArraySounding& s = array.sounding;
+  r.title = s.title;
+  r.array = keltra::ArrayName(s.array);
+  r.spacingName = keltra::ArraySpacingName(s.array);
+  const std::string unit = UnitWord(array.unit);
+  struct Reading {
+    double segment;
+    CurvePoint point;
+    keltra::Electrodes electrodes;
+  };
+  std::vector<Reading> readings;
+  for (const keltra::ArrayReading& reading : s.readings)
+    readings.push_back(
+        {keltra::SegmentLength(s.array, reading.electrodes),
+         {keltra::ArraySpacing(s.array, reading.electrodes), reading.apparentResistivity},
+         reading.electrodes});
+  std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
+    return a.segment < b.segment || (a.segment == b.segment && a.point.spacing < b.point.spacing);
+  });
+  const std::string lengthName = s.array == keltra::ArrayKind::kSchlumberger ? "MN/2"
+                                 : s.array == keltra::ArrayKind::kPoleDipole ? "MN"
+                                                                             : "a";
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const Reading& reading = readings[i];
+    if (i == 0 || reading.segment != readings[i - 1].segment)
+      r.segments.push_back(
+          {reading.segment > 0 ? lengthName + " = " + Figure(reading.segment) + " " + unit : "",
+           {},
+           {},
+           {},
+           {}});
+    r.segments.back().points.push_back(reading.point);
+    r.segments.back().electrodes.push_back(reading.electrodes);
+    r.fieldPoints.push_back(reading.point);
+  }
+  std::stable_sort(r.fieldPoints.begin(), r.fieldPoints.end(),
+                   [](const CurvePoint& a, const CurvePoint& b) { return a.spacing < b.spacing; });
+}
+
+// The model's exact response along each segment of a sounding of any array (between its first
+// and last spacing; through its readings alone where the array has no spacing to sample), and
+// each reading's residual.
+void ComputeArrayCurves(ReportSounding& r) {
+  if (r.layers.empty()) return;
+  const LayeredEarth layered = EarthOf(r.layers);
+  const keltra::Earth earth{layered.resistivities, layered.thicknesses};
+  const std::optional<keltra::ArrayKind> array = keltra::ArrayOfName(r.array);
+  for (ReportSegment& segment : r.segments) {
+    const std::vector<double> atReadings = ExactResponseAt(earth, segment.electrodes);
+    for (std::size_t i = 0; i < segment.points.size(); ++i) {
+      const CurvePoint& p = segment.points[i];
+      const CurvePoint residual{p.spacing, 100 * (p.resistivity - atReadings[i]) / p.resistivity};
+      segment.residuals.push_back(residual);
+      r.residuals.push_back(residual);
+    }
+    const double length = keltra::SegmentLength(*array, segment.electrodes.front());
+    std::vector<double> spacings;
+    std::vector<keltra::Electrodes> dense;
+    const double low = segment.points.front().spacing, high = segment.points.back().spacing;
+    constexpr int kPerDecade = 16;
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::log10(high / low) * kPerDecade)));
+    for (int k = 0; k <= steps; ++k) {
+      const double spacing = low * std::pow(high / low, static_cast<double>(k) / steps);
+      if (const std::optional<keltra::Electrodes> e =
+              keltra::ArrayElectrodes(*array, spacing, length)) {
+        spacings.push_back(spacing);
+        dense.push_back(*e);
+      }
+    }
+    if (dense.size() < 2) {  // no spacing to sample along: the response at the readings
+      for (std::size_t i = 0; i < segment.points.size(); ++i)
+        segment.response.push_back({segment.points[i].spacing, atReadings[i]});
+      continue;
+    }
+    const std::vector<double> response = ExactResponseAt(earth, dense);
+    for (std::size_t i = 0; i < dense.size(); ++i)
+      if (std::isfinite(response[i]) && response[i] > 0)
+        segment.response.push_back({spacings[i], response[i]});
+  }
+  std::stable_sort(r.residuals.begin(), r.residuals.end(),
+                   [](const CurvePoint& a, const CurvePoint& b) { return a.spacing < b.spacing; });
 }
 
 kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& file,
@@ -186,6 +288,16 @@ void JudgeModel(ReportSounding& r) {
   r.status = JudgeFit(r.rmsPercent.value_or(*r.exactRmsPercent), *r.exactRmsPercent, r.message);
 }
 
+// The same of a sounding of any array: its exact misfit over every reading.
+void JudgeArrayModel(ReportSounding& r) {
+  if (r.residuals.empty()) return;
+  r.points = static_cast<int>(r.residuals.size());
+  double sum = 0;
+  for (const CurvePoint& p : r.residuals) sum += p.resistivity * p.resistivity;
+  r.exactRmsPercent = std::sqrt(sum / static_cast<double>(r.residuals.size()));
+  r.status = JudgeFit(*r.exactRmsPercent, *r.exactRmsPercent, r.message);
+}
+
 Status StatusOf(const std::string& text) {
   return text == "ok" ? Status::kOk : text == "check" ? Status::kCheck : Status::kFailed;
 }
@@ -198,8 +310,9 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
     r.message =
         "status \"" + j.status + "\" in the JSON" + (r.message.empty() ? "" : ": " + r.message);
   r.points = j.points;
-  // The blocky method's rms_percent is its exact misfit again: no filter went into it.
-  r.rmsPercent = j.method == "blocky" ? std::nullopt : j.rmsPercent;
+  // The blocky and occam methods' rms_percent is their exact misfit again: no filter went into
+  // it.
+  r.rmsPercent = j.method == "blocky" || j.method == "occam" ? std::nullopt : j.rmsPercent;
   r.exactRmsPercent = j.exactRmsPercent;
   if (r.title.empty()) r.title = j.title;
   if (!j.layers.empty()) r.layers = j.layers;
@@ -263,11 +376,17 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   }
   try {
     // A model in metres of a sounding in feet was made by interpret --metres.
-    if (f.sounding)
-      ReadPoints(files, *f.sounding, kelsub::UnitOf(modelUnit) == kelsub::LengthUnit::kMetres,
-                 prepared, r);
-    else
-      soundingFailure = "no sounding file (FLD or DGT) for " + f.model->fileName;
+    const bool metres = kelsub::UnitOf(modelUnit) == kelsub::LengthUnit::kMetres;
+    if (f.sounding && f.sounding->anyArray) {
+      ArrayFile array;
+      ReadArrayPoints(files, *f.sounding, metres, r, array);
+      prepared.unit = array.unit;
+    } else if (f.sounding) {
+      ReadPoints(files, *f.sounding, metres, prepared, r);
+    } else {
+      soundingFailure =
+          "no sounding file (FLD or DGT, or one of any array) for " + f.model->fileName;
+    }
   } catch (const Failure& e) {
     soundingFailure = e.message;
   }
@@ -290,8 +409,13 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
     r.message += std::string(r.message.empty() ? "" : "; ") + f.model->fileName +
                  ", drawn here and in the section, is from an earlier run";
   try {
-    ComputeCurves(r, prepared.sounding, r.method == "blocky" ? std::nullopt : model);
-    if (failure.empty() && !interpreted) JudgeModel(r);
+    if (!r.segments.empty()) {
+      ComputeArrayCurves(r);
+      if (failure.empty() && !interpreted) JudgeArrayModel(r);
+    } else {
+      ComputeCurves(r, prepared.sounding, r.method == "blocky" ? std::nullopt : model);
+      if (failure.empty() && !interpreted) JudgeModel(r);
+    }
   } catch (const std::exception& e) {
     r.status = Status::kFailed;
     r.message = std::string("the model's response cannot be computed: ") + e.what();
@@ -337,6 +461,11 @@ std::string OptionsInWords(const std::string& method, const InterpretedOptions& 
   std::string cycle = o.layersPerCycle ? Number(*o.layersPerCycle) : "8";
   std::string shift = o.shift ? "depth shift " + Number(*o.shift) : "depth shift searched";
   std::string words;
+  if (method == "occam")
+    return std::string(
+               "the smoothest earth of many thin layers that fits to its target (chi-squared "
+               "per reading 1 for readings with errors, else the stated RMS)") +
+           (o.metres ? ", spacings in feet converted to metres" : "");
   if (method == "blocky") {
     words = o.layers.empty() || o.layers == "auto" ? "layer count chosen for each sounding"
                                                    : o.layers + " layers";

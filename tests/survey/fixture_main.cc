@@ -1,5 +1,6 @@
-// Writes the survey tool's test survey into the directory given: survey-fixture DIR; or the
-// profile of the section's picture: survey-fixture --profile DIR.
+// Writes the survey tool's test survey into the directory given: survey-fixture DIR; the
+// profile of the section's picture: survey-fixture --profile DIR; or the survey of several
+// arrays: survey-fixture --arrays DIR.
 
 #include <cstdio>
 #include <string_view>
@@ -11,8 +12,12 @@ int main(int argc, char** argv) {
     survey_fixture::WriteProfile(argv[2]);
     return 0;
   }
+  if (argc == 3 && std::string_view(argv[1]) == "--arrays") {
+    survey_fixture::WriteArraySurvey(argv[2]);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: survey-fixture [--profile] DIR\n");
+    std::fprintf(stderr, "usage: survey-fixture [--profile | --arrays] DIR\n");
     return 2;
   }
   survey_fixture::WriteSurvey(argv[1]);
