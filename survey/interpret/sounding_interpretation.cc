@@ -359,9 +359,11 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
       result.points = static_cast<int>(array->sounding.readings.size());
       const bool wenner = array->sounding.array == keltra::ArrayKind::kWenner;
       if (command.method == Method::kSmooth && !wenner)
-        throw SoundingFailure("the smooth method is KELTRA's Wenner filter and cannot take a " +
-                              result.array +
-                              " sounding: interpret it with --method blocky or --method occam");
+        throw SoundingFailure("the smooth method is KELTRA's Wenner filter and cannot take " +
+                              (array->sounding.array == keltra::ArrayKind::kGeneral
+                                   ? std::string("electrodes that make no Wenner array")
+                                   : "a " + result.array + " sounding") +
+                              ": interpret it with --method blocky or --method occam");
       // A Wenner sounding without errors is fitted as its FLD file would be, from the smooth
       // interpretation; the rest by the fits of any array.
       if (command.method == Method::kOccam || !wenner || array->sounding.hasErrors()) {
