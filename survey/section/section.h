@@ -26,9 +26,11 @@ struct SectionColumn {
     bool rising = false;
   };
   std::vector<Crossing> crossings;
-  /// How deep the sounding sees: half its largest spacing; 0 when its sounding is not known.
-  /// Below it the column is greyed and carries no contour.
+  /// How deep the sounding sees: half its largest spacing (of another array than Wenner: its
+  /// widest reading's median depth of investigation, `medianDepth`); 0 when its sounding is not
+  /// known. Below it the column is greyed and carries no contour.
   double visibleDepth = 0;
+  bool medianDepth = false;
   /// The model's exact misfit against its digitized curve, percent; none without the sounding.
   std::optional<double> exactRmsPercent;
   bool check = false;  // the status rule says `check`

@@ -55,7 +55,12 @@ int PlaceLegend(const Section& section, SectionLayout& l) {
   const bool check = std::any_of(section.columns.begin(), section.columns.end(),
                                  [](const SectionColumn& c) { return c.check; });
   l.legend = {{"misfit: exact, in percent", false}};
-  if (unseen) l.legend.push_back({"grey: below half the largest spacing", false});
+  const bool median = std::any_of(section.columns.begin(), section.columns.end(),
+                                  [](const SectionColumn& c) { return c.medianDepth; });
+  if (unseen)
+    l.legend.push_back(
+        {median ? "grey: below what each sounding sees" : "grey: below half the largest spacing",
+         false});
   if (check) l.legend.push_back({"red: status check", true});
   int line = 0;
   double x = l.plotLeft;

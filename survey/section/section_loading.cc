@@ -102,6 +102,7 @@ void CheckAgainstArraySounding(const SurveyFiles& files, const SoundingFile& sou
                                     : keltra::MedianDepthOfInvestigation(r.electrodes));
   }
   column.visibleDepth = deepest;
+  column.medianDepth = s.array != keltra::ArrayKind::kWenner;
   const LayeredEarth layered = EarthFromModel(model);
   std::vector<double> calculated;
   try {

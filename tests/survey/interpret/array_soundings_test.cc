@@ -56,7 +56,7 @@ class ArraySurvey : public ::testing::Test {
 };
 
 TEST_F(ArraySurvey, TablesAreSoundingsWhenTheirHeaderNamesASoundingsColumn) {
-  Write("ARRA1.CSV", "a,rhoa\n1,2\n");           // beside ARRA1.FLD
+  Write("ARRA1.CSV", "a,rhoa\n1,2\n");          // beside ARRA1.FLD
   Write("NOTES.TXT", "Line 4, day 2: wind\n");  // a note
   Write("ARRA7.TSV", "A\tRho\n");               // one known column: a sounding that will fail
   const SurveyFiles files(area());
@@ -67,10 +67,9 @@ TEST_F(ArraySurvey, TablesAreSoundingsWhenTheirHeaderNamesASoundingsColumn) {
                                              "ARRA4.OHM any", "ARRA5.TXT any", "ARRA6.CSV any",
                                              "ARRA7.TSV any"}));
   std::vector<std::string> notTaken;
-  for (const FileNotTaken& f :
-       FilesNotTaken(area(), "ARRAYS",
-                     {std::begin(kSoundingExtensions), std::end(kSoundingExtensions)},
-                     FindSoundings(files, "ARRAYS")))
+  for (const FileNotTaken& f : FilesNotTaken(
+           area(), "ARRAYS", {std::begin(kSoundingExtensions), std::end(kSoundingExtensions)},
+           FindSoundings(files, "ARRAYS")))
     notTaken.push_back(f.name + ": " + f.reason);
   EXPECT_EQ(notTaken,
             (std::vector<std::string>{"ARRA1.CSV: the same name as ARRA1.FLD, which is taken"}));
@@ -109,7 +108,8 @@ TEST_F(ArraySurvey, EachMethodTakesTheArraysItCan) {
 
   for (Method method : {Method::kBlocky, Method::kOccam}) {
     const std::map<std::string, SoundingResult> rows = Interpret(method);
-    for (const std::string file : {"ARRA1.FLD", "ARRA2.CSV", "ARRA3.CSV", "ARRA4.OHM", "ARRA5.TXT"}) {
+    for (const std::string file :
+         {"ARRA1.FLD", "ARRA2.CSV", "ARRA3.CSV", "ARRA4.OHM", "ARRA5.TXT"}) {
       SCOPED_TRACE(std::string(MethodText(method)) + " " + file);
       const SoundingResult& r = rows.at(file);
       EXPECT_EQ(r.status, Status::kOk) << r.message;
@@ -151,8 +151,8 @@ TEST_F(ArraySurvey, AWennerTableIsInterpretedAsItsFldFile) {
     InterpretCommand command;
     command.method = method;
     const SurveyFiles original(area()), copy(root / "COPY");
-    const SoundingResult a = InterpretSoundingFile(original, FindSoundings(original, "ARRAYS")[0],
-                                                   command);
+    const SoundingResult a =
+        InterpretSoundingFile(original, FindSoundings(original, "ARRAYS")[0], command);
     const SoundingResult b = InterpretSoundingFile(copy, FindSoundings(copy, "COPY")[0], command);
     EXPECT_EQ(b.status, Status::kOk) << b.message;
     // The blocky fit takes the FLD file's points in its single precision, the table's as typed.
