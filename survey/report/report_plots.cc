@@ -82,16 +82,32 @@ constexpr char kGridStyle[] = "stroke=\"#d4d4d4\" stroke-width=\"0.8\"";
 constexpr char kFrameStyle[] = "fill=\"none\" stroke=\"#000\" stroke-width=\"1\"";
 constexpr char kTickStyle[] = "stroke=\"#000\" stroke-width=\"1\"";
 
-// The segments of a sounding of any array, each in its own colour.
+// The segments of a sounding of any array, each in its own colour, line and marker, so that they
+// stay apart printed in grey.
 constexpr const char* kSegmentColours[] = {"#000000", "#1f5fa8", "#b8402a",
                                            "#2a8a3e", "#8a4fb0", "#b07a1f"};
+constexpr const char* kSegmentDashes[] = {"", "7 3", "2 2", "9 3 2 3"};
 std::string SegmentColour(std::size_t k) { return kSegmentColours[k % std::size(kSegmentColours)]; }
 std::string SegmentLineStyle(std::size_t k) {
-  return "stroke=\"" + SegmentColour(k) + "\" stroke-width=\"1.5\"";
+  const std::string dash = kSegmentDashes[k % std::size(kSegmentDashes)];
+  return "stroke=\"" + SegmentColour(k) + "\" stroke-width=\"1.5\"" +
+         (dash.empty() ? "" : " stroke-dasharray=\"" + dash + "\"");
 }
+// A circle, a square, a diamond or a triangle, open.
 std::string SegmentMarker(double x, double y, std::size_t k) {
-  return "<circle cx=\"" + Coordinate(x) + "\" cy=\"" + Coordinate(y) +
-         "\" r=\"4\" fill=\"#fff\" stroke=\"" + SegmentColour(k) + "\" stroke-width=\"1.4\"/>\n";
+  const std::string style =
+      " fill=\"#fff\" stroke=\"" + SegmentColour(k) + "\" stroke-width=\"1.4\"/>\n";
+  switch (k % 4) {
+    case 0:
+      return "<circle cx=\"" + Coordinate(x) + "\" cy=\"" + Coordinate(y) + "\" r=\"4\"" + style;
+    case 1:
+      return "<rect x=\"" + Coordinate(x - 3.5) + "\" y=\"" + Coordinate(y - 3.5) +
+             "\" width=\"7\" height=\"7\"" + style;
+    case 2:
+      return "<path d=\"M" + Coordinate(x) + "," + Coordinate(y - 5) + "l5,5l-5,5l-5,-5z\"" + style;
+    default:
+      return "<path d=\"M" + Coordinate(x) + "," + Coordinate(y - 5) + "l5,8.5h-10z\"" + style;
+  }
 }
 
 // The least and greatest of the values, positive ones only.
