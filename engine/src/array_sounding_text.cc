@@ -332,6 +332,17 @@ struct Layout {
 Layout ReadHeader(std::string_view line, int lineNumber, char delimiter, std::string_view file) {
   std::vector<std::string> cells = Cells(line, delimiter);
   while (!cells.empty() && Trim(cells.back()).empty()) cells.pop_back();  // trailing delimiters
+  if (delimiter == ' ') {
+    // Between blanks a unit in brackets is a word of its own: "AB/2 (m)".
+    std::vector<std::string> joined;
+    for (std::string& cell : cells) {
+      if (!joined.empty() && (cell.starts_with('(') || cell.starts_with('[')))
+        joined.back() += " " + cell;
+      else
+        joined.push_back(std::move(cell));
+    }
+    cells = std::move(joined);
+  }
   Layout layout;
   layout.headerLine = lineNumber;
   layout.cells = cells.size();
@@ -646,7 +657,11 @@ struct UnifiedText {
       const std::string_view line = Trim(lines[next++]);
       if (line.empty()) continue;
       if (line.starts_with('#')) {
-        lastNames = Cells(Lower(line.substr(1)), ' ');
+        // A line naming columns starts with the first of them (x, or a); others are comments.
+        std::vector<std::string> words = Cells(Lower(line.substr(1)), ' ');
+        if (!words.empty() &&
+            (words.front() == "x" || words.front() == "a" || words.front().starts_with("a/")))
+          lastNames = std::move(words);
         continue;
       }
       const std::string_view content = line.substr(0, line.find('#'));

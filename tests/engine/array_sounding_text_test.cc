@@ -69,10 +69,10 @@ TEST(ArraySoundingText, EveryVariantReadsToTheSameReadings) {
   std::string positions = "xa,xb,xm,xn,rhoa,err\n";
   std::string resistances = "AB/2 [m];MN/2 [m];R (ohm);Err (%)\n";
   std::string volts = "ab2\tmn2\tV (mV)\tI (mA)\terr\n";
-  std::string unified = "12\n# x y z\n";
+  std::string unified = "# made by hand\n12 # electrodes\n# their positions:\n# x y z\n";
   const double xs[] = {-10, -3, -2.5, -1.5, -1, -0.5, 0.5, 1, 1.5, 2.5, 3, 10};
   for (double x : xs) unified += Exact(x) + " 0 0\n";
-  unified += "5\n# a b m n rhoa err\n";
+  unified += "5 # readings\n# a b m n rhoa err\n";
   auto number = [&](double x) {
     return std::to_string(std::find(std::begin(xs), std::end(xs), x) - std::begin(xs) + 1);
   };
@@ -96,7 +96,7 @@ TEST(ArraySoundingText, EveryVariantReadsToTheSameReadings) {
       {"comma.csv", "# array: schlumberger\nab/2,mn/2,rhoa,err\n" + Rows("%g,%g,%g,%g\n")},
       {"semicolon.csv", "AB/2;MN/2;rho_a;err\n" + WithDecimalCommas(Rows("%g;%g;%g;%g\n"))},
       {"tab.tsv", "ab_2\tmn_2\tapp_res\terr\r\n" + WithDecimalCommas(Rows("%g\t%g\t%g\t%g\r\n"))},
-      {"blanks.txt", "  AB2   MN2   RHOA   ERR\n" + Rows("  %g   %g   %g   %g\n")},
+      {"blanks.txt", "  AB2 (m)  MN2 [m]   RHOA   ERR\n" + Rows("  %g   %g   %g   %g\n")},
       {"positions.csv", positions},
       {"resistance.csv", resistances},
       {"volts.tsv", volts},

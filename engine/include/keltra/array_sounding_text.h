@@ -25,11 +25,11 @@
 // MN/2.
 //
 // The unified data format (.ohm): the count of electrodes, a "# x y z" line naming their
-// columns (any of x, y, z), their positions, the count of data, a "# a b m n ..." line naming
-// the data columns, then a row per reading: electrode numbers counted from 1, 0 for one at
-// infinity, and values (rhoa, r, u and i in V and A, err as a fraction, k, ip, iperr, valid: a
-// row whose `valid` is 0 is left out). The electrodes must stand on one straight line; positions
-// are distances along it from the first electrode, in metres.
+// columns (x first, then any of y, z), their positions, the count of data, a "# a b m n ..." line
+// naming the data columns (other "#" lines are comments), then a row per reading: electrode numbers
+// counted from 1, 0 for one at infinity, and values (rhoa, r, u and i in V and A, err as a
+// fraction, k, ip, iperr, valid: a row whose `valid` is 0 is left out). The electrodes must stand
+// on one straight line; positions are distances along it from the first electrode, in metres.
 //
 // Every fault throws keltra::EngineError kInvalidInput whose words start with the file's name
 // and the line (and, in a table, the column) and quote the value: a cell that is not a number,
