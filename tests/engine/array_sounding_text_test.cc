@@ -129,6 +129,35 @@ TEST(ArraySoundingText, EveryVariantReadsToTheSameReadings) {
   }
 }
 
+// A pole-dipole sounding (a = 2, n = 1, 2, 3) with B at infinity given four ways.
+TEST(ArraySoundingText, ThePoleAtInfinityReadsAlikeEveryWay) {
+  const struct {
+    std::string name, text;
+  } variants[] = {
+      {"spacing.csv", "# array: pole-dipole\na,n,rhoa\n2,1,50\n2,2,40\n2,3,30\n"},
+      {"empty.csv", "xa,xb,xm,xn,rhoa\n5,,7,9,50\n5,,9,11,40\n5,,11,13,30\n"},
+      {"none.tsv", "xm\txn\txa\trhoa\n-2\t-4\t0\t50\n-4\t-6\t0\t40\n-6\t-8\t0\t30\n"},
+      // Electrodes 1 to 10, 1 m apart.
+      {"zero.ohm",
+       "10\n# x\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n3\n# a b m n rhoa\n1 0 3 5 50\n"
+       "1 0 5 7 40\n1 0 7 9 30\n"},
+  };
+  for (const auto& [name, text] : variants) {
+    SCOPED_TRACE(name);
+    const ArraySounding s = ArraySoundingReaderFor(name)(text, name);
+    EXPECT_EQ(s.array, ArrayKind::kPoleDipole);
+    ASSERT_EQ(s.readings.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const Electrodes& e = s.readings[i].electrodes;
+      const double n = static_cast<double>(i + 1);
+      EXPECT_EQ(e.b, kAtInfinity);
+      EXPECT_DOUBLE_EQ(std::abs(e.m - e.a), 2 * n);
+      EXPECT_DOUBLE_EQ(std::abs(e.n - e.a), 2 * n + 2);
+      EXPECT_EQ(s.readings[i].apparentResistivity, 50 - 10 * n + 10);
+    }
+  }
+}
+
 TEST(ArraySoundingText, MetadataAndTheUnitOfTheColumns) {
   const ArraySounding s = ReadSoundingTableText(
       "# Title: Ridge road S4\n# unit: FT\n# x: 512340,5\n# y: 7012 \n# elevation: -3,25\n"
