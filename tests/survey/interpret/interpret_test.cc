@@ -240,7 +240,7 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
     for (const auto& [key, value] : s.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{
                         "file", "title", "method", "status", "message", "points", "rms_percent",
-                        "exact_rms_percent", "layers", "options", "array", "chi2",
+                        "exact_rms_percent", "layers", "options", "chi2", "array",
                         "range_threshold_chi2", "range_threshold_percent", "readings"}));
     EXPECT_EQ(s["method"], "blocky");
     byFile[s["file"]] = s;
