@@ -139,7 +139,7 @@ tmux_kill m
 if [ -x "$bin/keltra-survey" ]; then
   "$bin/keltra-survey" interpret --dry-run -j 1 "$work/NORTHVAL" 2>/dev/null |
     sed 's/[[:space:]]*$//' >"$work/screens/survey-table.txt"
-  "$bin/keltra-survey" section "$work/NORTHVAL" -o "$docs/pictures/section.png"
+  "$bin/keltra-survey" section "$work/NORTHVAL" --force -o "$docs/pictures/section.png"
   echo "section: docs/pictures/section.png"
   # A profile with a fault, a gap and a sounding to check, made from exact curves.
   if [ -x "$bin/survey-fixture" ]; then
@@ -149,7 +149,7 @@ if [ -x "$bin/keltra-survey" ]; then
     "$bin/keltra-survey" section "$work/PROFILE" --positions "$work/PROFILE/profile.csv" \
       --contours "$work/profile-contours.dat" \
       --title "A profile with a fault, a gap and a sounding to check" \
-      -o "$docs/pictures/section-profile.png"
+      --force -o "$docs/pictures/section-profile.png"
     echo "section: docs/pictures/section-profile.png"
   fi
   # The report of the same survey, as headless chromium shows its top: header, figures, table

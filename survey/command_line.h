@@ -32,6 +32,7 @@ struct InterpretCommand {
   int jobs = 0;          // 0: all cores
   std::string csvPath;   // empty: no CSV
   std::string jsonPath;  // empty: no JSON
+  bool force = false;    // --csv and --json may write over a file that is not theirs
 };
 
 enum class PictureFormat { kPng, kSvg };
@@ -44,6 +45,7 @@ struct SectionCommand {
   std::string contoursPath;   // empty: "contval.dat" in the working directory, or the presets
   std::string jsonPath;       // empty: no depth ranges; else interpret's JSON, whose are drawn
   SectionOptions options;     // --depth, --title (UTF-8), --range, --width
+  bool force = false;         // -o may write over a file that is not a section picture
 };
 
 struct ReportCommand {
@@ -54,6 +56,7 @@ struct ReportCommand {
   std::string positionsPath;  // as `section` takes them
   std::string contoursPath;
   std::optional<std::pair<double, double>> range;  // the colour scale, ohm-m
+  bool force = false;                              // -o may write over a file that is not a report
 };
 
 struct CommandLine {

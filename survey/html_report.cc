@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "survey/output_guard.h"
 #include "survey/report_plots.h"
 #include "survey/svg_text.h"
 
@@ -198,8 +199,9 @@ std::string HtmlReport(const SurveyReport& r) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
       "'unsafe-inline'\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-      Html(r.title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
+      std::string(kHtmlMarkMeta) + "\n<title>" + Html(r.title) + "</title>\n<style>" + kStyle +
+      "</style>\n</head>\n<body>\n";
   out += Header(r) + Figures(r) + Table(r);
   out += "<section class=\"panels\">\n<h2>The soundings one by one</h2>\n";
   for (const ReportSounding& s : r.soundings) out += Panel(s);

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "survey/host_files.h"
 #include "survey/html_report.h"
+#include "survey/output_guard.h"
 #include "survey/report_gathering.h"
 #include "survey/section_command.h"
 #include "survey/survey_directory.h"
@@ -39,6 +40,14 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   std::error_code ec;
   if (!std::filesystem::is_directory(command.directory, ec)) {
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
+    return 2;
+  }
+  const OutputFile output[] = {{"-o", command.output, OutputKind::kHtmlReport}};
+  const InputFile read[] = {{"--positions", command.positionsPath},
+                            {"--contours", command.contoursPath},
+                            {"--json", command.jsonPath}};
+  if (const auto why = WhyNotWriteOver(command.directory, output, read, command.force)) {
+    err << kProgramName << ": " << *why << "\n";
     return 2;
   }
   // A page that cannot be written is refused before the survey is read, for the reason.

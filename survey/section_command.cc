@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "survey/host_files.h"
+#include "survey/output_guard.h"
 #include "survey/section.h"
 #include "survey/section_loading.h"
 #include "survey/section_positions.h"
@@ -79,6 +80,14 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
   std::error_code ec;
   if (!std::filesystem::is_directory(command.directory, ec)) {
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
+    return 2;
+  }
+  const OutputFile output[] = {{"-o", command.output, OutputKind::kPicture}};
+  const InputFile read[] = {{"--positions", command.positionsPath},
+                            {"--contours", command.contoursPath},
+                            {"--json", command.jsonPath}};
+  if (const auto why = WhyNotWriteOver(command.directory, output, read, command.force)) {
+    err << kProgramName << ": " << *why << "\n";
     return 2;
   }
   // A picture that cannot be written is refused before the survey is read, for the reason.
