@@ -103,14 +103,20 @@ std::string ModelCell(const ReportSounding& s) {
 }
 
 std::string Header(const SurveyReport& r) {
-  int ok = 0, check = 0, failed = 0;
-  for (const ReportSounding& s : r.soundings)
+  int ok = 0, check = 0, failed = 0, stale = 0;
+  for (const ReportSounding& s : r.soundings) {
     (s.status == Status::kOk ? ok : s.status == Status::kCheck ? check : failed)++;
+    stale += s.stale ? 1 : 0;
+  }
   std::string out = "<header>\n<h1>" + Html(r.title) + "</h1>\n<dl class=\"facts\">\n";
   out += "<dt>Survey area</dt><dd>" + Html(r.area) + "</dd>\n";
   out += "<dt>Date of the report</dt><dd>" + Html(r.date) + "</dd>\n";
   out += "<dt>Soundings</dt><dd>" + std::to_string(r.soundings.size()) + ": " + std::to_string(ok) +
-         " ok, " + std::to_string(check) + " check, " + std::to_string(failed) + " failed</dd>\n";
+         " ok, " + std::to_string(check) + " check, " + std::to_string(failed) + " failed" +
+         (stale > 0 ? "; " + std::to_string(stale) + (stale == 1 ? " sounding's" : " soundings'") +
+                          " figures in the JSON are stale (marked check)"
+                    : "") +
+         "</dd>\n";
   out += "<dt>Models</dt><dd>" + Html(r.methodNote) + "</dd>\n";
   return out + "</dl>\n</header>\n";
 }
@@ -131,8 +137,9 @@ std::string Figures(const SurveyReport& r) {
         if (HasPlot(s) && !s.distance) unplaced += (unplaced.empty() ? "" : ", ") + Html(s.number);
     out += "<figure class=\"pseudosection\">\n" + pseudo +
            "<figcaption>Apparent resistivity as measured, by spacing (down) along the line, " +
-           (r.sectionSvg.empty() ? "coloured from the least to the greatest measured."
-                                 : "on the section's colour scale.") +
+           (r.rangeGiven ? "on the colour scale of --range, which the section shares."
+                         : "on its own colour scale, from the least to the greatest reading (the "
+                           "section's scale is its models').") +
            (unplaced.empty() ? ""
                              : " Not drawn, as the positions file does not place them: sounding " +
                                    unplaced + ".") +

@@ -63,6 +63,9 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   if (!PositionsFor(command.positionsPath, inputs.positions, err)) return 1;
   if (!command.jsonPath.empty()) {
     inputs.jsonName = std::filesystem::path(command.jsonPath).filename().string();
+    std::error_code modifiedError;
+    const auto modified = std::filesystem::last_write_time(command.jsonPath, modifiedError);
+    if (!modifiedError) inputs.jsonModified = modified;
     try {
       inputs.interpreted = ReadInterpretationJson(command.jsonPath);
     } catch (const platform::MachineError& e) {

@@ -39,7 +39,10 @@ struct ReportSounding {
   std::string method;  // "smooth", "blocky", or empty when not recorded
   std::string unit;    // "m" or "ft": the spacings' and depths' unit
   Status status = Status::kFailed;
-  std::string message;        // why it failed or what to check
+  std::string message;  // why it failed or what to check
+  /// The JSON's figures no longer hold: the residuals computed now disagree with its misfit, or
+  /// the sounding's file changed after it.
+  bool stale = false;
   std::optional<int> points;  // points the model was fitted to
   std::optional<double> rmsPercent, exactRmsPercent;
   std::optional<double> distance;  // along the line, metres, from the positions file
@@ -64,7 +67,10 @@ struct SurveyReport {
   std::string sectionSvg;   // the section as `section` draws it; empty when it has no column
   std::string sectionNote;  // why there is no section, or what it left out
   bool positioned = false;  // distances from a positions file
-  double logRhoLow = 0, logRhoHigh = 1;   // the section's colour scale, log10 ohm-m
+  double logRhoLow = 0, logRhoHigh = 1;  // the section's colour scale, log10 ohm-m
+  /// The measured pseudosection's own scale, from its readings (both --range's when given).
+  double pseudoLogRhoLow = 0, pseudoLogRhoHigh = 1;
+  bool rangeGiven = false;                // --range set both scales
   std::vector<ReportSounding> soundings;  // in order of sounding number
 };
 

@@ -104,6 +104,9 @@ std::string Escaped(const std::string& text) {
 }
 
 std::string Number(double value) {
+  // Nothing that is no number reaches an attribute; a stray value is held far off the picture.
+  if (!std::isfinite(value)) return "0";
+  value = std::clamp(value, -1e6, 1e6);
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   std::string s = text;
