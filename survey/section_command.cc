@@ -124,7 +124,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     }
   }
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
-  if (section.columns.empty()) {
+  if (section.ModelCount() == 0) {
     err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";
     return 1;
   }

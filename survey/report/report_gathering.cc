@@ -361,7 +361,7 @@ void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
                        std::vector<std::string>& messages) {
   Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
   if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section, messages);
-  if (section.columns.empty()) {
+  if (section.ModelCount() == 0) {
     report.sectionNote = "No layered model (LYR file) of this survey could be drawn.";
     return;
   }

@@ -420,8 +420,8 @@ TEST(SectionDrawing, EveryTextStaysOnThePictureHoweverNarrowAndLongItsTitle) {
     const std::vector<Shape> title = ShapesOf(shapes, "title");
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title[0].text.ends_with("\xe2\x80\xa6"), c.cut) << title[0].text;
-    // The legend keeps all three entries, on more lines where the picture is narrow.
-    EXPECT_EQ(ShapesOf(shapes, "legend").size(), 3u);
+    // The legend keeps all four entries, on more lines where the picture is narrow.
+    EXPECT_EQ(ShapesOf(shapes, "legend").size(), 4u);
   }
 }
 
