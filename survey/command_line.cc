@@ -218,6 +218,12 @@ int PictureWidth(std::string_view text) {
                    std::string(text) + "\"");
 }
 
+int PictureHeight(std::string_view text) {
+  if (const std::optional<int> height = WholeNumberIn(text, 300, 20000)) return *height;
+  throw UsageError("--height needs a number of pixels from 300 to 20000, not \"" +
+                   std::string(text) + "\"");
+}
+
 SectionCommand ParseSection(Arguments& args) {
   SectionCommand command;
   std::vector<std::string> words;
@@ -251,6 +257,8 @@ SectionCommand ParseSection(Arguments& args) {
       command.options.range = ResistivityRange(args.value(word));
     } else if (word == "--width") {
       command.options.width = PictureWidth(args.value(word));
+    } else if (word == "--height") {
+      command.options.height = PictureHeight(args.value(word));
     } else if (word == "--force") {
       args.noValue(word);
       command.force = true;
@@ -352,7 +360,7 @@ std::string UsageText() {
          "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
          "FILE]\n"
          "                                  [--depth linear|log] [--title TEXT] [--range MIN,MAX]\n"
-         "                                  [--width PX] [--json FILE] [--force]\n"
+         "                                  [--width PX] [--height PX] [--json FILE] [--force]\n"
          "       keltra-survey report DIR -o FILE.html [--json FILE] [--title TEXT]\n"
          "                                  [--positions FILE] [--contours FILE] [--range "
          "MIN,MAX]\n"
@@ -398,6 +406,8 @@ std::string HelpText() {
          "  --title TEXT          the picture's title (default: the survey's name)\n"
          "  --range MIN,MAX       the colour scale in ohm-m, so that sections compare\n"
          "  --width PX            the picture's width in pixels (default: from the soundings)\n"
+         "  --height PX           the picture's height in pixels (default: the section 400 high),\n"
+         "                        with --width for a picture to print\n"
          "  --json FILE           interpret's JSON: each interface's depth range as a bar\n"
          "  --force               -o may write over a file that is not a section picture\n"
          "  Below half its largest spacing, which a Wenner sounding cannot see, a column is grey.\n"

@@ -36,8 +36,11 @@ struct ReportSounding {
   std::string number;  // the sounding number, as the section shows it
   std::string file;    // the file its points come from, as it stands on the disk
   std::string title;
-  std::string method;  // "smooth", "blocky", or empty when not recorded
-  std::string unit;    // "m" or "ft": the spacings' and depths' unit
+  std::string method;    // "smooth", "blocky", or empty when not recorded
+  std::string options;   // what the method was run with, in words; empty when not recorded
+  std::string array;     // the electrode array of its readings ("Wenner"), as its data give it
+  std::string dataDate;  // when it was measured, as its file gives it; empty when it does not
+  std::string unit;      // "m" or "ft": the spacings' and depths' unit
   Status status = Status::kFailed;
   std::string message;  // why it failed or what to check
   /// The JSON's figures no longer hold: the residuals computed now disagree with its misfit, or

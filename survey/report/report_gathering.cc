@@ -71,6 +71,13 @@ std::vector<SoundingFiles> FilesByNumber(const SurveyFiles& files, const std::st
   return all;
 }
 
+// The electrode array the readings were made with, as the sounding's data give it: the FLD and
+// DGT files hold Wenner soundings.
+std::string ArrayOf(const kelsub::Sounding& sounding) {
+  (void)sounding;
+  return "Wenner";
+}
+
 // What the sounding's files give: its digitized curve (the DGT file's, or the FLD file's points
 // digitized as KELTRA digitizes them) and the points as measured (the FLD file's). With
 // `metres`, spacings in feet are converted as interpret --metres converts them.
@@ -82,10 +89,12 @@ void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
   } catch (const SoundingFailure& failure) {
     // What was read is still worth showing: the field points of a curve that cannot be digitized.
     r.title = Cp437ToUtf8(s.title);
+    r.array = ArrayOf(s);
     if (!file.digitized) r.fieldPoints = Points(s.spacings, s.resistivities, s.pointCount);
     throw Failure{failure.what()};
   }
   r.title = Cp437ToUtf8(s.title);
+  r.array = ArrayOf(s);
   r.digitized = Points(s.digitizedSpacings, s.digitizedResistivities, s.pointCount);
   if (file.fieldFileName.empty()) return;
   try {
@@ -191,8 +200,11 @@ Status StatusOf(const std::string& text) {
   return text == "ok" ? Status::kOk : text == "check" ? Status::kCheck : Status::kFailed;
 }
 
+std::string OptionsInWords(const std::string& method, const InterpretedOptions& o);
+
 void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
   r.method = j.method;
+  if (j.options) r.options = OptionsInWords(j.method, *j.options);
   r.status = StatusOf(j.status);
   r.message = j.message;
   if (r.status == Status::kFailed && j.status != "failed")

@@ -68,7 +68,8 @@ struct SectionOptions {
   /// The colour scale in ohm-m; none: the section's own lowest and highest resistivity.
   std::optional<std::pair<double, double>> range;
   int width = 0;   // of the whole picture in pixels; 0: from the number of columns
-  int height = 0;  // of the whole picture in pixels; 0: the plot 400 pixels high
+  int height = 0;  // of the whole picture in pixels (the section takes what the rest leaves, at
+                   // least 120); 0: the section 400 pixels high
 };
 
 /// The section as an SVG document, and as the bytes of a PNG picture at the same layout.

@@ -64,8 +64,8 @@ void DrawLayers(const Section& section, const SectionLayout& l, std::vector<Shap
     // Rows in whole pixels: a layer's foot is the next one's head, and the frame's foot the last's.
     auto row = [&](double depth) { return std::round(l.DepthY(depth)); };
     if (c.failed) {
-      shapes.push_back(Rect(l.columnLeft[j], row(l.depthTop), l.columnRight[j],
-                            row(l.depthBottom), kFailedGrey, "failed"));
+      shapes.push_back(Rect(l.columnLeft[j], row(l.depthTop), l.columnRight[j], row(l.depthBottom),
+                            kFailedGrey, "failed"));
       continue;
     }
     const double seen = c.visibleDepth > 0 ? row(c.visibleDepth) : row(l.depthBottom);
@@ -97,8 +97,8 @@ void DrawRangeBands(const Section& section, const SectionLayout& l, std::vector<
     const SectionColumn& c = section.columns[j];
     for (const auto& [top, bottom] : c.depthRanges) {
       // Nothing below what the sounding sees: that stays grey.
-      const double floor = c.visibleDepth > 0 ? std::min(c.visibleDepth, l.depthBottom)
-                                              : l.depthBottom;
+      const double floor =
+          c.visibleDepth > 0 ? std::min(c.visibleDepth, l.depthBottom) : l.depthBottom;
       const double from = std::max(top, l.depthTop), to = std::min(bottom, floor);
       if (!(to > from)) continue;
       // The band in pieces between the model's interfaces, each of its layer's colour.
@@ -311,9 +311,8 @@ void DrawLegend(const SectionLayout& l, std::vector<Shape>& shapes) {
     double x = entry.x;
     const double top = entry.baseline - 9, foot = entry.baseline + 1;
     if (entry.mark == LegendEntry::Mark::kHatched) {
-      shapes.push_back(Rect(x, top, x + 10, foot, Faded(l.ColourOf(std::pow(10.0, l.logRhoHigh)),
-                                                      0.65),
-                            "legend"));
+      shapes.push_back(Rect(x, top, x + 10, foot,
+                            Faded(l.ColourOf(std::pow(10.0, l.logRhoHigh)), 0.65), "legend"));
       Hatch(x, top, x + 10, foot, kHatchGrey, "legend", shapes);
       x += kSample;
     } else if (entry.mark == LegendEntry::Mark::kFailed) {

@@ -67,8 +67,8 @@ void ChooseLegend(const Section& section, const SectionOptions& options, Section
   const bool unseen = any([](const SectionColumn& c) { return c.visibleDepth > 0; });
   const bool check = any([](const SectionColumn& c) { return c.check && !c.failed; });
   const bool unresolved = any([](const SectionColumn& c) {
-    return !c.failed && std::find(c.unresolved.begin(), c.unresolved.end(), true) !=
-                            c.unresolved.end();
+    return !c.failed &&
+           std::find(c.unresolved.begin(), c.unresolved.end(), true) != c.unresolved.end();
   });
   const bool ranges = any([](const SectionColumn& c) { return !c.depthRanges.empty(); });
   std::string misfit = "misfit: exact, in percent";
@@ -77,8 +77,8 @@ void ChooseLegend(const Section& section, const SectionOptions& options, Section
   if (unseen) l.legend.push_back({"grey: below half the largest spacing", false});
   if (check) l.legend.push_back({"red: status check", true});
   if (unresolved)
-    l.legend.push_back({"not resolved (at a limit, or range open)", false,
-                        LegendEntry::Mark::kHatched});
+    l.legend.push_back(
+        {"not resolved (at a limit, or range open)", false, LegendEntry::Mark::kHatched});
   if (ranges && l.rangeBands) l.legend.push_back({"light bands: interface depth ranges", false});
   if (l.interfacesOnly) l.legend.push_back({"lines: interfaces of the few-layer models", false});
   l.legend.push_back(
@@ -89,8 +89,8 @@ void ChooseLegend(const Section& section, const SectionOptions& options, Section
   for (const SectionColumn& c : section.columns) {
     if (!c.failed) continue;
     if (++failed <= kNamedFailures)
-      l.legend.push_back(
-          {"failed: sounding " + c.number + " (" + c.failure + ")", false, LegendEntry::Mark::kFailed});
+      l.legend.push_back({"failed: sounding " + c.number + " (" + c.failure + ")", false,
+                          LegendEntry::Mark::kFailed});
   }
   if (failed > kNamedFailures)
     l.legend.push_back({"and " + std::to_string(failed - kNamedFailures) + " more failed", false,
@@ -300,16 +300,15 @@ SectionLayout LayOutSection(const Section& section, const SectionOptions& option
   PlaceColumns(section, l);
   l.labelEvery = LabelEvery(section, l);
   l.rangeBands = UsualColumnWidth(l) < kLeastBarColumn;
-  l.interfacesOnly =
-      section.ModelCount() > 0 &&
-      std::all_of(section.columns.begin(), section.columns.end(),
-                  [](const SectionColumn& c) { return c.failed || c.fewLayers; });
+  l.interfacesOnly = section.ModelCount() > 0 &&
+                     std::all_of(section.columns.begin(), section.columns.end(),
+                                 [](const SectionColumn& c) { return c.failed || c.fewLayers; });
   ChooseLegend(section, options, l);
   const int legendLines = PlaceLegend(l);
   const int around = l.plotTop + kMisfitRow + (section.positioned ? kDistanceAxis : 0) + kLegend +
                      (legendLines - 1) * kLegendLine;
-  l.plotHeight = options.height > 0 ? std::max(options.height - around, kLeastPlotHeight)
-                                    : kPlotHeight;
+  l.plotHeight =
+      options.height > 0 ? std::max(options.height - around, kLeastPlotHeight) : kPlotHeight;
   l.height = around + l.plotHeight;
   const double firstLegendLine = l.height - 10.0 - (legendLines - 1) * kLegendLine;
   for (LegendEntry& entry : l.legend) entry.baseline += firstLegendLine;

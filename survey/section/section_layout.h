@@ -23,9 +23,9 @@ inline constexpr double kLeastBarColumn = 14;
 struct LegendEntry {
   enum class Mark { kNone, kHatched, kFailed };
   std::string text;
-  bool check = false;      // set in the colour that marks `check` columns
+  bool check = false;       // set in the colour that marks `check` columns
   Mark mark = Mark::kNone;  // a sample drawn before the text
-  double x = 0;        // its left end
+  double x = 0;             // its left end
   double baseline = 0;
 };
 

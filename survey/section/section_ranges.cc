@@ -26,10 +26,10 @@ bool Same(double a, double b) { return std::abs(a - b) <= kSameDepth * std::abs(
 void MarkOpenRanges(const std::vector<LayerValues>& layers, SectionColumn& column) {
   column.unresolved.resize(column.resistivities.size(), false);
   for (const LayerValues& layer : layers) {
-    const bool open = std::any_of(layer.unbounded.begin(), layer.unbounded.end(),
-                                  [](const std::string& side) {
-                                    return side == "resistivity_min" || side == "resistivity_max";
-                                  });
+    const bool open =
+        std::any_of(layer.unbounded.begin(), layer.unbounded.end(), [](const std::string& side) {
+          return side == "resistivity_min" || side == "resistivity_max";
+        });
     if (!open) continue;
     for (std::size_t i = 0; i < column.resistivities.size(); ++i)
       if (Same(column.resistivities[i], layer.resistivity)) column.unresolved[i] = true;

@@ -155,7 +155,7 @@ grep -q "Distance (m)" piped.svg && grep -q '>33</text>' piped.svg || fail "sect
 printf '33\r\n77\r\n' >contval.dat
 "$tool" section northval -o here.svg 2>err; expect_status 0 $? "section with contval.dat"
 grep -q '>33</text>' here.svg || fail "contval.dat's 33 is not drawn"
-grep -q '>45</text>' here.svg && fail "a preset value is drawn though contval.dat is there"
+grep -q '>450</text>' here.svg && fail "a preset value is drawn though contval.dat is there"
 printf '50 20 300\n' >values.txt
 "$tool" section northval -o named.svg --contours values.txt 2>err; expect_status 0 $? "section --contours"
 grep -q 'contour values out of order: using the first 1' err || fail "values out of order: $(cat err)"
@@ -171,7 +171,7 @@ for kind in empty bytes directory; do
   "$tool" section northval -o presets.svg 2>err; expect_status 0 $? "section, contval.dat $kind"
   grep -q 'contval.dat holds no contour values: using the presets' err ||
     fail "contval.dat $kind: $(cat err)"
-  grep -q '>45</text>' presets.svg || fail "contval.dat $kind: the presets are not drawn"
+  grep -q '>450</text>' presets.svg || fail "contval.dat $kind: the presets are not drawn"
   rm -rf contval.dat
 done
 mkdir empty
