@@ -412,10 +412,43 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
             "sounding, started from the smooth model of 8 layers a decade and depth shift "
             "searched, bottom resistivity free)");
 
+  // The panel's layer table: each value with its range; the half-space's resistivity, whose
+  // range is open upwards, as the one bound it has.
   const std::string html = HtmlReport(report);
-  EXPECT_NE(html.find("100 (90.0&#8211;110) ohm-m to 2.00 (1.50&#8211;2.50) m</span>; "
-                      "<span class=\"layer\">10.0 (9.00&#8211;&#8805;11.0) ohm-m below"),
-            std::string::npos);
+  const std::size_t panel = html.find("<article class=\"panel status-check\" id=\"sounding-1\"");
+  ASSERT_NE(panel, std::string::npos);
+  const std::string one1 = html.substr(panel, html.find("</article>", panel) - panel);
+  EXPECT_NE(one1.find("<tr><td class=\"number\">1</td><td class=\"number\">100 "
+                      "(90.0&#8211;110)</td><td class=\"number\">2.00 (1.50&#8211;2.50)</td>"
+                      "<td class=\"number\">2.00 (1.50&#8211;2.50)</td></tr>"),
+            std::string::npos)
+      << one1;
+  EXPECT_NE(one1.find("<tr><td class=\"number\">2</td><td class=\"number\">&#8805;9.00</td>"
+                      "<td class=\"number\">&#8734;</td>"),
+            std::string::npos)
+      << one1;
+  EXPECT_NE(one1.find("NORT1.FLD, Wenner array; blocky method (layer count chosen for each "
+                      "sounding, started from the smooth model"),
+            std::string::npos)
+      << one1;
+  // The summary table: one line a sounding, its figures and status, its model in its panel.
+  const std::size_t table = html.find("<section class=\"soundings\">");
+  const std::string rows = html.substr(table, html.find("</section>", table) - table);
+  EXPECT_EQ(rows.find("ohm-m"), std::string::npos);
+  EXPECT_EQ(rows.find("look again"), std::string::npos);
+  const std::regex row("<tr class=\"status-");
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(rows.begin(), rows.end(), row), std::sregex_iterator()),
+      static_cast<long>(report.soundings.size()));
+  EXPECT_NE(rows.find("<td>1</td><td>NORTH VALLEY 1</td><td>Wenner</td><td class=\"number\">19"
+                      "</td><td class=\"number\">2</td><td class=\"number\">-</td>"),
+            std::string::npos)
+      << rows;
+  // The first strong contrast: from 100 to 10 ohm-m at 2 m.
+  EXPECT_NE(rows.find("<td class=\"number\">2.00 m</td><td class=\"status-cell\"><span "
+                      "class=\"status\">check</span> (stale)</td>"),
+            std::string::npos)
+      << rows;
 }
 
 TEST_F(ReportTest, AJsonOfTheModelsOnTheDiskIsTakenAsTheirs) {
