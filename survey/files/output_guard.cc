@@ -34,12 +34,18 @@ bool OneOf(std::string_view word, std::span<const std::string_view> words) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
+bool Inside(const fs::path& file, const fs::path& directory);
+
 // Where a write to `path` lands: links at the leaf followed (to a file that may not exist yet),
-// then the directories' links.
-fs::path Resolved(const fs::path& path) {
+// then the directories' links; but a link in the survey directory is itself replaced, as the
+// writes do there, so it stands for itself.
+fs::path Resolved(const fs::path& path, const fs::path& survey) {
   std::error_code ec;
   fs::path at = fs::absolute(path, ec);
   if (ec) return path;
+  const fs::path parent = fs::weakly_canonical(at.parent_path(), ec);
+  if (!ec && !survey.empty() && Inside(parent / at.filename(), survey))
+    return parent / at.filename();
   for (int hop = 0; hop < 40 && fs::is_symlink(at, ec); ++hop) {
     const fs::path target = fs::read_symlink(at, ec);
     if (ec) break;
@@ -50,6 +56,7 @@ fs::path Resolved(const fs::path& path) {
 }
 
 bool Inside(const fs::path& file, const fs::path& directory) {
+  if (directory.empty()) return false;
   const fs::path relative = file.lexically_relative(directory);
   return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
@@ -103,7 +110,7 @@ std::optional<std::string> WhyKept(const fs::path& file, const fs::path& survey,
     return "it is in the survey directory, where a ." + extension +
            " file is a sounding, which is never written over";
   for (const InputFile& input : inputs)
-    if (!input.path.empty() && SameFile(file, Resolved(input.path)))
+    if (!input.path.empty() && SameFile(file, Resolved(input.path, {})))
       return "it is the " + std::string(input.option) + " file this command reads";
   return std::nullopt;
 }
@@ -111,6 +118,8 @@ std::optional<std::string> WhyKept(const fs::path& file, const fs::path& survey,
 // Why the existing `file` is not what `kind` writes; none when it is, or holds nothing to lose.
 std::optional<std::string> WhyForeign(const fs::path& file, OutputKind kind) {
   std::error_code ec;
+  // A link that stands for itself (in the survey directory) is replaced, its file left alone.
+  if (fs::is_symlink(fs::symlink_status(file, ec))) return std::nullopt;
   const fs::file_status status = fs::status(file, ec);
   // A FIFO or device is written as it streams, a directory refused when it is written.
   if (ec || !fs::is_regular_file(status)) return std::nullopt;
@@ -177,7 +186,9 @@ bool LooksLikeOutput(std::string_view head, OutputKind kind) {
 std::optional<std::string> WhyNotWriteOver(const fs::path& surveyDirectory,
                                            std::span<const OutputFile> outputs,
                                            std::span<const InputFile> inputs, bool force) {
-  const fs::path survey = Resolved(surveyDirectory);
+  std::error_code ec;
+  fs::path survey = fs::weakly_canonical(fs::absolute(surveyDirectory), ec);
+  if (ec) survey = fs::absolute(surveyDirectory).lexically_normal();
   auto refusal = [](const OutputFile& output, const std::string& why) {
     return "will not write " + std::string(output.option) + " over " + output.path.string() + ": " +
            why;
@@ -185,10 +196,10 @@ std::optional<std::string> WhyNotWriteOver(const fs::path& surveyDirectory,
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const OutputFile& output = outputs[i];
     if (output.path.empty()) continue;
-    const fs::path file = Resolved(output.path);
+    const fs::path file = Resolved(output.path, survey);
     if (const auto why = WhyKept(file, survey, inputs)) return refusal(output, *why);
     for (std::size_t j = 0; j < i; ++j)
-      if (!outputs[j].path.empty() && SameFile(file, Resolved(outputs[j].path)))
+      if (!outputs[j].path.empty() && SameFile(file, Resolved(outputs[j].path, survey)))
         return refusal(output, "it is the " + std::string(outputs[j].option) +
                                    " file too, and one would replace the other");
     if (force) continue;

@@ -66,6 +66,7 @@ class OutputGuardTest : public ::testing::Test {
     Write(root_ / "NORTHVAL" / "notes.json", "{\"kept\": true}\n");
     Write(root_ / "contval.dat", "10\n100\n");
     fs::create_symlink(root_ / "NORTHVAL" / "NORT1.FLD", root_ / "link.csv");
+    fs::create_symlink(root_ / "page.html", root_ / "NORTHVAL" / "planted.html");
     fs::create_hard_link(root_ / "positions.txt", root_ / "hard.svg");
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -98,8 +99,10 @@ TEST_F(OutputGuardTest, RefusesWhatItMustNotWriteOverAndAllowsItsOwnFiles) {
       {"--csv", "NORTHVAL/../NORTHVAL/x.csv", kCsv, true, "where a .CSV file is a sounding"},
       {"--csv", "contval.dat", kCsv, true, "contour values file"},
       {"-o", "CONTVAL.DAT", kHtml, true, "contour values file"},
-      // A link is followed to what it names.
+      // A link is followed to what it names; one in the survey directory is replaced, as the
+      // writes do there, and what it names is left alone.
       {"--csv", "link.csv", kCsv, true, "sounding or model file (.FLD)"},
+      {"-o", "NORTHVAL/planted.html", kHtml, false, ""},
       // An input of the command, by its name or a hard link to it.
       {"-o", "positions.txt", kPicture, true, "the --positions file this command reads"},
       {"-o", "hard.svg", kPicture, true, "the --positions file this command reads"},
