@@ -106,6 +106,12 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   const auto failed =
       std::count_if(report.soundings.begin(), report.soundings.end(),
                     [](const ReportSounding& s) { return s.status == Status::kFailed; });
+  const auto stale = std::count_if(report.soundings.begin(), report.soundings.end(),
+                                   [](const ReportSounding& s) { return s.stale; });
+  if (stale > 0)
+    err << kProgramName << ": " << stale << " of " << report.soundings.size()
+        << " soundings have stale figures in " << inputs.jsonName
+        << ": marked check, their panels say why\n";
   if (failed > 0)
     err << kProgramName << ": " << failed << " of " << report.soundings.size()
         << " soundings failed; their panels say why\n";

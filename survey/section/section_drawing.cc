@@ -238,8 +238,10 @@ void DrawMarkersAndMisfits(const Section& section, const SectionLayout& l,
     }
     Shape marker;
     marker.kind = Shape::Kind::kPolygon;
-    marker.points = {{l.columnCentre[j] - 5, l.plotTop - 11.0},
-                     {l.columnCentre[j] + 5, l.plotTop - 11.0},
+    // On a crowded line the markers narrow to their columns, so that they stay apart.
+    const double half = std::clamp((l.columnRight[j] - l.columnLeft[j]) * 0.4, 1.5, 5.0);
+    marker.points = {{l.columnCentre[j] - half, l.plotTop - 11.0},
+                     {l.columnCentre[j] + half, l.plotTop - 11.0},
                      {l.columnCentre[j], l.plotTop - 2.0}};
     marker.colour = colour;
     marker.group = "markers";
