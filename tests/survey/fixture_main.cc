@@ -1,8 +1,10 @@
 // Writes the survey tool's test survey into the directory given: survey-fixture DIR; the
-// profile of the section's picture: survey-fixture --profile DIR; or the survey of several
-// arrays: survey-fixture --arrays DIR.
+// profile of the section's picture: survey-fixture --profile DIR; a line of N soundings with a
+// fault: survey-fixture --line N DIR; or the survey of several arrays: survey-fixture --arrays
+// DIR.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "support/survey_fixture.h"
@@ -16,8 +18,12 @@ int main(int argc, char** argv) {
     survey_fixture::WriteArraySurvey(argv[2]);
     return 0;
   }
+  if (argc == 4 && std::string_view(argv[1]) == "--line") {
+    survey_fixture::WriteLine(argv[3], std::atoi(argv[2]));
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: survey-fixture [--profile | --arrays] DIR\n");
+    std::fprintf(stderr, "usage: survey-fixture [--profile | --line N | --arrays] DIR\n");
     return 2;
   }
   survey_fixture::WriteSurvey(argv[1]);
