@@ -129,6 +129,14 @@ Status JudgeFit(double rms, double exact, std::string& message) {
 
 void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool metres,
                      PreparedSounding& prepared) {
+  if (file.anyArray) {
+    const ArrayFile array = ReadArrayFile(files, file, metres);
+    if (array.sounding.array != keltra::ArrayKind::kWenner)
+      throw SoundingFailure("a " + std::string(keltra::ArrayName(array.sounding.array)) +
+                            " sounding has no curve of Wenner spacings to digitize");
+    PrepareWennerSounding(array.sounding, metres, prepared);
+    return;
+  }
   kelsub::Sounding& s = prepared.sounding;
   s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
   s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));

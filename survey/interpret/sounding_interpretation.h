@@ -67,7 +67,8 @@ struct PreparedSounding {
   int pointsInFile = 0;            // beyond the 45 a sounding holds, the rest are not read
 };
 
-/// Reads `sounding` from the directory of `files` into `prepared`; a field curve is digitized. With
+/// Reads `sounding` from the directory of `files` into `prepared`; a field curve is digitized (a
+/// Wenner sounding file of any array too; one of another array is a SoundingFailure). With
 /// `metres`, spacings in feet are converted first. Throws SoundingFailure, with what was read
 /// so far (the title) left in `prepared`.
 void PrepareSounding(const SurveyFiles& files, const SoundingFile& sounding, bool metres,

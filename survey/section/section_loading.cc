@@ -228,7 +228,10 @@ void AddFailedSoundings(const SurveyFiles& files, const std::vector<SoundingFile
     }
     PreparedSounding prepared;
     try {
-      PrepareSounding(files, sounding, false, prepared);
+      if (sounding.anyArray)
+        ReadArrayFile(files, sounding, false);
+      else
+        PrepareSounding(files, sounding, false, prepared);
       column.failure = "not interpreted (no model)";
     } catch (const SoundingFailure& failure) {
       column.failure = failure.what();

@@ -68,6 +68,7 @@ expect_status 0 $? "section"
 [ -s err ] && fail "section said: $(cat err)"
 "$tool" section ARRAYS -o section.svg --positions ARRAYS/arrays.csv 2>/dev/null
 expect_status 0 $? "section svg"
+grep -q '9O.1' section.svg || fail "the section does not say why sounding 6 failed"
 
 # The report: each MN/2 its own curve, the pseudosection's axis naming the spacings.
 SOURCE_DATE_EPOCH=1798675200 "$tool" report ARRAYS -o report.html --json blocky.json \
