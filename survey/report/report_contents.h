@@ -75,6 +75,9 @@ struct ReportSounding {
   /// A sounding file of any array: its readings by segment, each drawn as its own curve (the
   /// field points then hold every reading); empty for FLD and DGT files.
   std::vector<ReportSegment> segments;
+  /// Fitted reading by reading by the blocky method (another array than Wenner, or readings with
+  /// errors), not from the smooth model.
+  bool ownElectrodes = false;
 };
 
 struct SurveyReport {

@@ -133,6 +133,7 @@ void ReadArrayPoints(const SurveyFiles& files, const SoundingFile& file, bool me
     r.array[0] = static_cast<char>(r.array[0] - 'a' + 'A');
   r.spacingName = keltra::ArraySpacingName(s.array);
   r.dataDate = s.date;
+  r.ownElectrodes = s.array != keltra::ArrayKind::kWenner || s.hasErrors();
   const std::string unit = UnitWord(array.unit);
   struct Reading {
     double segment;
@@ -317,6 +318,7 @@ Status StatusOf(const std::string& text) {
 }
 
 std::string OptionsInWords(const std::string& method, const InterpretedOptions& o);
+std::string BlockyOfReadingsInWords(const InterpretedOptions& o);
 
 void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
   r.method = j.method;
@@ -472,6 +474,9 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   const std::string failure = soundingFailure.empty() ? modelFailure : soundingFailure;
   r.unit = UnitWord(modelUnit.empty() ? prepared.unit : modelUnit);
   if (interpreted) TakeInterpreted(*interpreted, r);
+  // A sounding of another array, or with errors, had no smooth model to start from.
+  if (r.ownElectrodes && r.method == "blocky" && interpreted && interpreted->options)
+    r.options = BlockyOfReadingsInWords(*interpreted->options);
   if (!failure.empty()) r.status = Status::kFailed, r.message = failure;
   // The LYR file made again since the JSON: the section draws the file's model, the panel the
   // JSON's. Neither is the report's to choose, so the reader is told to look.
@@ -537,6 +542,18 @@ std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
+}
+
+// The same of the blocky fit of readings of any array, which starts from its readings.
+std::string BlockyOfReadingsInWords(const InterpretedOptions& o) {
+  std::string words = o.layers.empty() || o.layers == "auto"
+                          ? "layer count chosen for each sounding"
+                          : o.layers + " layers";
+  words += ", each reading fitted with its own electrodes and weighted by its error";
+  words += o.bottom ? ", bottom layer fixed at " + Number(*o.bottom) + " ohm-m"
+                    : ", bottom resistivity free";
+  if (o.metres) words += ", spacings in feet converted to metres";
+  return words;
 }
 
 // How interpret's options made a model of `method`, in words.
