@@ -549,7 +549,7 @@ std::string BlockyOfReadingsInWords(const InterpretedOptions& o) {
   std::string words = o.layers.empty() || o.layers == "auto"
                           ? "layer count chosen for each sounding"
                           : o.layers + " layers";
-  words += ", each reading fitted with its own electrodes and weighted by its error";
+  words += ", each reading fitted with its own electrodes, weighted by its error where it has one";
   words += o.bottom ? ", bottom layer fixed at " + Number(*o.bottom) + " ohm-m"
                     : ", bottom resistivity free";
   if (o.metres) words += ", spacings in feet converted to metres";
