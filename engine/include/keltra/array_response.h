@@ -28,6 +28,10 @@
 
 namespace keltra {
 
+namespace detail {
+struct GridKernel;
+}
+
 // The arrays' makers. Each puts the electrodes where the array's usual drawing has them, the
 // array's centre (or A for pole arrays) at 0; only the distances between electrodes matter.
 
@@ -86,7 +90,7 @@ class ArrayResponseAtElectrodes {
   /// Scratch of one evaluation. Any workspace fits any object; it grows as needed.
   class Workspace {
    private:
-    friend class ArrayResponseAtElectrodes;
+    friend struct detail::GridKernel;
     std::vector<double> excess, kernelDerivatives, transforms, tanhs, sech2s, byThickness,
         thickness, depths;
   };
@@ -112,11 +116,7 @@ class ArrayResponseAtElectrodes {
                               Workspace& workspace) const;
 
  private:
-  // The kernel T(lambda) - rho_0 at every grid point and, when asked, its derivatives; returns
-  // how many grid points see more than the first layer (those beyond see it alone).
-  std::size_t SampleKernel(const Earth& earth, int derivativeColumns, bool withDepths,
-                           Workspace& workspace) const;
-
+  friend struct detail::GridKernel;
   std::vector<double> lambdas_;   // the shared grid, increasing
   std::vector<int> firstSample_;  // per reading: its first grid point
   std::vector<std::vector<double>> weights_;

@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "keltra/array_response.h"
 #include "keltra/earth.h"
 #include "keltra/engine_error.h"
 #include "keltra/reading.h"
@@ -34,15 +35,16 @@ struct FewLayerModel {
 
 /// The exact Wenner response (the Hankel integral of the layered kernel, as ExactWennerResponse
 /// gives it: within 3e-8 for contrasts up to 1e4, 3e-6 up to 1e6) at spacings fixed once: the
-/// kernel is
-/// sampled on one grid of lambda that every spacing shares, 20 samples a decade, and each
-/// spacing's response is a dot product with its own filter weights, made here once.
+/// kernel is sampled on one grid of lambda that every spacing shares, 20 samples a decade, and
+/// each spacing's response is a dot product with its own filter weights, made here once. Safe to
+/// share between threads: each call has scratch of its own (ArrayResponseAtElectrodes, which
+/// gives the same numbers at WennerAlpha electrodes, takes a workspace).
 class WennerResponseAtSpacings {
  public:
   /// Spacings must be positive and finite.
   explicit WennerResponseAtSpacings(std::span<const double> spacings);
 
-  std::size_t size() const { return spacingCount_; }
+  std::size_t size() const { return weights_.size(); }
 
   /// The apparent resistivity of `model` at each spacing, into `response` (size() values).
   void Response(const FewLayerModel& model, std::span<double> response) const;
@@ -54,20 +56,10 @@ class WennerResponseAtSpacings {
                               std::span<double> derivatives) const;
 
  private:
-  // The kernel T(lambda) - rho_0 at every grid point, and its derivatives when asked for.
-  void SampleKernel(const FewLayerModel& model, bool derivatives) const;
-  // How many of a spacing's weights meet samples where more than the first layer is seen.
-  std::size_t Seen(std::size_t spacing) const;
-
-  std::size_t spacingCount_ = 0;
+  friend struct detail::GridKernel;
   std::vector<double> lambdas_;   // the shared grid, increasing
   std::vector<int> firstSample_;  // per spacing: its first grid point
-  std::vector<int> sampleCount_;  // per spacing: how many
   std::vector<std::vector<double>> weights_;
-  // Scratch of the last sampling: excess[g] and, row by grid point, dT/d ln value.
-  mutable std::size_t seen_ = 0;  // grid points below the first layer's opacity
-  mutable std::vector<double> excess_, kernelDerivatives_, transforms_, tanhs_, sech2s_,
-      byThickness_;
 };
 
 /// Where the values are searched: every resistivity within kMinResistivity..kMaxResistivity, every
