@@ -12,24 +12,29 @@ namespace {
 // The fits' weight functions reach 12 natural-log units either side and leave out weights below
 // 1e-12 of the largest: measured against the 32-a-decade filter, the response is then within
 // 3e-8 for contrasts up to 1e4, 3e-6 up to 1e6. The exact pole-pole filter reaches as far as
-// the exact Wenner one (220 of its samples) and keeps everything above 1e-17.
+// the exact Wenner one (220 of its samples) towards large lambda and keeps everything above
+// 1e-17. The pole-pole kernel's transform has a pole at s = 0 (the Wenner kernel's factor
+// 2^s - 1 cancels it), so its weights fall only like e^x towards small lambda r, where the
+// kernel tends to rho_n - rho_0: they reach 40 units that way, e^-40 = 4e-18.
 struct TableDesign {
   FilterDesign filter;
-  double reach;
+  double lowReach, highReach;
   int finePerStep;  // table steps a grid step: a spacing anywhere gets its weights cheaply
   double negligible;
 };
-constexpr TableDesign kGridTable{kGridDesign, 12.0, 64, 1e-12};
-constexpr TableDesign kExactTable{kExactDesign, 16.0, 64, 1e-17};
+constexpr TableDesign kGridWennerTable{kGridDesign, 12.0, 12.0, 64, 1e-12};
+constexpr TableDesign kGridPolePoleTable{kGridDesign, 40.0, 12.0, 64, 1e-12};
+constexpr TableDesign kExactPolePoleTable{kExactDesign, 40.0, 16.0, 64, 1e-17};
 
 WeightFunction BuildWeightFunction(const TableDesign& design, Kernel kernel) {
   const FilterDesign& filter = design.filter;
   WeightFunction f;
   const double step = StepOf(filter);
   f.h = step / design.finePerStep;
-  const int half = static_cast<int>(std::ceil(design.reach / f.h));
-  const std::size_t count = static_cast<std::size_t>(2 * half + 1);
-  f.first = -half * f.h;
+  const int below = static_cast<int>(std::ceil(design.lowReach / f.h));
+  const int above = static_cast<int>(std::ceil(design.highReach / f.h));
+  const std::size_t count = static_cast<std::size_t>(below + above + 1);
+  f.first = -below * f.h;
   std::vector<double> w(count), dw(count);
   const double scale = step / std::numbers::pi;
   for (int j = 0; j * filter.omegaStep < filter.windowCentre + 6 * filter.windowWidth; ++j) {
@@ -72,13 +77,13 @@ std::complex<double> KernelMellin(Kernel kernel, double omega) {
 }
 
 const WeightFunction& GridWeights(Kernel kernel) {
-  static const WeightFunction wenner = BuildWeightFunction(kGridTable, Kernel::kWenner);
-  static const WeightFunction polePole = BuildWeightFunction(kGridTable, Kernel::kPolePole);
+  static const WeightFunction wenner = BuildWeightFunction(kGridWennerTable, Kernel::kWenner);
+  static const WeightFunction polePole = BuildWeightFunction(kGridPolePoleTable, Kernel::kPolePole);
   return kernel == Kernel::kWenner ? wenner : polePole;
 }
 
 const WeightFunction& ExactPolePoleWeights() {
-  static const WeightFunction weights = BuildWeightFunction(kExactTable, Kernel::kPolePole);
+  static const WeightFunction weights = BuildWeightFunction(kExactPolePoleTable, Kernel::kPolePole);
   return weights;
 }
 
