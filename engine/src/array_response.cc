@@ -79,8 +79,8 @@ Electrodes PolePole(double a) {
 }
 
 void CheckElectrodes(const Electrodes& e) {
-  const std::string where = "electrodes A " + Text(e.a) + ", B " + Text(e.b) + ", M " +
-                            Text(e.m) + ", N " + Text(e.n) + ": ";
+  const std::string where = "electrodes A " + Text(e.a) + ", B " + Text(e.b) + ", M " + Text(e.m) +
+                            ", N " + Text(e.n) + ": ";
   auto onLine = [&](const char* name, double x, bool mayBeAtInfinity) {
     if (std::isnan(x) || (std::isinf(x) && !(mayBeAtInfinity && x > 0)))
       Refuse(where + name + " at " + Text(x) + " is not a position on the line" +
@@ -91,8 +91,7 @@ void CheckElectrodes(const Electrodes& e) {
   onLine("M", e.m, false);
   onLine("N", e.n, true);
   auto apart = [&](const char* first, double x, const char* second, double y) {
-    if (x == y && !std::isinf(x))
-      Refuse(where + second + " stands on " + first + " at " + Text(x));
+    if (x == y && !std::isinf(x)) Refuse(where + second + " stands on " + first + " at " + Text(x));
   };
   apart("A", e.a, "B", e.b);
   apart("M", e.m, "N", e.n);
@@ -114,14 +113,12 @@ void CheckEarth(const Earth& earth) {
   for (std::size_t i = 0; i < earth.resistivities.size(); ++i) {
     const double r = earth.resistivities[i];
     if (!(r > 0) || !std::isfinite(r))
-      Refuse("the resistivity of layer " + std::to_string(i) + " must be positive, not " +
-             Text(r));
+      Refuse("the resistivity of layer " + std::to_string(i) + " must be positive, not " + Text(r));
   }
   for (std::size_t i = 0; i < earth.thicknesses.size(); ++i) {
     const double h = earth.thicknesses[i];
     if (!(h > 0) || !std::isfinite(h))
-      Refuse("the thickness of layer " + std::to_string(i) + " must be positive, not " +
-             Text(h));
+      Refuse("the thickness of layer " + std::to_string(i) + " must be positive, not " + Text(h));
   }
 }
 
@@ -144,9 +141,8 @@ double HalfSpread(const Electrodes& e) {
 std::vector<double> ApparentResistivities(const Earth& earth,
                                           std::span<const Electrodes> readings) {
   CheckEarth(earth);
-  const detail::Grid grid =
-      detail::GridKernel::ForElectrodes(readings, hankel::StepOf(hankel::kExactDesign),
-                                        hankel::ExactPolePoleWeights(), nullptr);
+  const detail::Grid grid = detail::GridKernel::ForElectrodes(
+      readings, hankel::StepOf(hankel::kExactDesign), hankel::ExactPolePoleWeights(), nullptr);
   std::vector<double> depths;
   double above = 0;
   for (double h : earth.thicknesses) depths.push_back(above += h);

@@ -50,9 +50,9 @@ bool SolveSymmetric(std::vector<double>& a, std::vector<double>& b, std::size_t 
   return true;
 }
 
-BoundedFitter::BoundedFitter(const ArrayResponseAtElectrodes& response,
-                             Observations observations, double shallowest, double deepest,
-                             std::size_t layers, double fixedBottom)
+BoundedFitter::BoundedFitter(const ArrayResponseAtElectrodes& response, Observations observations,
+                             double shallowest, double deepest, std::size_t layers,
+                             double fixedBottom)
     : response_(response),
       observations_(observations),
       n_(layers),
@@ -181,8 +181,8 @@ std::vector<double> BoundedFitter::LinearReach(const Parameters& p, double thres
   const double largestDiagonal = NormalEquations(freeValues, normal, gradient);
   const double points = static_cast<double>(observations_.observed.size());
   // The room in the sum of squared residuals.
-  const double room = weighted() ? threshold - misfit
-                                 : points * (threshold * threshold - misfit * misfit) / 1e4;
+  const double room =
+      weighted() ? threshold - misfit : points * (threshold * threshold - misfit * misfit) / 1e4;
   for (std::size_t a = 0; a < m; ++a) {
     std::vector<double> system = normal, unit(m, 0.0);
     for (std::size_t b = 0; b < m; ++b) system[b * m + b] += 1e-12 * largestDiagonal;

@@ -10,9 +10,9 @@
 #include "bounded_fitter.h"
 #include "few_layer_ranges.h"
 #include "few_layer_starts.h"
-#include "response_grid.h"
 #include "keltra/array_response.h"
 #include "keltra/engine_error.h"
+#include "response_grid.h"
 
 namespace keltra {
 
@@ -33,14 +33,15 @@ void CheckSmooth(const FewLayerModel& smooth) {
     if (!(r > 0) || !std::isfinite(r))
       Refuse("the starting model has a resistivity that is not positive");
   for (double d : smooth.depths)
-    if (!(d > 0) || !std::isfinite(d)) Refuse("the starting model has a depth that is not positive");
+    if (!(d > 0) || !std::isfinite(d))
+      Refuse("the starting model has a depth that is not positive");
 }
 
 void CheckOptions(const FewLayerOptions& options) {
   if (options.layers != 0 && (options.layers < kMinFewLayers || options.layers > kMaxFewLayers))
     Refuse("the count of layers must be from 2 to 8");
-  if (options.bottomResistivity > 0 && (options.bottomResistivity < kMinResistivity ||
-                                        options.bottomResistivity > kMaxResistivity))
+  if (options.bottomResistivity > 0 &&
+      (options.bottomResistivity < kMinResistivity || options.bottomResistivity > kMaxResistivity))
     Refuse("the bottom resistivity must be from 0.001 to 1000000 ohm-m");
 }
 
@@ -121,8 +122,7 @@ FewLayerResult Fit(std::span<const Reading> readings, const FewLayerModel& smoot
   const ArrayResponseAtElectrodes response(electrodes);
   const detail::Observations observations{observed, errors};
   auto makeFitter = [&](std::size_t n) {
-    return BoundedFitter(response, observations, shallowest, deepest, n,
-                         options.bottomResistivity);
+    return BoundedFitter(response, observations, shallowest, deepest, n, options.bottomResistivity);
   };
   auto rmsOf = [&](const BoundedFitter& fitter, const CountFit& fit) {
     return weighted ? RmsPercentOf(observed, fitter.Calculated(fit.best)) : fit.misfit;
@@ -164,9 +164,9 @@ FewLayerResult Fit(std::span<const Reading> readings, const FewLayerModel& smoot
   const std::size_t n = ChooseCount(rule, first, last);
   CountFit chosen = fits[n - first];
   if (!std::isfinite(chosen.misfit))
-    throw EngineError(EngineFailure::kNoPossibleModel,
-                      "no model of " + std::to_string(n) +
-                          " layers has a finite exact response at these points");
+    throw EngineError(
+        EngineFailure::kNoPossibleModel,
+        "no model of " + std::to_string(n) + " layers has a finite exact response at these points");
 
   const BoundedFitter fitter = makeFitter(n);
   const double freedom = rule.freedom[n];
@@ -225,8 +225,7 @@ FewLayerResult FitReadings(std::span<const Reading> readings, const FewLayerMode
     lowest = std::min(lowest, spread);
     highest = std::max(highest, spread);
   }
-  return Fit(readings, smooth, options, kShallowestInterface * lowest,
-             kDeepestInterface * highest);
+  return Fit(readings, smooth, options, kShallowestInterface * lowest, kDeepestInterface * highest);
 }
 
 }  // namespace

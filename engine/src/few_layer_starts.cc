@@ -85,7 +85,6 @@ std::vector<LogLayer> EqualSegments(const std::vector<LogLayer>& layers, std::si
   return segments;
 }
 
-
 }  // namespace
 
 CountFit FitCount(const BoundedFitter& fitter, const FewLayerModel& smooth, const CountFit* fewer) {
@@ -128,7 +127,6 @@ CountFit FitCount(const BoundedFitter& fitter, const FewLayerModel& smooth, cons
   result.misfit = fitter.Fit(result.best, none);
   return result;
 }
-
 
 FewLayerModel SmoothStartOf(std::span<const Reading> readings) {
   // Log resistivities summed by half-spread.

@@ -87,8 +87,7 @@ const WeightFunction& ExactPolePoleWeights() {
   return weights;
 }
 
-double KernelExcess(std::span<const double> rho, std::span<const double> thickness,
-                    double lambda) {
+double KernelExcess(std::span<const double> rho, std::span<const double> thickness, double lambda) {
   const std::size_t n = rho.size();
   std::size_t start = n - 1;  // the deepest layer that is seen, taken as a half-space
   for (std::size_t i = 0; i + 1 < n; ++i) {

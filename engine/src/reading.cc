@@ -35,14 +35,14 @@ void CheckReadings(std::span<const Reading> readings) {
       throw EngineError(e.failure(), which + e.what());
     }
     if (!(r.apparentResistivity > 0) || !std::isfinite(r.apparentResistivity))
-      throw EngineError(EngineFailure::kInvalidInput,
-                        which + "the apparent resistivity must be positive, not " +
-                            Text(r.apparentResistivity));
+      throw EngineError(
+          EngineFailure::kInvalidInput,
+          which + "the apparent resistivity must be positive, not " + Text(r.apparentResistivity));
     const double e = r.relativeError;
     if (!(e >= 0) || !(e < 1))
-      throw EngineError(EngineFailure::kInvalidInput,
-                        which + "the relative error must be from 0 to below 1 (100 %), not " +
-                            Text(e));
+      throw EngineError(
+          EngineFailure::kInvalidInput,
+          which + "the relative error must be from 0 to below 1 (100 %), not " + Text(e));
     if ((e > 0) != errors)
       throw EngineError(EngineFailure::kInvalidInput,
                         which + (errors ? "has no error where reading 0 has one"

@@ -157,10 +157,9 @@ Grid GridKernel::ForElectrodes(std::span<const Electrodes> readings, double step
 }
 
 void GridKernel::Evaluate(const std::vector<double>& lambdas, const std::vector<int>& firstSample,
-                          const std::vector<std::vector<double>>& weights,
-                          const LayerValues& model, std::span<double> response,
-                          std::span<double> derivatives, bool withDepths,
-                          ArrayResponseAtElectrodes::Workspace& ws) {
+                          const std::vector<std::vector<double>>& weights, const LayerValues& model,
+                          std::span<double> response, std::span<double> derivatives,
+                          bool withDepths, ArrayResponseAtElectrodes::Workspace& ws) {
   const std::span<const double> rho = model.resistivities, thickness = model.thicknesses,
                                 depth = model.depths;
   const std::size_t n = rho.size();
@@ -311,8 +310,7 @@ void ArrayResponseAtElectrodes::ResponseAndDerivatives(const Earth& earth,
                                                        bool withDepths,
                                                        Workspace& workspace) const {
   const EarthValues values(earth);
-  detail::GridKernel::Evaluate(*this, values.values, response, derivatives, withDepths,
-                               workspace);
+  detail::GridKernel::Evaluate(*this, values.values, response, derivatives, withDepths, workspace);
 }
 
 WennerResponseAtSpacings::WennerResponseAtSpacings(std::span<const double> spacings) {
@@ -326,8 +324,8 @@ void WennerResponseAtSpacings::Response(const FewLayerModel& model,
                                         std::span<double> response) const {
   const ModelValues values(model);
   ArrayResponseAtElectrodes::Workspace workspace;
-  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, values.values, response, {},
-                               false, workspace);
+  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, values.values, response, {}, false,
+                               workspace);
 }
 
 void WennerResponseAtSpacings::ResponseAndDerivatives(const FewLayerModel& model,

@@ -42,12 +42,12 @@ struct GridKernel {
   /// depths when withDepths).
   static void Evaluate(const std::vector<double>& lambdas, const std::vector<int>& firstSample,
                        const std::vector<std::vector<double>>& weights, const LayerValues& model,
-                       std::span<double> response, std::span<double> derivatives,
-                       bool withDepths, ArrayResponseAtElectrodes::Workspace& workspace);
+                       std::span<double> response, std::span<double> derivatives, bool withDepths,
+                       ArrayResponseAtElectrodes::Workspace& workspace);
 
   static void Evaluate(const ArrayResponseAtElectrodes& at, const LayerValues& model,
-                       std::span<double> response, std::span<double> derivatives,
-                       bool withDepths, ArrayResponseAtElectrodes::Workspace& workspace) {
+                       std::span<double> response, std::span<double> derivatives, bool withDepths,
+                       ArrayResponseAtElectrodes::Workspace& workspace) {
     Evaluate(at.lambdas_, at.firstSample_, at.weights_, model, response, derivatives, withDepths,
              workspace);
   }

@@ -98,8 +98,7 @@ class HankelQuadrature {
     return 0.5 * (hi - lo) * s;
   }
 
-  double Adaptive(const std::function<double(double)>& f, double lo, double hi,
-                  int depth) const {
+  double Adaptive(const std::function<double(double)>& f, double lo, double hi, int depth) const {
     const double coarse = Apply(rules_[0], f, lo, hi), fine = Apply(rules_[1], f, lo, hi);
     if (std::abs(fine - coarse) <= 1e-13 * scale_ * (hi - lo) || depth > 30) return fine;
     const double mid = 0.5 * (lo + hi);
@@ -163,7 +162,10 @@ const std::vector<ArrayCase>& Arrays() {
       {"dipole-dipole n = 5", [](double a) { return DipoleDipole(a / 5, 5); }},
       {"pole-dipole n = 3", [](double a) { return PoleDipole(a / 3, 3); }},
       {"pole-pole", [](double a) { return PolePole(a); }},
-      {"any, off centre", [](double a) { return Electrodes{0.3 * a, -1.9 * a, 2.2 * a, 3.1 * a}; }},
+      {"any, off centre",
+       [](double a) {
+         return Electrodes{0.3 * a, -1.9 * a, 2.2 * a, 3.1 * a};
+       }},
   };
   return arrays;
 }
@@ -307,8 +309,7 @@ TEST(ArrayResponseAtElectrodes, DerivativesAreThoseOfTheResponse) {
     response.Response(earthOf(ru, du), above);
     response.Response(earthOf(rd, dd), below);
     for (std::size_t i = 0; i < m; ++i) {
-      EXPECT_NEAR(derivatives[i * columns + c], (above[i] - below[i]) / (2 * step),
-                  1e-6 * rho[i])
+      EXPECT_NEAR(derivatives[i * columns + c], (above[i] - below[i]) / (2 * step), 1e-6 * rho[i])
           << "value " << c << " reading " << i;
       if (c < 4) {
         EXPECT_EQ(onlyRho[i * 4 + c], derivatives[i * columns + c]);

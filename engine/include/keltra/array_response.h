@@ -74,8 +74,7 @@ double HalfSpread(const Electrodes& electrodes);
 double ApparentResistivity(const Earth& earth, const Electrodes& electrodes);
 
 /// The same at each reading's electrodes, the kernel sampled once on a grid all share.
-std::vector<double> ApparentResistivities(const Earth& earth,
-                                          std::span<const Electrodes> readings);
+std::vector<double> ApparentResistivities(const Earth& earth, std::span<const Electrodes> readings);
 
 /// The response at readings fixed once, for fitting: the kernel is sampled on one grid of
 /// lambda that every reading shares, 20 samples a decade, and each reading's response is a dot
