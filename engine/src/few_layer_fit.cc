@@ -78,8 +78,7 @@ struct CountRule {
 // would make it fall (kLayerChiSquaredGain, or kTwoLayersChiSquaredGain for two more).
 std::size_t ChooseCount(const CountRule& rule, std::size_t first, std::size_t last) {
   auto drop = [&](std::size_t from, std::size_t to) {
-    const double scale = std::max(1.0, rule.chiSquared[to] / rule.freedom[to]);
-    return (rule.chiSquared[from] - rule.chiSquared[to]) / scale;
+    return rule.chiSquared[from] - rule.chiSquared[to];
   };
   std::size_t count = first;
   while (count < last) {
@@ -138,30 +137,49 @@ FewLayerResult Fit(std::span<const Reading> readings, const FewLayerModel& smoot
   CountRule rule;
   rule.chiSquared.assign(last + 1, std::numeric_limits<double>::infinity());
   rule.freedom.assign(last + 1, 1.0);
-  for (std::size_t n = first; n <= last; ++n) {
-    const BoundedFitter fitter = makeFitter(n);
-    fits.push_back(detail::FitCount(fitter, smooth, fits.empty() ? nullptr : &fits.back()));
-    result.rmsPercentByCount[n] = rmsOf(fitter, fits.back());
-    if (weighted) result.chiSquaredPerReadingByCount[n] = fits.back().misfit / count;
-    rule.freedom[n] = static_cast<double>(points - fitted(n));
-  }
-  if (weighted) {
-    for (std::size_t n = first; n <= last; ++n) rule.chiSquared[n] = fits[n - first].misfit;
-  } else {
-    // The noise: what the fits leave, scaled for the values they spent; the least of the counts
-    // (the fit with most layers, unless it was caught short), but never below the floor.
-    double noise = std::numeric_limits<double>::infinity();
-    for (std::size_t n = first; n <= last; ++n)
-      noise = std::min(noise, result.rmsPercentByCount[n] *
-                                  std::sqrt(static_cast<double>(points) / rule.freedom[n]));
-    noise = std::max({noise, kLeastNoisePercent, RoundingPercent(readings)});
-    rule.noisePercent = noise;
-    for (std::size_t n = first; n <= last; ++n) {
-      const double ratio = result.rmsPercentByCount[n] / noise;
-      rule.chiSquared[n] = static_cast<double>(points) * ratio * ratio;
+  std::size_t fittedTo = first - 1;
+  auto fitThrough = [&](std::size_t upTo) {
+    for (; fittedTo < upTo; ) {
+      const std::size_t n = ++fittedTo;
+      const BoundedFitter fitter = makeFitter(n);
+      fits.push_back(detail::FitCount(fitter, smooth, fits.empty() ? nullptr : &fits.back()));
+      result.rmsPercentByCount[n] = rmsOf(fitter, fits.back());
+      if (weighted) result.chiSquaredPerReadingByCount[n] = fits.back().misfit / count;
+      rule.freedom[n] = static_cast<double>(points - fitted(n));
     }
+  };
+  // The noise the counts are judged by, from the fits so far: with errors, their chi-squared
+  // scaled by the least chi-squared per degree of freedom (when above 1: errors understated);
+  // without, the least RMS scaled for the values spent, never below the floor.
+  auto choose = [&] {
+    if (weighted) {
+      double reduced = std::numeric_limits<double>::infinity();
+      for (std::size_t n = first; n <= fittedTo; ++n)
+        reduced = std::min(reduced, fits[n - first].misfit / rule.freedom[n]);
+      const double scale = std::max(1.0, reduced);
+      for (std::size_t n = first; n <= fittedTo; ++n)
+        rule.chiSquared[n] = fits[n - first].misfit / scale;
+    } else {
+      double noise = std::numeric_limits<double>::infinity();
+      for (std::size_t n = first; n <= fittedTo; ++n)
+        noise = std::min(noise, result.rmsPercentByCount[n] * std::sqrt(count / rule.freedom[n]));
+      noise = std::max({noise, kLeastNoisePercent, RoundingPercent(readings)});
+      rule.noisePercent = noise;
+      for (std::size_t n = first; n <= fittedTo; ++n) {
+        const double ratio = result.rmsPercentByCount[n] / noise;
+        rule.chiSquared[n] = count * ratio * ratio;
+      }
+    }
+    return ChooseCount(rule, first, fittedTo);
+  };
+  // Counts are fitted two beyond the one chosen, as far as the readings allow; the fit with
+  // most layers tried sets the noise.
+  fitThrough(std::min(last, first + 2));
+  std::size_t n = choose();
+  while (std::min(last, n + 2) > fittedTo) {
+    fitThrough(std::min(last, n + 2));
+    n = choose();
   }
-  const std::size_t n = ChooseCount(rule, first, last);
   CountFit chosen = fits[n - first];
   if (!std::isfinite(chosen.misfit))
     throw EngineError(

@@ -121,8 +121,8 @@ struct FewLayerResult {
   /// the errors are too small or the earth is not layered; the ranges are widened by it.
   bool errorsUnderstated = false;
   /// The relative noise (per cent) the count rule judged by: without errors, the larger of the
-  /// RMS the fit with most layers leaves scaled by sqrt(N / (N - p)) and the floor below
-  /// (kLeastNoisePercent, RoundingPercent); with errors, 0.
+  /// RMS the fit with most layers tried leaves scaled by sqrt(N / (N - p)) (or a fit of fewer
+  /// that leaves less) and the floor below (kLeastNoisePercent, RoundingPercent); with errors, 0.
   double noisePercent = 0;
 
   /// Per reading, in the readings' order: the model's apparent resistivity and
@@ -134,10 +134,12 @@ struct FewLayerResult {
 /// value.
 inline constexpr double kRangeChiSquaredRise = 3.84;
 /// The count rule keeps a layer more (two values more) when chi-squared falls by more than this
-/// (99 % of chi-squared with 2 degrees of freedom), and two more (four values) by more than
-/// kTwoLayersChiSquaredGain (99 % with 4), each drop divided by the larger of 1 and the larger
-/// count's chi-squared per degree of freedom. Without errors chi-squared is N (rms / noise)^2,
-/// the noise being FewLayerResult::noisePercent.
+/// (99 % of chi-squared with 2 degrees of freedom), or two more (four values) by more than
+/// kTwoLayersChiSquaredGain (99 % with 4). Counts are fitted two beyond the one chosen (as far
+/// as the readings allow), and the fits so far set the noise: with errors, chi-squared is
+/// divided by the least chi-squared per degree of freedom of the counts fitted when that is
+/// above 1 (errors understated); without, chi-squared is N (rms / noise)^2, the noise being
+/// FewLayerResult::noisePercent.
 inline constexpr double kLayerChiSquaredGain = 9.21;
 inline constexpr double kTwoLayersChiSquaredGain = 13.28;
 /// The least noise the count rule assumes without errors: the numbers' own rounding
@@ -159,8 +161,8 @@ double EquivalenceThreshold(double bestRmsPercent);
 /// and finds each value's range by profiling: the value fixed at trial levels, the others
 /// fitted again, until the misfit reaches the threshold (chi-squared with errors,
 /// EquivalenceThreshold without). With options.layers 0 the count is chosen by the rule above
-/// from the fits of every count from 2 to the most the readings allow (values fitted fewer than
-/// the readings), and never more than kMaxFewLayers. Throws EngineError for bad readings
+/// from 2 up, never more than the readings allow (values fitted fewer than the readings) nor
+/// kMaxFewLayers. Throws EngineError for bad readings
 /// (CheckReadings), a bad start or options, or too few readings for the count.
 FewLayerResult FitFewLayers(std::span<const Reading> readings, const FewLayerOptions& options = {});
 FewLayerResult FitFewLayers(std::span<const Reading> readings, const Earth& smooth,
