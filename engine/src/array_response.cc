@@ -141,14 +141,20 @@ double HalfSpread(const Electrodes& e) {
 std::vector<double> ApparentResistivities(const Earth& earth,
                                           std::span<const Electrodes> readings) {
   CheckEarth(earth);
-  const detail::Grid grid = detail::GridKernel::ForElectrodes(
-      readings, hankel::StepOf(hankel::kExactDesign), hankel::ExactPolePoleWeights(), nullptr);
   std::vector<double> depths;
   double above = 0;
   for (double h : earth.thicknesses) depths.push_back(above += h);
+  // Below lambda L = 1e-6 (TailLength) the kernel is rho_n - rho_0 + beta lambda to about 1e-12
+  // of rho_n: the weights there are taken as the tail's sums, and not made.
+  constexpr double kTailCut = 1e-6;
+  detail::Tails tails;
+  const detail::Grid grid = detail::GridKernel::ForElectrodes(
+      readings, hankel::StepOf(hankel::kExactDesign), hankel::ExactPolePoleWeights(), nullptr,
+      kTailCut, tails,
+      depths.empty() ? 0 : kTailCut / detail::TailLength(earth.resistivities, earth.thicknesses));
   std::vector<double> response(readings.size());
   ArrayResponseAtElectrodes::Workspace workspace;
-  detail::GridKernel::Evaluate(grid.lambdas, grid.firstSample, grid.weights,
+  detail::GridKernel::Evaluate(grid.lambdas, grid.firstSample, grid.weights, &tails,
                                {earth.resistivities, earth.thicknesses, depths}, response, {},
                                false, workspace);
   return response;

@@ -62,6 +62,21 @@ WeightFunction BuildWeightFunction(const TableDesign& design, Kernel kernel) {
   f.first += static_cast<double>(lo) * f.h;
   f.w.assign(w.begin() + static_cast<long>(lo), w.begin() + static_cast<long>(hi) + 1);
   f.dw.assign(dw.begin() + static_cast<long>(lo), dw.begin() + static_cast<long>(hi) + 1);
+  if (kernel == Kernel::kPolePole) {
+    // The tail's sums on the table's points, each from the one a grid step below.
+    const std::size_t size = f.w.size(), m = static_cast<std::size_t>(design.finePerStep);
+    f.sum.assign(size, 0.0);
+    f.dsum.assign(size, 0.0);
+    f.moment.assign(size, 0.0);
+    f.dmoment.assign(size, 0.0);
+    for (std::size_t i = m; i < size; ++i) {
+      const double e = std::exp(f.first + static_cast<double>(i - m) * f.h);
+      f.sum[i] = f.w[i - m] + f.sum[i - m];
+      f.dsum[i] = f.dw[i - m] + f.dsum[i - m];
+      f.moment[i] = f.w[i - m] * e + f.moment[i - m];
+      f.dmoment[i] = (f.dw[i - m] + f.w[i - m]) * e + f.dmoment[i - m];
+    }
+  }
   return f;
 }
 

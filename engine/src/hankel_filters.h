@@ -47,13 +47,32 @@ enum class Kernel {
 /// The Mellin transform of the kernel at 1 + i omega.
 std::complex<double> KernelMellin(Kernel kernel, double omega);
 
+/// Cubic Hermite interpolation on a table of step h from x0: 0 below it, the last value beyond.
+inline double Interpolate(const std::vector<double>& v, const std::vector<double>& dv, double x0,
+                          double h, double x) {
+  const double u = (x - x0) / h;
+  if (!(u >= 0)) return 0;
+  if (u >= static_cast<double>(v.size() - 1)) return v.back();
+  const auto m = static_cast<std::size_t>(u);
+  const double t = u - static_cast<double>(m), t2 = t * t, t3 = t2 * t;
+  return (2 * t3 - 3 * t2 + 1) * v[m] + (t3 - 2 * t2 + t) * h * dv[m] +
+         (-2 * t3 + 3 * t2) * v[m + 1] + (t3 - t2) * h * dv[m + 1];
+}
+
 /// A filter's weight as a function of the log-domain shift x, tabulated finely and interpolated
 /// (cubic Hermite): the response is rho_0 + sum over grid points g of
 /// W(ln lambda_g + ln r) (T(lambda_g) - rho_0).
+///
+/// The pole-pole weights also keep the sums of their tail towards small lambda, where the
+/// kernel is rho_n - rho_0 + beta lambda to within (lambda D)^2 (D the deepest interface's
+/// depth): over the grid points below x, TailSum = sum W(x - k step), k = 1, 2, .., and
+/// TailMoment = sum W(x - k step) e^(x - k step); so that a reading's grid points below a cut
+/// need no kernel sample nor dot product.
 struct WeightFunction {
   double first = 0;  // x of element 0
   double h = 0;      // table step
   std::vector<double> w, dw;
+  std::vector<double> sum, dsum, moment, dmoment;  // the tail's, pole-pole only
 
   double operator()(double x) const {
     const double u = (x - first) / h;
@@ -63,6 +82,8 @@ struct WeightFunction {
     return (2 * t3 - 3 * t2 + 1) * w[m] + (t3 - 2 * t2 + t) * h * dw[m] +
            (-2 * t3 + 3 * t2) * w[m + 1] + (t3 - t2) * h * dw[m + 1];
   }
+  double TailSum(double x) const { return Interpolate(sum, dsum, first, h, x); }
+  double TailMoment(double x) const { return Interpolate(moment, dmoment, first, h, x); }
   double low() const { return first; }
   double high() const { return first + h * static_cast<double>(w.size() - 1); }
 };

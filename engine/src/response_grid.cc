@@ -28,11 +28,6 @@ double Dot(const double* w, const double* f, std::size_t length) {
   return (s0 + s1) + (s2 + s3);
 }
 
-// One term of a reading: the pole-pole response at distance r, times its coefficient.
-struct Term {
-  double distance, coefficient;
-};
-
 // The terms of rho_a = rho_0 + sum c (rho_PP(r) - rho_0), c = K s / (2 pi r), equal distances
 // joined (AM and BN of a symmetric array).
 std::vector<Term> TermsOf(const Electrodes& e) {
@@ -77,7 +72,7 @@ struct Reach {
   }
 };
 
-Grid Lay(const std::vector<Reach>& reaches, double step) {
+Grid Lay(const std::vector<Reach>& reaches, double step, int* low = nullptr) {
   Grid grid;
   if (reaches.empty()) return grid;
   int gridLow = std::numeric_limits<int>::max(), gridHigh = std::numeric_limits<int>::min();
@@ -87,10 +82,19 @@ Grid Lay(const std::vector<Reach>& reaches, double step) {
   }
   for (int g = gridLow; g <= gridHigh; ++g) grid.lambdas.push_back(std::exp(g * step));
   for (const Reach& r : reaches) grid.firstSample.push_back(r.lowest - gridLow);
+  if (low != nullptr) *low = gridLow;
   return grid;
 }
 
 }  // namespace
+
+double TailLength(std::span<const double> rho, std::span<const double> thickness) {
+  const double last = rho[rho.size() - 1];
+  double length = 0;
+  for (std::size_t i = 0; i + 1 < rho.size(); ++i)
+    length += thickness[i] * std::max(rho[i] / last, last / rho[i]);
+  return length;
+}
 
 void CheckLayerCounts(std::size_t resistivities, std::size_t interfaces) {
   if (resistivities == 0 || interfaces + 1 != resistivities)
@@ -120,23 +124,35 @@ Grid GridKernel::ForSpacings(std::span<const double> spacings) {
 
 Grid GridKernel::ForElectrodes(std::span<const Electrodes> readings, double step,
                                const hankel::WeightFunction& polePole,
-                               const hankel::WeightFunction* wenner) {
+                               const hankel::WeightFunction* wenner, double tailCut,
+                               Tails& tails, double smallestLambda) {
   std::vector<Reach> reaches(readings.size());
   std::vector<std::vector<Term>> terms(readings.size());
   std::vector<double> wennerSpacing(readings.size(), 0.0);
+  const int floor = smallestLambda > 0 ? static_cast<int>(std::floor(std::log(smallestLambda) / step))
+                                       : std::numeric_limits<int>::min();
   for (std::size_t i = 0; i < readings.size(); ++i) {
     terms[i] = TermsOf(readings[i]);  // checks the electrodes
     if (wenner != nullptr) wennerSpacing[i] = WennerSpacingOf(readings[i]);
     if (wennerSpacing[i] > 0) {
       reaches[i].Add(*wenner, std::log(wennerSpacing[i]), step);
+      terms[i].clear();
     } else {
       for (const Term& t : terms[i]) reaches[i].Add(polePole, std::log(t.distance), step);
+      reaches[i].lowest = std::max(reaches[i].lowest, std::min(floor, reaches[i].highest));
     }
   }
-  Grid grid = Lay(reaches, step);
+  int gridLow = 0;
+  Grid grid = Lay(reaches, step, &gridLow);
+  tails.step = step;
+  tails.gridLow = gridLow;
+  tails.polePole = &polePole;
+  tails.tailCut = tailCut;
+  tails.firstWenner = static_cast<int>(grid.lambdas.size());
   for (std::size_t i = 0; i < readings.size(); ++i) {
     std::vector<double> w;
     if (wennerSpacing[i] > 0) {
+      tails.firstWenner = std::min(tails.firstWenner, grid.firstSample[i]);
       const double lnA = std::log(wennerSpacing[i]);
       for (int g = reaches[i].lowest; g <= reaches[i].highest; ++g)
         w.push_back((*wenner)(g * step + lnA));
@@ -153,13 +169,15 @@ Grid GridKernel::ForElectrodes(std::span<const Electrodes> readings, double step
     }
     grid.weights.push_back(std::move(w));
   }
+  tails.terms = std::move(terms);
   return grid;
 }
 
 void GridKernel::Evaluate(const std::vector<double>& lambdas, const std::vector<int>& firstSample,
-                          const std::vector<std::vector<double>>& weights, const LayerValues& model,
-                          std::span<double> response, std::span<double> derivatives,
-                          bool withDepths, ArrayResponseAtElectrodes::Workspace& ws) {
+                          const std::vector<std::vector<double>>& weights, const Tails* tails,
+                          const LayerValues& model, std::span<double> response,
+                          std::span<double> derivatives, bool withDepths,
+                          ArrayResponseAtElectrodes::Workspace& ws) {
   const std::span<const double> rho = model.resistivities, thickness = model.thicknesses,
                                 depth = model.depths;
   const std::size_t n = rho.size();
@@ -172,8 +190,17 @@ void GridKernel::Evaluate(const std::vector<double>& lambdas, const std::vector<
   ws.byThickness.resize(n);
   ws.excess.resize(samples);
   if (wanted) ws.kernelDerivatives.assign(samples * columns, 0.0);
+  // Below the cut the pole-pole readings take the kernel's tail, rho_n - rho_0 + beta lambda;
+  // the kernel is sampled from the cut, or from the first point a Wenner reading needs.
+  std::size_t cut = 0, sampleFrom = 0;
+  if (tails != nullptr && n > 1) {
+    const double lowest = std::log(tails->tailCut / TailLength(rho, thickness)) / tails->step;
+    cut = static_cast<std::size_t>(
+        std::clamp(std::ceil(lowest) - tails->gridLow, 0.0, static_cast<double>(samples)));
+    sampleFrom = std::min(cut, static_cast<std::size_t>(tails->firstWenner));
+  }
   std::size_t seen = samples;  // grid points where more than the first layer is seen
-  for (std::size_t g = 0; g < samples; ++g) {
+  for (std::size_t g = sampleFrom; g < samples; ++g) {
     const double lambda = lambdas[g];
     if (n == 1 || lambda * thickness[0] >= hankel::kOpaque) {
       // The first layer alone is seen here and at every larger lambda.
@@ -227,15 +254,63 @@ void GridKernel::Evaluate(const std::vector<double>& lambdas, const std::vector<
       row(n + i) = (ws.byThickness[i] - next) * depth[i];
     }
   }
+  // The tail's values: F0 = rho_n - rho_0 and beta = sum h_i (rho_i - rho_n^2 / rho_i), and
+  // their derivatives by the logarithms of the values.
+  double f0 = 0, beta = 0;
+  std::vector<double>& dF0 = ws.tailF0;
+  std::vector<double>& dBeta = ws.tailBeta;
+  const bool anyTail = tails != nullptr && n > 1;
+  if (anyTail) {
+    const double last = rho[n - 1], last2 = last * last;
+    f0 = last - rho[0];
+    for (std::size_t i = 0; i + 1 < n; ++i) beta += thickness[i] * (rho[i] - last2 / rho[i]);
+    if (wanted) {
+      dF0.assign(columns, 0.0);
+      dBeta.assign(columns, 0.0);
+      dF0[0] -= rho[0];
+      dF0[n - 1] += last;
+      double inverse = 0;
+      for (std::size_t i = 0; i + 1 < n; ++i) {
+        dBeta[i] = thickness[i] * (rho[i] + last2 / rho[i]);
+        inverse += thickness[i] / rho[i];
+      }
+      dBeta[n - 1] = -2 * last2 * inverse;
+      if (withDepths) {
+        // thickness_i = depth_i - depth_(i-1): d beta / d depth_j = c_j - c_(j+1).
+        for (std::size_t j = 0; j + 1 < n; ++j) {
+          const double c = rho[j] - last2 / rho[j];
+          const double next = j + 2 < n ? rho[j + 1] - last2 / rho[j + 1] : 0.0;
+          dBeta[n + j] = (c - next) * depth[j];
+        }
+      }
+    }
+  }
   for (std::size_t i = 0; i < weights.size(); ++i) {
     const std::size_t first = static_cast<std::size_t>(firstSample[i]);
     const std::vector<double>& w = weights[i];
-    const std::size_t length = seen <= first ? 0 : std::min(w.size(), seen - first);
-    response[i] = rho[0] + Dot(w.data(), &ws.excess[first], length);
+    const bool tail = anyTail && !tails->terms[i].empty();
+    // Where this reading's dot products begin: its first weight, or the cut.
+    const std::size_t from = tail ? std::max(first, cut) : first;
+    const std::size_t skip = from - first;
+    const std::size_t end = std::min(first + w.size(), seen);
+    const std::size_t length = end > from ? end - from : 0;
+    double sum0 = 0, sum1 = 0;  // the tail's weights, and times lambda
+    if (tail) {
+      const double x = static_cast<double>(tails->gridLow + static_cast<int>(from)) * tails->step;
+      for (const Term& t : tails->terms[i]) {
+        const double lnR = std::log(t.distance);
+        sum0 += t.coefficient * tails->polePole->TailSum(x + lnR);
+        sum1 += t.coefficient * tails->polePole->TailMoment(x + lnR) / t.distance;
+      }
+    }
+    response[i] = rho[0] + Dot(w.data() + skip, &ws.excess[from], length);
+    if (tail) response[i] += f0 * sum0 + beta * sum1;
     if (!wanted) continue;
     double* out = &derivatives[i * columns];
-    for (std::size_t c = 0; c < columns; ++c)
-      out[c] = Dot(w.data(), &ws.kernelDerivatives[c * samples + first], length);
+    for (std::size_t c = 0; c < columns; ++c) {
+      out[c] = Dot(w.data() + skip, &ws.kernelDerivatives[c * samples + from], length);
+      if (tail) out[c] += dF0[c] * sum0 + dBeta[c] * sum1;
+    }
     out[0] += rho[0];
   }
 }
@@ -245,6 +320,10 @@ void GridKernel::Evaluate(const std::vector<double>& lambdas, const std::vector<
 namespace keltra {
 
 namespace {
+
+// The fits' tail begins where lambda times the tail's length is 1e-4: the kernel's second-order
+// term is then within about 1e-8 of rho_n there, and the weights that meet it smaller.
+constexpr double kGridTailCut = 1e-4;
 
 // An earth as the grid takes it: its thicknesses, and the depths as their running sums.
 struct EarthValues {
@@ -277,9 +356,11 @@ struct ModelValues {
 }  // namespace
 
 ArrayResponseAtElectrodes::ArrayResponseAtElectrodes(std::span<const Electrodes> readings) {
+  auto tails = std::make_shared<detail::Tails>();
   detail::Grid grid = detail::GridKernel::ForElectrodes(
       readings, hankel::StepOf(hankel::kGridDesign), hankel::GridWeights(hankel::Kernel::kPolePole),
-      &hankel::GridWeights(hankel::Kernel::kWenner));
+      &hankel::GridWeights(hankel::Kernel::kWenner), kGridTailCut, *tails);
+  tails_ = std::move(tails);
   lambdas_ = std::move(grid.lambdas);
   firstSample_ = std::move(grid.firstSample);
   weights_ = std::move(grid.weights);
@@ -324,8 +405,8 @@ void WennerResponseAtSpacings::Response(const FewLayerModel& model,
                                         std::span<double> response) const {
   const ModelValues values(model);
   ArrayResponseAtElectrodes::Workspace workspace;
-  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, values.values, response, {}, false,
-                               workspace);
+  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, nullptr, values.values,
+                               response, {}, false, workspace);
 }
 
 void WennerResponseAtSpacings::ResponseAndDerivatives(const FewLayerModel& model,
@@ -333,8 +414,8 @@ void WennerResponseAtSpacings::ResponseAndDerivatives(const FewLayerModel& model
                                                       std::span<double> derivatives) const {
   const ModelValues values(model);
   ArrayResponseAtElectrodes::Workspace workspace;
-  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, values.values, response,
-                               derivatives, true, workspace);
+  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, nullptr, values.values,
+                               response, derivatives, true, workspace);
 }
 
 }  // namespace keltra

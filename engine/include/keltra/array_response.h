@@ -20,6 +20,7 @@
 // or collapsed (M on N, A on B, a potential electrode on a current one, K infinite or zero).
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,7 @@ namespace keltra {
 
 namespace detail {
 struct GridKernel;
+struct Tails;
 }
 
 // The arrays' makers. Each puts the electrodes where the array's usual drawing has them, the
@@ -91,7 +93,7 @@ class ArrayResponseAtElectrodes {
    private:
     friend struct detail::GridKernel;
     std::vector<double> excess, kernelDerivatives, transforms, tanhs, sech2s, byThickness,
-        thickness, depths;
+        thickness, depths, tailF0, tailBeta;
   };
 
   /// Checks each reading's electrodes (CheckElectrodes).
@@ -119,6 +121,7 @@ class ArrayResponseAtElectrodes {
   std::vector<double> lambdas_;   // the shared grid, increasing
   std::vector<int> firstSample_;  // per reading: its first grid point
   std::vector<std::vector<double>> weights_;
+  std::shared_ptr<const detail::Tails> tails_;  // the pole-pole readings' tails
 };
 
 }  // namespace keltra
