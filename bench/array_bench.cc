@@ -52,12 +52,17 @@ std::vector<keltra::Reading> Readings(const keltra::Earth& earth, bool errors, u
   return readings;
 }
 
+// Arg 1: spacings off the exact filter's grid (each 2 % beyond its 1/8-decade place), which
+// cannot share the kernel's samples.
 void BM_ArrayExactWenner25(benchmark::State& state) {
   const survey::LayeredEarth earth{kFourLayers.resistivities, kFourLayers.thicknesses};
-  const std::vector<double> a = WennerSpacings();
+  std::vector<double> a = WennerSpacings();
+  if (state.range(0) != 0)
+    for (double& x : a) x *= 1.02;
   for (auto _ : state) benchmark::DoNotOptimize(survey::ExactWennerResponse(earth, a));
+  state.SetLabel(state.range(0) != 0 ? "off the grid" : "on the 1/8-decade grid");
 }
-BENCHMARK(BM_ArrayExactWenner25)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrayExactWenner25)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ArrayExactSchlumberger25(benchmark::State& state) {
   const std::vector<keltra::Electrodes> e = SchlumbergerSounding();

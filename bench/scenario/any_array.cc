@@ -38,7 +38,8 @@ struct KnownEarth {
 const KnownEarth kEarths[] = {
     {"3 layers 150/25/2000, 2.5 and 17.5 m", {{150, 25, 2000}, {2.5, 15}}},
     {"4 layers 50/400/20/1000, 2, 5, 30 m", {{50, 400, 20, 1000}, {2, 3, 25}}},
-    {"5 layers 100/1500/60/250/3000, 1.5 .. 52.5 m", {{100, 1500, 60, 250, 3000}, {1.5, 4, 12, 35}}},
+    {"5 layers 100/1500/60/250/3000, 1.5 .. 52.5 m",
+     {{100, 1500, 60, 250, 3000}, {1.5, 4, 12, 35}}},
 };
 
 std::vector<keltra::Electrodes> Schlumberger() {
@@ -101,8 +102,8 @@ double Crossing(const keltra::OccamResult& fit, double above, double below, doub
     const double a = std::log(rho[j]) - level, b = std::log(rho[j + 1]) - level;
     if ((a < 0) == (b < 0)) continue;
     // Between the middles (in log depth) of layers j and j + 1.
-    const double za = j == 0 ? std::log(fit.depths[0]) - 0.5 : 0.5 * (std::log(fit.depths[j]) +
-                                                                      std::log(fit.depths[j - 1]));
+    const double za = j == 0 ? std::log(fit.depths[0]) - 0.5
+                             : 0.5 * (std::log(fit.depths[j]) + std::log(fit.depths[j - 1]));
     const double zb = j + 1 < fit.depths.size()
                           ? 0.5 * (std::log(fit.depths[j]) + std::log(fit.depths[j + 1]))
                           : std::log(fit.depths[j]) + 0.5;
@@ -183,8 +184,8 @@ int main(int argc, char** argv) {
             occamRho.push_back(
                 PercentOff(OccamAt(occam, std::sqrt(top * bottom)), earth.resistivities[i]));
             if (i + 1 < earth.layers()) {
-              const double z = Crossing(occam, earth.resistivities[i], earth.resistivities[i + 1],
-                                        depths[i]);
+              const double z =
+                  Crossing(occam, earth.resistivities[i], earth.resistivities[i + 1], depths[i]);
               occamDepth.push_back(std::isnan(z) ? 100.0 : PercentOff(z, depths[i]));
             }
           }
@@ -193,8 +194,8 @@ int main(int argc, char** argv) {
             "    %-22s blocky: count %2d/%-2d depth %6.1f %%  rho %6.1f %%  inside %3.0f %%"
             "   occam: depth %6.1f %%  rho %6.1f %%  reached %d/%d\n",
             c.name, rightCount, n, Median(blockyDepth), Median(blockyRho),
-            values ? 100.0 * inside / values : std::nan(""), Median(occamDepth),
-            Median(occamRho), reached, n);
+            values ? 100.0 * inside / values : std::nan(""), Median(occamDepth), Median(occamRho),
+            reached, n);
       }
     }
   }

@@ -79,11 +79,14 @@ Electrodes PolePole(double a) {
 }
 
 void CheckElectrodes(const Electrodes& e) {
-  const std::string where = "electrodes A " + Text(e.a) + ", B " + Text(e.b) + ", M " + Text(e.m) +
-                            ", N " + Text(e.n) + ": ";
+  // Said only when refused: a check that passes writes no text.
+  auto where = [&e] {
+    return "electrodes A " + Text(e.a) + ", B " + Text(e.b) + ", M " + Text(e.m) + ", N " +
+           Text(e.n) + ": ";
+  };
   auto onLine = [&](const char* name, double x, bool mayBeAtInfinity) {
     if (std::isnan(x) || (std::isinf(x) && !(mayBeAtInfinity && x > 0)))
-      Refuse(where + name + " at " + Text(x) + " is not a position on the line" +
+      Refuse(where() + name + " at " + Text(x) + " is not a position on the line" +
              (mayBeAtInfinity ? " (infinity is +infinity)" : ""));
   };
   onLine("A", e.a, false);
@@ -91,7 +94,8 @@ void CheckElectrodes(const Electrodes& e) {
   onLine("M", e.m, false);
   onLine("N", e.n, true);
   auto apart = [&](const char* first, double x, const char* second, double y) {
-    if (x == y && !std::isinf(x)) Refuse(where + second + " stands on " + first + " at " + Text(x));
+    if (x == y && !std::isinf(x))
+      Refuse(where() + second + " stands on " + first + " at " + Text(x));
   };
   apart("A", e.a, "B", e.b);
   apart("M", e.m, "N", e.n);
@@ -101,8 +105,8 @@ void CheckElectrodes(const Electrodes& e) {
   apart("B", e.b, "N", e.n);
   const double sum = InverseFactorSum(e);
   if (sum == 0)
-    Refuse(where + "the geometric factor is infinite (M and N stand on one equipotential)");
-  if (!std::isfinite(sum)) Refuse(where + "the geometric factor is zero (electrodes too close)");
+    Refuse(where() + "the geometric factor is infinite (M and N stand on one equipotential)");
+  if (!std::isfinite(sum)) Refuse(where() + "the geometric factor is zero (electrodes too close)");
 }
 
 void CheckEarth(const Earth& earth) {
@@ -151,7 +155,8 @@ std::vector<double> ApparentResistivities(const Earth& earth,
   const detail::Grid grid = detail::GridKernel::ForElectrodes(
       readings, hankel::StepOf(hankel::kExactDesign), hankel::ExactPolePoleWeights(), nullptr,
       kTailCut, tails,
-      depths.empty() ? 0 : kTailCut / detail::TailLength(earth.resistivities, earth.thicknesses));
+      depths.empty() ? 0 : kTailCut / detail::TailLength(earth.resistivities, earth.thicknesses),
+      depths.empty() ? 0 : hankel::kOpaque / earth.thicknesses[0]);
   std::vector<double> response(readings.size());
   ArrayResponseAtElectrodes::Workspace workspace;
   detail::GridKernel::Evaluate(grid.lambdas, grid.firstSample, grid.weights, &tails,

@@ -139,7 +139,7 @@ FewLayerResult Fit(std::span<const Reading> readings, const FewLayerModel& smoot
   rule.freedom.assign(last + 1, 1.0);
   std::size_t fittedTo = first - 1;
   auto fitThrough = [&](std::size_t upTo) {
-    for (; fittedTo < upTo; ) {
+    for (; fittedTo < upTo;) {
       const std::size_t n = ++fittedTo;
       const BoundedFitter fitter = makeFitter(n);
       fits.push_back(detail::FitCount(fitter, smooth, fits.empty() ? nullptr : &fits.back()));

@@ -31,6 +31,7 @@ WeightFunction BuildWeightFunction(const TableDesign& design, Kernel kernel) {
   WeightFunction f;
   const double step = StepOf(filter);
   f.h = step / design.finePerStep;
+  f.finePerStep = static_cast<std::size_t>(design.finePerStep);
   const int below = static_cast<int>(std::ceil(design.lowReach / f.h));
   const int above = static_cast<int>(std::ceil(design.highReach / f.h));
   const std::size_t count = static_cast<std::size_t>(below + above + 1);

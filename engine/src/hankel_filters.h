@@ -4,6 +4,7 @@
 // responses and the fits' responses at fixed electrodes: their designs, the weight functions
 // they make and the kernel they are applied to. Internal to the engine.
 
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <numbers>
@@ -73,6 +74,7 @@ struct WeightFunction {
   double h = 0;      // table step
   std::vector<double> w, dw;
   std::vector<double> sum, dsum, moment, dmoment;  // the tail's, pole-pole only
+  std::size_t finePerStep = 1;                     // table steps a grid step
 
   double operator()(double x) const {
     const double u = (x - first) / h;
@@ -81,6 +83,23 @@ struct WeightFunction {
     const double t = u - static_cast<double>(m), t2 = t * t, t3 = t2 * t;
     return (2 * t3 - 3 * t2 + 1) * w[m] + (t3 - 2 * t2 + t) * h * dw[m] +
            (-2 * t3 + 3 * t2) * w[m + 1] + (t3 - t2) * h * dw[m + 1];
+  }
+  /// out[j] += coefficient W(x0 + j grid steps) for j < count, the grid step being `stride`
+  /// table steps: one interpolation's basis serves every point, whose index moves by stride.
+  void Accumulate(double x0, std::size_t stride, double coefficient, std::span<double> out) const {
+    const double u0 = (x0 - first) / h;
+    const double base = std::floor(u0);
+    const double t = u0 - base, t2 = t * t, t3 = t2 * t;
+    const double a = coefficient * (2 * t3 - 3 * t2 + 1), b = coefficient * (t3 - 2 * t2 + t) * h;
+    const double c = coefficient * (-2 * t3 + 3 * t2), d = coefficient * (t3 - t2) * h;
+    const long last = static_cast<long>(w.size()) - 1;
+    for (std::size_t j = 0; j < out.size(); ++j) {
+      const long m = static_cast<long>(base) + static_cast<long>(j * stride);
+      if (m < 0) continue;
+      if (m >= last) break;
+      const auto k = static_cast<std::size_t>(m);
+      out[j] += a * w[k] + b * dw[k] + c * w[k + 1] + d * dw[k + 1];
+    }
   }
   double TailSum(double x) const { return Interpolate(sum, dsum, first, h, x); }
   double TailMoment(double x) const { return Interpolate(moment, dmoment, first, h, x); }

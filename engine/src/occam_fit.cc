@@ -141,8 +141,7 @@ OccamResult FitOccam(std::span<const Reading> readings, const OccamOptions& opti
   if (!weighted && !(options.targetRmsPercent > 0 && options.targetRmsPercent < 100))
     Refuse("the occam fit's target misfit must be above 0 and below 100 %");
   if (readings.size() < 3)
-    Refuse("the occam fit needs 3 readings at least; there are " +
-           std::to_string(readings.size()));
+    Refuse("the occam fit needs 3 readings at least; there are " + std::to_string(readings.size()));
 
   // The fixed layers: interfaces log-spaced from a tenth of the smallest half-spread to twice
   // the largest.
@@ -224,11 +223,11 @@ OccamResult FitOccam(std::span<const Reading> readings, const OccamOptions& opti
     for (std::size_t i = 0; i < sweep.size(); ++i)
       if (sweep[i].misfit <= target) reaching = i;
     const bool atEnd = reaching + 1 == sweep.size() || (reaching == sweep.size() && [&] {
-      std::size_t best = 0;
-      for (std::size_t i = 0; i < sweep.size(); ++i)
-        if (sweep[i].misfit < sweep[best].misfit) best = i;
-      return best == 0 || best + 1 == sweep.size();
-    }());
+                         std::size_t best = 0;
+                         for (std::size_t i = 0; i < sweep.size(); ++i)
+                           if (sweep[i].misfit < sweep[best].misfit) best = i;
+                         return best == 0 || best + 1 == sweep.size();
+                       }());
     if (mu > 0 && atEnd) {
       sweepOver(fullLow, fullHigh);
       reaching = sweep.size();

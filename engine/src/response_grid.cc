@@ -124,13 +124,17 @@ Grid GridKernel::ForSpacings(std::span<const double> spacings) {
 
 Grid GridKernel::ForElectrodes(std::span<const Electrodes> readings, double step,
                                const hankel::WeightFunction& polePole,
-                               const hankel::WeightFunction* wenner, double tailCut,
-                               Tails& tails, double smallestLambda) {
+                               const hankel::WeightFunction* wenner, double tailCut, Tails& tails,
+                               double smallestLambda, double largestLambda) {
   std::vector<Reach> reaches(readings.size());
   std::vector<std::vector<Term>> terms(readings.size());
   std::vector<double> wennerSpacing(readings.size(), 0.0);
-  const int floor = smallestLambda > 0 ? static_cast<int>(std::floor(std::log(smallestLambda) / step))
-                                       : std::numeric_limits<int>::min();
+  const int floor = smallestLambda > 0
+                        ? static_cast<int>(std::floor(std::log(smallestLambda) / step))
+                        : std::numeric_limits<int>::min();
+  const int ceiling = largestLambda > 0
+                          ? static_cast<int>(std::ceil(std::log(largestLambda) / step))
+                          : std::numeric_limits<int>::max();
   for (std::size_t i = 0; i < readings.size(); ++i) {
     terms[i] = TermsOf(readings[i]);  // checks the electrodes
     if (wenner != nullptr) wennerSpacing[i] = WennerSpacingOf(readings[i]);
@@ -140,6 +144,7 @@ Grid GridKernel::ForElectrodes(std::span<const Electrodes> readings, double step
     } else {
       for (const Term& t : terms[i]) reaches[i].Add(polePole, std::log(t.distance), step);
       reaches[i].lowest = std::max(reaches[i].lowest, std::min(floor, reaches[i].highest));
+      reaches[i].highest = std::max(reaches[i].lowest, std::min(ceiling, reaches[i].highest));
     }
   }
   int gridLow = 0;
@@ -158,14 +163,9 @@ Grid GridKernel::ForElectrodes(std::span<const Electrodes> readings, double step
         w.push_back((*wenner)(g * step + lnA));
     } else {
       w.assign(static_cast<std::size_t>(reaches[i].highest - reaches[i].lowest + 1), 0.0);
-      for (const Term& t : terms[i]) {
-        const double lnR = std::log(t.distance);
-        for (int g = reaches[i].lowest; g <= reaches[i].highest; ++g) {
-          const double x = g * step + lnR;
-          if (x < polePole.low() || x > polePole.high()) continue;
-          w[static_cast<std::size_t>(g - reaches[i].lowest)] += t.coefficient * polePole(x);
-        }
-      }
+      for (const Term& t : terms[i])
+        polePole.Accumulate(reaches[i].lowest * step + std::log(t.distance), polePole.finePerStep,
+                            t.coefficient, w);
     }
     grid.weights.push_back(std::move(w));
   }
@@ -405,8 +405,8 @@ void WennerResponseAtSpacings::Response(const FewLayerModel& model,
                                         std::span<double> response) const {
   const ModelValues values(model);
   ArrayResponseAtElectrodes::Workspace workspace;
-  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, nullptr, values.values,
-                               response, {}, false, workspace);
+  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, nullptr, values.values, response,
+                               {}, false, workspace);
 }
 
 void WennerResponseAtSpacings::ResponseAndDerivatives(const FewLayerModel& model,
@@ -414,8 +414,8 @@ void WennerResponseAtSpacings::ResponseAndDerivatives(const FewLayerModel& model
                                                       std::span<double> derivatives) const {
   const ModelValues values(model);
   ArrayResponseAtElectrodes::Workspace workspace;
-  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, nullptr, values.values,
-                               response, derivatives, true, workspace);
+  detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, nullptr, values.values, response,
+                               derivatives, true, workspace);
 }
 
 }  // namespace keltra

@@ -52,11 +52,12 @@ struct GridKernel {
   static Grid ForSpacings(std::span<const double> spacings);
   /// Readings of any array on the grid of `step`: a Wenner alpha array the Wenner weights (when
   /// `wenner` is given), any other the pole-pole weights of its terms, each times K s / (2 pi r).
-  /// Weights below `smallestLambda` are left out (the tail takes them).
+  /// Weights below `smallestLambda` are left out (the tail takes them), and above
+  /// `largestLambda` (where the first layer alone is seen).
   static Grid ForElectrodes(std::span<const Electrodes> readings, double step,
                             const hankel::WeightFunction& polePole,
                             const hankel::WeightFunction* wenner, double tailCut, Tails& tails,
-                            double smallestLambda = 0);
+                            double smallestLambda = 0, double largestLambda = 0);
 
   /// The response at each reading (grid.weights.size()) and, when `derivatives` is not empty, its
   /// derivatives by the logarithms of the values, row by reading (n columns, then n - 1 of the
@@ -69,8 +70,8 @@ struct GridKernel {
                        ArrayResponseAtElectrodes::Workspace& workspace);
 
   static void Evaluate(const ArrayResponseAtElectrodes& at, const LayerValues& model,
-                       std::span<double> response, std::span<double> derivatives,
-                       bool withDepths, ArrayResponseAtElectrodes::Workspace& workspace) {
+                       std::span<double> response, std::span<double> derivatives, bool withDepths,
+                       ArrayResponseAtElectrodes::Workspace& workspace) {
     Evaluate(at.lambdas_, at.firstSample_, at.weights_, at.tails_.get(), model, response,
              derivatives, withDepths, workspace);
   }

@@ -346,7 +346,8 @@ std::vector<Electrodes> SchlumbergerSegments() {
 std::vector<Electrodes> DipoleSounding(bool pole) {
   std::vector<Electrodes> e;
   for (double a : {1.0, 4.0, 16.0})
-    for (double n : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) e.push_back(pole ? PoleDipole(a, n) : DipoleDipole(a, n));
+    for (double n : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0})
+      e.push_back(pole ? PoleDipole(a, n) : DipoleDipole(a, n));
   return e;
 }
 
@@ -425,8 +426,8 @@ TEST(FewLayerFitOfReadings, ErrorsFarBelowTheScatterAreSaidAndWidenTheRanges) {
   EXPECT_TRUE(understated.errorsUnderstated);
   EXPECT_GT(understated.chiSquaredPerReading, 50);
   // Scaled by the fit's chi-squared per degree of freedom, the ranges stay about as wide.
-  const double honestWidth = std::log(honest.layers[1].resistivityRange.high /
-                                      honest.layers[1].resistivityRange.low);
+  const double honestWidth =
+      std::log(honest.layers[1].resistivityRange.high / honest.layers[1].resistivityRange.low);
   const double understatedWidth = std::log(understated.layers[1].resistivityRange.high /
                                            understated.layers[1].resistivityRange.low);
   EXPECT_GT(understatedWidth, 0.5 * honestWidth);
@@ -436,9 +437,10 @@ TEST(FewLayerFitOfReadings, TheRoundingOfTheReadingsIsTheirFloor) {
   const Electrodes e = Schlumberger(10, 1);
   const std::vector<Reading> readings{{e, 123, 0}, {e, 4.56, 0}, {e, 0.0789, 0}};
   // Three significant digits each: half a unit of the third, uniform.
-  const double expected = 100 * std::sqrt((std::pow(1 / 123.0, 2) + std::pow(0.01 / 4.56, 2) +
-                                           std::pow(0.0001 / 0.0789, 2)) /
-                                          (12 * 3));
+  const double expected =
+      100 *
+      std::sqrt((std::pow(1 / 123.0, 2) + std::pow(0.01 / 4.56, 2) + std::pow(0.0001 / 0.0789, 2)) /
+                (12 * 3));
   EXPECT_NEAR(RoundingPercent(readings), expected, 1e-9 * expected);
   // A value a float holds has a float's digits.
   const std::vector<Reading> single{{e, static_cast<float>(4.56), 0}};

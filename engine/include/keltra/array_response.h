@@ -32,7 +32,7 @@ namespace keltra {
 namespace detail {
 struct GridKernel;
 struct Tails;
-}
+}  // namespace detail
 
 // The arrays' makers. Each puts the electrodes where the array's usual drawing has them, the
 // array's centre (or A for pole arrays) at 0; only the distances between electrodes matter.
