@@ -52,13 +52,13 @@ std::vector<keltra::Reading> Readings(const keltra::Earth& earth, bool errors, u
   return readings;
 }
 
-// Arg 1: spacings off the exact filter's grid (each 2 % beyond its 1/8-decade place), which
-// cannot share the kernel's samples.
+// Arg 1: spacings off the exact filter's grid (two in three 2 or 4 % beyond their 1/8-decade
+// places), which cannot share the kernel's samples.
 void BM_ArrayExactWenner25(benchmark::State& state) {
   const survey::LayeredEarth earth{kFourLayers.resistivities, kFourLayers.thicknesses};
   std::vector<double> a = WennerSpacings();
   if (state.range(0) != 0)
-    for (double& x : a) x *= 1.02;
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] *= 1 + 0.02 * static_cast<double>(i % 3);
   for (auto _ : state) benchmark::DoNotOptimize(survey::ExactWennerResponse(earth, a));
   state.SetLabel(state.range(0) != 0 ? "off the grid" : "on the 1/8-decade grid");
 }
