@@ -15,6 +15,9 @@ constexpr double kLargestFirstStep = 1.0;
 // A range's end is found within 5 % of that side's extent (so of the range), or within 0.2 %.
 constexpr double kEndTolerance = 0.1;
 constexpr double kSmallestEndTolerance = 0.002;
+// A trial's fit of the others gets this many steps: those within the threshold stop as soon as
+// they are inside it, and those beyond have come close to their best by then.
+constexpr int kProbeIterations = 30;
 
 // The range of each value over the models within `threshold`, by profiling: the value held at
 // trial levels, the others fitted again. `best` is replaced when a trial finds a better model
@@ -62,7 +65,7 @@ class Profiler {
   Trial Probe(std::size_t k, double value, Parameters p) {
     p[k] = value;
     // A model within the threshold is all a trial needs to find.
-    const double misfit = fitter_.Fit(p, k, kMaxIterations, threshold_);
+    const double misfit = fitter_.Fit(p, k, kProbeIterations, threshold_);
     if (misfit < best_.misfit * (1 - 1e-4) - 1e-9 && (!improved_ || misfit < pendingMisfit_)) {
       pending_ = p;
       pendingMisfit_ = misfit;
