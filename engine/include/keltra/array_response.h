@@ -80,9 +80,10 @@ std::vector<double> ApparentResistivities(const Earth& earth, std::span<const El
 
 /// The response at readings fixed once, for fitting: the kernel is sampled on one grid of
 /// lambda that every reading shares, 20 samples a decade, and each reading's response is a dot
-/// product with its own weights, made here once (within 3e-8 of the exact response for
-/// contrasts up to 1e4, 3e-6 up to 1e6). A reading that is a Wenner alpha array gets the same
-/// weights, and so the same numbers, as WennerResponseAtSpacings.
+/// product with its own weights, made here once. Measured against the exact response: within
+/// 3e-8 (a Wenner alpha array) and 2e-7 (any other) for contrasts up to 1e4, 3e-6 and 2e-5 up to
+/// 1e6. A reading that is a Wenner alpha array gets the same weights, and so the same numbers,
+/// as WennerResponseAtSpacings.
 ///
 /// Safe to share between threads: the const members write nothing of the object's. The forms
 /// without a Workspace make one per call; a caller that calls often keeps one per thread.
