@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -314,6 +315,32 @@ std::vector<keltra::Reading> ReadingsOf(const keltra::ArraySounding& sounding) {
   return readings;
 }
 
+// A sounding's readings share one place: the centres of their spreads (the electrodes on the line
+// between the outermost) lie within the widest spread. Readings whose centres run further along
+// the line are a profile, which a layered earth fits only as an average along it; said in words,
+// empty for a sounding.
+std::string ProfileNotSounding(const keltra::ArraySounding& sounding) {
+  double lowCentre = std::numeric_limits<double>::infinity(), highCentre = -lowCentre;
+  double widest = 0;
+  for (const keltra::ArrayReading& r : sounding.readings) {
+    const keltra::Electrodes& e = r.electrodes;
+    double low = std::min(e.a, e.m), high = std::max(e.a, e.m);
+    for (double x : {e.b, e.n})
+      if (std::isfinite(x)) low = std::min(low, x), high = std::max(high, x);
+    lowCentre = std::min(lowCentre, (low + high) / 2);
+    highCentre = std::max(highCentre, (low + high) / 2);
+    widest = std::max(widest, high - low);
+  }
+  if (!(highCentre - lowCentre > widest)) return {};
+  const char* unit = sounding.unit == kelsub::LengthUnit::kFeet ? "ft" : "m";
+  char words[200];
+  std::snprintf(words, sizeof words,
+                "the readings' centres run over %g %s along the line, more than the widest "
+                "reading spreads (%g %s): a profile, whose layers are an average along it",
+                highCentre - lowCentre, unit, widest, unit);
+  return words;
+}
+
 // The blocky or occam fit of readings into the row, its LYR file saved.
 void FitReadingsInto(const SurveyFiles& files, std::span<const keltra::Reading> readings,
                      keltra::ArrayKind array, const std::string& lyrName, const std::string& title,
@@ -378,6 +405,10 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
         const std::vector<keltra::Reading> readings = ReadingsOf(array->sounding);
         FitReadingsInto(files, readings, array->sounding.array, lyrName, array->sounding.title,
                         array->unit, command, result, step);
+        if (const std::string profile = ProfileNotSounding(array->sounding); !profile.empty()) {
+          result.message = profile + (result.message.empty() ? "" : "; ") + result.message;
+          if (result.status == Status::kOk) result.status = Status::kCheck;
+        }
         return result;
       }
       PrepareWennerSounding(array->sounding, command.metres, prepared);

@@ -129,6 +129,22 @@ TEST_F(ArraySurvey, EachMethodTakesTheArraysItCan) {
   }
 }
 
+// Readings along a line rather than about one place: a profile, fitted as an average and
+// `check`; a dipole-dipole sounding whose dipoles part about a fixed one is not.
+TEST_F(ArraySurvey, AProfileIsNoSounding) {
+  std::string profile = "xa,xb,xm,xn,rhoa\n";
+  for (int x = 0; x <= 60; x += 10)
+    profile += std::to_string(x + 2) + "," + std::to_string(x) + "," + std::to_string(x + 4) + "," +
+               std::to_string(x + 6) + ",100\n";
+  Write("ARRA7.CSV", profile);
+  const std::map<std::string, SoundingResult> rows = Interpret(Method::kBlocky);
+  EXPECT_EQ(rows.at("ARRA7.CSV").status, Status::kCheck);
+  EXPECT_EQ(rows.at("ARRA7.CSV").message,
+            "the readings' centres run over 60 m along the line, more than the widest reading "
+            "spreads (6 m): a profile, whose layers are an average along it");
+  EXPECT_EQ(rows.at("ARRA4.OHM").status, Status::kOk) << rows.at("ARRA4.OHM").message;
+}
+
 // The same points as an FLD file and as a table: the same interpretation, the same model.
 TEST_F(ArraySurvey, AWennerTableIsInterpretedAsItsFldFile) {
   std::ifstream fld(area() / "ARRA1.FLD", std::ios::binary);
