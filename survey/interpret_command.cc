@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "keltra/ascii.h"
-#include "platform/error.h"
 #include "platform/host_io.h"
 #include "survey/files/host_files.h"
 #include "survey/files/survey_directory.h"
@@ -110,7 +109,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
       if (path.empty()) return;
       try {
         WriteHostFile(path, text);
-      } catch (const platform::MachineError& e) {
+      } catch (const SurveyError& e) {
         err << kProgramName << ": cannot write " << path << ": " << ErrorInWords(e) << "\n";
         written = false;
       }

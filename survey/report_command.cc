@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include "platform/error.h"
 #include "survey/files/host_files.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
@@ -56,7 +55,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
     inputs.jsonName = std::filesystem::path(command.jsonPath).filename().string();
     try {
       inputs.interpreted = ReadInterpretationJson(command.jsonPath);
-    } catch (const platform::MachineError& e) {
+    } catch (const SurveyError& e) {
       err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e)
           << "\n";
       return 1;
@@ -87,7 +86,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
     err << kProgramName << ": no sounding or model in " << command.directory << "\n";
   try {
     WriteHostFile(command.output, HtmlReport(report));
-  } catch (const platform::MachineError& e) {
+  } catch (const SurveyError& e) {
     err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
     return 1;
   }

@@ -4,8 +4,6 @@
 #include <ostream>
 
 #include "keltra/contour_values.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
 #include "survey/files/host_files.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
@@ -26,21 +24,20 @@ bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& co
     if (!contoursPath.empty()) {
       text = ReadHostFile(contoursPath);
     } else {
-      platform::FileSystem here({}, std::filesystem::current_path());
-      text = here.readFile(mordax::kContourValuesFileName);
+      // Never waiting on one that is no file: a FIFO there holds no values, as no file.
+      text = ReadRegularHostFile(std::filesystem::current_path() / mordax::kContourValuesFileName);
     }
     holdsValues = mordax::HoldsContourValues(text);
-  } catch (const platform::MachineError& e) {
-    namespace errc = platform::errc;
-    const bool missing = e.code() == errc::kFileNotFound || e.code() == errc::kBadFileNameOrNumber;
+  } catch (const SurveyError& e) {
+    const bool missing = e.kind() == FailureKind::kNotFound;
     if (contoursPath.empty() && missing) {
       contours = mordax::PresetContourValues();
       return true;
     }
     // As MORDAX: what is there but gives no values (a directory, a file far too large or not
     // to be read) holds no contour values.
-    if (missing || (e.code() != errc::kPathFileAccessError && e.code() != errc::kFileTooLarge &&
-                    e.code() != errc::kPermissionDenied && e.code() != errc::kBadFileName)) {
+    if (missing || (e.kind() != FailureKind::kNotAFile && e.kind() != FailureKind::kTooLarge &&
+                    e.kind() != FailureKind::kDenied && e.kind() != FailureKind::kBadName)) {
       err << kProgramName << ": cannot read " << name << ": " << ErrorInWords(e) << "\n";
       return false;
     }
@@ -62,7 +59,7 @@ bool PositionsFor(const std::string& positionsPath,
   if (positionsPath.empty()) return true;
   try {
     positions = ParsePositions(ReadHostFile(positionsPath));
-  } catch (const platform::MachineError& e) {
+  } catch (const SurveyError& e) {
     err << kProgramName << ": cannot read " << positionsPath << ": " << ErrorInWords(e) << "\n";
     return false;
   } catch (const std::runtime_error& e) {
@@ -105,7 +102,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
   if (!command.jsonPath.empty()) {
     try {
       AddDepthRanges(ReadInterpretationJson(command.jsonPath), section, messages);
-    } catch (const platform::MachineError& e) {
+    } catch (const SurveyError& e) {
       err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e)
           << "\n";
       return 1;
@@ -123,7 +120,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     WriteHostFile(command.output, command.format == PictureFormat::kPng
                                       ? SectionPng(section, command.options)
                                       : SectionSvg(section, command.options));
-  } catch (const platform::MachineError& e) {
+  } catch (const SurveyError& e) {
     err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
     return 1;
   }

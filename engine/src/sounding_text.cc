@@ -77,6 +77,14 @@ void AppendLine(std::string& out, std::string_view line) {
 
 }  // namespace
 
+std::string TitleAsHeld(std::string title) {
+  if (title.size() <= kMaxTitleLength) return title;
+  title.resize(kMaxTitleLength);
+  // Blanks it then ends with would not read back from a file.
+  while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.pop_back();
+  return title;
+}
+
 std::string PointLine(float first, float second) {
   std::string line = FormatNumber(first);
   // Print zones: the next zone starts after the first number and its trailing blank.

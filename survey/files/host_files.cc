@@ -8,10 +8,30 @@
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "platform/host_io.h"
+#include "survey/files/survey_error.h"
 
 namespace survey {
 
 namespace {
+
+// The drives' failures in keltra-survey's own: the one place their numbers are read.
+SurveyError SurveyErrorOf(const platform::MachineError& error, const std::filesystem::path& file) {
+  namespace errc = platform::errc;
+  switch (error.code()) {
+    case errc::kFileNotFound: return SurveyError(FailureKind::kNotFound, file);
+    case errc::kPathNotFound: return SurveyError(FailureKind::kPathNotFound, file);
+    case errc::kPathFileAccessError: return SurveyError(FailureKind::kNotAFile, file);
+    case errc::kDiskNotReady: return SurveyError(FailureKind::kNoDirectory, file);
+    case errc::kPermissionDenied: return SurveyError(FailureKind::kDenied, file);
+    case errc::kBadFileName:
+    case errc::kBadFileNameOrNumber: return SurveyError(FailureKind::kBadName, file);
+    case errc::kFileTooLarge: return SurveyError(FailureKind::kTooLarge, file);
+    case errc::kDiskFull: return SurveyError(FailureKind::kDiskFull, file);
+    case errc::kDeviceIoError: return SurveyError(FailureKind::kIo, file);
+    default:
+      return SurveyError(FailureKind::kIo, file, "error number " + std::to_string(error.code()));
+  }
+}
 
 constexpr char kHostDrive = 'H';
 
@@ -24,8 +44,7 @@ struct OnDrive {
 OnDrive Place(const std::filesystem::path& path) {
   const std::filesystem::path absolute = std::filesystem::absolute(path);
   const std::string leaf = absolute.filename().string();
-  if (leaf.empty() || leaf == "." || leaf == "..")
-    throw platform::MachineError(platform::errc::kBadFileName, path.string());
+  if (leaf.empty() || leaf == "." || leaf == "..") throw SurveyError(FailureKind::kBadName, path);
   return {platform::FileSystem({{kHostDrive, absolute.parent_path()}}, absolute.parent_path()),
           std::string(1, kHostDrive) + ":\\" + leaf};
 }
@@ -65,13 +84,13 @@ std::string ReadToEnd(int fd, const std::filesystem::path& path, std::size_t lar
     if (got < 0) {
       const int error = errno;
       ::close(fd);
-      throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
+      throw HostFailure(error, path);
     }
     if (got == 0) break;
     contents.append(buffer, static_cast<std::size_t>(got));
     if (contents.size() > largest) {
       ::close(fd);
-      throw platform::MachineError(platform::errc::kFileTooLarge, path.string());
+      throw SurveyError(FailureKind::kTooLarge, path);
     }
   }
   ::close(fd);
@@ -82,27 +101,36 @@ std::string ReadHostFile(const std::filesystem::path& path, std::size_t largest)
   if (WrittenInPlace(path)) {
     // A pipe (the shell's <(...)) or a device, read as it streams, to the size a file may have.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-      throw platform::MachineError(platform::FileSystem::codeForErrno(errno), path.string());
+    if (fd < 0) throw HostFailure(errno, path);
     return ReadToEnd(fd, path, largest);
   }
-  OnDrive on = Place(path);
-  return on.files.readFile(on.path, largest);
+  return ReadRegularHostFile(path, largest);
 }
 
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents) {
   if (WrittenInPlace(path)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-      throw platform::MachineError(platform::FileSystem::codeForErrno(errno), path.string());
+    if (fd < 0) throw HostFailure(errno, path);
     const int error = platform::WriteAll(fd, contents);
     ::close(fd);
-    if (error != 0)
-      throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
+    if (error != 0) throw HostFailure(error, path);
     return;
   }
   OnDrive on = Place(WriteTarget(path));
-  on.files.writeFile(on.path, contents);
+  try {
+    on.files.writeFile(on.path, contents);
+  } catch (const platform::MachineError& e) {
+    throw SurveyErrorOf(e, path);
+  }
+}
+
+std::string ReadRegularHostFile(const std::filesystem::path& path, std::size_t largest) {
+  OnDrive on = Place(path);
+  try {
+    return on.files.readFile(on.path, largest);
+  } catch (const platform::MachineError& e) {
+    throw SurveyErrorOf(e, path);
+  }
 }
 
 std::optional<std::string> WhyNotWritable(const std::filesystem::path& path) {

@@ -6,13 +6,12 @@
 #include <limits>
 #include <span>
 
-#include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
 #include "keltra/resistivity_transform.h"
+#include "keltra/sounding_names.h"
 #include "keltra/wenner_filter.h"
-#include "platform/error.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/report/svg_text.h"
@@ -102,7 +101,7 @@ kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& fil
   kelsub::LayeredModelFileHeader header;
   try {
     header = ReadLayeredModelFile(files, file.fileName, model);
-  } catch (const platform::MachineError& e) {
+  } catch (const SurveyError& e) {
     throw Failure{"reading " + file.fileName + ": " + ErrorInWords(e)};
   }
   unit = header.unit;

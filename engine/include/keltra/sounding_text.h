@@ -66,6 +66,12 @@ LayeredModelFileHeader ReadLayeredModelText(std::string_view text, LayeredModel&
 /// The same into MORDAX's record, which holds up to 90 layers as read.
 LayeredModelFileHeader ReadLayeredModelText(std::string_view text, LayeredModelAsRead& model);
 
+/// The longest title the screens show on one line (MORDAX's table puts four blanks before it);
+/// a longer title read from a file is cut to it, as a typed one is.
+inline constexpr std::size_t kMaxTitleLength = 76;
+/// `title` cut to kMaxTitleLength, without the blanks the cut leaves at its end.
+std::string TitleAsHeld(std::string title);
+
 /// One line of a point or layer table without its line end: the two numbers in print zones.
 std::string PointLine(float first, float second);
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -652,16 +653,17 @@ TEST(SurveyFiles, TheDirectoryReadWhereItStandsAsKeltrasDrivesShowIt) {
   EXPECT_EQ(files.list("LYR"), (std::vector<std::string>{"AREA1.LYR", "Area2.lyr", "AREA8.LYR"}));
   EXPECT_EQ(files.read("area1.lyr"), "area1.lyr");
   EXPECT_EQ(files.read("AREA8.LYR"), "AREA5.FLD");
-  auto codeOf = [&](const char* name) {
+  auto kindOf = [&](const char* name) -> std::optional<FailureKind> {
     try {
       files.read(name);
-    } catch (const platform::MachineError& e) {
-      return e.code();
+    } catch (const SurveyError& e) {
+      EXPECT_EQ(e.file(), dir / name);
+      return e.kind();
     }
-    return 0;
+    return std::nullopt;
   };
-  EXPECT_EQ(codeOf("AREA9.LYR"), platform::errc::kFileNotFound);
-  EXPECT_EQ(codeOf("AREA7.LYR"), platform::errc::kPathFileAccessError);  // no wait on a FIFO
+  EXPECT_EQ(kindOf("AREA9.LYR"), FailureKind::kNotFound);
+  EXPECT_EQ(kindOf("AREA7.LYR"), FailureKind::kNotAFile);  // no wait on a FIFO
   // A write replaces the file of that name in whatever case it stands.
   files.write("AREA2.LYR", "new");
   EXPECT_EQ(ScriptedMachine::readHostFile(dir / "Area2.lyr"), "new");
