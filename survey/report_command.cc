@@ -41,7 +41,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
     return 2;
   }
   // A page that cannot be written is refused before the survey is read, for the reason.
-  if (const auto why = WhyNotWritable(command.output)) {
+  if (const auto why = WhyNotWritable(command.output, command.directory)) {
     err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
     return 1;
   }
@@ -85,7 +85,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   if (report.soundings.empty())
     err << kProgramName << ": no sounding or model in " << command.directory << "\n";
   try {
-    WriteHostFile(command.output, HtmlReport(report));
+    WriteHostFile(command.output, HtmlReport(report), command.directory);
   } catch (const SurveyError& e) {
     err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
     return 1;
