@@ -9,7 +9,7 @@
 
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
-#include "support/known_earths.h"
+#include "known_earths/known_earths.h"
 
 namespace keltra {
 namespace {
