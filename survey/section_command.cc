@@ -69,60 +69,65 @@ bool PositionsFor(const std::string& positionsPath,
   return true;
 }
 
-int RunSection(const SectionCommand& typed, std::ostream& err) {
+std::optional<int> OpenSurvey(const SurveyDrawingFiles& typed, std::ostream& err,
+                              OpenedSurvey& opened) {
   // The directory may be typed in another letter case than it has on the disk.
-  auto command = typed;
-  command.directory = FindSurveyDirectory(typed.directory).string();
+  opened.directory = FindSurveyDirectory(typed.directory).string();
   std::error_code ec;
-  if (!std::filesystem::is_directory(command.directory, ec)) {
-    err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
+  if (!std::filesystem::is_directory(opened.directory, ec)) {
+    err << kProgramName << ": " << opened.directory << " is not a directory\n" << UsageText();
     return 2;
   }
-  // A picture that cannot be written is refused before the survey is read, for the reason.
-  if (const auto why = WhyNotWritable(command.output, command.directory)) {
-    err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
+  // An output that cannot be written is refused before the survey is read, for the reason.
+  if (const auto why = WhyNotWritable(typed.output, opened.directory)) {
+    err << kProgramName << ": cannot write " << typed.output << ": " << *why << "\n";
     return 1;
   }
-  mordax::ContourValues contours;
-  if (!ContourValuesFor(command.contoursPath, contours, err)) return 1;
-  std::optional<std::map<std::string, double>> positions;
-  if (!PositionsFor(command.positionsPath, positions, err)) return 1;
-  if (const auto why = WhyNotReadable(command.directory)) {
-    err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
+  if (!ContourValuesFor(typed.contoursPath, opened.contours, err)) return 1;
+  if (!PositionsFor(typed.positionsPath, opened.positions, err)) return 1;
+  if (!typed.jsonPath.empty()) {
+    try {
+      opened.interpreted = ReadInterpretationJson(typed.jsonPath);
+    } catch (const SurveyError& e) {
+      err << kProgramName << ": cannot read " << typed.jsonPath << ": " << ErrorInWords(e) << "\n";
+      return 1;
+    } catch (const InterpretationJsonError& e) {
+      err << kProgramName << ": " << typed.jsonPath << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
+  if (const auto why = WhyNotReadable(opened.directory)) {
+    err << kProgramName << ": cannot read " << opened.directory << ": " << *why << "\n";
     return 1;
   }
-  const SurveyFiles files(command.directory);
-  const std::string directoryName = SurveyDirectoryName(command.directory);
-  for (const FileNotTaken& file : FilesNotTaken(command.directory, directoryName, {"LYR"},
+  opened.area = SurveyDirectoryName(opened.directory);
+  return std::nullopt;
+}
+
+int RunSection(const SectionCommand& typed, std::ostream& err) {
+  OpenedSurvey opened;
+  if (const std::optional<int> refused = OpenSurvey(typed, err, opened)) return *refused;
+  const SurveyFiles files(opened.directory);
+  const std::string& directoryName = opened.area;
+  for (const FileNotTaken& file : FilesNotTaken(opened.directory, directoryName, {"LYR"},
                                                 FindLayeredModels(files, directoryName)))
     err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason
         << "\n";
   std::vector<std::string> messages;
-  Section section = LoadSection(files, directoryName, contours, positions, messages);
-  if (!command.jsonPath.empty()) {
-    try {
-      AddDepthRanges(ReadInterpretationJson(command.jsonPath), section, messages);
-    } catch (const SurveyError& e) {
-      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e)
-          << "\n";
-      return 1;
-    } catch (const InterpretationJsonError& e) {
-      err << kProgramName << ": " << command.jsonPath << ": " << e.what() << "\n";
-      return 1;
-    }
-  }
+  Section section = LoadSection(files, directoryName, opened.contours, opened.positions, messages);
+  if (opened.interpreted) AddDepthRanges(*opened.interpreted, section, messages);
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (section.columns.empty()) {
-    err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";
+    err << kProgramName << ": no usable layered model (LYR file) in " << opened.directory << "\n";
     return 1;
   }
   try {
-    WriteHostFile(command.output,
-                  command.format == PictureFormat::kPng ? SectionPng(section, command.options)
-                                                        : SectionSvg(section, command.options),
-                  command.directory);
+    WriteHostFile(typed.output,
+                  typed.format == PictureFormat::kPng ? SectionPng(section, typed.options)
+                                                      : SectionSvg(section, typed.options),
+                  opened.directory);
   } catch (const SurveyError& e) {
-    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
+    err << kProgramName << ": cannot write " << typed.output << ": " << ErrorInWords(e) << "\n";
     return 1;
   }
   const bool leftOut = std::any_of(messages.begin(), messages.end(),
