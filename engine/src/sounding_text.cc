@@ -136,6 +136,19 @@ std::vector<std::pair<float, float>> ReadAllSoundingPoints(std::string_view text
   return points;
 }
 
+int SoundingPointCount(std::string_view text) {
+  ItemReader reader(text);
+  try {
+    reader.text();  // the title
+    reader.text();  // the unit
+  } catch (const keltra::EngineError&) {
+    return 0;
+  }
+  int items = 0;
+  for (; !reader.atEnd(); ++items) reader.number();
+  return items / 2;
+}
+
 std::string LayeredModelText(std::string_view title, std::string_view unit,
                              const LayeredModel& model) {
   std::string out;

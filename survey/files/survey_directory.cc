@@ -171,12 +171,12 @@ SurveyError FileEndsEarlyOf(std::string_view name, std::string_view text,
 
 namespace {
 
+// The text of the file `name` through the engine's reader `read`, the title held as KELTRA
+// holds it, so a title line of a megabyte is not written back into a model.
 template <typename Read>
-auto ReadText(const SurveyFiles& files, std::string_view name, Read read) {
-  const std::string text = files.read(name);
+auto ParseText(std::string_view name, std::string_view text, Read read) {
   try {
     auto header = read(text);
-    // Held as KELTRA holds it, so a title line of a megabyte is not written back into a model.
     header.title = kelsub::TitleAsHeld(std::move(header.title));
     return header;
   } catch (const keltra::EngineError& e) {
@@ -187,24 +187,30 @@ auto ReadText(const SurveyFiles& files, std::string_view name, Read read) {
 
 }  // namespace
 
+kelsub::SoundingFileHeader ParseSoundingFile(std::string_view name, std::string_view text,
+                                             kelsub::PointArray& spacings,
+                                             kelsub::PointArray& resistivities) {
+  return ParseText(name, text, [&](std::string_view t) {
+    return kelsub::ReadSoundingText(t, spacings, resistivities);
+  });
+}
+
 kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
                                             kelsub::PointArray& spacings,
                                             kelsub::PointArray& resistivities) {
-  return ReadText(files, name, [&](std::string_view text) {
-    return kelsub::ReadSoundingText(text, spacings, resistivities);
-  });
+  return ParseSoundingFile(name, files.read(name), spacings, resistivities);
 }
 
 kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
                                                     kelsub::LayeredModelAsRead& model) {
-  return ReadText(files, name,
-                  [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
+  return ParseText(name, files.read(name),
+                   [&](std::string_view t) { return kelsub::ReadLayeredModelText(t, model); });
 }
 
 kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
                                                     kelsub::LayeredModel& model) {
-  return ReadText(files, name,
-                  [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
+  return ParseText(name, files.read(name),
+                   [&](std::string_view t) { return kelsub::ReadLayeredModelText(t, model); });
 }
 
 void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,

@@ -49,6 +49,10 @@ SurveyError FileEndsEarlyOf(std::string_view name, std::string_view text,
 kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
                                             kelsub::PointArray& spacings,
                                             kelsub::PointArray& resistivities);
+/// The same of the text already read of the file `name`.
+kelsub::SoundingFileHeader ParseSoundingFile(std::string_view name, std::string_view text,
+                                             kelsub::PointArray& spacings,
+                                             kelsub::PointArray& resistivities);
 kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
                                                     kelsub::LayeredModelAsRead& model);
 kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,

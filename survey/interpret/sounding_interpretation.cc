@@ -75,17 +75,18 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
   std::string unitLine;
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
+    const std::string text = files.read(file.fileName);
     kelsub::SoundingFileHeader header =
         file.digitized
-            ? ReadSoundingFile(files, file.fileName, s.digitizedSpacings, s.digitizedResistivities)
-            : ReadSoundingFile(files, file.fileName, s.spacings, s.resistivities);
+            ? ParseSoundingFile(file.fileName, text, s.digitizedSpacings, s.digitizedResistivities)
+            : ParseSoundingFile(file.fileName, text, s.spacings, s.resistivities);
     s.title = header.title;
     s.pointCount = header.pointCount;
     s.resistivityCount = header.pointCount;
     unitLine = header.unit;
     prepared.pointsInFile = header.pointCount;
     if (header.pointCount == kelsub::kMaxPoints)
-      prepared.pointsInFile = PointsInSoundingText(files.read(file.fileName));
+      prepared.pointsInFile = kelsub::SoundingPointCount(text);
   } catch (const SurveyError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error));
   }

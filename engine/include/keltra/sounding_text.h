@@ -47,6 +47,11 @@ SoundingFileHeader ReadSoundingText(std::string_view text, PointArray& spacings,
 /// kTextEndsEarly as it does.
 std::vector<std::pair<float, float>> ReadAllSoundingPoints(std::string_view text);
 
+/// How many points a sounding file's text holds, however many: the whole pairs after its title
+/// and unit, a spacing without its reading at the end not counted; 0 for a text that ends
+/// before its unit. Throws nothing.
+int SoundingPointCount(std::string_view text);
+
 /// A layered-model file's text (LYR): title, unit of the depths, layer count, then one line of
 /// depth and resistivity per layer.
 std::string LayeredModelText(std::string_view title, std::string_view unit,
