@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "kelsub/sounding_file.h"
 #include "keltra/exact_response.h"
+#include "keltra/sounding_text.h"
 #include "keltra/wenner_filter.h"
 
 namespace survey_fixture {
