@@ -1,8 +1,8 @@
 #pragma once
 
 // Files named on the command line (the CSV, the section, the positions and contour values):
-// host paths, read and written through the programs' own file system, so a write is atomic
-// and a name that is no plain file is refused as there.
+// host paths, read and written by the rules of KELTRA's drives (a name in any letter case, an
+// atomic write, a name that is no plain file refused), without a drive letter.
 
 #include <filesystem>
 #include <optional>
