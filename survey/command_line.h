@@ -27,11 +27,12 @@ struct SurveyDrawingFiles {
   std::string positionsPath;  // empty: columns in order of sounding number
   std::string contoursPath;   // empty: "contval.dat" in the working directory, or the presets
   std::string jsonPath;       // empty: the LYR files alone; else interpret's JSON
+  bool force = false;         // -o may write over a file that is not what the command writes
 };
 
 struct SectionCommand : SurveyDrawingFiles {
   PictureFormat format = PictureFormat::kPng;
-  SectionOptions options;  // --depth, --title (UTF-8), --range, --width
+  SectionOptions options;  // --depth, --title (UTF-8), --range, --width, --height
 };
 
 struct ReportCommand : SurveyDrawingFiles {

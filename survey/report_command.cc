@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "survey/files/host_files.h"
+#include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/report/html_report.h"
@@ -34,7 +35,8 @@ std::string ReportDate() {
 
 int RunReport(const ReportCommand& typed, std::ostream& err) {
   OpenedSurvey opened;
-  if (const std::optional<int> refused = OpenSurvey(typed, err, opened)) return *refused;
+  if (const std::optional<int> refused = OpenSurvey(typed, OutputKind::kHtmlReport, err, opened))
+    return *refused;
   ReportInputs inputs;
   inputs.title = typed.title;
   inputs.date = ReportDate();
@@ -43,6 +45,9 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   inputs.positions = std::move(opened.positions);
   if (opened.interpreted) {
     inputs.jsonName = std::filesystem::path(typed.jsonPath).filename().string();
+    std::error_code modifiedError;
+    const auto modified = std::filesystem::last_write_time(typed.jsonPath, modifiedError);
+    if (!modifiedError) inputs.jsonModified = modified;
     inputs.interpreted = std::move(*opened.interpreted);
   }
   const std::string& directory = opened.directory;
@@ -69,6 +74,12 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   const auto failed =
       std::count_if(report.soundings.begin(), report.soundings.end(),
                     [](const ReportSounding& s) { return s.status == Status::kFailed; });
+  const auto stale = std::count_if(report.soundings.begin(), report.soundings.end(),
+                                   [](const ReportSounding& s) { return s.stale; });
+  if (stale > 0)
+    err << kProgramName << ": " << stale << " of " << report.soundings.size()
+        << " soundings have stale figures in " << inputs.jsonName
+        << ": marked check, their panels say why\n";
   if (failed > 0)
     err << kProgramName << ": " << failed << " of " << report.soundings.size()
         << " soundings failed; their panels say why\n";

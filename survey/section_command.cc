@@ -5,6 +5,7 @@
 
 #include "keltra/contour_values.h"
 #include "survey/files/host_files.h"
+#include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/sounding_interpretation.h"
@@ -69,13 +70,21 @@ bool PositionsFor(const std::string& positionsPath,
   return true;
 }
 
-std::optional<int> OpenSurvey(const SurveyDrawingFiles& typed, std::ostream& err,
-                              OpenedSurvey& opened) {
+std::optional<int> OpenSurvey(const SurveyDrawingFiles& typed, OutputKind outputKind,
+                              std::ostream& err, OpenedSurvey& opened) {
   // The directory may be typed in another letter case than it has on the disk.
   opened.directory = FindSurveyDirectory(typed.directory).string();
   std::error_code ec;
   if (!std::filesystem::is_directory(opened.directory, ec)) {
     err << kProgramName << ": " << opened.directory << " is not a directory\n" << UsageText();
+    return 2;
+  }
+  const OutputFile output[] = {{"-o", typed.output, outputKind}};
+  const InputFile read[] = {{"--positions", typed.positionsPath},
+                            {"--contours", typed.contoursPath},
+                            {"--json", typed.jsonPath}};
+  if (const auto why = WhyNotWriteOver(opened.directory, output, read, typed.force)) {
+    err << kProgramName << ": " << *why << "\n";
     return 2;
   }
   // An output that cannot be written is refused before the survey is read, for the reason.
@@ -106,7 +115,8 @@ std::optional<int> OpenSurvey(const SurveyDrawingFiles& typed, std::ostream& err
 
 int RunSection(const SectionCommand& typed, std::ostream& err) {
   OpenedSurvey opened;
-  if (const std::optional<int> refused = OpenSurvey(typed, err, opened)) return *refused;
+  if (const std::optional<int> refused = OpenSurvey(typed, OutputKind::kPicture, err, opened))
+    return *refused;
   const SurveyFiles files(opened.directory);
   const std::string& directoryName = opened.area;
   for (const FileNotTaken& file : FilesNotTaken(opened.directory, directoryName, {"LYR"},
@@ -117,7 +127,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
   Section section = LoadSection(files, directoryName, opened.contours, opened.positions, messages);
   if (opened.interpreted) AddDepthRanges(*opened.interpreted, section, messages);
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
-  if (section.columns.empty()) {
+  if (section.ModelCount() == 0) {
     err << kProgramName << ": no usable layered model (LYR file) in " << opened.directory << "\n";
     return 1;
   }
