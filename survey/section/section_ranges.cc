@@ -38,6 +38,15 @@ void MarkOpenRanges(const std::vector<LayerValues>& layers, SectionColumn& colum
 
 }  // namespace
 
+std::vector<LayerValues> WholeLayersOf(const SectionColumn& column) {
+  std::vector<LayerValues> parts(column.resistivities.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i].resistivity = column.resistivities[i];
+    if (i < column.depths.size()) parts[i].bottom = column.depths[i];
+  }
+  return WholeLayers(parts);
+}
+
 void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section& section,
                     std::vector<std::string>& messages) {
   std::map<std::string, const InterpretedSounding*> byBase;
@@ -52,14 +61,10 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
       continue;
     // The column's depths are the file's, or in metres when the section turned feet into
     // metres; its layers are the file's parts, joined as interpret saved them.
-    std::vector<LayerValues> parts(column.resistivities.size());
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      parts[i].resistivity = column.resistivities[i];
-      if (i < column.depths.size()) parts[i].bottom = column.depths[i];
-    }
+    const std::vector<LayerValues> whole = WholeLayersOf(column);
     std::optional<double> scale;
     for (double candidate : {1.0, kMetresPerFoot})
-      if (!scale && SameLayers(parts, told, 1 / candidate)) scale = candidate;
+      if (!scale && SameLayers(whole, told, 1 / candidate)) scale = candidate;
     if (!scale) {
       messages.push_back("no depth ranges for " + column.fileName + ": its model is not the one " +
                          found->second->file + " has in the JSON file");
