@@ -7,8 +7,8 @@
 #include <limits>
 #include <tuple>
 
-#include "kelsub/sounding_file.h"
 #include "keltra/exact_response.h"
+#include "keltra/sounding_text.h"
 #include "keltra/wenner_filter.h"
 
 namespace survey_fixture {
