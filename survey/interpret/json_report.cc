@@ -83,7 +83,11 @@ std::string FormatJson(std::span<const SoundingResult> results, const InterpretC
           interpreted ? Optional(r.rangeThresholdChiSquared) : json(nullptr)},
          {"range_threshold_percent",
           interpreted ? Optional(r.rangeThresholdPercent) : json(nullptr)},
-         {"readings", readings}});
+         {"readings", readings},
+         {"x", Optional(r.x)},
+         {"y", Optional(r.y)},
+         {"elevation", Optional(r.elevation)},
+         {"date", r.date.empty() ? json(nullptr) : json(r.date)}});
   }
   // Texts from files need not be UTF-8: bytes that are not are replaced, not refused.
   return soundings.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -371,6 +371,10 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
       result.title = array->sounding.title;
       result.array = keltra::ArrayName(array->sounding.array);
       result.points = static_cast<int>(array->sounding.readings.size());
+      result.x = array->sounding.x;
+      result.y = array->sounding.y;
+      result.elevation = array->sounding.elevation;
+      result.date = array->sounding.date;
       const bool wenner = array->sounding.array == keltra::ArrayKind::kWenner;
       if (command.method == Method::kSmooth && !wenner)
         throw SoundingFailure("the smooth method is KELTRA's Wenner filter and cannot take " +

@@ -47,6 +47,10 @@ struct SoundingResult {
   /// of its ranges in the same measure (or, without errors, in RMS per cent).
   std::optional<double> chiSquaredPerReading, rangeThresholdChiSquared, rangeThresholdPercent;
   std::vector<ReadingFit> readings;  // what the model was fitted or checked against
+  /// Where and when the sounding was made, as a sounding file of any array says (its x, y,
+  /// elevation and date); none for FLD and DGT files.
+  std::optional<double> x, y, elevation;
+  std::string date;
 };
 
 /// The status rule: `check` when either misfit is above 5 %, or the exact one is more than 2

@@ -197,6 +197,9 @@ TEST_F(ArraySurvey, TheJsonTellsTheArrayChiSquaredAndEachReading) {
   EXPECT_TRUE(json[0]["readings"][0]["segment"].is_null());
   const nlohmann::json& s = json[1];
   EXPECT_EQ(s["array"], "schlumberger");
+  EXPECT_EQ(s["x"], 120);  // the file's "# x: 120"
+  EXPECT_TRUE(s["y"].is_null());
+  EXPECT_TRUE(json[0]["x"].is_null());
   EXPECT_LT(s["chi2"].get<double>(), 0.01);
   EXPECT_GT(s["range_threshold_chi2"].get<double>(), s["chi2"].get<double>());
   ASSERT_EQ(s["readings"].size(), 15u);

@@ -240,10 +240,11 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
   for (const nlohmann::ordered_json& s : json) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : s.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "file", "title", "method", "status", "message", "points", "rms_percent",
-                        "exact_rms_percent", "layers", "options", "chi2", "array",
-                        "range_threshold_chi2", "range_threshold_percent", "readings"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{
+                  "file", "title", "method", "status", "message", "points", "rms_percent",
+                  "exact_rms_percent", "layers", "options", "chi2", "array", "range_threshold_chi2",
+                  "range_threshold_percent", "readings", "x", "y", "elevation", "date"}));
     EXPECT_EQ(s["method"], "blocky");
     byFile[s["file"]] = s;
   }
