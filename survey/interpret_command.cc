@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "keltra/ascii.h"
 #include "platform/error.h"
 #include "platform/host_io.h"
+#include "platform/temporary_files.h"
 #include "survey/host_files.h"
 #include "survey/json_report.h"
 #include "survey/parallel_runner.h"
@@ -143,14 +145,20 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
       err << line << std::flush;
     };
   }
-  RunInParallel(
-      soundings.size(), workers,
-      [&](std::size_t item, int worker) {
-        (void)worker;  // the workers share the directory and nothing else
-        results[item] = InterpretSoundingFile(listing, soundings[item], command);
-        ++soundingsDone;
-      },
-      progress);
+  {
+    // A signal waits for the workers: none is stopped in the middle of a write, and none starts
+    // one after it; then what is left is removed and the run ends by the signal.
+    platform::HeldSignals signals;
+    const bool whole = RunInParallel(
+        soundings.size(), workers,
+        [&](std::size_t item, int worker) {
+          (void)worker;  // the workers share the directory and nothing else
+          results[item] = InterpretSoundingFile(listing, soundings[item], command);
+          ++soundingsDone;
+        },
+        progress, [&](std::chrono::milliseconds wait) { return signals.wait(wait); });
+    if (!whole || signals.wait(std::chrono::milliseconds(0))) signals.endBySignal();
+  }
   progressShowing = false;
   if (showProgress) err << "\r" << std::string(widest, ' ') << "\r" << std::flush;
   soundingsInRun = 0;
