@@ -82,8 +82,10 @@ void ReportInterruptedRun() {
   platform::WriteAll(2, count == 1 ? " sounding\n" : " soundings\n");
 }
 
-int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& err,
+int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& terminal,
                  bool showProgress) {
+  // Every message, not the progress line, with its control characters shown.
+  PrintableLines err(terminal);
   // The directory may be typed in another letter case than it has on the disk.
   auto command = typed;
   command.directory = FindSurveyDirectory(typed.directory).string();
@@ -139,10 +141,10 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   ProgressCallback progress;
   std::size_t widest = 0;  // the longest progress line, which the clearing must cover
   if (showProgress) {
-    progress = [&err, &widest](std::size_t done, std::size_t count, double seconds) {
+    progress = [&terminal, &widest](std::size_t done, std::size_t count, double seconds) {
       const std::string line = ProgressLine(done, count, seconds);
       widest = std::max(widest, line.size());
-      err << line << std::flush;
+      terminal << line << std::flush;
     };
   }
   {
@@ -160,7 +162,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
     if (!whole || signals.wait(std::chrono::milliseconds(0))) signals.endBySignal();
   }
   progressShowing = false;
-  if (showProgress) err << "\r" << std::string(widest, ' ') << "\r" << std::flush;
+  if (showProgress) terminal << "\r" << std::string(widest, ' ') << "\r" << std::flush;
   soundingsInRun = 0;
 
   out << FormatTable(results) << std::flush;

@@ -33,7 +33,9 @@ std::string ReportDate() {
   return text;
 }
 
-int RunReport(const ReportCommand& typed, std::ostream& err) {
+int RunReport(const ReportCommand& typed, std::ostream& terminal) {
+  // Every message with its control characters shown: a JSON value or a file's name may hold any.
+  PrintableLines err(terminal);
   ReportCommand command = typed;
   command.directory = FindSurveyDirectory(typed.directory).string();
   std::error_code ec;
@@ -50,7 +52,8 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   inputs.title = command.title;
   inputs.date = ReportDate();
   inputs.range = command.range;
-  if (!ContourValuesFor(command.contoursPath, inputs.contours, err)) return 1;
+  if (const int status = ContourValuesFor(command.contoursPath, inputs.contours, err))
+    return status;
   if (!PositionsFor(command.positionsPath, inputs.positions, err)) return 1;
   if (!command.jsonPath.empty()) {
     inputs.jsonName = std::filesystem::path(command.jsonPath).filename().string();

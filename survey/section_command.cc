@@ -17,13 +17,18 @@
 
 namespace survey {
 
-bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
-                      std::ostream& err) {
+int ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
+                     std::ostream& err) {
   const std::string name = contoursPath.empty() ? mordax::kContourValuesFileName : contoursPath;
   std::string text;
   bool holdsValues = false;
   try {
     if (!contoursPath.empty()) {
+      // The file named is the one wanted: what cannot be read is said, not put by for presets.
+      if (const auto why = WhyNotRegularFile(contoursPath)) {
+        err << kProgramName << ": cannot read " << name << ": " << *why << "\n";
+        return 2;
+      }
       text = ReadHostFile(contoursPath);
     } else {
       platform::FileSystem here({}, std::filesystem::current_path());
@@ -35,26 +40,27 @@ bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& co
     const bool missing = e.code() == errc::kFileNotFound || e.code() == errc::kBadFileNameOrNumber;
     if (contoursPath.empty() && missing) {
       contours = mordax::PresetContourValues();
-      return true;
+      return 0;
     }
-    // As MORDAX: what is there but gives no values (a directory, a file far too large or not
-    // to be read) holds no contour values.
-    if (missing || (e.code() != errc::kPathFileAccessError && e.code() != errc::kFileTooLarge &&
-                    e.code() != errc::kPermissionDenied && e.code() != errc::kBadFileName)) {
+    // As MORDAX: a contval.dat that is there but gives no values (a directory, a file far too
+    // large or not to be read) holds no contour values.
+    if (!contoursPath.empty() || missing ||
+        (e.code() != errc::kPathFileAccessError && e.code() != errc::kFileTooLarge &&
+         e.code() != errc::kPermissionDenied && e.code() != errc::kBadFileName)) {
       err << kProgramName << ": cannot read " << name << ": " << ErrorInWords(e) << "\n";
-      return false;
+      return contoursPath.empty() ? 1 : 2;
     }
   }
   if (!holdsValues) {
     err << kProgramName << ": " << name << " holds no contour values: using the presets\n";
     contours = mordax::PresetContourValues();
-    return true;
+    return 0;
   }
   contours = mordax::ParseContourValues(text);
   if (mordax::KeepValuesInOrder(contours))
     err << kProgramName << ": contour values out of order: using the first " << contours.count
         << "\n";
-  return true;
+  return 0;
 }
 
 bool PositionsFor(const std::string& positionsPath,
@@ -72,7 +78,9 @@ bool PositionsFor(const std::string& positionsPath,
   return true;
 }
 
-int RunSection(const SectionCommand& typed, std::ostream& err) {
+int RunSection(const SectionCommand& typed, std::ostream& terminal) {
+  // Every message with its control characters shown: a JSON value or a file's name may hold any.
+  PrintableLines err(terminal);
   // The directory may be typed in another letter case than it has on the disk.
   auto command = typed;
   command.directory = FindSurveyDirectory(typed.directory).string();
@@ -87,7 +95,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     return 1;
   }
   mordax::ContourValues contours;
-  if (!ContourValuesFor(command.contoursPath, contours, err)) return 1;
+  if (const int status = ContourValuesFor(command.contoursPath, contours, err)) return status;
   std::optional<std::map<std::string, double>> positions;
   if (!PositionsFor(command.positionsPath, positions, err)) return 1;
   if (const auto why = WhyNotReadable(command.directory)) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/error.h"
@@ -160,6 +162,27 @@ std::optional<std::string> WhyNotWritable(const std::filesystem::path& path,
   if (fs::is_directory(absolute, ec)) return "it is a directory";
   // The file is written beside itself and renamed, so its directory must take new files.
   if (::access(directory.c_str(), W_OK | X_OK) != 0) return std::string("permission denied");
+  return std::nullopt;
+}
+
+std::optional<std::string> WhyNotRegularFile(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    switch (errno) {
+      case ENOENT:
+        return std::string(::lstat(path.c_str(), &status) == 0 ? "a broken link"
+                                                               : "it does not exist");
+      case ELOOP: return std::string("its links lead round in a loop");
+      case EACCES: return std::string("permission denied");
+      case ENOTDIR: return std::string("a directory on its path is a file");
+      default: return std::string(std::strerror(errno));
+    }
+  }
+  if (S_ISDIR(status.st_mode)) return std::string("it is a directory");
+  if (S_ISFIFO(status.st_mode)) return std::string("it is a pipe or FIFO, not a regular file");
+  if (S_ISSOCK(status.st_mode)) return std::string("it is a socket, not a regular file");
+  if (!S_ISREG(status.st_mode)) return std::string("it is a device, not a regular file");
+  if (::access(path.c_str(), R_OK) != 0) return std::string("permission denied");
   return std::nullopt;
 }
 

@@ -36,6 +36,11 @@ void WriteHostFile(const std::filesystem::path& path, std::string_view contents,
 std::optional<std::string> WhyNotWritable(const std::filesystem::path& path,
                                           const std::filesystem::path& survey = {});
 
+/// Why `path` cannot be read as a regular file, in words ("it does not exist", "it is a FIFO,
+/// not a regular file", "its links lead round in a loop", "permission denied"); none when it can
+/// be opened. For a file the user names that must be a file: a FIFO nobody writes would wait.
+std::optional<std::string> WhyNotRegularFile(const std::filesystem::path& path);
+
 /// Why a directory cannot be listed, in words ("permission denied"); none when it can be.
 std::optional<std::string> WhyNotReadable(const std::filesystem::path& directory);
 

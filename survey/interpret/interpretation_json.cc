@@ -127,6 +127,8 @@ std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text) 
 }
 
 std::vector<InterpretedSounding> ReadInterpretationJson(const std::string& path) {
+  if (const auto why = WhyNotRegularFile(path))
+    throw InterpretationJsonError("cannot read: " + *why);
   std::string text;
   try {
     text = ReadHostFile(path, kMaxInterpretationJsonBytes);
