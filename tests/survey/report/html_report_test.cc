@@ -207,26 +207,78 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   EXPECT_EQ(smooth[0].options, (InterpretedOptions{"", 8.0, {}, {}, false}));
 }
 
-TEST(InterpretationJson, TheFileOfALargeSurveyIsReadBackAndOnlyOneBeyondAnySurveyRefused) {
+// Interpret's own JSON of a survey far beyond the 11 000 soundings that once were refused is
+// read back as it streams; what interpret cannot write is refused for what it is, however
+// little or much of it there is, and for the sounding it stands in.
+TEST(InterpretationJson, AnyOfInterpretsOwnIsReadBackAndWhatItCannotWriteRefused) {
   SoundingResult one;
   one.file = "NORT1.FLD";
+  one.title = "NORTH VALLEY";
+  one.method = Method::kBlocky;
   one.status = Status::kOk;
-  const SoundingResult results[] = {one, one};
+  one.points = 19;
+  one.layers = 3;
+  one.rmsPercent = one.exactRmsPercent = 1.25;
+  one.layerValues = {{100, 95, 104, 2, 1.8, 2.3, {}},
+                     {10, 9, 11, 12, 10, 14, {}},
+                     {500, 300, 1e6, {}, {}, {}, {"resistivity_max"}}};
+  const std::vector<SoundingResult> survey(20000, one);
   const fs::path file =
       fs::temp_directory_path() / ("keltra-json-test-" + std::to_string(getpid()) + ".json");
-  // Over the 1 MB of a sounding file, as the JSON of some two hundred soundings is.
-  platform::ScriptedMachine::writeHostFile(
-      file, FormatJson(results, InterpretCommand{}) + std::string(3 << 20, ' '));
-  EXPECT_EQ(ReadInterpretationJson(file.string()).size(), 2u);
-  fs::resize_file(file, kMaxInterpretationJsonBytes + 1);
-  try {
-    ReadInterpretationJson(file.string());
-    ADD_FAILURE() << "a file over the bound was read";
-  } catch (const InterpretationJsonError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "larger than 64 MB, more than interpret writes for any survey");
-  }
+  platform::ScriptedMachine::writeHostFile(file, FormatJson(survey, InterpretCommand{}));
+  const std::vector<InterpretedSounding> read = ReadInterpretationJson(file.string());
   fs::remove(file);
+  ASSERT_EQ(read.size(), survey.size());
+  EXPECT_EQ(read.back().layers.size(), 3u);
+  EXPECT_EQ(read.back().layers[2].resistivityMax, 1e6);
+
+  auto repeated = [](const std::string& piece, std::size_t times, const std::string& separator) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += (i ? separator : "") + piece;
+    return text;
+  };
+  const std::string layer = R"({"resistivity": 10, "bottom": 1})";
+  const std::pair<std::string, std::string> refused[] = {
+      {R"([{"file": "A.FLD", "options": {"layers": 4294967299}}])", "neither \"auto\" nor a count"},
+      {R"([{"file": "A.FLD", "points": 4294967299}])", "(A.FLD): \"points\" is not a count"},
+      {R"([{"file": "A.FLD", "rms_percent": 1e400}])",
+       "sounding 1 of the JSON (A.FLD): \"rms_percent\" is 1e400, beyond any number"},
+      {R"([{"file": "A.FLD", "title": "a", "title": "b"}])", "\"title\" twice in one object"},
+      {R"([{"file": "A.FLD"}, {"file": "B\u001b.FLD"}])",
+       "sounding 2 of the JSON (B\x1b.FLD): \"file\" is no name of a sounding file"},
+      {R"([{"file": "A.FLD", "message": ")" + std::string(501, 'm') + R"("}])",
+       "a message longer than 500 characters"},
+      {R"([{"file": "A.FLD", "title": ")" + std::string(77, 't') + R"("}])", "a title longer"},
+      {R"([{"file": "A.FLD", "status": "fine"}])", "\"status\" is none of"},
+      {R"([{"file": "A.FLD", "layers": [)" + repeated(layer, 46, ",") + "]}]",
+       "more than 45 layers, more than a LYR file holds"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 10, "bottom": 5},
+          {"resistivity": 10, "bottom": 3}, {"resistivity": 10}]}])",
+       "the depths do not increase: layer 2's bottom 3.0 is not below 5.0"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 10}, {"resistivity": 10}]}])",
+       "layer 1 has no \"bottom\""},
+      {R"([{"file": "A.FLD", "method": "blocky", "layers": [{"resistivity": 2e6}]}])",
+       "resistivity is beyond the limits of the fit (0.001 to 1000000.0)"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 1e-300}]}])", "beyond the limits"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 10, "resistivity_min": 20}]}])",
+       "outside its own range"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 10, "unbounded": ["top"]}]}])",
+       "\"unbounded\" names \"top\", no end of a range"},
+      {"[{\"file\": \"A.FLD\", \"extra\": " + std::string(40, '[') + std::string(40, ']') + "}]",
+       "nested deeper than interpret writes"},
+      // Small objects by the hundred thousand, a few bytes each: not what interpret writes.
+      {"[" + repeated(R"({"file":"A.FLD"})", 200000, ",") + "]",
+       "more soundings than interpret writes in"},
+  };
+  for (const auto& [text, why] : refused) {
+    try {
+      ParseInterpretationJson(text);
+      ADD_FAILURE() << "took " << text.substr(0, 100);
+    } catch (const InterpretationJsonError& e) {
+      EXPECT_NE(std::string(e.what()).find(why), std::string::npos)
+          << text.substr(0, 100) << ": " << e.what();
+    }
+  }
 }
 
 // The fixture's survey, interpreted as `interpret` does it (its LYR files saved).
