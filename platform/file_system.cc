@@ -346,7 +346,13 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
   beforeOperation();
   Resolved r = resolve(path);
   if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
-  fs::path full = r.parent / r.leaf;
+  const fs::path full = r.parent / r.leaf;
+  ReplaceFileAtomically(full, contents, [&] { fault(FileOperation::kWrite, full); });
+}
+
+void ReplaceFileAtomically(const fs::path& full, std::string_view contents,
+                           const std::function<void()>& beforeReplace) {
+  const fs::path parent = full.parent_path();
   // A link is replaced, never followed, whatever it names: so nothing is written outside a drive
   // by a link planted in it.
   std::error_code linkError;
@@ -362,13 +368,13 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
   // before it exists, so that a signal ending the program removes it whenever it comes, and
   // locked while it is written, so that no clean-up elsewhere takes it for abandoned. It is made
   // no more open than the file it replaces, so a private file is never readable on the way.
-  RemoveAbandonedTemporaryFiles(r.parent);
+  RemoveAbandonedTemporaryFiles(parent);
   fs::path temp;
   int fd = -1;
   int slot = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = r.parent / TemporaryFileName(static_cast<long>(::getpid()),
-                                        temporaryCount.fetch_add(1, std::memory_order_relaxed));
+    temp = parent / TemporaryFileName(static_cast<long>(::getpid()),
+                                      temporaryCount.fetch_add(1, std::memory_order_relaxed));
     slot = NoteTemporaryFile(temp.native());
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                 replacing ? (replaced.st_mode & 0777) : 0644);
@@ -408,7 +414,7 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
     abandon();
   }
   try {
-    fault(FileOperation::kWrite, full);
+    if (beforeReplace) beforeReplace();
   } catch (...) {
     ::close(fd);
     removeTemp();

@@ -43,7 +43,12 @@ constexpr std::size_t kHeldForAnyFile = std::size_t{1} << 20;
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-std::size_t Characters(const std::string& text) { return DecodeUtf8(text).size(); }
+// The characters of a text the parser found valid UTF-8: its bytes that begin one.
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0u) != 0x80u;
+  }));
+}
 
 // Heap bytes a text holds beyond its own record (none while it fits the short-text buffer).
 std::size_t HeapOf(const std::string& text) {
