@@ -641,14 +641,18 @@ TEST_F(ReportTest, NoSvgAttributeOfThePageIsEverNotANumber) {
       (area() / "NORT7.FLD").string(),
       survey_fixture::SoundingFileText("NORTH VALLEY 7", "METERS", {1, 2, 3, 5, 8},
                                        {40, -12, 0, 30, 25}));
+  // Beyond what the JSON reader takes (it refuses such values): made here, as a caller might.
   inputs.jsonName = "odd.json";
-  inputs.interpreted = ParseInterpretationJson(R"([
-    {"file": "NORT1.FLD", "title": "", "method": "blocky", "status": "ok", "message": "",
-     "points": 19, "rms_percent": 1, "exact_rms_percent": 1,
-     "layers": [{"resistivity": 1e-300, "bottom": 1e-300},
-                {"resistivity": 1e300, "bottom": 1e300},
-                {"resistivity": 10}]}
-  ])");
+  InterpretedSounding odd;
+  odd.file = "NORT1.FLD";
+  odd.method = "blocky";
+  odd.status = "ok";
+  odd.points = 19;
+  odd.rmsPercent = odd.exactRmsPercent = 1;
+  odd.layers = {{1e-300, {}, {}, 1e-300, {}, {}, {}},
+                {1e300, {}, {}, 1e300, {}, {}, {}},
+                {10, {}, {}, {}, {}, {}, {}}};
+  inputs.interpreted = {odd};
   const SurveyReport report = Gather();
   const std::string html = HtmlReport(report);
   const std::regex attribute("[a-z-]+=\"([^\"]*)\"");
