@@ -30,6 +30,10 @@ struct SectionCommand {
   bool force = false;         // -o may write over a file that is not a section picture
 };
 
+/// Which soundings the report gives a panel of their own: every one, those whose status is
+/// check or failed, or none (the section, pseudosection and table are always for all).
+enum class Panels { kAll, kCheck, kNone };
+
 struct ReportCommand {
   std::string directory;
   std::string output;         // the HTML file
@@ -39,6 +43,7 @@ struct ReportCommand {
   std::string contoursPath;
   std::optional<std::pair<double, double>> range;  // the colour scale, ohm-m
   bool force = false;                              // -o may write over a file that is not a report
+  Panels panels = Panels::kAll;                    // which soundings get a panel
 };
 
 struct CommandLine {

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
                                     platform::StandardErrorIsTerminal());
       case survey::CommandLine::Action::kSection:
         return survey::RunSection(line.section, std::cerr);
-      case survey::CommandLine::Action::kReport: return survey::RunReport(line.report, std::cerr);
+      case survey::CommandLine::Action::kReport:
+        return survey::RunReport(line.report, std::cerr, platform::StandardErrorIsTerminal());
     }
   } catch (const std::exception& error) {
     std::cerr << survey::kProgramName << ": " << survey::PrintableName(error.what()) << "\n";

@@ -1,6 +1,7 @@
 #include "survey/report_command.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
+#include "survey/interpret/report.h"
 #include "survey/report/html_report.h"
 #include "survey/report/report_gathering.h"
 #include "survey/section_command.h"
@@ -34,7 +36,7 @@ std::string ReportDate() {
   return text;
 }
 
-int RunReport(const ReportCommand& typed, std::ostream& terminal) {
+int RunReport(const ReportCommand& typed, std::ostream& terminal, bool showProgress) {
   // Every message with its control characters shown: a JSON value or a file's name may hold any.
   PrintableLines err(terminal);
   ReportCommand command = typed;
@@ -95,17 +97,64 @@ int RunReport(const ReportCommand& typed, std::ostream& terminal) {
     for (const FileNotTaken& file : FilesNotTaken(command.directory, area, extensions, taken))
       err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason
           << "\n";
+  // Progress as interpret shows it: a line on a terminal, redrawn some ten times a second.
+  std::size_t widest = 0;
+  auto lastDrawn = std::chrono::steady_clock::now();
+  auto progress = [&](const char* what, std::size_t done, std::size_t count) {
+    if (!showProgress) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (done < count && now - lastDrawn < std::chrono::milliseconds(100)) return;
+    lastDrawn = now;
+    std::string line = ProgressLine(done, count, 0);
+    line = line.substr(0, line.find("  ")) + "  " + what;
+    widest = std::max(widest, line.size());
+    terminal << line << std::string(widest - line.size(), ' ') << std::flush;
+  };
+  auto clearProgress = [&] {
+    if (widest > 0) terminal << "\r" << std::string(widest, ' ') << "\r" << std::flush;
+    widest = 0;
+  };
+  inputs.panels = command.panels;
   std::vector<std::string> messages;
-  const SurveyReport report = GatherReport(files, area, inputs, messages);
+  SurveyReport report = GatherReport(
+      files, area, inputs, messages,
+      [&](std::size_t done, std::size_t count) { progress("soundings gathered", done, count); });
+  clearProgress();
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (report.soundings.empty())
     err << kProgramName << ": no sounding or model in " << command.directory << "\n";
+  // The pages of panels beside the main page are held to the same rule as it.
+  const std::filesystem::path mainPath(command.output);
+  const std::string mainName = mainPath.filename().string();
+  std::vector<std::filesystem::path> pagePaths;
+  for (std::size_t p = 1; p <= PanelPageCount(report, command.panels); ++p)
+    pagePaths.push_back(mainPath.parent_path() / PanelPageName(mainName, p));
+  for (const std::filesystem::path& page : pagePaths) {
+    const OutputFile pageOutput[] = {{"-o", page, OutputKind::kHtmlReport}};
+    if (const auto why = WhyNotWriteOver(command.directory, pageOutput, read, command.force)) {
+      err << kProgramName << ": " << *why << "\n";
+      return 2;
+    }
+  }
+  std::string failedPage;
   try {
-    WriteHostFile(command.output, HtmlReport(report), command.directory);
+    WriteHtmlReportPages(
+        report, command.panels, mainName,
+        [&](const std::string& name, const std::string& page) {
+          failedPage = name == mainName ? command.output : (mainPath.parent_path() / name).string();
+          WriteHostFile(failedPage, page, command.directory);
+        },
+        [&](std::size_t done, std::size_t count) { progress("panels written", done, count); });
+    clearProgress();
   } catch (const platform::MachineError& e) {
-    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
+    clearProgress();
+    err << kProgramName << ": cannot write " << failedPage << ": " << ErrorInWords(e) << "\n";
     return 1;
   }
+  if (!pagePaths.empty())
+    err << kProgramName << ": the panels are on " << pagePaths.size() << " pages beside "
+        << command.output << ": " << pagePaths.front().filename().string() << " to "
+        << pagePaths.back().filename().string() << "\n";
   const auto failed =
       std::count_if(report.soundings.begin(), report.soundings.end(),
                     [](const ReportSounding& s) { return s.status == Status::kFailed; });

@@ -16,6 +16,8 @@
 #include "platform/error.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
+#include "survey/interpret/parallel_runner.h"
+#include "survey/report/html_report.h"
 #include "survey/report/svg_text.h"
 #include "survey/section/section.h"
 #include "survey/section/section_layout.h"
@@ -463,7 +465,8 @@ std::vector<double> DenseSpacings(double low, double high) {
 }
 
 SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
-                          const ReportInputs& inputs, std::vector<std::string>& messages) {
+                          const ReportInputs& inputs, std::vector<std::string>& messages,
+                          const std::function<void(std::size_t, std::size_t)>& progress) {
   SurveyReport report;
   report.area = area;
   report.title = inputs.title.empty() ? "Resistivity survey " + area : inputs.title;
@@ -478,17 +481,43 @@ SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
   DrawSectionFigure(files, area, inputs, report, messages);
 
   std::vector<bool> used(inputs.interpreted ? inputs.interpreted->size() : 0, false);
+  // The JSON's soundings by base name, each in its order: found at once for each file, not by
+  // a search of the whole JSON.
+  std::map<std::string, std::vector<std::size_t>> byBase;
+  for (std::size_t i = used.size(); i-- > 0;)
+    byBase[BaseOf((*inputs.interpreted)[i].file)].push_back(i);
   auto interpretedOf = [&](const SoundingFiles& f) -> const InterpretedSounding* {
-    for (std::size_t i = 0; i < used.size(); ++i)
-      if (!used[i] && BaseOf((*inputs.interpreted)[i].file) == f.baseName) {
-        used[i] = true;
-        return &(*inputs.interpreted)[i];
-      }
-    return nullptr;
+    const auto found = byBase.find(f.baseName);
+    if (found == byBase.end() || found->second.empty()) return nullptr;
+    const std::size_t i = found->second.back();
+    found->second.pop_back();
+    used[i] = true;
+    return &(*inputs.interpreted)[i];
   };
-  for (const SoundingFiles& f : FilesByNumber(files, area)) {
-    ReportSounding r =
-        GatherSounding(files, f, inputs.interpreted ? interpretedOf(f) : nullptr, inputs);
+  const std::vector<SoundingFiles> all = FilesByNumber(files, area);
+  std::vector<const InterpretedSounding*> told(all.size(), nullptr);
+  if (inputs.interpreted)
+    for (std::size_t i = 0; i < all.size(); ++i) told[i] = interpretedOf(all[i]);
+  // Each sounding's files read and its curves computed on all cores, each into its own slot.
+  std::vector<ReportSounding> gathered(all.size());
+  RunInParallel(
+      all.size(), WorkerCount(0, all.size()),
+      [&](std::size_t i, int) {
+        ReportSounding& r = gathered[i];
+        r = GatherSounding(files, all[i], told[i], inputs);
+        if (!HasPanel(r, inputs.panels)) {
+          // Only a panel draws these; the pseudosection takes the points.
+          for (auto* curve : {&r.exactResponse, &r.filterCurve, &r.residuals})
+            std::vector<CurvePoint>().swap(*curve);
+        }
+      },
+      progress ? ProgressCallback(
+                     [&](std::size_t done, std::size_t count, double) { progress(done, count); })
+               : ProgressCallback());
+  report.soundings.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const SoundingFiles& f = all[i];
+    ReportSounding r = std::move(gathered[i]);
     if (inputs.positions) {
       auto at = inputs.positions->find(f.number);
       if (at == inputs.positions->end()) at = inputs.positions->find(f.baseName);

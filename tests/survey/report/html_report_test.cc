@@ -94,6 +94,11 @@ TEST(ReportCommandLine, OptionsAndRefusals) {
             "c.dat");
   ASSERT_TRUE(line.report.range);
   EXPECT_EQ(*line.report.range, (std::pair<double, double>{1, 1e4}));
+  EXPECT_EQ(line.report.panels, Panels::kAll);
+  EXPECT_EQ(parse({"report", "area", "-o", "r.html", "--panels", "check"}).report.panels,
+            Panels::kCheck);
+  EXPECT_EQ(parse({"report", "area", "-o", "r.html", "--panels=none"}).report.panels,
+            Panels::kNone);
   const std::vector<std::vector<std::string_view>> wrong = {
       {"report", "area"},                                   // no -o
       {"report", "area", "-o", "r.pdf"},                    // not HTML
@@ -103,9 +108,75 @@ TEST(ReportCommandLine, OptionsAndRefusals) {
       {"report", "area", "-o", "r.html", "--range", "0,10"},
       {"report", "area", "-o", "r.html", "--range", "1,x"},
       {"report", "area", "-o", "r.html", "--json", ""},
+      {"report", "area", "-o", "r.html", "--panels", "some"},
       {"report", "area", "-o", "r.html", "--method", "blocky"},
   };
   for (const auto& words : wrong) EXPECT_THROW(parse(words), UsageError) << words.back();
+}
+
+// A survey of more panels than a browser opens at ease: the main page holds the header, figures
+// and the table of all, its panels are on pages of their own, each linked from its row and the
+// pages from one another; --panels check and none leave out the rest. Each page is handed on
+// as it is made.
+TEST(ReportPages, PanelsBeyondAPagesWorthGoOnPagesOfTheirOwn) {
+  auto survey = [] {
+    SurveyReport r;
+    r.title = "Long line";
+    for (int i = 1; i <= 1100; ++i) {
+      ReportSounding s;
+      s.number = std::to_string(i);
+      s.file = "L" + s.number + ".FLD";
+      s.status = i % 100 == 0 ? Status::kFailed : i % 10 == 0 ? Status::kCheck : Status::kOk;
+      s.fieldPoints = {{1, 100}, {2, 90}};
+      r.soundings.push_back(s);
+    }
+    return r;
+  };
+  auto panels = [](const std::string& page) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = page.find("<article class=\"panel", at)) != std::string::npos;
+         ++at)
+      ++count;
+    return count;
+  };
+  std::vector<std::pair<std::string, std::string>> written;
+  auto write = [&](const std::string& name, const std::string& page) {
+    written.emplace_back(name, page);
+  };
+
+  SurveyReport all = survey();
+  EXPECT_EQ(PanelPageCount(all, Panels::kAll), 3u);
+  WriteHtmlReportPages(all, Panels::kAll, "line a#1.html", write);
+  ASSERT_EQ(written.size(), 4u);
+  EXPECT_EQ(written[0].first, "line a#1.html");
+  EXPECT_EQ(written[1].first, "line a#1-2.html");
+  EXPECT_EQ(written[3].first, "line a#1-4.html");
+  const std::string& main = written[0].second;
+  EXPECT_EQ(panels(main), 0u);
+  EXPECT_NE(main.find("<a href=\"line%20a%231-3.html#sounding-501\">501</a>"), std::string::npos);
+  EXPECT_NE(main.find("<a href=\"line%20a%231-4.html\">Soundings 1001 to 1100</a>"),
+            std::string::npos);
+  EXPECT_EQ(panels(written[1].second), 500u);
+  EXPECT_EQ(panels(written[3].second), 100u);
+  EXPECT_NE(written[2].second.find("id=\"sounding-1000\""), std::string::npos);
+  EXPECT_NE(written[2].second.find("href=\"line%20a%231-2.html\">previous"), std::string::npos);
+  EXPECT_NE(written[2].second.find("href=\"line%20a%231-4.html\">next"), std::string::npos);
+  EXPECT_TRUE(all.soundings.back().fieldPoints.empty());  // let go once its page was written
+
+  written.clear();
+  SurveyReport check = survey();
+  WriteHtmlReportPages(check, Panels::kCheck, "r.html", write);
+  ASSERT_EQ(written.size(), 1u);  // 110 panels: on the main page
+  EXPECT_EQ(panels(written[0].second), 110u);
+  EXPECT_NE(written[0].second.find("Only the 110 of 1100 soundings"), std::string::npos);
+  EXPECT_EQ(written[0].second.find("id=\"sounding-11\""), std::string::npos);
+
+  written.clear();
+  SurveyReport none = survey();
+  WriteHtmlReportPages(none, Panels::kNone, "r.html", write);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(panels(written[0].second), 0u);
+  EXPECT_NE(written[0].second.find("<td>1100</td>"), std::string::npos);  // the table is whole
 }
 
 TEST(InterpretationJson, ReadsEachSoundingWithItsRanges) {
