@@ -29,7 +29,7 @@ dl.facts dt { font-weight: bold; }
 dl.facts dd { margin: 0; }
 figure { margin: 8px 0 16px; }
 figcaption { font-size: 12px; margin-top: 4px; }
-svg { display: block; max-width: 100%; height: auto; }
+svg, img.section { display: block; max-width: 100%; height: auto; }
 p.note { font-style: italic; }
 table { border-collapse: collapse; width: 100%; font-size: 12px; }
 th, td { border: 1px solid #777; padding: 3px 5px; vertical-align: top; text-align: left; }
@@ -312,10 +312,14 @@ std::string Significant(double value, int digits) {
 
 namespace {
 
-std::string PageStart(const std::string& title) {
+// The page's start; `pictures`: it holds a picture inline as data, which its policy then allows
+// (data only: still nothing from outside).
+std::string PageStart(const std::string& title, bool pictures = false) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-         "'unsafe-inline'\">\n"
+         "'unsafe-inline'" +
+         std::string(pictures ? "; img-src data:" : "") +
+         "\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
          std::string(kHtmlMarkMeta) + "\n<title>" + Html(title) + "</title>\n<style>" + kStyle +
          "</style>\n</head>\n<body>\n";
@@ -354,7 +358,7 @@ bool HasPanel(const ReportSounding& s, Panels panels) {
 }
 
 std::string HtmlReport(const SurveyReport& r) {
-  std::string out = PageStart(r.title) + Header(r) + Figures(r) + Table(r, {});
+  std::string out = PageStart(r.title, r.sectionIsPicture) + Header(r) + Figures(r) + Table(r, {});
   out += "<section class=\"panels\">\n<h2>The soundings one by one</h2>\n";
   for (const ReportSounding& s : r.soundings) out += Panel(s);
   return out + "</section>\n" + kPageEnd;
@@ -381,7 +385,8 @@ void WriteHtmlReportPages(SurveyReport& r, Panels panels, const std::string& mai
   for (std::size_t k = 0; k < chosen.size(); ++k)
     places[chosen[k]] = pages == 0 ? "" : PanelPageName(mainName, 1 + k / kPanelsPerPage);
 
-  std::string main = PageStart(r.title) + Header(r) + Figures(r) + Table(r, places);
+  std::string main =
+      PageStart(r.title, r.sectionIsPicture) + Header(r) + Figures(r) + Table(r, places);
   main += PanelsNote(panels, chosen.size(), r.soundings.size());
   if (pages == 0 && !chosen.empty()) {
     main += "<section class=\"panels\">\n<h2>The soundings one by one</h2>\n";

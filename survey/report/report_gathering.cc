@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <span>
@@ -369,6 +370,23 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   return r;
 }
 
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[group >> 18 & 63];
+    out += kDigits[group >> 12 & 63];
+    out += i + 1 < bytes.size() ? kDigits[group >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
 // The section as `section` draws it with the report's title, positions and range.
 void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
                        const ReportInputs& inputs, SurveyReport& report,
@@ -391,6 +409,26 @@ void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
   }
   report.logRhoLow = layout.logRhoLow;
   report.logRhoHigh = layout.logRhoHigh;
+  // A line of more columns than the page has pixels is drawn as a picture of its pixels: as
+  // shapes it would be hundreds of megabytes that no browser opens.
+  constexpr std::size_t kMostColumnsAsShapes = 2000;
+  if (section.ModelCount() > kMostColumnsAsShapes) {
+    const std::string png = SectionPng(section, options);
+    auto bigEndian = [&](std::size_t at) {
+      std::uint32_t value = 0;
+      for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(png[at + i]);
+      return value;
+    };
+    if (png.size() > 24) {  // the signature, then IHDR's width and height
+      report.sectionSvg = "<img class=\"section\" alt=\"Resistivity section\" width=\"" +
+                          std::to_string(bigEndian(16)) + "\" height=\"" +
+                          std::to_string(bigEndian(20)) + "\" src=\"data:image/png;base64," +
+                          Base64(png) + "\">\n";
+      report.sectionIsPicture = true;
+      return;
+    }
+  }
   std::string svg = SectionSvg(section, options);
   if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);  // not inside HTML
   report.sectionSvg = svg;
