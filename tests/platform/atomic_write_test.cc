@@ -130,8 +130,8 @@ TEST(AtomicWrite, OnlyUnlockedOldTemporaryFilesAreRemovedByTheNextWrite) {
 }
 
 // A rewritten file keeps the mode of the one it replaces (a private model stays private, and
-// its temporary file is never more open); a new file, and one that replaces a link, get 0644
-// less the umask.
+// its temporary file is never more open) and, written by root, its owner; a new file, and one
+// that replaces a link, get 0644 less the umask.
 TEST(AtomicWrite, TheFileReplacedKeepsItsMode) {
   ScriptedMachine m;
   const fs::path dir = m.driveDirectory('C') / "AREA";
@@ -158,6 +158,15 @@ TEST(AtomicWrite, TheFileReplacedKeepsItsMode) {
     EXPECT_EQ(ScriptedMachine::readHostFile(dir / "NORT1.LYR"), "later");
   }
   m.files().setFaultHook({});
+  // Root's rewrite of another user's file gives it back to that user.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir / "NORT1.LYR").c_str(), 65534, 65534), 0);
+    m.files().writeFile("C:\\AREA\\NORT1.LYR", "again");
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / "NORT1.LYR").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+  }
   m.files().writeFile("C:\\AREA\\NORT2.LYR", "new");
   EXPECT_EQ(mode("NORT2.LYR"), 0644u);
   ScriptedMachine::writeHostFile(dir / "OUTSIDE", "outside");
