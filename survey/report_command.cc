@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include "platform/error.h"
 #include "survey/files/host_files.h"
 #include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
@@ -39,62 +38,30 @@ std::string ReportDate() {
 int RunReport(const ReportCommand& typed, std::ostream& terminal, bool showProgress) {
   // Every message with its control characters shown: a JSON value or a file's name may hold any.
   PrintableLines err(terminal);
-  ReportCommand command = typed;
-  command.directory = FindSurveyDirectory(typed.directory).string();
-  std::error_code ec;
-  if (!std::filesystem::is_directory(command.directory, ec)) {
-    err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
-    return 2;
-  }
-  const OutputFile output[] = {{"-o", command.output, OutputKind::kHtmlReport}};
-  const InputFile read[] = {{"--positions", command.positionsPath},
-                            {"--contours", command.contoursPath},
-                            {"--json", command.jsonPath}};
-  if (const auto why = WhyNotWriteOver(command.directory, output, read, command.force)) {
-    err << kProgramName << ": " << *why << "\n";
-    return 2;
-  }
-  // A page that cannot be written is refused before the survey is read, for the reason.
-  if (const auto why = WhyNotWritable(command.output, command.directory)) {
-    err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
-    return 1;
-  }
+  OpenedSurvey opened;
+  if (const std::optional<int> refused = OpenSurvey(typed, OutputKind::kHtmlReport, err, opened))
+    return *refused;
   ReportInputs inputs;
-  inputs.title = command.title;
+  inputs.title = typed.title;
   inputs.date = ReportDate();
-  inputs.range = command.range;
-  if (const int status = ContourValuesFor(command.contoursPath, inputs.contours, err))
-    return status;
-  if (!PositionsFor(command.positionsPath, inputs.positions, err)) return 1;
-  if (!command.jsonPath.empty()) {
-    inputs.jsonName = std::filesystem::path(command.jsonPath).filename().string();
+  inputs.range = typed.range;
+  inputs.contours = opened.contours;
+  inputs.positions = std::move(opened.positions);
+  if (opened.interpreted) {
+    inputs.jsonName = std::filesystem::path(typed.jsonPath).filename().string();
     std::error_code modifiedError;
-    const auto modified = std::filesystem::last_write_time(command.jsonPath, modifiedError);
+    const auto modified = std::filesystem::last_write_time(typed.jsonPath, modifiedError);
     if (!modifiedError) inputs.jsonModified = modified;
-    try {
-      inputs.interpreted = ReadInterpretationJson(command.jsonPath);
-    } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e)
-          << "\n";
-      return 1;
-    } catch (const InterpretationJsonError& e) {
-      err << kProgramName << ": " << command.jsonPath << ": " << e.what() << "\n";
-      return 1;
-    }
+    inputs.interpreted = std::move(*opened.interpreted);
   }
-
-  if (const auto why = WhyNotReadable(command.directory)) {
-    err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
-    return 1;
-  }
-
-  const SurveyFiles files(command.directory);
-  const std::string area = SurveyDirectoryName(command.directory);
+  const std::string& directory = opened.directory;
+  const SurveyFiles files(directory);
+  const std::string& area = opened.area;
   // Every file that looks like a sounding or a model but has no place in the report is named.
   for (const auto& [extensions, taken] :
        {std::pair{std::vector<std::string_view>{"FLD", "DGT"}, FindSoundings(files, area)},
         std::pair{std::vector<std::string_view>{"LYR"}, FindLayeredModels(files, area)}})
-    for (const FileNotTaken& file : FilesNotTaken(command.directory, area, extensions, taken))
+    for (const FileNotTaken& file : FilesNotTaken(directory, area, extensions, taken))
       err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason
           << "\n";
   // Progress as interpret shows it: a line on a terminal, redrawn some ten times a second.
@@ -114,7 +81,7 @@ int RunReport(const ReportCommand& typed, std::ostream& terminal, bool showProgr
     if (widest > 0) terminal << "\r" << std::string(widest, ' ') << "\r" << std::flush;
     widest = 0;
   };
-  inputs.panels = command.panels;
+  inputs.panels = typed.panels;
   std::vector<std::string> messages;
   SurveyReport report = GatherReport(
       files, area, inputs, messages,
@@ -122,16 +89,19 @@ int RunReport(const ReportCommand& typed, std::ostream& terminal, bool showProgr
   clearProgress();
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (report.soundings.empty())
-    err << kProgramName << ": no sounding or model in " << command.directory << "\n";
+    err << kProgramName << ": no sounding or model in " << directory << "\n";
   // The pages of panels beside the main page are held to the same rule as it.
-  const std::filesystem::path mainPath(command.output);
+  const std::filesystem::path mainPath(typed.output);
   const std::string mainName = mainPath.filename().string();
   std::vector<std::filesystem::path> pagePaths;
-  for (std::size_t p = 1; p <= PanelPageCount(report, command.panels); ++p)
+  for (std::size_t p = 1; p <= PanelPageCount(report, typed.panels); ++p)
     pagePaths.push_back(mainPath.parent_path() / PanelPageName(mainName, p));
   for (const std::filesystem::path& page : pagePaths) {
     const OutputFile pageOutput[] = {{"-o", page, OutputKind::kHtmlReport}};
-    if (const auto why = WhyNotWriteOver(command.directory, pageOutput, read, command.force)) {
+    const InputFile read[] = {{"--positions", typed.positionsPath},
+                              {"--contours", typed.contoursPath},
+                              {"--json", typed.jsonPath}};
+    if (const auto why = WhyNotWriteOver(directory, pageOutput, read, typed.force)) {
       err << kProgramName << ": " << *why << "\n";
       return 2;
     }
@@ -139,21 +109,21 @@ int RunReport(const ReportCommand& typed, std::ostream& terminal, bool showProgr
   std::string failedPage;
   try {
     WriteHtmlReportPages(
-        report, command.panels, mainName,
+        report, typed.panels, mainName,
         [&](const std::string& name, const std::string& page) {
-          failedPage = name == mainName ? command.output : (mainPath.parent_path() / name).string();
-          WriteHostFile(failedPage, page, command.directory);
+          failedPage = name == mainName ? typed.output : (mainPath.parent_path() / name).string();
+          WriteHostFile(failedPage, page, directory);
         },
         [&](std::size_t done, std::size_t count) { progress("panels written", done, count); });
     clearProgress();
-  } catch (const platform::MachineError& e) {
+  } catch (const SurveyError& e) {
     clearProgress();
     err << kProgramName << ": cannot write " << failedPage << ": " << ErrorInWords(e) << "\n";
     return 1;
   }
   if (!pagePaths.empty())
     err << kProgramName << ": the panels are on " << pagePaths.size() << " pages beside "
-        << command.output << ": " << pagePaths.front().filename().string() << " to "
+        << typed.output << ": " << pagePaths.front().filename().string() << " to "
         << pagePaths.back().filename().string() << "\n";
   const auto failed =
       std::count_if(report.soundings.begin(), report.soundings.end(),

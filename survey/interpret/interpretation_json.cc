@@ -10,12 +10,11 @@
 #include <streambuf>
 #include <variant>
 
-#include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
 #include "keltra/few_layer_fit.h"
 #include "keltra/sounding.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
+#include "keltra/sounding_names.h"
+#include "keltra/sounding_text.h"
 #include "survey/files/host_files.h"
 #include "survey/files/text_encoding.h"
 
@@ -366,7 +365,7 @@ class SoundingsReader final : public nlohmann::json_sax<Json> {
   void finishSounding() {
     InterpretedSounding& s = soundings_.back();
     if (s.file.empty()) refuse("no \"file\"");
-    if (!platform::FileSystem::validShortName(kelsub::AsciiUpper(s.file)))
+    if (!kelsub::IsShortFileName(kelsub::AsciiUpper(s.file)))
       refuse("\"file\" is no name of a sounding file");
     if (Characters(s.title) > kMaxTitleCharacters)
       refuse("a title longer than " + std::to_string(kMaxTitleCharacters) + " characters");
@@ -449,9 +448,9 @@ std::vector<InterpretedSounding> ReadInterpretationJson(const std::string& path)
   if (const auto why = WhyNotRegularFile(path))
     throw InterpretationJsonError("cannot read: " + *why);
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw platform::MachineError(platform::FileSystem::codeForErrno(errno), path);
+  if (!in) throw HostFailure(errno, path);
   std::vector<InterpretedSounding> soundings = Parse(in);
-  if (in.bad()) throw platform::MachineError(platform::errc::kDeviceIoError, path);
+  if (in.bad()) throw HostFailure(EIO, path);
   return soundings;
 }
 

@@ -52,7 +52,7 @@ std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text);
 
 /// ParseInterpretationJson of the file at `path`, of any size, read as it streams. A file that is
 /// no regular file (a FIFO would wait) is an InterpretationJsonError; one that cannot be read,
-/// platform::MachineError.
+/// SurveyError.
 std::vector<InterpretedSounding> ReadInterpretationJson(const std::string& path);
 
 }  // namespace survey
