@@ -124,9 +124,7 @@ void ReplaceFileAtomically(const fs::path& file, std::string_view contents, cons
   if (synced) ::close(fd);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
