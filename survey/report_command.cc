@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include "survey/files/host_files.h"
@@ -120,6 +121,21 @@ int RunReport(const ReportCommand& typed, std::ostream& terminal, bool showProgr
     clearProgress();
     err << kProgramName << ": cannot write " << failedPage << ": " << ErrorInWords(e) << "\n";
     return 1;
+  }
+  // Pages of panels an earlier, longer report left beside this one would stand for soundings as
+  // they were: those keltra-survey wrote are removed, from the first past this report's on.
+  for (std::size_t p = pagePaths.size() + 1;; ++p) {
+    const std::filesystem::path old = mainPath.parent_path() / PanelPageName(mainName, p);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(old, ec))) break;
+    std::string head(4096, '\0');
+    std::ifstream in(old, std::ios::binary);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (!LooksLikeOutput(head, OutputKind::kHtmlReport) ||
+        head.find(kPanelPageMark) == std::string::npos)
+      break;
+    std::filesystem::remove(old, ec);
   }
   if (!pagePaths.empty())
     err << kProgramName << ": the panels are on " << pagePaths.size() << " pages beside "

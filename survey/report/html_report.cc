@@ -314,8 +314,9 @@ namespace {
 
 // The page's start; `pictures`: it holds a picture inline as data, which its policy then allows
 // (data only: still nothing from outside).
-std::string PageStart(const std::string& title, bool pictures = false) {
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+std::string PageStart(const std::string& title, bool pictures = false, bool panelPage = false) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n" +
+         std::string(panelPage ? std::string(kPanelPageMark) + "\n" : "") +
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
          "'unsafe-inline'" +
          std::string(pictures ? "; img-src data:" : "") +
@@ -414,7 +415,8 @@ void WriteHtmlReportPages(SurveyReport& r, Panels panels, const std::string& mai
     const std::size_t first = p * kPanelsPerPage,
                       end = std::min(chosen.size(), first + kPanelsPerPage);
     std::string page = PageStart(r.title + " - soundings " + r.soundings[chosen[first]].number +
-                                 " to " + r.soundings[chosen[end - 1]].number);
+                                     " to " + r.soundings[chosen[end - 1]].number,
+                                 false, true);
     page += "<nav><a href=\"" + Html(UrlPath(mainName)) + "\">" + Html(r.title) + "</a>";
     if (p > 0)
       page += " &#183; <a href=\"" + Html(UrlPath(PanelPageName(mainName, p))) + "\">previous</a>";

@@ -18,6 +18,9 @@ namespace survey {
 /// each, and a panel per sounding with its plot, layer table, status and message.
 std::string HtmlReport(const SurveyReport& report);
 
+/// The mark in the head of a page of panels, by which a later report knows its own pages.
+inline constexpr char kPanelPageMark[] = "<meta name=\"keltra-survey-page\" content=\"panels\">";
+
 /// The most panels on one page: a browser opens a page of so many at ease.
 inline constexpr std::size_t kPanelsPerPage = 500;
 

@@ -51,5 +51,15 @@ for file in NORT2.LYR report.html; do
   [ "$(stat -c %a "northval/$file")" = 600 ] || fail "$file came back $(stat -c %a "northval/$file")"
 done
 
+# Pages of panels a longer report left beside this one are removed, its own only.
+page_head='<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<meta name="keltra-survey-page" content="panels">\n<meta name="generator" content="keltra-survey">\n'
+printf "$page_head" >pages-2.html
+printf "$page_head" >pages-3.html
+echo "a page of the user's" >pages-5.html
+printf "$page_head" >pages-6.html
+"$tool" report northval -o pages.html 2>/dev/null
+[ -e pages-2.html ] || [ -e pages-3.html ] && fail "an earlier report's pages of panels were left"
+[ -e pages-5.html ] && [ -e pages-6.html ] || fail "a page not of the earlier report's run was removed"
+
 if [ "$failures" -gt 0 ]; then echo "$failures failures"; exit 1; fi
 echo "all passed"
