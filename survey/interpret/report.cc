@@ -119,8 +119,10 @@ std::string FormatCsv(std::span<const SoundingResult> results) {
   text += "\r\n";
   for (const SoundingResult& r : results) {
     const Row row = Fields(r, "");
+    // chi2 is one figure; the residuals' list is a text a spreadsheet would compute if it
+    // began with a minus sign.
     for (std::size_t c = 0; c < kColumnCount; ++c)
-      text += (c ? "," : "") + CsvField(RightAligned(c) ? row[c] : CsvText(row[c]));
+      text += (c ? "," : "") + CsvField(RightAligned(c) || c == 11 ? row[c] : CsvText(row[c]));
     text += "\r\n";
   }
   return text;

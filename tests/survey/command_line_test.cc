@@ -168,6 +168,9 @@ TEST(Report, CsvQuotesWhatNeedsIt) {
   const std::vector<SoundingResult> weighted{r};
   EXPECT_TRUE(FormatCsv(weighted).ends_with(",ok,,smooth,wenner,1.043,1.000 -0.833\r\n"))
       << FormatCsv(weighted);
+  std::swap(r.readings[0], r.readings[1]);  // a list that begins with a minus sign is a text
+  const std::vector<SoundingResult> negative{r};
+  EXPECT_TRUE(FormatCsv(negative).ends_with(",1.043,'-0.833 1.000\r\n")) << FormatCsv(negative);
   r.chiSquaredPerReading.reset();
   r.readings.clear();
   r.title = "bad\x1b[2Jtitle";
@@ -198,7 +201,7 @@ TEST(Report, CsvTextsAreNeitherControlsNorFormulas) {
     const std::vector<SoundingResult> rows{r};
     const std::string csv = FormatCsv(rows);
     EXPECT_EQ(csv.substr(csv.find("\r\n") + 2),
-              "'@1.FLD," + c.field + ",,,,,,failed,'-reading: ?[31mred,smooth\r\n")
+              "'@1.FLD," + c.field + ",,,,,,failed,'-reading: ?[31mred,smooth,wenner,,\r\n")
         << c.title;
   }
 }
