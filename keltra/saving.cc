@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kelsub/sounding_file.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 #include "keltra/error_handler.h"
 #include "keltra/sounding_number.h"
 #include "platform/error.h"
@@ -58,7 +58,7 @@ Next ConfirmReplacing(Keltra& k, const std::string& path, std::string_view kind)
 SaveOutcome SaveAfterYes(Keltra& k, const SaveOffer& offer, std::string_view kind,
                          const std::function<void(const std::string& path)>& write) {
   platform::Console& c = k.console();
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   bool askNumber = offer.offersNumber;
   bool refused = false;  // the operator would not replace the file of the number asked before
   for (;;) {
@@ -100,7 +100,7 @@ SaveOutcome SaveAfterYes(Keltra& k, const SaveOffer& offer, std::string_view kin
 
 }  // namespace
 
-std::string SoundingFileKey(std::string_view path) { return kelsub::AsciiUpper(path); }
+std::string SoundingFileKey(std::string_view path) { return keltra::AsciiUpper(path); }
 
 Answer AskReplaceExisting(Keltra& k, std::string_view kind) {
   platform::Console& c = k.console();

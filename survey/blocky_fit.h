@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "keltra/sounding.h"
+#include "keltra/detail/sounding.h"
 #include "survey/command_line.h"
 
 namespace survey {
@@ -23,18 +23,18 @@ struct LayerValues {
 };
 
 /// The layers of a model as saved (its last depth, 99999, is no depth).
-std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
+std::vector<LayerValues> LayersOfModel(const keltra::LayeredModel& model);
 
 struct BlockyFit {
   std::vector<LayerValues> layers;
   double exactRmsPercent = 0;  // the model's exact response against the points
-  kelsub::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
+  keltra::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
 };
 
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the
 /// smooth model, with the command's --layers and --bottom. Throws keltra::EngineError with the
 /// reason in words.
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const kelsub::LayeredModel& smooth, const InterpretCommand& command);
+                    const keltra::LayeredModel& smooth, const InterpretCommand& command);
 
 }  // namespace survey

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "keltra/detail/number_text.h"
 #include "keltra/few_layer_fit.h"
-#include "keltra/number_text.h"
 #include "survey/text_encoding.h"
 
 namespace survey {
@@ -39,7 +39,7 @@ bool IsDecimalNumber(std::string_view text) {
 float PositiveOption(std::string_view name, std::string_view text) {
   if (!IsDecimalNumber(text))
     throw UsageError(std::string(name) + " needs a number, not \"" + std::string(text) + "\"");
-  const float value = kelsub::ValueOf(text);
+  const float value = keltra::ValueOf(text);
   if (!(value > 0) || !std::isfinite(value))
     throw UsageError(std::string(name) + " must be a positive number, not " + std::string(text));
   return value;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "keltra/interpretation.h"
+#include "keltra/detail/interpretation.h"
 #include "survey/section.h"
 
 namespace survey {

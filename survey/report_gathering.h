@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "keltra/contour_depths.h"
+#include "keltra/detail/contour_curve.h"
 #include "platform/file_system.h"
 #include "survey/interpretation_json.h"
 #include "survey/report_contents.h"
@@ -20,7 +20,7 @@ namespace survey {
 struct ReportInputs {
   std::string title;  // empty: made from the survey area
   std::string date;   // YYYY-MM-DD
-  mordax::ContourValues contours;
+  keltra::ContourValues contours;
   std::optional<std::map<std::string, double>> positions;       // sounding number to metres
   std::optional<std::pair<double, double>> range;               // the colour scale, ohm-m
   std::optional<std::vector<InterpretedSounding>> interpreted;  // from --json

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "keltra/contour_values.h"
+#include "keltra/detail/contour_values.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "survey/host_files.h"
@@ -17,9 +17,9 @@
 
 namespace survey {
 
-bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
+bool ContourValuesFor(const std::string& contoursPath, keltra::ContourValues& contours,
                       std::ostream& err) {
-  const std::string name = contoursPath.empty() ? mordax::kContourValuesFileName : contoursPath;
+  const std::string name = contoursPath.empty() ? keltra::kContourValuesFileName : contoursPath;
   std::string text;
   bool holdsValues = false;
   try {
@@ -27,14 +27,14 @@ bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& co
       text = ReadHostFile(contoursPath);
     } else {
       platform::FileSystem here({}, std::filesystem::current_path());
-      text = here.readFile(mordax::kContourValuesFileName);
+      text = here.readFile(keltra::kContourValuesFileName);
     }
-    holdsValues = mordax::HoldsContourValues(text);
+    holdsValues = keltra::HoldsContourValues(text);
   } catch (const platform::MachineError& e) {
     namespace errc = platform::errc;
     const bool missing = e.code() == errc::kFileNotFound || e.code() == errc::kBadFileNameOrNumber;
     if (contoursPath.empty() && missing) {
-      contours = mordax::PresetContourValues();
+      contours = keltra::PresetContourValues();
       return true;
     }
     // As MORDAX: what is there but gives no values (a directory, a file far too large or not
@@ -47,11 +47,11 @@ bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& co
   }
   if (!holdsValues) {
     err << kProgramName << ": " << name << " holds no contour values: using the presets\n";
-    contours = mordax::PresetContourValues();
+    contours = keltra::PresetContourValues();
     return true;
   }
-  contours = mordax::ParseContourValues(text);
-  if (mordax::KeepValuesInOrder(contours))
+  contours = keltra::ParseContourValues(text);
+  if (keltra::KeepValuesInOrder(contours))
     err << kProgramName << ": contour values out of order: using the first " << contours.count
         << "\n";
   return true;
@@ -86,7 +86,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
     return 1;
   }
-  mordax::ContourValues contours;
+  keltra::ContourValues contours;
   if (!ContourValuesFor(command.contoursPath, contours, err)) return 1;
   std::optional<std::map<std::string, double>> positions;
   if (!PositionsFor(command.positionsPath, positions, err)) return 1;

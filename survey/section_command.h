@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
-#include "keltra/contour_values.h"
+#include "keltra/detail/contour_values.h"
 #include "survey/command_line.h"
 
 namespace survey {
 
 /// The contour values as MORDAX takes them: the file named, else "contval.dat" in the working
-/// directory, else the presets. One that holds no contour values (mordax::HoldsContourValues; a
+/// directory, else the presets. One that holds no contour values (keltra::HoldsContourValues; a
 /// directory, a file too large) gives the presets with a line on `err`. False, with a line on
 /// `err`, when the file cannot be read.
-bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
+bool ContourValuesFor(const std::string& contoursPath, keltra::ContourValues& contours,
                       std::ostream& err);
 
 /// The positions file named (none when the name is empty). False, with a line on `err`, when it

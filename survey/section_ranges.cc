@@ -3,19 +3,19 @@
 #include <cmath>
 #include <map>
 
-#include "keltra/arithmetic.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/ascii.h"
 
 namespace survey {
 
 namespace {
 
-constexpr double kMetresPerFoot = kelsub::kMetresPerFootExact;
+constexpr double kMetresPerFoot = keltra::kMetresPerFootExact;
 // Depths agree when they differ by no more than the LYR file's single precision and rounding.
 constexpr double kSameDepth = 1e-5;
 
 std::string BaseName(const std::string& file) {
-  return kelsub::AsciiUpper(file.substr(0, file.find('.')));
+  return keltra::AsciiUpper(file.substr(0, file.find('.')));
 }
 
 bool Same(double a, double b) { return std::abs(a - b) <= kSameDepth * std::abs(b); }

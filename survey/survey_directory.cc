@@ -13,9 +13,9 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/sounding_names.h"
 #include "keltra/engine_error.h"
-#include "keltra/sounding_names.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "survey/host_files.h"
@@ -33,7 +33,7 @@ std::map<std::string, std::string> NamesByBase(const SurveyFiles& files,
                                                std::string_view extension) {
   std::map<std::string, std::string> byBase;
   for (const std::string& name : files.list(extension))
-    byBase.emplace(BaseOf(kelsub::AsciiUpper(name)), name);
+    byBase.emplace(BaseOf(keltra::AsciiUpper(name)), name);
   return byBase;
 }
 
@@ -66,7 +66,7 @@ std::string NumberValue(std::string_view number) {
       while (i + 1 < number.size() && number[i] == '0' && isDigit(i + 1)) ++i;
     value += number[i];
   }
-  return kelsub::AsciiUpper(value);
+  return keltra::AsciiUpper(value);
 }
 
 // What a name that is not listed is, in words.
@@ -95,7 +95,7 @@ std::vector<std::string> SurveyFiles::list(std::string_view extension) const {
   std::error_code ec;
   for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const std::string upper = kelsub::AsciiUpper(name);
+    const std::string upper = keltra::AsciiUpper(name);
     if (name.empty() || name[0] == '.' || !platform::FileSystem::validShortName(upper)) continue;
     if (!upper.ends_with("." + std::string(extension))) continue;
     std::error_code kind;
@@ -141,13 +141,13 @@ void SurveyFiles::write(std::string_view name, std::string_view contents) const 
   // Over the file of this name in whatever letter case it stands, as KELTRA's drives do: of
   // several spellings the one the listing shows (in capitals, else the first in character
   // order), whatever order the directory gives them in.
-  const std::string upper = kelsub::AsciiUpper(name);
+  const std::string upper = keltra::AsciiUpper(name);
   std::vector<std::string> spellings;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end;
        it.increment(ec)) {
     std::string found = it->path().filename().string();
-    if (kelsub::AsciiUpper(found) == upper) spellings.push_back(std::move(found));
+    if (keltra::AsciiUpper(found) == upper) spellings.push_back(std::move(found));
   }
   std::string target(name);
   if (std::find(spellings.begin(), spellings.end(), upper) != spellings.end())
@@ -194,43 +194,43 @@ auto ReadText(const SurveyFiles& files, std::string_view name, Read read) {
 
 }  // namespace
 
-kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
-                                            kelsub::PointArray& spacings,
-                                            kelsub::PointArray& resistivities) {
+keltra::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
+                                            keltra::PointArray& spacings,
+                                            keltra::PointArray& resistivities) {
   return ReadText(files, name, [&](std::string_view text) {
-    return kelsub::ReadSoundingText(text, spacings, resistivities);
+    return keltra::ReadSoundingText(text, spacings, resistivities);
   });
 }
 
-kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
-                                                    kelsub::LayeredModelAsRead& model) {
+keltra::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    keltra::LayeredModelAsRead& model) {
   return ReadText(files, name,
-                  [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
+                  [&](std::string_view text) { return keltra::ReadLayeredModelText(text, model); });
 }
 
-kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
-                                                    kelsub::LayeredModel& model) {
+keltra::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    keltra::LayeredModel& model) {
   return ReadText(files, name,
-                  [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
+                  [&](std::string_view text) { return keltra::ReadLayeredModelText(text, model); });
 }
 
 void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,
-                           std::string_view unit, const kelsub::LayeredModel& model) {
-  files.write(name, kelsub::LayeredModelText(title, unit, model));
+                           std::string_view unit, const keltra::LayeredModel& model) {
+  files.write(name, keltra::LayeredModelText(title, unit, model));
 }
 
 std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::is_directory(directory, ec)) return directory;
-  const std::string wanted = kelsub::AsciiUpper(directory.filename().string());
+  const std::string wanted = keltra::AsciiUpper(directory.filename().string());
   if (wanted.empty()) return directory;
   const fs::path parent = directory.has_parent_path() ? directory.parent_path() : fs::path(".");
   std::string found;
   for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::error_code kind;
-    if (kelsub::AsciiUpper(name) == wanted && it->is_directory(kind) &&
+    if (keltra::AsciiUpper(name) == wanted && it->is_directory(kind) &&
         (found.empty() || name < found))
       found = name;
   }
@@ -245,7 +245,7 @@ std::string SurveyDirectoryName(const std::filesystem::path& directory) {
     name = std::filesystem::absolute(directory).lexically_normal().parent_path().filename();
   if (name.empty() || name == "." || name == "..")
     name = std::filesystem::weakly_canonical(std::filesystem::absolute(directory)).filename();
-  return kelsub::SurveyAreaDirectoryName(name.string());
+  return keltra::SurveyAreaDirectoryName(name.string());
 }
 
 bool SoundingNumberBefore(std::string_view a, std::string_view b) {
@@ -293,7 +293,7 @@ std::vector<SoundingFile> FindSoundings(const SurveyFiles& files, std::string_vi
   std::vector<SoundingFile> soundings;
   for (const auto& [base, name] : chosen) {
     const auto fld = field.find(base);
-    soundings.push_back({base, kelsub::SoundingNumberOfFile(base, directoryName), name,
+    soundings.push_back({base, keltra::SoundingNumberOfFile(base, directoryName), name,
                          digitized.contains(base), fld == field.end() ? "" : fld->second});
   }
   SortByNumber(soundings);
@@ -304,7 +304,7 @@ std::vector<SoundingFile> FindLayeredModels(const SurveyFiles& files,
                                             std::string_view directoryName) {
   std::vector<SoundingFile> models;
   for (const auto& [base, name] : NamesByBase(files, "LYR"))
-    models.push_back({base, kelsub::SoundingNumberOfFile(base, directoryName), name, false, ""});
+    models.push_back({base, keltra::SoundingNumberOfFile(base, directoryName), name, false, ""});
   SortByNumber(models);
   return models;
 }
@@ -321,7 +321,7 @@ std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
   std::sort(names.begin(), names.end());
   std::vector<FileNotTaken> notTaken;
   for (const std::string& name : names) {
-    const std::string upper = kelsub::AsciiUpper(name);
+    const std::string upper = keltra::AsciiUpper(name);
     const std::size_t dot = upper.rfind('.');
     if (name.empty() || name[0] == '.' || dot == std::string::npos) continue;
     const std::string_view extension = std::string_view(upper).substr(dot + 1);
@@ -340,12 +340,12 @@ std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
     } else if (!fs::is_regular_file(directory / name, ec)) {
       reason = KindInWords(directory / name) + ", not a file";
     } else if (auto twin = same(
-                   [&](const SoundingFile& t) { return kelsub::AsciiUpper(t.fileName) == upper; });
+                   [&](const SoundingFile& t) { return keltra::AsciiUpper(t.fileName) == upper; });
                twin != taken.end()) {
       reason = "a twin of " + twin->fileName + " in another letter case, which is taken";
     } else if (auto other = same([&](const SoundingFile& t) {
                  return SameSoundingNumber(t.number,
-                                           kelsub::SoundingNumberOfFile(base, directoryName));
+                                           keltra::SoundingNumberOfFile(base, directoryName));
                });
                other != taken.end()) {
       reason = "the same sounding number as " + other->fileName + ", which is taken";

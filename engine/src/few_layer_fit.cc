@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "checks.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
 
@@ -68,7 +69,7 @@ WeightFunction BuildWeightFunction() {
     const double omega = j * kOmegaStep;
     const double window = 0.5 * std::erfc((omega - kWindowCentre) / kWindowWidth);
     const std::complex<double> g =
-        ((j == 0 ? 0.5 : 1.0) * kOmegaStep * window * scale) * survey::WennerKernelMellin(omega);
+        ((j == 0 ? 0.5 : 1.0) * kOmegaStep * window * scale) * keltra::WennerKernelMellin(omega);
     // e^(-i omega x), turned one table step at a time and renewed every kFinePerStep.
     const std::complex<double> turn = std::polar(1.0, -omega * f.h);
     std::complex<double> phase;
@@ -112,13 +113,26 @@ double Dot(const double* w, const double* f, std::size_t length) {
   return (s0 + s1) + (s2 + s3);
 }
 
-void CheckModel(const FewLayerModel& model) {
-  if (model.resistivities.empty() || model.depths.size() + 1 != model.resistivities.size())
-    throw EngineError(EngineFailure::kInvalidInput,
-                      "a layered model needs one depth fewer than resistivities");
-}
-
 }  // namespace
+
+// What the last sampling of the kernel left for the dot products: excess[g] and, row by value,
+// dT/d ln value by grid point. One per thread, so that threads may share the response.
+struct WennerResponseAtSpacings::Scratch {
+  std::size_t seen = 0;  // grid points below the first layer's opacity
+  std::vector<double> excess, kernelDerivatives, transforms, tanhs, sech2s, byThickness, thickness,
+      depth;
+};
+
+struct FewLayerFitAccess {
+  static void Response(const WennerResponseAtSpacings& r, const Earth& earth,
+                       std::span<double> response) {
+    r.Compute(earth, response, {}, false);
+  }
+  static void ResponseAndDerivatives(const WennerResponseAtSpacings& r, const Earth& earth,
+                                     std::span<double> response, std::span<double> derivatives) {
+    r.Compute(earth, response, derivatives, true);
+  }
+};
 
 WennerResponseAtSpacings::WennerResponseAtSpacings(std::span<const double> spacings)
     : spacingCount_(spacings.size()) {
@@ -127,7 +141,7 @@ WennerResponseAtSpacings::WennerResponseAtSpacings(std::span<const double> spaci
   int gridLow = std::numeric_limits<int>::max(), gridHigh = std::numeric_limits<int>::min();
   for (std::size_t i = 0; i < spacings.size(); ++i) {
     if (!(spacings[i] > 0) || !std::isfinite(spacings[i]))
-      throw EngineError(EngineFailure::kInvalidInput, "spacings must be positive");
+      ThrowNotPositive("spacings", i, spacings[i]);
     const double lnA = std::log(spacings[i]);
     lowest[i] = static_cast<int>(std::ceil((weights.low() - lnA) / kStep));
     highest[i] = static_cast<int>(std::floor((weights.high() - lnA) / kStep));
@@ -144,31 +158,42 @@ WennerResponseAtSpacings::WennerResponseAtSpacings(std::span<const double> spaci
     for (int g = lowest[i]; g <= highest[i]; ++g) w.push_back(weights(g * kStep + lnA));
     weights_.push_back(std::move(w));
   }
-  excess_.resize(lambdas_.size());
 }
 
-void WennerResponseAtSpacings::SampleKernel(const FewLayerModel& model, bool derivatives) const {
-  CheckModel(model);
-  const std::size_t n = model.resistivities.size();
+void WennerResponseAtSpacings::SampleKernel(const Earth& earth, bool derivatives,
+                                            Scratch& scratch) const {
+  const std::size_t n = earth.resistivities.size();
   const std::size_t columns = 2 * n - 1;
-  const std::vector<double>& rho = model.resistivities;
-  const std::vector<double>& depth = model.depths;
-  transforms_.resize(n);
-  tanhs_.resize(n);
-  sech2s_.resize(n);
+  const std::vector<double>& rho = earth.resistivities;
+  std::vector<double>& excess = scratch.excess;
+  std::vector<double>& kernelDerivatives = scratch.kernelDerivatives;
+  std::vector<double>& transforms = scratch.transforms;
+  std::vector<double>& tanhs = scratch.tanhs;
+  std::vector<double>& sech2s = scratch.sech2s;
+  excess.resize(lambdas_.size());
+  transforms.resize(n);
+  tanhs.resize(n);
+  sech2s.resize(n);
   const std::size_t samples = lambdas_.size();
-  if (derivatives) kernelDerivatives_.assign(samples * columns, 0.0);
-  std::vector<double> thickness(n, 0.0);
-  for (std::size_t i = 0; i + 1 < n; ++i) thickness[i] = depth[i] - (i > 0 ? depth[i - 1] : 0.0);
-  std::vector<double>& byThickness = byThickness_;  // d T / d thickness_i
+  if (derivatives) kernelDerivatives.assign(samples * columns, 0.0);
+  std::vector<double>& thickness = scratch.thickness;
+  std::vector<double>& depth = scratch.depth;
+  thickness.assign(n, 0.0);
+  depth.assign(n, 0.0);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    thickness[i] = earth.thicknesses[i];
+    depth[i] = thickness[i] + (i > 0 ? depth[i - 1] : 0.0);
+  }
+  std::vector<double>& byThickness = scratch.byThickness;  // d T / d thickness_i
   byThickness.resize(n);
-  seen_ = lambdas_.size();
+  std::size_t& seen = scratch.seen;
+  seen = lambdas_.size();
   for (std::size_t g = 0; g < lambdas_.size(); ++g) {
     const double lambda = lambdas_[g];
     if (n == 1 || lambda * thickness[0] >= kOpaque) {
       // The first layer alone is seen here and at every larger lambda.
-      std::fill(excess_.begin() + static_cast<long>(g), excess_.end(), 0.0);
-      seen_ = g;
+      std::fill(excess.begin() + static_cast<long>(g), excess.end(), 0.0);
+      seen = g;
       return;
     }
     std::size_t start = n - 1;  // the deepest layer seen, taken as a half-space
@@ -179,29 +204,29 @@ void WennerResponseAtSpacings::SampleKernel(const FewLayerModel& model, bool der
       }
     }
     double t = rho[start];
-    transforms_[start] = t;
+    transforms[start] = t;
     for (std::size_t i = start; i-- > 0;) {
       // tanh and sech^2 from one exponential, which is cheaper than tanh and keeps sech^2
       // exact where tanh rounds to 1.
       const double e = std::exp(-2 * lambda * thickness[i]);
       const double inverse = 1 / (1 + e);
       const double th = (1 - e) * inverse;
-      tanhs_[i] = th;
-      sech2s_[i] = 4 * e * inverse * inverse;
+      tanhs[i] = th;
+      sech2s[i] = 4 * e * inverse * inverse;
       t = rho[i] * (t + rho[i] * th) / (rho[i] + t * th);
-      transforms_[i] = t;
+      transforms[i] = t;
     }
-    excess_[g] = t - rho[0];
+    excess[g] = t - rho[0];
     if (!derivatives) continue;
     // The chain from the surface down: chain = d T_0 / d T_i. Stored by value, then by sample.
-    double* const column = &kernelDerivatives_[g];
+    double* const column = &kernelDerivatives[g];
     auto row = [column, samples](std::size_t c) -> double& { return column[c * samples]; };
     double chain = 1;
     for (std::size_t i = 0; i < start; ++i) {
-      const double th = tanhs_[i], below = transforms_[i + 1], r = rho[i];
+      const double th = tanhs[i], below = transforms[i + 1], r = rho[i];
       const double d = r + below * th;
       const double d2 = d * d;
-      const double sech2 = sech2s_[i];
+      const double sech2 = sech2s[i];
       row(i) = chain * th * (below * below + r * r + 2 * r * below * th) / d2 * r;
       byThickness[i] = chain * r * (r * r - below * below) / d2 * lambda * sech2;
       chain *= r * r * sech2 / d2;
@@ -218,34 +243,43 @@ void WennerResponseAtSpacings::SampleKernel(const FewLayerModel& model, bool der
   }
 }
 
-std::size_t WennerResponseAtSpacings::Seen(std::size_t spacing) const {
+std::size_t WennerResponseAtSpacings::Seen(std::size_t spacing, const Scratch& scratch) const {
   const std::size_t first = static_cast<std::size_t>(firstSample_[spacing]);
-  return seen_ <= first ? 0 : std::min(weights_[spacing].size(), seen_ - first);
+  return scratch.seen <= first ? 0 : std::min(weights_[spacing].size(), scratch.seen - first);
 }
 
-void WennerResponseAtSpacings::Response(const FewLayerModel& model,
-                                        std::span<double> response) const {
-  SampleKernel(model, false);
-  for (std::size_t i = 0; i < spacingCount_; ++i) {
-    const std::size_t first = static_cast<std::size_t>(firstSample_[i]);
-    response[i] = model.resistivities[0] + Dot(weights_[i].data(), &excess_[first], Seen(i));
-  }
+void WennerResponseAtSpacings::Response(const Earth& earth, std::span<double> response) const {
+  CheckEarth(earth);
+  CheckSameLength("spacings", spacingCount_, "response", response.size());
+  Compute(earth, response, {}, false);
 }
 
-void WennerResponseAtSpacings::ResponseAndDerivatives(const FewLayerModel& model,
+void WennerResponseAtSpacings::ResponseAndDerivatives(const Earth& earth,
                                                       std::span<double> response,
                                                       std::span<double> derivatives) const {
-  SampleKernel(model, true);
-  const std::size_t columns = 2 * model.resistivities.size() - 1;
+  CheckEarth(earth);
+  CheckSameLength("spacings", spacingCount_, "response", response.size());
+  CheckSameLength("spacings times the 2n - 1 values", spacingCount_ * (2 * earth.layers() - 1),
+                  "derivatives", derivatives.size());
+  Compute(earth, response, derivatives, true);
+}
+
+void WennerResponseAtSpacings::Compute(const Earth& earth, std::span<double> response,
+                                       std::span<double> derivatives, bool withDerivatives) const {
+  thread_local Scratch scratch;
+  SampleKernel(earth, withDerivatives, scratch);
+  const double rho0 = earth.resistivities[0];
+  const std::size_t columns = 2 * earth.resistivities.size() - 1;
   for (std::size_t i = 0; i < spacingCount_; ++i) {
     const std::size_t first = static_cast<std::size_t>(firstSample_[i]);
     const std::vector<double>& w = weights_[i];
+    const std::size_t length = Seen(i, scratch);
+    response[i] = rho0 + Dot(w.data(), &scratch.excess[first], length);
+    if (!withDerivatives) continue;
     double* out = &derivatives[i * columns];
-    const std::size_t length = Seen(i);
-    response[i] = model.resistivities[0] + Dot(w.data(), &excess_[first], length);
     for (std::size_t c = 0; c < columns; ++c)
-      out[c] = Dot(w.data(), &kernelDerivatives_[c * lambdas_.size() + first], length);
-    out[0] += model.resistivities[0];
+      out[c] = Dot(w.data(), &scratch.kernelDerivatives[c * lambdas_.size() + first], length);
+    out[0] += rho0;
   }
 }
 
@@ -275,10 +309,15 @@ constexpr double kSmallestEndTolerance = 0.002;
 // A model as the fit sees it: p = (ln rho_0 .. ln rho_(n-1), ln depth_0 .. ln depth_(n-2)).
 using Parameters = std::vector<double>;
 
-FewLayerModel ModelOf(const Parameters& p, std::size_t n) {
-  FewLayerModel model;
+Earth ModelOf(const Parameters& p, std::size_t n) {
+  Earth model;
   for (std::size_t i = 0; i < n; ++i) model.resistivities.push_back(std::exp(p[i]));
-  for (std::size_t i = n; i < p.size(); ++i) model.depths.push_back(std::exp(p[i]));
+  double above = 0;
+  for (std::size_t i = n; i < p.size(); ++i) {
+    const double depth = std::exp(p[i]);
+    model.thicknesses.push_back(depth - above);
+    above = depth;
+  }
   return model;
 }
 
@@ -368,7 +407,7 @@ class Fitter {
 
   /// The RMS misfit in per cent of the model p.
   double Misfit(const Parameters& p) const {
-    response_.Response(ModelOf(p, n_), calculated_);
+    FewLayerFitAccess::Response(response_, ModelOf(p, n_), calculated_);
     return MisfitOfCalculated();
   }
 
@@ -382,7 +421,7 @@ class Fitter {
     for (std::size_t k = 0; k < columns_; ++k)
       if (free(k, held)) freeValues.push_back(k);
     const std::size_t m = freeValues.size();
-    response_.ResponseAndDerivatives(ModelOf(p, n_), calculated_, derivatives_);
+    FewLayerFitAccess::ResponseAndDerivatives(response_, ModelOf(p, n_), calculated_, derivatives_);
     double misfit = MisfitOfCalculated();
     if (m == 0) return misfit;
     std::vector<double> normal(m * m), gradient(m), system(m * m), step(m);
@@ -420,7 +459,8 @@ class Fitter {
       p = trial;
       misfit = trialMisfit;
       if (converged) break;
-      response_.ResponseAndDerivatives(ModelOf(p, n_), calculated_, derivatives_);
+      FewLayerFitAccess::ResponseAndDerivatives(response_, ModelOf(p, n_), calculated_,
+                                                derivatives_);
     }
     return misfit;
   }
@@ -432,7 +472,7 @@ class Fitter {
     for (std::size_t k = 0; k < columns_; ++k)
       if (free(k, columns_)) freeValues.push_back(k);
     const std::size_t m = freeValues.size();
-    response_.ResponseAndDerivatives(ModelOf(p, n_), calculated_, derivatives_);
+    FewLayerFitAccess::ResponseAndDerivatives(response_, ModelOf(p, n_), calculated_, derivatives_);
     const double misfit = MisfitOfCalculated();
     std::vector<double> normal(m * m), gradient(m), reach(columns_, 0.0);
     const double largestDiagonal = NormalEquations(freeValues, normal, gradient);
@@ -501,11 +541,11 @@ struct LogLayer {
   double width() const { return bottom - top; }
 };
 
-std::vector<LogLayer> LogLayers(const FewLayerModel& smooth) {
+std::vector<LogLayer> LogLayers(const Earth& smooth) {
   std::vector<LogLayer> layers;
   const std::size_t k = smooth.resistivities.size();
   std::vector<double> bounds;
-  for (double d : smooth.depths) bounds.push_back(std::log(d));
+  for (double d : smooth.depths()) bounds.push_back(std::log(d));
   if (bounds.empty()) bounds.push_back(0);
   const double firstStep = bounds.size() > 1 ? bounds[1] - bounds[0] : std::log(2.0);
   const double lastStep =
@@ -573,7 +613,7 @@ struct CountFit {
 
 // The best model of n layers over the starts made from the smooth model and from the best
 // model of one layer fewer (each of its layers split in two).
-CountFit FitCount(const Fitter& fitter, const FewLayerModel& smooth, const CountFit* fewer) {
+CountFit FitCount(const Fitter& fitter, const Earth& smooth, const CountFit* fewer) {
   const std::size_t n = fitter.layers();
   const std::size_t none = 2 * n - 1;
   const std::vector<LogLayer> layers = LogLayers(smooth);
@@ -745,39 +785,27 @@ class Profiler {
 };
 
 void CheckPoints(std::span<const double> spacings, std::span<const double> apparent) {
-  if (spacings.size() != apparent.size())
-    throw EngineError(EngineFailure::kInvalidInput,
-                      "spacings and apparent resistivities differ in number");
-  for (std::size_t i = 0; i < spacings.size(); ++i) {
-    if (!(spacings[i] > 0) || !std::isfinite(spacings[i]))
-      throw EngineError(EngineFailure::kInvalidInput, "a spacing that is not a positive number");
-    if (!(apparent[i] > 0) || !std::isfinite(apparent[i]))
-      throw EngineError(EngineFailure::kInvalidInput,
-                        "an apparent resistivity that is not a positive number");
-  }
+  CheckSameLength("spacings", spacings.size(), "apparentResistivities", apparent.size());
+  CheckPositive("spacings", spacings);
+  CheckPositive("apparentResistivities", apparent);
 }
 
 }  // namespace
 
 FewLayerResult FitFewLayers(std::span<const double> spacings, std::span<const double> apparent,
-                            const FewLayerModel& smooth, const FewLayerOptions& options) {
+                            const Earth& smooth, const FewLayerOptions& options) {
   CheckPoints(spacings, apparent);
-  CheckModel(smooth);
-  for (double r : smooth.resistivities)
-    if (!(r > 0) || !std::isfinite(r))
-      throw EngineError(EngineFailure::kInvalidInput,
-                        "the starting model has a resistivity that is not positive");
-  for (double d : smooth.depths)
-    if (!(d > 0) || !std::isfinite(d))
-      throw EngineError(EngineFailure::kInvalidInput,
-                        "the starting model has a depth that is not positive");
+  CheckEarth(smooth, "smooth");
   if (options.layers != 0 && (options.layers < kMinFewLayers || options.layers > kMaxFewLayers))
-    throw EngineError(EngineFailure::kInvalidInput, "the count of layers must be from 2 to 8");
+    throw EngineError(EngineFailure::kInvalidInput,
+                      "options.layers = " + std::to_string(options.layers) +
+                          ": the count of layers must be from 2 to 8");
   const bool bottomFixed = options.bottomResistivity > 0;
   if (bottomFixed &&
       (options.bottomResistivity < kMinResistivity || options.bottomResistivity > kMaxResistivity))
     throw EngineError(EngineFailure::kInvalidInput,
-                      "the bottom resistivity must be from 0.001 to 1000000 ohm-m");
+                      "options.bottomResistivity = " + BadNumber(options.bottomResistivity) +
+                          ": the bottom resistivity must be from 0.001 to 1000000 ohm-m");
 
   // Values fitted must be fewer than the points, or any count would fit them all.
   const std::size_t points = spacings.size();
@@ -847,12 +875,13 @@ FewLayerResult FitFewLayers(std::span<const double> spacings, std::span<const do
   result.rmsPercent = chosen.misfit;
   result.thresholdPercent = EquivalenceThreshold(chosen.misfit);
   result.rmsPercentByCount[n] = chosen.misfit;
+  const std::vector<double> depths = result.model.depths();
   for (std::size_t i = 0; i < n; ++i) {
     FittedLayer layer;
     layer.resistivity = result.model.resistivities[i];
     layer.resistivityRange = ranges[i];
     if (i + 1 < n) {
-      layer.bottom = result.model.depths[i];
+      layer.bottom = depths[i];
       layer.bottomRange = ranges[n + i];
     }
     result.layers.push_back(layer);

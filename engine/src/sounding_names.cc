@@ -1,10 +1,10 @@
-#include "keltra/sounding_names.h"
+#include "keltra/detail/sounding_names.h"
 
 #include <algorithm>
 
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 
-namespace kelsub {
+namespace keltra {
 
 std::string SurveyAreaDirectoryName(std::string_view surveyArea) {
   return KeepLettersDigits(surveyArea).substr(0, 8);
@@ -16,4 +16,4 @@ std::string SoundingNumberOfFile(std::string_view fileName, std::string_view dir
   return base.starts_with(prefix) ? base.substr(prefix.size()) : base;
 }
 
-}  // namespace kelsub
+}  // namespace keltra

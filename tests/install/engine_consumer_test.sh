@@ -23,7 +23,7 @@ check_program() {  # the program's output and what it links
   awk -v top="${BASH_REMATCH[1]}" -v bottom="${BASH_REMATCH[2]}" -v rms="${BASH_REMATCH[3]}" \
     -v events="${BASH_REMATCH[4]}" \
     'BEGIN { exit !(top > 60 && bottom < 35 && rms < 5 && events >= 4) }' || fail "$how: $output"
-  grep -q '^refused: .*not positive' <<<"$output" || fail "$how: no refusal in words: $output"
+  grep -q '^refused: spacings\[0\] = 0: must be a positive number' <<<"$output" || fail "$how: no refusal in words: $output"
   local libraries
   libraries="$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
     grep -Ev '^(libstdc\+\+|libm|libgcc_s|libc)\.so' || true)"
@@ -33,6 +33,8 @@ check_program() {  # the program's output and what it links
 cmake --install "$build" --component engine --prefix "$work/prefix" >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install --component engine"; }
 [ -f "$work/prefix/include/keltra/engine.h" ] || fail "no keltra/engine.h installed"
+[ -f "$work/prefix/include/keltra/export.h" ] || fail "no keltra/export.h installed"
+[ ! -e "$work/prefix/include/keltra/detail" ] || fail "the private headers keltra/detail/ are installed"
 [ ! -e "$work/prefix/bin" ] || fail "the engine's component installs programs too"
 cmake -S "$consumer" -B "$work/found" "${generator[@]}" -DCMAKE_PREFIX_PATH="$work/prefix" \
   >"$work/found.log" 2>&1 || { cat "$work/found.log"; fail "find_package(KeltraEngine)"; }

@@ -3,64 +3,64 @@
 // The earth of few layers that fits a Wenner sounding's points best with the exact layered-earth
 // response, and how far each of its values could move and still fit.
 //
-//   keltra::FewLayerModel smooth = ...;  // e.g. the automatic interpretation's many layers
+//   keltra::Earth smooth = ...;  // e.g. the smooth interpretation's many layers
 //   keltra::FewLayerResult fit = keltra::FitFewLayers(spacings, apparent, smooth);
 //   fit.layers[0].resistivity, fit.layers[0].bottom, fit.layers[0].bottomRange.high, ...
 //
 // Everything is double precision and counted from 0. Lengths are in the spacings' unit,
 // resistivities in ohm-m. Bad input and soundings that cannot be fitted throw EngineError with
-// the reason in words.
+// the reason in words. Every function and every const member is safe to call from many threads at
+// once, on one object too.
 
 #include <span>
 #include <vector>
 
+#include "keltra/earth.h"
 #include "keltra/engine_error.h"
+#include "keltra/export.h"
 
 namespace keltra {
-
-/// Layers from the top: the resistivity of each, and the depth of each interface (one fewer; the
-/// last layer is the half-space).
-struct FewLayerModel {
-  std::vector<double> resistivities;
-  std::vector<double> depths;
-};
 
 /// The exact Wenner response (the Hankel integral of the layered kernel, as ExactWennerResponse
 /// gives it: within 3e-8 for contrasts up to 1e4, 3e-6 up to 1e6) at spacings fixed once: the
 /// kernel is
 /// sampled on one grid of lambda that every spacing shares, 20 samples a decade, and each
 /// spacing's response is a dot product with its own filter weights, made here once.
-class WennerResponseAtSpacings {
+class KELTRA_ENGINE_EXPORT WennerResponseAtSpacings {
  public:
-  /// Spacings must be positive and finite.
+  /// Throws EngineError kInvalidInput naming a spacing that is not a positive number.
   explicit WennerResponseAtSpacings(std::span<const double> spacings);
 
   std::size_t size() const { return spacingCount_; }
 
-  /// The apparent resistivity of `model` at each spacing, into `response` (size() values).
-  void Response(const FewLayerModel& model, std::span<double> response) const;
+  /// The apparent resistivity of `earth` at each spacing, into `response` (size() values). The
+  /// object holds no scratch: threads may share it. Throws EngineError kInvalidInput for an earth
+  /// that is none (CheckEarth) or a span of another length than size().
+  void Response(const Earth& earth, std::span<double> response) const;
 
-  /// The same, and its derivatives with respect to the logarithms of the model's values into
+  /// The same, and its derivatives with respect to the logarithms of the earth's values into
   /// `derivatives`, row by spacing: d rho_W / d ln rho_0 .. ln rho_(n-1), then d rho_W / d ln
-  /// depth_0 .. ln depth_(n-2) (2n - 1 columns).
-  void ResponseAndDerivatives(const FewLayerModel& model, std::span<double> response,
+  /// depth_0 .. ln depth_(n-2), the depths of the interfaces (2n - 1 columns).
+  void ResponseAndDerivatives(const Earth& earth, std::span<double> response,
                               std::span<double> derivatives) const;
 
  private:
-  // The kernel T(lambda) - rho_0 at every grid point, and its derivatives when asked for.
-  void SampleKernel(const FewLayerModel& model, bool derivatives) const;
+  friend struct FewLayerFitAccess;  // the fit's own calls, on earths it keeps valid
+  struct Scratch;
+  // Response and ResponseAndDerivatives without their checks.
+  void Compute(const Earth& earth, std::span<double> response, std::span<double> derivatives,
+               bool withDerivatives) const;
+  // The kernel T(lambda) - rho_0 at every grid point, and its derivatives when asked for, into
+  // the calling thread's scratch.
+  void SampleKernel(const Earth& earth, bool derivatives, Scratch& scratch) const;
   // How many of a spacing's weights meet samples where more than the first layer is seen.
-  std::size_t Seen(std::size_t spacing) const;
+  std::size_t Seen(std::size_t spacing, const Scratch& scratch) const;
 
   std::size_t spacingCount_ = 0;
   std::vector<double> lambdas_;   // the shared grid, increasing
   std::vector<int> firstSample_;  // per spacing: its first grid point
   std::vector<int> sampleCount_;  // per spacing: how many
   std::vector<std::vector<double>> weights_;
-  // Scratch of the last sampling: excess[g] and, row by grid point, dT/d ln value.
-  mutable std::size_t seen_ = 0;  // grid points below the first layer's opacity
-  mutable std::vector<double> excess_, kernelDerivatives_, transforms_, tanhs_, sech2s_,
-      byThickness_;
 };
 
 /// Where the values are searched: every resistivity within kMinResistivity..kMaxResistivity, every
@@ -96,7 +96,7 @@ struct FittedLayer {
 
 struct FewLayerResult {
   std::vector<FittedLayer> layers;  // from the surface down
-  FewLayerModel model;              // the same model, as values
+  Earth model;                      // the same model, as values
   double rmsPercent = 0;            // the exact misfit: 100 sqrt(mean(((obs - calc) / obs)^2))
   double thresholdPercent = 0;      // the misfit the ranges allow
   /// The best misfit found for each count tried, by count (0 where not tried).
@@ -104,7 +104,7 @@ struct FewLayerResult {
 };
 
 /// The misfit the ranges allow: the best plus the larger of 0.5 percentage points and 30 % of it.
-double EquivalenceThreshold(double bestRmsPercent);
+KELTRA_ENGINE_EXPORT double EquivalenceThreshold(double bestRmsPercent);
 
 /// Fits few layers to the points (spacings increasing or not, apparent resistivities in ohm-m)
 /// with the exact response. Starts from `smooth` (any model of many layers that follows the
@@ -113,8 +113,13 @@ double EquivalenceThreshold(double bestRmsPercent);
 /// others fitted again, until the misfit reaches EquivalenceThreshold. With options.layers 0 the
 /// count is the smallest from 2 whose best misfit is within the threshold of the next count's
 /// best (so exact data of a three-layer earth give three), and never more than the points allow.
-FewLayerResult FitFewLayers(std::span<const double> spacings,
-                            std::span<const double> apparentResistivities,
-                            const FewLayerModel& smooth, const FewLayerOptions& options = {});
+/// Throws EngineError kInvalidInput, naming the argument, the point and the value, for spans of
+/// two lengths, a spacing or resistivity that is not a positive number, a start that is no earth,
+/// a count of layers outside 2..8 or one the points cannot fix, a bottom resistivity out of
+/// range; kNoPossibleModel when no model has a finite response at the points.
+KELTRA_ENGINE_EXPORT FewLayerResult FitFewLayers(std::span<const double> spacings,
+                                                 std::span<const double> apparentResistivities,
+                                                 const Earth& smooth,
+                                                 const FewLayerOptions& options = {});
 
 }  // namespace keltra

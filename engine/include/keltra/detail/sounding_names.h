@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelsub {
+namespace keltra {
 
 /// The directory name of a survey area: its first 8 letters and digits, upper-cased
 /// ("North Valley" -> "NORTHVAL"); empty when it has none.
@@ -18,4 +18,4 @@ std::string SurveyAreaDirectoryName(std::string_view surveyArea);
 /// is the prefix alone stands for no number: "AB.FLD" in AB gives "".
 std::string SoundingNumberOfFile(std::string_view fileName, std::string_view directoryName);
 
-}  // namespace kelsub
+}  // namespace keltra
