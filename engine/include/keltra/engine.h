@@ -62,7 +62,7 @@ struct Result {
 };
 
 /// Interprets a curve digitized at 1/8 decade (as Digitize gives it) with one layer per point,
-/// as KELTRA's screens do, to the same model to the bit; tells `progress` as it goes. Throws
+/// as KELTRA does, to the same model to the bit; tells `progress` as it goes. Throws
 /// EngineError: kInvalidInput for an empty curve, unequal lengths, more than 45 points, a value
 /// that is not a positive number or spacings that are not 1/8 decade apart (a field curve not
 /// digitized), kNoPossibleModel for a curve whose very first model is already impossible (it falls

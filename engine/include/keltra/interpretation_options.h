@@ -7,8 +7,7 @@
 
 namespace keltra {
 
-/// The options of one interpretation, as KELTRA's options screen offers them (these are
-/// its defaults).
+/// The options of one interpretation; the defaults are KELTRA's.
 struct InterpretationOptions {
   float shiftFactor = 0;     // depth of layer 1's bottom over the smallest spacing; 0: searched
   float layersPerCycle = 8;  // layers per decade of depth
@@ -27,7 +26,7 @@ enum class PassEnd : std::uint8_t {
                       // is kept
 };
 
-/// One thing an interpretation tells while it runs, in numbers (the working screen makes its
+/// One thing an interpretation tells while it runs, in numbers (KELTRA makes its progress
 /// lines of them). They come in this order: for each pass kPassStarted, its kShiftTrial and
 /// kIteration events, kPassEnded; then kFinished once.
 struct Progress {
