@@ -42,8 +42,8 @@ int main() {
   for (std::size_t i = 0; i < fit.layers.size(); ++i) {
     const keltra::ValueRange& r = fit.layers[i].resistivityRange;
     if (truth.resistivities[i] < r.low || truth.resistivities[i] > r.high) return 1;
-    if (i < depths.size() && (depths[i] < fit.layers[i].bottomRange.low ||
-                              depths[i] > fit.layers[i].bottomRange.high))
+    if (i < depths.size() &&
+        (depths[i] < fit.layers[i].bottomRange.low || depths[i] > fit.layers[i].bottomRange.high))
       return 1;
   }
   return 0;

@@ -2,7 +2,8 @@
 # The engine from another project, both ways: installed by `cmake --install BUILD --component
 # engine` and found by find_package(KeltraEngine), and taken in from the source tree by
 # add_subdirectory. The outside program (engine_consumer/) must build, link nothing but the engine
-# and the C++ runtime, and interpret a curve to a sensible model.
+# and the C++ runtime, and interpret a curve to a sensible model; the engine's examples build on
+# the installed headers alone (keltra/detail/ is not installed) and run.
 #   engine_consumer_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -40,6 +41,14 @@ cmake -S "$consumer" -B "$work/found" "${generator[@]}" -DCMAKE_PREFIX_PATH="$wo
   >"$work/found.log" 2>&1 || { cat "$work/found.log"; fail "find_package(KeltraEngine)"; }
 cmake --build "$work/found" >>"$work/found.log" 2>&1 || { cat "$work/found.log"; fail "build, installed"; }
 check_program "$work/found/interpret-curve" "installed"
+# The engine's examples build on the installed public headers alone, and run.
+cmake -S "$source_dir/engine/examples" -B "$work/examples" "${generator[@]}" \
+  -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/examples.log" 2>&1 &&
+  cmake --build "$work/examples" -j 4 >>"$work/examples.log" 2>&1 ||
+  { cat "$work/examples.log"; fail "the examples on the installed engine"; }
+for example in "$work"/examples/keltra-example-*; do
+  "$example" >/dev/null || fail "installed: $(basename "$example") failed"
+done
 
 cmake -S "$consumer" -B "$work/taken-in" "${generator[@]}" -DKELTRA_SOURCE="$source_dir" \
   >"$work/taken-in.log" 2>&1 || { cat "$work/taken-in.log"; fail "add_subdirectory"; }
