@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "keltra/contour_depths.h"
+#include "keltra/electrodes.h"
 #include "keltra/engine.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
@@ -56,17 +57,34 @@ const char* KindName(keltra::EngineFailure failure) {
   return "unknown";
 }
 
-// Where the readings were taken: the array's kind and its spacings. Wenner's alone so far; the
-// other arrays are geometries of their own electrodes and take their place beside it.
+// Where the readings were taken: the array's kind, the spacing each reading is plotted at (a for
+// Wenner), and each reading's electrodes, A and M always on the line, B or N at infinity for pole
+// arrays. Wenner's is made here; an array of other electrodes is one more maker and its branch in
+// ExactResponse.
 struct Geometry {
   std::string kind;
   std::vector<double> spacings;
+  std::vector<keltra::Electrodes> electrodes;
 };
 
 Geometry Wenner(const Array& a) {
-  Geometry g{"wenner", Values(a, "a")};
+  Geometry g{"wenner", Values(a, "a"), {}};
   if (g.spacings.empty()) throw py::value_error("a Wenner geometry needs at least one spacing");
+  // A M N B, a apart, centred on 0.
+  for (double x : g.spacings) g.electrodes.push_back({-1.5 * x, 1.5 * x, -0.5 * x, 0.5 * x});
   return g;
+}
+
+// The electrodes as an array of rows xa, xb, xm, xn (inf for an electrode at infinity).
+py::array_t<double> ElectrodesOf(const Geometry& g) {
+  py::array_t<double> out({static_cast<py::ssize_t>(g.electrodes.size()), py::ssize_t{4}});
+  auto rows = out.mutable_unchecked<2>();
+  for (std::size_t i = 0; i < g.electrodes.size(); ++i) {
+    const keltra::Electrodes& e = g.electrodes[i];
+    const auto k = static_cast<py::ssize_t>(i);
+    rows(k, 0) = e.a, rows(k, 1) = e.b, rows(k, 2) = e.m, rows(k, 3) = e.n;
+  }
+  return out;
 }
 
 std::vector<double> ExactResponse(const keltra::Earth& earth, const Geometry& geometry) {
@@ -265,6 +283,8 @@ PYBIND11_MODULE(_engine, m) {
   py::class_<Geometry>(m, "Geometry", "Where the readings of a sounding were taken.")
       .def_readonly("kind", &Geometry::kind)
       .def_property_readonly("spacings", [](const Geometry& g) { return ArrayOf(g.spacings); })
+      .def_property_readonly("electrodes", &ElectrodesOf,
+                             "Each reading's electrodes: rows of xa, xb, xm, xn.")
       .def("__len__", [](const Geometry& g) { return g.spacings.size(); })
       .def("__repr__", [](const Geometry& g) {
         return "keltra." + g.kind + "(" + std::to_string(g.spacings.size()) + " spacings)";

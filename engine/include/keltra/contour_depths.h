@@ -39,10 +39,10 @@ KELTRA_ENGINE_EXPORT std::vector<double> DefaultContourValues();
 /// segment that ends there. The curve's ends lie half a logarithmic step beyond the first and
 /// last interfaces, the step being that to the neighbouring interface, or a decade for an earth
 /// of one interface. A half-space crosses nothing. At most kMaxContourCrossings are reported.
-/// Throws EngineError kInvalidInput, naming the argument, the point and the value, for an earth
-/// that is none (CheckEarth) or of more than kMaxContourLayers layers, values that are not
-/// positive numbers, decrease, or number more than kMaxContourValueCount, and an earth whose
-/// depths leave the single-precision range.
+/// Throws EngineError naming the argument, the point and the value: for an earth that is none
+/// (CheckEarth); kNotPositive for a value that is not a positive number; kInvalidInput for an
+/// earth of more than kMaxContourLayers layers or whose depths leave the single-precision range,
+/// and values that decrease or number more than kMaxContourValueCount.
 KELTRA_ENGINE_EXPORT std::vector<ContourCrossing> ContourCrossings(const Earth& earth,
                                                                    std::span<const double> values);
 

@@ -42,8 +42,8 @@ struct Digitized {
 
 /// Splines the field curve in the log-log plane and reads it off at 1/8-decade steps down from
 /// its largest spacing, as KELTRA digitizes. Throws EngineError kInvalidInput for curves of
-/// unequal lengths, more than 45 points, spacings that decrease or values that are not positive
-/// numbers, kDivisionByZero for a repeated spacing.
+/// unequal lengths, more than 45 points or spacings that decrease, kNotPositive for values that
+/// are not positive numbers, kDivisionByZero for a repeated spacing.
 KELTRA_ENGINE_EXPORT Digitized Digitize(const Curve& field);
 
 /// What an interpretation gives: the earth (one layer per point; the unit of its thicknesses is
@@ -63,10 +63,11 @@ struct Result {
 
 /// Interprets a curve digitized at 1/8 decade (as Digitize gives it) with one layer per point,
 /// as KELTRA does, to the same model to the bit; tells `progress` as it goes. Throws
-/// EngineError: kInvalidInput for an empty curve, unequal lengths, more than 45 points, a value
-/// that is not a positive number or spacings that are not 1/8 decade apart (a field curve not
-/// digitized), kNoPossibleModel for a curve whose very first model is already impossible (it falls
-/// faster than any earth's), kOutOfRange for a depth or misfit beyond the single-precision range.
+/// EngineError: kInvalidInput for an empty curve, unequal lengths, more than 45 points or spacings
+/// that are not 1/8 decade apart (a field curve not digitized), kNotPositive for a value that is
+/// not a positive number, kNoPossibleModel for a curve whose very first model is already impossible
+/// (it falls faster than any earth's), kOutOfRange for a depth or misfit beyond the
+/// single-precision range.
 KELTRA_ENGINE_EXPORT Result Interpret(const Curve& digitized,
                                       const InterpretationOptions& options = {},
                                       const ProgressCallback& progress = {});

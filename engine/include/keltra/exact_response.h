@@ -24,8 +24,9 @@ KELTRA_ENGINE_EXPORT double ResistivityTransform(const Earth& earth, double lamb
 /// is evaluated as a long digital filter derived from the Mellin transform of the Wenner kernel
 /// 2 (J0(x) - J0(2x)), 32 samples a decade, which is exact for kernels whose log-domain
 /// spectrum vanishes beyond the band; the layered kernel's spectrum decays like
-/// exp(-pi |omega| / 2), so the error is near double precision. Throws EngineError kInvalidInput
-/// naming the value when `earth` is none (CheckEarth) or a spacing is not a positive number.
+/// exp(-pi |omega| / 2), so the error is near double precision. Throws EngineError naming the
+/// value when `earth` is none (CheckEarth), kNotPositive for a spacing that is not a positive
+/// number.
 KELTRA_ENGINE_EXPORT std::vector<double> ExactWennerResponse(const Earth& earth,
                                                              std::span<const double> spacings);
 KELTRA_ENGINE_EXPORT double ExactWennerResponse(const Earth& earth, double spacing);

@@ -28,14 +28,14 @@ namespace keltra {
 /// spacing's response is a dot product with its own filter weights, made here once.
 class KELTRA_ENGINE_EXPORT WennerResponseAtSpacings {
  public:
-  /// Throws EngineError kInvalidInput naming a spacing that is not a positive number.
+  /// Throws EngineError kNotPositive naming a spacing that is not a positive number.
   explicit WennerResponseAtSpacings(std::span<const double> spacings);
 
   std::size_t size() const { return spacingCount_; }
 
   /// The apparent resistivity of `earth` at each spacing, into `response` (size() values). The
-  /// object holds no scratch: threads may share it. Throws EngineError kInvalidInput for an earth
-  /// that is none (CheckEarth) or a span of another length than size().
+  /// object holds no scratch: threads may share it. Throws EngineError for an earth that is none
+  /// (CheckEarth) and kInvalidInput for a span of another length than size().
   void Response(const Earth& earth, std::span<double> response) const;
 
   /// The same, and its derivatives with respect to the logarithms of the earth's values into
@@ -113,10 +113,10 @@ KELTRA_ENGINE_EXPORT double EquivalenceThreshold(double bestRmsPercent);
 /// others fitted again, until the misfit reaches EquivalenceThreshold. With options.layers 0 the
 /// count is the smallest from 2 whose best misfit is within the threshold of the next count's
 /// best (so exact data of a three-layer earth give three), and never more than the points allow.
-/// Throws EngineError kInvalidInput, naming the argument, the point and the value, for spans of
-/// two lengths, a spacing or resistivity that is not a positive number, a start that is no earth,
-/// a count of layers outside 2..8 or one the points cannot fix, a bottom resistivity out of
-/// range; kNoPossibleModel when no model has a finite response at the points.
+/// Throws EngineError naming the argument, the point and the value: kNotPositive for a spacing or
+/// resistivity that is not a positive number, kInvalidInput for spans of two lengths, a start
+/// that is no earth, a count of layers outside 2..8 or one the points cannot fix, a bottom
+/// resistivity out of range; kNoPossibleModel when no model has a finite response at the points.
 KELTRA_ENGINE_EXPORT FewLayerResult FitFewLayers(std::span<const double> spacings,
                                                  std::span<const double> apparentResistivities,
                                                  const Earth& smooth,
