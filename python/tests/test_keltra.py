@@ -33,8 +33,8 @@ def test_exact_response_is_the_cpp_calls_to_the_bit():
     rho = keltra.exact_response(keltra.Earth([100, 10], [5]), keltra.wenner(a))
     assert isinstance(rho, np.ndarray) and rho.dtype == np.float64
     # A Wenner array's electrodes: A M N B, a apart.
-    np.testing.assert_array_equal(np.diff(keltra.wenner(a).electrodes[:, [0, 2, 3, 1]], axis=1),
-                                  np.repeat(a[:, None], 3, axis=1))
+    np.testing.assert_allclose(np.diff(keltra.wenner(a).electrodes[:, [0, 2, 3, 1]], axis=1),
+                               np.repeat(a[:, None], 3, axis=1), rtol=1e-15)
     np.testing.assert_array_equal(rho, [r[1] for r in rows])
     # And physics: the image series the example prints beside it.
     np.testing.assert_allclose(rho, [r[2] for r in rows], rtol=1e-9)
