@@ -30,7 +30,7 @@ a = np.array([300.0 ** (i / 19.0) for i in range(20)])
 geometry = keltra.wenner(a)
 two_layers = keltra.Earth([100, 10], [5])
 rho = keltra.exact_response(keltra.Earth([300, 30, 3000], [3, 17]), geometry)
-rho = np.array([r * (1 + 0.01 * math.sin(7.0 * i)) for i, r in enumerate(rho)])
+rho = np.array([r * (1 + 0.02 * math.sin(2.4 * i)) for i, r in enumerate(rho)])
 python = {
     "ExactResponse": median_mean(lambda: keltra.exact_response(two_layers, geometry), 2000),
     "BlockyFit": median_mean(lambda: keltra.fit_blocky(geometry, rho), 20),

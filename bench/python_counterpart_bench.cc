@@ -1,6 +1,6 @@
 // The C++ calls that bench/python_bench.py times through the Python module keltra, on the same
 // numbers: the exact Wenner response of a two-layer earth at 20 spacings, and the blocky fit (the
-// smooth start and the fit with every range) of a three-layer sounding with 1 % of scatter. The
+// smooth start and the fit with every range) of a three-layer sounding with 2 % of scatter. The
 // script runs these and gives the module's time over theirs.
 
 #include <benchmark/benchmark.h>
@@ -31,7 +31,7 @@ void BM_PythonCounterpartBlockyFit(benchmark::State& state) {
   const std::vector<double> a = Spacings();
   std::vector<double> rho = keltra::ExactWennerResponse({{300, 30, 3000}, {3, 17}}, a);
   for (std::size_t i = 0; i < rho.size(); ++i)
-    rho[i] *= 1 + 0.01 * std::sin(7.0 * static_cast<double>(i));
+    rho[i] *= 1 + 0.02 * std::sin(2.4 * static_cast<double>(i));
   for (auto _ : state) {
     keltra::Curve field;
     field.spacings.assign(a.begin(), a.end());

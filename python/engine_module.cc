@@ -28,6 +28,7 @@ namespace {
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 std::vector<double> Values(const Array& array, const char* name) {
+  if (array.ndim() == 0) return {*array.data()};
   if (array.ndim() != 1)
     throw py::value_error(std::string(name) + " must be one-dimensional, not of " +
                           std::to_string(array.ndim()) + " dimensions");
@@ -70,8 +71,16 @@ struct Geometry {
 Geometry Wenner(const Array& a) {
   Geometry g{"wenner", Values(a, "a"), {}};
   if (g.spacings.empty()) throw py::value_error("a Wenner geometry needs at least one spacing");
-  // A M N B, a apart, centred on 0.
-  for (double x : g.spacings) g.electrodes.push_back({-1.5 * x, 1.5 * x, -0.5 * x, 0.5 * x});
+  for (std::size_t i = 0; i < g.spacings.size(); ++i) {
+    const double x = g.spacings[i];
+    if (!(x > 0) || !std::isfinite(x))
+      throw keltra::EngineError(keltra::EngineFailure::kNotPositive,
+                                "a[" + std::to_string(i) + "] = " +
+                                    py::repr(py::float_(x)).cast<std::string>() +
+                                    ": must be a positive number");
+    // A M N B, a apart, centred on 0.
+    g.electrodes.push_back({-1.5 * x, 1.5 * x, -0.5 * x, 0.5 * x});
+  }
   return g;
 }
 

@@ -10,13 +10,13 @@
 
 int main() {
   // Readings over sand (300 ohm-m, 3 m) on clay (30 ohm-m, 17 m) on bedrock (3000 ohm-m), at 20
-  // spacings from 1 to 300 m, with 1 % of scatter that repeats.
+  // spacings from 1 to 300 m, with 2 % of scatter that repeats.
   const keltra::Earth truth{{300, 30, 3000}, {3, 17}};
   std::vector<double> spacings;
   for (int i = 0; i < 20; ++i) spacings.push_back(std::pow(300.0, i / 19.0));
   std::vector<double> readings = keltra::ExactWennerResponse(truth, spacings);
   for (std::size_t i = 0; i < readings.size(); ++i)
-    readings[i] *= 1 + 0.01 * std::sin(7.0 * static_cast<double>(i));
+    readings[i] *= 1 + 0.02 * std::sin(2.4 * static_cast<double>(i));
 
   // The fit starts from the smooth interpretation, as keltra-survey's blocky method does.
   keltra::Curve field;

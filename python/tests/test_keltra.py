@@ -24,7 +24,7 @@ def example(name):
 
 
 def numbers(line):
-    return [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?(?:e[-+]?\d+)?", line)]
+    return [float(x) for x in re.findall(r"(?<![\w.])-?\d+(?:\.\d+)?(?:e[-+]?\d+)?(?![\w])", line)]
 
 
 def test_exact_response_is_the_cpp_calls_to_the_bit():
@@ -44,7 +44,7 @@ def test_the_blocky_fit_is_the_cpp_calls_with_its_ranges():
     truth = keltra.Earth([300, 30, 3000], [3, 17])
     a = np.array([300.0 ** (i / 19.0) for i in range(20)])
     rho = keltra.exact_response(truth, keltra.wenner(a))
-    rho = np.array([r * (1 + 0.01 * math.sin(7.0 * i)) for i, r in enumerate(rho)])
+    rho = np.array([r * (1 + 0.02 * math.sin(2.4 * i)) for i, r in enumerate(rho)])
     fit = keltra.fit_blocky(keltra.wenner(a), rho)
     lines = example("fit-sounding").splitlines()
     head = numbers(lines[0])
@@ -109,7 +109,7 @@ def test_contour_depths_are_the_cpp_calls_and_refuse_in_its_words():
         (lambda: keltra.Earth([100, -5], [2]), "earth.resistivities[1] = -5: must be a positive number", "not_positive"),
         (lambda: keltra.Earth([100, 5], [2, 3]), "earth of 2 layers needs 1 thicknesses, not 2", "invalid_input"),
         (lambda: keltra.Earth.from_depths([1, 2, 3], [5, 4]), "depths[1] = 4: must lie below the interface above", "invalid_input"),
-        (lambda: keltra.exact_response(keltra.Earth([1], []), keltra.wenner([1, 0, 3])), "spacings[1] = 0: must be a positive number", "not_positive"),
+        (lambda: keltra.wenner([1, 0, 3]), "a[1] = 0.0: must be a positive number", "not_positive"),
         (lambda: keltra.fit_blocky(keltra.wenner([1, 2, 3, 4, 5]), [1, 2, 3]), "apparentResistivities has 3 values but spacings has 5", "invalid_input"),
         (lambda: keltra.interpret([1, 2, 3], [50, 40]), "resistivities has 2 values but spacings has 3", "invalid_input"),
         (lambda: keltra.interpret([1, 3, 2], [50, 40, 30]), "spacings[2] = 2: is smaller than the spacing before it", "invalid_input"),
