@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "keltra/array_response.h"
 #include "keltra/contour_depths.h"
 #include "keltra/electrodes.h"
 #include "keltra/engine.h"
@@ -20,6 +21,8 @@
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 #include "keltra/file_texts.h"
+#include "keltra/occam_fit.h"
+#include "keltra/reading.h"
 
 namespace py = pybind11;
 
@@ -59,9 +62,8 @@ const char* KindName(keltra::EngineFailure failure) {
 }
 
 // Where the readings were taken: the array's kind, the spacing each reading is plotted at (a for
-// Wenner), and each reading's electrodes, A and M always on the line, B or N at infinity for pole
-// arrays. Wenner's is made here; an array of other electrodes is one more maker and its branch in
-// ExactResponse.
+// Wenner, AB/2 for Schlumberger, the half-spread of other electrodes), and each reading's
+// electrodes, A and M always on the line, B or N at infinity for pole arrays.
 struct Geometry {
   std::string kind;
   std::vector<double> spacings;
@@ -72,14 +74,55 @@ Geometry Wenner(const Array& a) {
   Geometry g{"wenner", Values(a, "a"), {}};
   if (g.spacings.empty()) throw py::value_error("a Wenner geometry needs at least one spacing");
   for (std::size_t i = 0; i < g.spacings.size(); ++i) {
-    const double x = g.spacings[i];
-    if (!(x > 0) || !std::isfinite(x))
+    if (!(g.spacings[i] > 0) || !std::isfinite(g.spacings[i]))
       throw keltra::EngineError(keltra::EngineFailure::kNotPositive,
                                 "a[" + std::to_string(i) + "] = " +
-                                    py::repr(py::float_(x)).cast<std::string>() +
+                                    py::repr(py::float_(g.spacings[i])).cast<std::string>() +
                                     ": must be a positive number");
-    // A M N B, a apart, centred on 0.
-    g.electrodes.push_back({-1.5 * x, 1.5 * x, -0.5 * x, 0.5 * x});
+    g.electrodes.push_back(keltra::WennerAlpha(g.spacings[i]));
+  }
+  return g;
+}
+
+Geometry Schlumberger(const Array& ab2, const Array& mn2) {
+  Geometry g{"schlumberger", Values(ab2, "ab2"), {}};
+  const std::vector<double> half = Values(mn2, "mn2");
+  if (g.spacings.empty()) throw py::value_error("a Schlumberger geometry needs at least one AB/2");
+  if (half.size() != g.spacings.size() && half.size() != 1)
+    throw py::value_error("mn2 has " + std::to_string(half.size()) + " values but ab2 has " +
+                          std::to_string(g.spacings.size()));
+  py::gil_scoped_release release;
+  for (std::size_t i = 0; i < g.spacings.size(); ++i) {
+    g.electrodes.push_back(keltra::Schlumberger(g.spacings[i], half[half.size() == 1 ? 0 : i]));
+    keltra::CheckElectrodes(g.electrodes.back());
+  }
+  return g;
+}
+
+// One electrode's positions: None, or NaN in an array, for an electrode at infinity.
+std::vector<double> PositionsOf(const py::object& values, const char* name, std::size_t count) {
+  if (values.is_none()) return std::vector<double>(count, keltra::kAtInfinity);
+  std::vector<double> x = Values(values.cast<Array>(), name);
+  for (double& v : x)
+    if (std::isnan(v)) v = keltra::kAtInfinity;
+  if (x.size() != count)
+    throw py::value_error(std::string(name) + " has " + std::to_string(x.size()) +
+                          " values but xa has " + std::to_string(count));
+  return x;
+}
+
+Geometry ElectrodesGeometry(const Array& xa, const py::object& xb, const Array& xm,
+                            const py::object& xn) {
+  const std::vector<double> a = Values(xa, "xa");
+  if (a.empty()) throw py::value_error("a geometry needs at least one reading");
+  const std::vector<double> b = PositionsOf(xb, "xb", a.size()), n = PositionsOf(xn, "xn", a.size());
+  const std::vector<double> m = PositionsOf(xm, "xm", a.size());
+  Geometry g{"electrodes", {}, {}};
+  py::gil_scoped_release release;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    g.electrodes.push_back({a[i], b[i], m[i], n[i]});
+    keltra::CheckElectrodes(g.electrodes.back());
+    g.spacings.push_back(keltra::HalfSpread(g.electrodes.back()));
   }
   return g;
 }
@@ -98,7 +141,29 @@ py::array_t<double> ElectrodesOf(const Geometry& g) {
 
 std::vector<double> ExactResponse(const keltra::Earth& earth, const Geometry& geometry) {
   py::gil_scoped_release release;
-  return keltra::ExactWennerResponse(earth, geometry.spacings);
+  if (geometry.kind == "wenner") return keltra::ExactWennerResponse(earth, geometry.spacings);
+  return keltra::ApparentResistivities(earth, geometry.electrodes);
+}
+
+// The readings of a geometry, with their relative errors (None: none stated).
+std::vector<keltra::Reading> ReadingsOf(const Geometry& geometry,
+                                        const std::vector<double>& readings,
+                                        const py::object& errors) {
+  std::vector<double> e;
+  if (!errors.is_none()) e = Values(errors.cast<Array>(), "errors");
+  if (readings.size() != geometry.electrodes.size())
+    throw keltra::EngineError(keltra::EngineFailure::kInvalidInput,
+                              "rhoa has " + std::to_string(readings.size()) +
+                                  " values but the geometry " +
+                                  std::to_string(geometry.electrodes.size()));
+  if (!e.empty() && e.size() != readings.size())
+    throw keltra::EngineError(keltra::EngineFailure::kInvalidInput,
+                              "errors has " + std::to_string(e.size()) + " values but rhoa " +
+                                  std::to_string(readings.size()));
+  std::vector<keltra::Reading> out;
+  for (std::size_t i = 0; i < readings.size(); ++i)
+    out.push_back({geometry.electrodes[i], readings[i], e.empty() ? 0.0 : e[i]});
+  return out;
 }
 
 // The blocky fit's result: the earth, each value's range and the misfit.
@@ -113,8 +178,6 @@ struct FitResult {
 FitResult FitBlocky(const Geometry& geometry, const Array& rhoa, const py::object& errors,
                     const py::object& layers, double bottomResistivity) {
   const std::vector<double> readings = Values(rhoa, "rhoa");
-  if (!errors.is_none())
-    throw py::value_error("errors: the blocky fit weighs every reading alike so far; pass None");
   keltra::FewLayerOptions options;
   if (py::isinstance<py::str>(layers)) {
     if (layers.cast<std::string>() != "auto")
@@ -125,6 +188,18 @@ FitResult FitBlocky(const Geometry& geometry, const Array& rhoa, const py::objec
   }
   options.bottomResistivity = bottomResistivity;
   FitResult result;
+  if (geometry.kind != "wenner" || !errors.is_none()) {
+    // Any array, or errors: the readings' fit, from its smooth start made of the readings.
+    const std::vector<keltra::Reading> r = ReadingsOf(geometry, readings, errors);
+    py::gil_scoped_release release;
+    const keltra::FewLayerResult fit = keltra::FitFewLayers(r, options);
+    result.earth = fit.model;
+    result.layers = fit.layers;
+    result.rmsPercent = fit.rmsPercent;
+    result.thresholdPercent = fit.thresholdPercent;
+    if (fit.weighted) result.chi2 = fit.chiSquaredPerReading * static_cast<double>(r.size());
+    return result;
+  }
   {
     py::gil_scoped_release release;
     // The fit starts from the smooth interpretation of the same points, as keltra-survey's; a
@@ -153,9 +228,26 @@ FitResult FitBlocky(const Geometry& geometry, const Array& rhoa, const py::objec
   return result;
 }
 
+// The occam fit: the smoothest earth of many fixed layers that reaches the target misfit.
+FitResult FitOccam(const Geometry& geometry, const Array& rhoa, const py::object& errors,
+                   int layers, double targetRmsPercent) {
+  const std::vector<keltra::Reading> r = ReadingsOf(geometry, Values(rhoa, "rhoa"), errors);
+  py::gil_scoped_release release;
+  const keltra::OccamResult fit =
+      keltra::FitOccam(r, {.layers = layers, .targetRmsPercent = targetRmsPercent});
+  FitResult result;
+  result.earth = fit.earth;
+  result.rmsPercent = fit.rmsPercent;
+  result.thresholdPercent = fit.targetRmsPercent;
+  if (!std::isnan(fit.chiSquaredPerReading))
+    result.chi2 = fit.chiSquaredPerReading * static_cast<double>(r.size());
+  return result;
+}
+
 // The ranges as arrays: low and high of each resistivity and each interface depth, and whether
 // each end met the search's limit (the earth may go further).
-py::dict RangesOf(const FitResult& fit) {
+py::object RangesOf(const FitResult& fit) {
+  if (fit.layers.empty()) return py::none();  // the occam fit's layers are fixed: no ranges
   const std::size_t n = fit.layers.size();
   py::array_t<double> resistivity({static_cast<py::ssize_t>(n), py::ssize_t{2}});
   py::array_t<double> depth({static_cast<py::ssize_t>(n ? n - 1 : 0), py::ssize_t{2}});
@@ -299,6 +391,13 @@ PYBIND11_MODULE(_engine, m) {
         return "keltra." + g.kind + "(" + std::to_string(g.spacings.size()) + " spacings)";
       });
   m.def("wenner", &Wenner, py::arg("a"), "The Wenner array at electrode spacings `a`.");
+  m.def("schlumberger", &Schlumberger, py::arg("ab2"), py::arg("mn2"),
+        "The Schlumberger array at half current spacings `ab2` and half potential spacings `mn2` "
+        "(one for all, or one each).");
+  m.def("electrodes", &ElectrodesGeometry, py::arg("xa"), py::arg("xb"), py::arg("xm"),
+        py::arg("xn"),
+        "Any array: each reading's electrode positions along the line; None (or NaN) for B or N "
+        "at infinity.");
 
   m.def(
       "exact_response",
@@ -313,10 +412,15 @@ PYBIND11_MODULE(_engine, m) {
       .def_property_readonly("ranges", &RangesOf)
       .def_readonly("rms_percent", &FitResult::rmsPercent)
       .def_readonly("threshold_percent", &FitResult::thresholdPercent)
-      .def_readonly("chi2", &FitResult::chi2, "None while the fit has no errors to weigh by.");
+      .def_readonly("chi2", &FitResult::chi2, "Chi-squared of the fit; None without errors.");
   m.def("fit_blocky", &FitBlocky, py::arg("geometry"), py::arg("rhoa"), py::arg("errors") = py::none(),
         py::arg("layers") = "auto", py::arg("bottom_resistivity") = 0.0,
-        "Few layers fitted to the readings with the exact response, and each value's range.");
+        "Few layers fitted to the readings with the exact response, and each value's range; "
+        "`errors` are relative (0.03 for 3 %).");
+  m.def("fit_occam", &FitOccam, py::arg("geometry"), py::arg("rhoa"), py::arg("errors") = py::none(),
+        py::arg("layers") = 30, py::arg("target_rms_percent") = 1.0,
+        "The smoothest earth of many fixed layers that fits the readings to the target (chi2 of 1 "
+        "a reading with errors); its `ranges` are None.");
 
   py::class_<Interpretation>(m, "Interpretation", "The smooth method's model of a field curve.")
       .def_readonly("earth", &Interpretation::earth)

@@ -26,9 +26,12 @@ from ._engine import (  # noqa: F401  (the module's names)
     Interpretation,
     contour_depths,
     default_contour_values,
+    electrodes,
     exact_response,
     fit_blocky,
+    fit_occam,
     interpret,
+    schlumberger,
     wenner,
 )
 from . import _engine

@@ -69,6 +69,46 @@ def test_the_blocky_fit_is_the_cpp_calls_with_its_ranges():
         keltra.fit_blocky(keltra.wenner(a), rho, layers="many")
 
 
+def test_a_schlumberger_sounding_with_errors_is_the_cpp_calls():
+    lines = example("fit-schlumberger").splitlines()
+    rows = [numbers(line) for line in lines if line.startswith("ab2")]
+    ab2, mn2 = np.array([r[0] for r in rows]), np.array([r[1] for r in rows])
+    geometry = keltra.schlumberger(ab2, mn2)
+    truth = keltra.Earth([300, 30, 3000], [3, 17])
+    np.testing.assert_array_equal(keltra.exact_response(truth, geometry), [r[2] for r in rows])
+    readings = np.array([r[3] for r in rows])
+    errors = np.full(len(readings), 0.02)
+    fit = keltra.fit_blocky(geometry, readings, errors=errors)
+    head = numbers(next(line for line in lines if "layers, misfit" in line))
+    assert len(fit.earth) == head[0] == 3
+    assert fit.rms_percent == pytest.approx(head[1], abs=5e-5)
+    assert fit.chi2 / len(readings) == pytest.approx(head[2], abs=5e-5)
+    layers = [numbers(line) for line in lines if line.startswith("rho")]
+    for i, expected in enumerate(layers):
+        assert fit.earth.resistivities[i] == pytest.approx(expected[0], rel=1e-5)
+        assert list(fit.ranges["resistivity"][i]) == pytest.approx(expected[1:3], rel=1e-5)
+    occam = keltra.fit_occam(geometry, readings, errors=errors)
+    expected = numbers(next(line for line in lines if line.startswith("occam")))
+    assert len(occam.earth) == expected[0]
+    assert occam.rms_percent == pytest.approx(expected[1], abs=5e-6)
+    assert occam.chi2 / len(readings) == pytest.approx(expected[2], abs=5e-6)
+    assert occam.ranges is None
+
+
+def test_any_array_over_a_half_space_reads_its_resistivity():
+    half_space = keltra.Earth([42], [])
+    geometries = [
+        keltra.electrodes([0, 0], None, [2, 5], [4, 10]),  # pole-dipole, B at infinity
+        keltra.electrodes([0, 0], [np.nan, 1], [3, 4], [np.nan, 5]),  # pole-pole, a dipole-dipole
+        keltra.schlumberger([10, 20, 40], 1),
+    ]
+    for geometry in geometries:
+        np.testing.assert_allclose(keltra.exact_response(half_space, geometry), 42, rtol=1e-9)
+    assert np.isinf(geometries[0].electrodes[:, 1]).all()
+    with pytest.raises(keltra.EngineError):
+        keltra.electrodes([0], [1], [1], [2])  # M on B
+
+
 def test_the_smooth_interpretation_is_the_cpp_calls():
     # The example's curve, in single precision as the engine takes it.
     a = np.array([1, 1.5, 2, 3, 4.5, 6, 8, 12, 18, 25, 40, 60], dtype=np.float32)
