@@ -35,8 +35,7 @@ ctest --test-dir build-scalar --output-on-failure -R '^engine-'
 configure_build build-shared -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=ON \
   -DKELTRA_WERROR=ON
 cmake --build build-shared -j "$KELTRA_JOBS" --target engine-tests engine-results-tests \
-  keltra-example-digitize-interpret keltra-example-fit-sounding keltra-example-exact-response \
-  keltra-example-contour-depths
+  keltra-engine-examples
 readelf -d build-shared/bin/engine-tests | grep -q 'NEEDED.*libkeltra-engine\.so\.1' ||
   { echo "test.sh: engine-tests of the shared build do not link libkeltra-engine.so.1" >&2; exit 1; }
 ctest --test-dir build-shared --output-on-failure -R '^(engine-tests|engine-results-tests|example-)'

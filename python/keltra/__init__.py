@@ -1,6 +1,7 @@
-"""The KELTRA engine for Python: layered earths, their exact Wenner response, the smooth
-interpretation, the blocky fit with each value's range, contour depths, and the sounding (FLD,
-DGT) and model (LYR) files.
+"""The KELTRA engine for Python: layered earths, their exact response for any four-electrode
+array (wenner, schlumberger, electrodes), the smooth interpretation, the blocky fit with each
+value's range and the occam fit (weighted by the readings' errors when given), contour depths, and
+the sounding (FLD, DGT) and model (LYR) files.
 
     import keltra
     s = keltra.read_sounding("NORT1.FLD")
