@@ -162,7 +162,7 @@ Step SoundingNumberPrompt(Keltra& k) {
   // A sounding without a number is titled by its survey area alone (with the blank that would
   // precede the number, so a number given before saving takes its place); it never keeps the
   // previous sounding's title.
-  s.title = kelsub::TitleAsHeld(k.state.surveyArea + " " + s.soundingNumber);
+  s.title = keltra::TitleAsHeld(k.state.surveyArea + " " + s.soundingNumber);
   return kDataEntryMenu;
 }
 

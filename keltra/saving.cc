@@ -64,7 +64,7 @@ SaveOutcome SaveAfterYes(Keltra& k, const SaveOffer& offer, std::string_view kin
   for (;;) {
     const std::string before = s.fileName;
     if (askNumber && !ModifySoundingNumber(k)) return SaveOutcome::kEsc;
-    s.fileName = kelsub::ReplaceExtension(s.fileName, kind);
+    s.fileName = keltra::ReplaceExtension(s.fileName, kind);
     // Keeping the number of a file not to be replaced leaves nothing to save to.
     if (refused && s.fileName == before) return SaveOutcome::kNotSaved;
     const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "keltra/detail/contour_curve.h"
-#include "platform/file_system.h"
+#include "keltra/detail/contour_values.h"
 #include "survey/interpret/interpretation_json.h"
 #include "survey/report/report_contents.h"
 

@@ -7,14 +7,13 @@
 #include <filesystem>
 #include <span>
 
-#include "kelsub/sounding_file.h"
 #include "keltra/detail/arithmetic.h"
 #include "keltra/detail/ascii.h"
 #include "keltra/detail/saved_model.h"
+#include "keltra/detail/sounding_names.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
-#include "platform/error.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/sounding_checks.h"
@@ -196,7 +195,7 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
     keltra::LayeredModelFileHeader header;
     try {
       header = ReadLayeredModelFile(files, file.fileName, model);
-    } catch (const platform::MachineError& e) {
+    } catch (const SurveyError& e) {
       leaveOut(ErrorInWords(e));
       continue;
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "keltra/detail/wenner_filter.h"
-#include "support/known_earths.h"
+#include "known_earths/known_earths.h"
 
 namespace keltra {
 

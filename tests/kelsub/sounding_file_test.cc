@@ -9,6 +9,8 @@
 
 namespace kelsub {
 
+using keltra::ReplaceExtension;
+
 using keltra::LayeredModel;
 using keltra::LayeredModelFileHeader;
 using keltra::PointArray;

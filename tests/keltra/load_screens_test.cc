@@ -237,7 +237,7 @@ TEST_F(LoadTest, FilesThatAreNoSoundingAreNamedAndValuesBeyondTheAxesAreNotPlott
     }
     EXPECT_TRUE(r.machine.screen().graphics()) << c.what;
     EXPECT_NE(r.machine.dump().find(c.shown), std::string::npos) << c.what << r.machine.dump();
-    EXPECT_LE(r.keltra.sounding.title.size(), kelsub::kMaxTitleLength) << c.what;
+    EXPECT_LE(r.keltra.sounding.title.size(), keltra::kMaxTitleLength) << c.what;
   }
 }
 

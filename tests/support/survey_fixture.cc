@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "kelsub/sounding_file.h"
+#include "keltra/detail/sounding_text.h"
 #include "keltra/detail/wenner_filter.h"
 #include "keltra/exact_response.h"
 
