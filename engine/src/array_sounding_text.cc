@@ -123,10 +123,10 @@ double PositiveOrFault(std::string_view cell, bool decimalComma, const Place& pl
   return value;
 }
 
-std::optional<kelsub::LengthUnit> LengthUnitOfWord(std::string_view word) {
+std::optional<keltra::LengthUnit> LengthUnitOfWord(std::string_view word) {
   const std::string lower = Lower(Trim(word));
-  if (lower == "feet" || lower == "ft") return kelsub::LengthUnit::kFeet;
-  if (lower == "meters" || lower == "metres" || lower == "m") return kelsub::LengthUnit::kMetres;
+  if (lower == "feet" || lower == "ft") return keltra::LengthUnit::kFeet;
+  if (lower == "meters" || lower == "metres" || lower == "m") return keltra::LengthUnit::kMetres;
   return std::nullopt;
 }
 
@@ -444,9 +444,9 @@ ArrayKind ArrayOf(Geometry geometry, const std::map<std::string, Metadata>& meta
 }
 
 // The length unit the columns name, which must agree with "# unit:" and among themselves.
-kelsub::LengthUnit UnitOf(const Layout& layout, const std::map<std::string, Metadata>& metadata,
+keltra::LengthUnit UnitOf(const Layout& layout, const std::map<std::string, Metadata>& metadata,
                           std::string_view file) {
-  std::optional<kelsub::LengthUnit> unit;
+  std::optional<keltra::LengthUnit> unit;
   const auto line = metadata.find("unit");
   if (line != metadata.end()) {
     unit = LengthUnitOfWord(line->second.value);
@@ -455,13 +455,13 @@ kelsub::LengthUnit UnitOf(const Layout& layout, const std::map<std::string, Meta
             "the unit " + Quoted(line->second.value) +
                 " is neither metres nor feet (METERS, METRES, M, FEET or FT)");
   }
-  std::optional<kelsub::LengthUnit> named;
+  std::optional<keltra::LengthUnit> named;
   std::string namedBy;
   for (Column c : {Column::kA, Column::kAb2, Column::kMn2, Column::kXa, Column::kXb, Column::kXm,
                    Column::kXn}) {
     if (!layout.has(c) || layout.unitOf(c).empty()) continue;
     const Place place{file, layout.headerLine, layout.index(c) + 1, NameOf(c)};
-    const std::optional<kelsub::LengthUnit> own = LengthUnitOfWord(layout.unitOf(c));
+    const std::optional<keltra::LengthUnit> own = LengthUnitOfWord(layout.unitOf(c));
     if (!own) Fault(place, "the unit " + Quoted(layout.unitOf(c)) + " is neither metres nor feet");
     if (unit && *own != *unit)
       Fault(place, "the unit " + Quoted(layout.unitOf(c)) + " is not the one of \"# unit: " +
@@ -471,7 +471,7 @@ kelsub::LengthUnit UnitOf(const Layout& layout, const std::map<std::string, Meta
     named = own;
     namedBy = NameOf(c);
   }
-  return unit.value_or(named.value_or(kelsub::LengthUnit::kMetres));
+  return unit.value_or(named.value_or(keltra::LengthUnit::kMetres));
 }
 
 // The factor of a voltage or current unit to volts or amperes.

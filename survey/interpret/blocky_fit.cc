@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keltra/detail/saved_model.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 
 namespace survey {
+
+using keltra::ExactWennerResponse;
+using keltra::RmsPercentExact;
 
 namespace {
 
@@ -22,9 +26,9 @@ const double kLogThinPart = std::log(1.01);
 
 }  // namespace
 
-kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model) {
+keltra::LayeredModel SavedBlockyModel(const keltra::Earth& model) {
   const std::vector<double>& rho = model.resistivities;
-  const std::vector<double>& depths = model.depths;
+  const std::vector<double> depths = model.depths();
   const std::size_t n = rho.size();
   // The thin part at the top and at the foot of each layer, in log depth.
   auto thinPart = [&](std::size_t layer) {
@@ -46,7 +50,7 @@ kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model) {
       add(rho[i], kBottomDepth);
     }
   }
-  kelsub::LayeredModel saved;
+  keltra::LayeredModel saved;
   saved.layerCount = static_cast<std::int16_t>(savedRho.size());
   for (std::size_t i = 0; i < savedRho.size(); ++i) {
     saved.layerResistivities[i + 1] = static_cast<float>(savedRho[i]);
@@ -55,7 +59,7 @@ kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model) {
   return saved;
 }
 
-std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model) {
+std::vector<LayerValues> LayersOfModel(const keltra::LayeredModel& model) {
   std::vector<LayerValues> layers;
   for (int i = 1; i <= model.layerCount; ++i) {
     LayerValues layer;
@@ -64,6 +68,37 @@ std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model) {
     layers.push_back(layer);
   }
   return layers;
+}
+
+std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& parts) {
+  auto single = [](double value) { return static_cast<float>(value); };
+  std::vector<LayerValues> whole;
+  for (const LayerValues& part : parts) {
+    if (!whole.empty() && single(part.resistivity) == single(whole.back().resistivity))
+      whole.back().bottom = part.bottom;
+    else
+      whole.push_back(part);
+  }
+  return whole;
+}
+
+std::vector<LayerValues> WholeLayers(const keltra::LayeredModel& model) {
+  return WholeLayers(LayersOfModel(model));
+}
+
+bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerValues>& told,
+                double depthScale) {
+  // The file's numbers are single precision written in at most 7 figures.
+  auto same = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b); };
+  const std::vector<LayerValues> a = WholeLayers(saved), b = WholeLayers(told);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!same(a[i].resistivity, b[i].resistivity) ||
+        a[i].bottom.has_value() != b[i].bottom.has_value() ||
+        (b[i].bottom && !same(*a[i].bottom * depthScale, *b[i].bottom)))
+      return false;
+  }
+  return true;
 }
 
 std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit) {
@@ -88,45 +123,9 @@ std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit) {
   return layers;
 }
 
-std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& parts) {
-  auto single = [](double value) { return static_cast<float>(value); };
-  std::vector<LayerValues> whole;
-  for (const LayerValues& part : parts) {
-    if (!whole.empty() && single(part.resistivity) == single(whole.back().resistivity))
-      whole.back().bottom = part.bottom;
-    else
-      whole.push_back(part);
-  }
-  return whole;
-}
-
-std::vector<LayerValues> WholeLayers(const kelsub::LayeredModel& model) {
-  return WholeLayers(LayersOfModel(model));
-}
-
-bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerValues>& told,
-                double depthScale) {
-  // The file's numbers are single precision written in at most 7 figures.
-  auto same = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b); };
-  const std::vector<LayerValues> a = WholeLayers(saved), b = WholeLayers(told);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!same(a[i].resistivity, b[i].resistivity) ||
-        a[i].bottom.has_value() != b[i].bottom.has_value() ||
-        (b[i].bottom && !same(*a[i].bottom * depthScale, *b[i].bottom)))
-      return false;
-  }
-  return true;
-}
-
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const kelsub::LayeredModel& smooth, const InterpretCommand& command) {
-  keltra::FewLayerModel start;
-  for (int i = 1; i <= smooth.layerCount; ++i) {
-    start.resistivities.push_back(smooth.layerResistivities[static_cast<std::size_t>(i)]);
-    if (i < smooth.layerCount)
-      start.depths.push_back(smooth.layerDepths[static_cast<std::size_t>(i)]);
-  }
+                    const keltra::LayeredModel& smooth, const InterpretCommand& command) {
+  const keltra::Earth start = keltra::EarthFromModel(smooth);
   keltra::FewLayerOptions options;
   options.layers = command.layers;
   options.bottomResistivity = command.options.lastLayerRho;
@@ -136,14 +135,7 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
   result.layers = LayersOfFit(fit);
   result.thresholdPercent = fit.thresholdPercent;
   // The misfit told is the checking response's, which shares nothing with the fit's grid.
-  LayeredEarth earth;
-  earth.resistivities = fit.model.resistivities;
-  double above = 0;
-  for (double depth : fit.model.depths) {
-    earth.thicknesses.push_back(depth - above);
-    above = depth;
-  }
-  result.calculated = ExactWennerResponse(earth, spacings);
+  result.calculated = ExactWennerResponse(fit.model, spacings);
   result.exactRmsPercent = RmsPercentExact(apparent, result.calculated);
   result.saved = SavedBlockyModel(fit.model);
   return result;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "keltra/detail/sounding.h"
+#include "keltra/earth.h"
 #include "keltra/few_layer_fit.h"
-#include "keltra/sounding.h"
 #include "survey/interpret/interpret_options.h"
 
 namespace survey {
@@ -24,7 +25,7 @@ struct LayerValues {
 };
 
 /// The layers of a model as saved (its last depth, 99999, is no depth).
-std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
+std::vector<LayerValues> LayersOfModel(const keltra::LayeredModel& model);
 
 /// The layers of a LYR file's model with the parts of one layer joined again: the blocky method
 /// saves each layer as parts of its one resistivity (thin ones beside its interfaces), written
@@ -32,7 +33,7 @@ std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
 /// resistivities are equal in single precision. A joined layer's bottom is its last part's;
 /// the last layer has none.
 std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& parts);
-std::vector<LayerValues> WholeLayers(const kelsub::LayeredModel& model);
+std::vector<LayerValues> WholeLayers(const keltra::LayeredModel& model);
 
 /// Whether two models are one (a LYR file's and interpret's JSON's): as many whole layers, each
 /// resistivity and bottom the same to the file's single precision and rounding, the bottoms of
@@ -45,7 +46,7 @@ struct BlockyFit {
   double exactRmsPercent = 0;      // the model's exact response against the points
   double thresholdPercent = 0;     // the misfit the ranges allow
   std::vector<double> calculated;  // the model's exact response at each point
-  kelsub::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
+  keltra::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
 };
 
 /// The layers of a few-layer fit with their ranges, as the JSON tells them.
@@ -53,12 +54,12 @@ std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit);
 
 /// The LYR file's model of a few-layer model: each layer with thin parts at its interfaces, so
 /// that MORDAX's contours of it cross at the interfaces.
-kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model);
+keltra::LayeredModel SavedBlockyModel(const keltra::Earth& model);
 
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the
 /// smooth model, with the command's --layers and --bottom. Throws keltra::EngineError with the
 /// reason in words.
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const kelsub::LayeredModel& smooth, const InterpretCommand& command);
+                    const keltra::LayeredModel& smooth, const InterpretCommand& command);
 
 }  // namespace survey

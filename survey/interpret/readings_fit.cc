@@ -27,18 +27,6 @@ std::string Figure(double value) {
   return text;
 }
 
-keltra::Earth EarthOfDepths(const std::vector<double>& resistivities,
-                            const std::vector<double>& depths) {
-  keltra::Earth earth;
-  earth.resistivities = resistivities;
-  double above = 0;
-  for (double depth : depths) {
-    earth.thicknesses.push_back(depth - above);
-    above = depth;
-  }
-  return earth;
-}
-
 // The misfits are the exact response's, which shares nothing with the fits' grid.
 void CheckAgainstExact(std::span<const keltra::Reading> readings, const keltra::Earth& earth,
                        ReadingsFit& fit) {
@@ -49,7 +37,7 @@ void CheckAgainstExact(std::span<const keltra::Reading> readings, const keltra::
     observed.push_back(r.apparentResistivity);
   }
   fit.calculated = ExactResponseAt(earth, electrodes);
-  fit.rmsPercent = RmsPercentExact(observed, fit.calculated);
+  fit.rmsPercent = keltra::RmsPercentExact(observed, fit.calculated);
   if (!keltra::HaveErrors(readings)) return;
   double sum = 0;
   for (std::size_t i = 0; i < readings.size(); ++i) {
@@ -68,7 +56,7 @@ ReadingsFit FitBlockyReadings(std::span<const keltra::Reading> readings,
   ReadingsFit result;
   result.layers = LayersOfFit(fit);
   result.saved = SavedBlockyModel(fit.model);
-  CheckAgainstExact(readings, EarthOfDepths(fit.model.resistivities, fit.model.depths), result);
+  CheckAgainstExact(readings, fit.model, result);
   if (fit.weighted) {
     result.rangeThresholdChiSquared = fit.thresholdChiSquaredPerReading;
     result.status = Status::kOk;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "keltra/array_sounding.h"
+#include "keltra/detail/sounding.h"
 #include "keltra/earth.h"
 #include "keltra/reading.h"
-#include "keltra/sounding.h"
 #include "survey/interpret/blocky_fit.h"
 #include "survey/interpret/interpret_options.h"
 
@@ -22,7 +22,7 @@ enum class Status;
 
 struct ReadingsFit {
   std::vector<LayerValues> layers;  // blocky: with ranges; occam: its many layers
-  kelsub::LayeredModel saved;       // the LYR file's model
+  keltra::LayeredModel saved;       // the LYR file's model
   double rmsPercent = 0;            // the model's exact response against the readings
   /// With errors: chi-squared per reading of the model, and the blocky ranges' threshold in it;
   /// without, the threshold in RMS per cent.

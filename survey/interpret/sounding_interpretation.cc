@@ -7,19 +7,24 @@
 #include <span>
 #include <vector>
 
-#include "keltra/arithmetic.h"
-#include "keltra/engine.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/resistivity_transform.h"
+#include "keltra/detail/saved_model.h"
+#include "keltra/detail/sounding_engine.h"
+#include "keltra/detail/sounding_names.h"
+#include "keltra/detail/sounding_text.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
-#include "keltra/resistivity_transform.h"
-#include "keltra/sounding_names.h"
-#include "keltra/sounding_text.h"
-#include "keltra/wenner_filter.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/readings_fit.h"
 #include "survey/interpret/sounding_checks.h"
 
 namespace survey {
+
+using keltra::EarthFromModel;
+using keltra::ExactWennerResponse;
+using keltra::RmsPercentExact;
 
 namespace {
 
@@ -34,19 +39,19 @@ std::string Percent(double value) {
 
 // The checks, the conversion and the digitizing of a sounding's points as read (its record's
 // field arrays, or for a DGT file its digitized ones) in `unit`.
-void FinishFieldSounding(kelsub::LengthUnit unit, bool digitized, bool metres,
+void FinishFieldSounding(keltra::LengthUnit unit, bool digitized, bool metres,
                          PreparedSounding& prepared) {
-  kelsub::Sounding& s = prepared.sounding;
+  keltra::Sounding& s = prepared.sounding;
   prepared.unit =
-      std::string(unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
-  if (digitized) kelsub::PlotDigitizedCurve(s);
+      std::string(unit == keltra::LengthUnit::kFeet ? keltra::kFeetText : keltra::kMetresText);
+  if (digitized) keltra::PlotDigitizedCurve(s);
   if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
   prepared.notes = TidyFieldPoints(s, unit);
-  if (digitized) kelsub::TakePlottedCurveAsDigitized(s);
-  if (metres && unit == kelsub::LengthUnit::kFeet) {
+  if (digitized) keltra::TakePlottedCurveAsDigitized(s);
+  if (metres && unit == keltra::LengthUnit::kFeet) {
     // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
-    kelsub::ConvertSpacingsToMetres(s);
-    prepared.unit = kelsub::kMetresText;
+    keltra::ConvertSpacingsToMetres(s);
+    prepared.unit = keltra::kMetresText;
   }
   if (digitized) return;
   if (s.pointCount < 3) throw SoundingFailure("fewer than 3 points: a curve needs at least 3");
@@ -116,14 +121,14 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
     PrepareWennerSounding(array.sounding, metres, prepared);
     return;
   }
-  kelsub::Sounding& s = prepared.sounding;
-  s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
-  s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
+  keltra::Sounding& s = prepared.sounding;
+  s.kind = file.digitized ? keltra::SoundingKind::kDigitized : keltra::SoundingKind::kField;
+  s.fileName = file.baseName + "." + std::string(keltra::KindText(s.kind));
   std::string unitLine;
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
     const std::string text = files.read(file.fileName);
-    kelsub::SoundingFileHeader header =
+    keltra::SoundingFileHeader header =
         file.digitized
             ? ParseSoundingFile(file.fileName, text, s.digitizedSpacings, s.digitizedResistivities)
             : ParseSoundingFile(file.fileName, text, s.spacings, s.resistivities);
@@ -132,8 +137,8 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
     s.resistivityCount = header.pointCount;
     unitLine = header.unit;
     prepared.pointsInFile = header.pointCount;
-    if (header.pointCount == kelsub::kMaxPoints)
-      prepared.pointsInFile = kelsub::SoundingPointCount(text);
+    if (header.pointCount == keltra::kMaxPoints)
+      prepared.pointsInFile = keltra::SoundingPointCount(text);
   } catch (const SurveyError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error));
   }
@@ -142,8 +147,8 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
 
 void PrepareWennerSounding(const keltra::ArraySounding& array, bool metres,
                            PreparedSounding& prepared) {
-  kelsub::Sounding& s = prepared.sounding;
-  s.kind = kelsub::SoundingKind::kField;
+  keltra::Sounding& s = prepared.sounding;
+  s.kind = keltra::SoundingKind::kField;
   s.title = array.title;
   // Rows may come in any order; the record holds its points by rising spacing.
   std::vector<std::pair<double, double>> points;
@@ -153,7 +158,7 @@ void PrepareWennerSounding(const keltra::ArraySounding& array, bool metres,
   std::stable_sort(points.begin(), points.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   prepared.pointsInFile = static_cast<int>(points.size());
-  const int held = std::min(prepared.pointsInFile, kelsub::kMaxPoints);
+  const int held = std::min(prepared.pointsInFile, keltra::kMaxPoints);
   for (int i = 1; i <= held; ++i) {
     s.spacings[static_cast<std::size_t>(i)] =
         static_cast<float>(points[static_cast<std::size_t>(i - 1)].first);
@@ -173,20 +178,20 @@ ArrayFile ReadArrayFile(const SurveyFiles& files, const SoundingFile& file, bool
   } catch (const keltra::EngineError& error) {
     throw SoundingFailure("reading: " + std::string(error.what()));
   }
-  const bool toMetres = metres && read.sounding.unit == kelsub::LengthUnit::kFeet;
+  const bool toMetres = metres && read.sounding.unit == keltra::LengthUnit::kFeet;
   if (toMetres) {
     for (keltra::ArrayReading& r : read.sounding.readings)
       for (double* x : {&r.electrodes.a, &r.electrodes.b, &r.electrodes.m, &r.electrodes.n})
-        *x *= kelsub::kMetresPerFoot;
-    read.sounding.unit = kelsub::LengthUnit::kMetres;
+        *x *= keltra::kMetresPerFoot;
+    read.sounding.unit = keltra::LengthUnit::kMetres;
   }
-  read.unit = std::string(read.sounding.unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText
-                                                                          : kelsub::kMetresText);
+  read.unit = std::string(read.sounding.unit == keltra::LengthUnit::kFeet ? keltra::kFeetText
+                                                                          : keltra::kMetresText);
   return read;
 }
 
 FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool metres,
-                        const kelsub::Sounding& digitized) {
+                        const keltra::Sounding& digitized) {
   FieldPoints points;
   if (file.fieldFileName.empty()) {
     for (int i = 1; i <= digitized.pointCount; ++i) {
@@ -200,9 +205,9 @@ FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool
   std::string unitLine, text;
   try {
     text = files.read(file.fieldFileName);
-    kelsub::PointArray unusedSpacings{}, unusedResistivities{};
-    unitLine = kelsub::ReadSoundingText(text, unusedSpacings, unusedResistivities).unit;
-    for (const auto& [spacing, resistivity] : kelsub::ReadAllSoundingPoints(text)) {
+    keltra::PointArray unusedSpacings{}, unusedResistivities{};
+    unitLine = keltra::ReadSoundingText(text, unusedSpacings, unusedResistivities).unit;
+    for (const auto& [spacing, resistivity] : keltra::ReadAllSoundingPoints(text)) {
       spacings.push_back(spacing);
       resistivities.push_back(resistivity);
     }
@@ -215,18 +220,18 @@ FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool
                                : EngineFailureInWords(error)));
   }
   // Read as the sounding itself is: its unit in any of the usual words, its points checked.
-  const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+  const keltra::LengthUnit unit = UnitOfLineOrFailure(unitLine);
   TidyFieldPoints(spacings, resistivities, unit);
-  const bool toMetres = metres && unit == kelsub::LengthUnit::kFeet;
+  const bool toMetres = metres && unit == keltra::LengthUnit::kFeet;
   for (std::size_t i = 0; i < spacings.size(); ++i) {
     // KELTRA's conversion, in its single precision.
-    points.spacings.push_back(toMetres ? spacings[i] * kelsub::kMetresPerFoot : spacings[i]);
+    points.spacings.push_back(toMetres ? spacings[i] * keltra::kMetresPerFoot : spacings[i]);
     points.resistivities.push_back(resistivities[i]);
   }
   return points;
 }
 
-double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+double ExactMisfit(const keltra::Sounding& s, const keltra::LayeredModel& model) {
   std::vector<double> spacings, observed;
   for (int i = 1; i <= s.pointCount; ++i) {
     spacings.push_back(s.digitizedSpacings[i]);
@@ -235,15 +240,15 @@ double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model)
   return RmsPercentExact(observed, ExactWennerResponse(EarthFromModel(model), spacings));
 }
 
-std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& s,
-                                              const kelsub::LayeredModel& model) {
+std::optional<keltra::PointArray> FilterCurve(const keltra::Sounding& s,
+                                              const keltra::LayeredModel& model) {
   const int n = s.pointCount;
-  if (n < 1 || n > kelsub::kMaxPoints || model.layerCount != n) return std::nullopt;
+  if (n < 1 || n > keltra::kMaxPoints || model.layerCount != n) return std::nullopt;
   keltra::WennerFilter filter;
   keltra::InitWennerFilter(filter);
   keltra::SamplingTables tables;
   keltra::SetUpAbscissae(filter, s.digitizedSpacings[1], n + keltra::kExtraSamples, tables);
-  kelsub::PointArray thicknesses{}, rhos{}, observed{}, calculated{};
+  keltra::PointArray thicknesses{}, rhos{}, observed{}, calculated{};
   for (int i = 1; i <= n; ++i) {
     thicknesses[i] = model.layerDepths[i] - (i > 1 ? model.layerDepths[i - 1] : 0.0f);
     rhos[i] = model.layerResistivities[i];
@@ -257,11 +262,11 @@ std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& s,
   return calculated;
 }
 
-std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
-  const std::optional<kelsub::PointArray> calculated = FilterCurve(s, model);
+std::optional<double> FilterMisfit(const keltra::Sounding& s, const keltra::LayeredModel& model) {
+  const std::optional<keltra::PointArray> calculated = FilterCurve(s, model);
   if (!calculated) return std::nullopt;
   // The forward model's own figure: its RMS of the same two curves.
-  return kelsub::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
+  return keltra::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
 }
 
 namespace {
@@ -311,7 +316,7 @@ std::string ProfileNotSounding(const keltra::ArraySounding& sounding) {
     widest = std::max(widest, high - low);
   }
   if (!(highCentre - lowCentre > widest)) return {};
-  const char* unit = sounding.unit == kelsub::LengthUnit::kFeet ? "ft" : "m";
+  const char* unit = sounding.unit == keltra::LengthUnit::kFeet ? "ft" : "m";
   char words[200];
   std::snprintf(words, sizeof words,
                 "the readings' centres run over %g %s along the line, more than the widest "
@@ -362,7 +367,7 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
   result.method = command.method;
   std::string step = "reading:";
   PreparedSounding prepared;
-  const kelsub::Sounding& s = prepared.sounding;
+  const keltra::Sounding& s = prepared.sounding;
   const std::string lyrName = file.baseName + ".LYR";
   try {
     std::optional<ArrayFile> array;
@@ -423,7 +428,7 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
     result.exactRmsPercent = ExactMisfit(s, fit.model);
     result.rmsPercent = fit.fieldCurveRms;
     result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
-    kelsub::LayeredModel saved = fit.model;
+    keltra::LayeredModel saved = fit.model;
     std::vector<LayerValues> layers = LayersOfModel(fit.model);
     {
       std::vector<double> spacings, observed;
@@ -469,9 +474,9 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
     // first 45.
     const bool everyPointFitted =
         command.method == Method::kBlocky && (!file.fieldFileName.empty() || array);
-    if (prepared.pointsInFile > kelsub::kMaxPoints && !everyPointFitted) {
+    if (prepared.pointsInFile > keltra::kMaxPoints && !everyPointFitted) {
       // The rest of the curve is not in the model: the row must not say ok.
-      result.message = "read " + std::to_string(kelsub::kMaxPoints) + " of " +
+      result.message = "read " + std::to_string(keltra::kMaxPoints) + " of " +
                        std::to_string(prepared.pointsInFile) +
                        " points, as many as a sounding holds" +
                        (result.message.empty() ? "" : "; ") + result.message;

@@ -9,12 +9,12 @@
 #include <span>
 
 #include "keltra/array_sounding.h"
-#include "keltra/ascii.h"
-#include "keltra/engine.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/resistivity_transform.h"
+#include "keltra/detail/sounding_engine.h"
+#include "keltra/detail/sounding_names.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/exact_response.h"
-#include "keltra/resistivity_transform.h"
-#include "keltra/sounding_names.h"
-#include "keltra/wenner_filter.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/parallel_runner.h"
@@ -28,6 +28,11 @@
 
 namespace survey {
 
+using keltra::Earth;
+
+using keltra::ExactWennerResponse;
+using keltra::RmsPercentExact;
+
 namespace {
 
 struct Failure {
@@ -36,15 +41,15 @@ struct Failure {
 
 std::string BaseOf(std::string_view fileName) {
   const std::size_t dot = fileName.rfind('.');
-  return kelsub::AsciiUpper(fileName.substr(0, dot));
+  return keltra::AsciiUpper(fileName.substr(0, dot));
 }
 
 std::string UnitWord(std::string_view unit) {
-  return kelsub::UnitOf(unit) == kelsub::LengthUnit::kFeet ? "ft" : "m";
+  return keltra::UnitOf(unit) == keltra::LengthUnit::kFeet ? "ft" : "m";
 }
 
-std::vector<CurvePoint> Points(const kelsub::PointArray& spacings,
-                               const kelsub::PointArray& resistivities, int count) {
+std::vector<CurvePoint> Points(const keltra::PointArray& spacings,
+                               const keltra::PointArray& resistivities, int count) {
   std::vector<CurvePoint> points;
   for (int i = 1; i <= count; ++i)
     points.push_back(
@@ -77,7 +82,7 @@ std::vector<SoundingFiles> FilesByNumber(const SurveyFiles& files, const std::st
 
 // The electrode array the readings were made with, as the sounding's data give it: the FLD and
 // DGT files hold Wenner soundings.
-std::string ArrayOf(const kelsub::Sounding& sounding) {
+std::string ArrayOf(const keltra::Sounding& sounding) {
   (void)sounding;
   return "Wenner";
 }
@@ -87,7 +92,7 @@ std::string ArrayOf(const kelsub::Sounding& sounding) {
 // `metres`, spacings in feet are converted as interpret --metres converts them.
 void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
                 PreparedSounding& prepared, ReportSounding& r) {
-  const kelsub::Sounding& s = prepared.sounding;
+  const keltra::Sounding& s = prepared.sounding;
   try {
     PrepareSounding(files, file, metres, prepared);
   } catch (const SoundingFailure& failure) {
@@ -110,7 +115,7 @@ void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
   }
 }
 
-LayeredEarth EarthOf(const std::vector<LayerValues>& layers);
+keltra::Earth EarthOf(const std::vector<LayerValues>& layers);
 
 std::string Figure(double value) {
   char text[32];
@@ -176,8 +181,7 @@ void ReadArrayPoints(const SurveyFiles& files, const SoundingFile& file, bool me
 // each reading's residual.
 void ComputeArrayCurves(ReportSounding& r) {
   if (r.layers.empty()) return;
-  const LayeredEarth layered = EarthOf(r.layers);
-  const keltra::Earth earth{layered.resistivities, layered.thicknesses};
+  const keltra::Earth earth = EarthOf(r.layers);
   const std::optional<keltra::ArrayKind> array = keltra::ArrayOfName(r.array);
   for (ReportSegment& segment : r.segments) {
     const std::vector<double> atReadings = ExactResponseAt(earth, segment.electrodes);
@@ -215,10 +219,10 @@ void ComputeArrayCurves(ReportSounding& r) {
                    [](const CurvePoint& a, const CurvePoint& b) { return a.spacing < b.spacing; });
 }
 
-kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& file,
+keltra::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& file,
                                std::string& unit) {
-  kelsub::LayeredModel model;
-  kelsub::LayeredModelFileHeader header;
+  keltra::LayeredModel model;
+  keltra::LayeredModelFileHeader header;
   try {
     header = ReadLayeredModelFile(files, file.fileName, model);
   } catch (const SurveyError& e) {
@@ -227,7 +231,7 @@ kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& fil
   unit = header.unit;
   if (header.layerCountInFile != model.layerCount)
     throw Failure{file.fileName + " holds " + std::to_string(header.layerCountInFile) +
-                  " layers; a model has 1 to " + std::to_string(kelsub::kMaxPoints)};
+                  " layers; a model has 1 to " + std::to_string(keltra::kMaxPoints)};
   double above = 0;
   for (const LayerValues& layer : LayersOfModel(model)) {
     if (!(layer.resistivity > 0) || (layer.bottom && !(*layer.bottom > above)))
@@ -237,8 +241,8 @@ kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& fil
   return model;
 }
 
-LayeredEarth EarthOf(const std::vector<LayerValues>& layers) {
-  LayeredEarth earth;
+Earth EarthOf(const std::vector<LayerValues>& layers) {
+  Earth earth;
   double top = 0;
   for (const LayerValues& l : layers) {
     earth.resistivities.push_back(l.resistivity);
@@ -261,10 +265,10 @@ std::vector<double> SpacingsOf(const std::vector<CurvePoint>& points) {
 
 // The curves the model gives: its exact response over the plot, the residuals, and the
 // filter's curve of a smooth model (`smooth`, read from its LYR file).
-void ComputeCurves(ReportSounding& r, const kelsub::Sounding& digitized,
-                   const std::optional<kelsub::LayeredModel>& smooth) {
+void ComputeCurves(ReportSounding& r, const keltra::Sounding& digitized,
+                   const std::optional<keltra::LayeredModel>& smooth) {
   if (r.layers.empty()) return;
-  const LayeredEarth earth = EarthOf(r.layers);
+  const Earth earth = EarthOf(r.layers);
   double low = 1e300, high = 0;
   for (const auto* curve : {&r.fieldPoints, &r.digitized})
     for (const CurvePoint& p : *curve)
@@ -277,7 +281,7 @@ void ComputeCurves(ReportSounding& r, const kelsub::Sounding& digitized,
   for (std::size_t i = 0; i < dense.size(); ++i)
     if (std::isfinite(exact[i]) && exact[i] > 0) r.exactResponse.push_back({dense[i], exact[i]});
   if (smooth) {
-    if (const std::optional<kelsub::PointArray> filter = FilterCurve(digitized, *smooth))
+    if (const std::optional<keltra::PointArray> filter = FilterCurve(digitized, *smooth))
       for (int i = 1; i <= digitized.pointCount; ++i)
         r.filterCurve.push_back({digitized.digitizedSpacings[static_cast<std::size_t>(i)],
                                  (*filter)[static_cast<std::size_t>(i)]});
@@ -409,7 +413,7 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   r.file = f.sounding ? f.sounding->fileName : f.model->fileName;
   // What went wrong with the sounding's own file says more than the missing model it causes.
   std::string soundingFailure, modelFailure;
-  std::optional<kelsub::LayeredModel> model;
+  std::optional<keltra::LayeredModel> model;
   std::string modelUnit;
   PreparedSounding prepared;
   try {
@@ -424,7 +428,7 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   }
   try {
     // A model in metres of a sounding in feet was made by interpret --metres.
-    const bool metres = kelsub::UnitOf(modelUnit) == kelsub::LengthUnit::kMetres;
+    const bool metres = keltra::UnitOf(modelUnit) == keltra::LengthUnit::kMetres;
     if (f.sounding && f.sounding->anyArray) {
       ArrayFile array;
       ReadArrayPoints(files, *f.sounding, metres, r, array);

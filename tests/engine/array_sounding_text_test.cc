@@ -114,7 +114,7 @@ TEST(ArraySoundingText, EveryVariantReadsToTheSameReadings) {
     const ArraySounding s = ArraySoundingReaderFor(name)(text, name);
     EXPECT_EQ(s.array, ArrayKind::kSchlumberger);
     EXPECT_EQ(s.title, name);
-    EXPECT_EQ(s.unit, kelsub::LengthUnit::kMetres);
+    EXPECT_EQ(s.unit, keltra::LengthUnit::kMetres);
     const std::vector<Key> keys = Keys(s);
     ASSERT_EQ(keys.size(), expected.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -164,15 +164,15 @@ TEST(ArraySoundingText, MetadataAndTheUnitOfTheColumns) {
       "# date: 2026-08-14\n# operator: J.\na;rhoa\n10;100\n",
       "s4.csv");
   EXPECT_EQ(s.title, "Ridge road S4");
-  EXPECT_EQ(s.unit, kelsub::LengthUnit::kFeet);
+  EXPECT_EQ(s.unit, keltra::LengthUnit::kFeet);
   EXPECT_EQ(s.x, 512340.5);
   EXPECT_EQ(s.y, 7012);
   EXPECT_EQ(s.elevation, -3.25);
   EXPECT_EQ(s.date, "2026-08-14");
   EXPECT_FALSE(s.hasErrors());
-  EXPECT_EQ(ReadSoundingTableText("a (ft),rhoa\n1,2\n", "f.csv").unit, kelsub::LengthUnit::kFeet);
+  EXPECT_EQ(ReadSoundingTableText("a (ft),rhoa\n1,2\n", "f.csv").unit, keltra::LengthUnit::kFeet);
   EXPECT_EQ(ReadSoundingTableText("a_m,rhoa_ohmm\n1,2\n", "f.csv").unit,
-            kelsub::LengthUnit::kMetres);
+            keltra::LengthUnit::kMetres);
 }
 
 // Each way of giving an array's electrodes, with the array and the K of the table of geometric

@@ -39,25 +39,28 @@
 #include <string_view>
 
 #include "keltra/array_sounding.h"
+#include "keltra/export.h"
 
 namespace keltra {
 
 /// Reads a table's text. `fileName` is the title when the text names none, and starts every
 /// message.
-ArraySounding ReadSoundingTableText(std::string_view text, std::string_view fileName);
+KELTRA_ENGINE_EXPORT ArraySounding ReadSoundingTableText(std::string_view text,
+                                                         std::string_view fileName);
 
 /// Reads the unified data format's text; the title is `fileName`.
-ArraySounding ReadUnifiedDataText(std::string_view text, std::string_view fileName);
+KELTRA_ENGINE_EXPORT ArraySounding ReadUnifiedDataText(std::string_view text,
+                                                       std::string_view fileName);
 
 /// Whether a table's text is meant as a sounding: its header row (the first line with content
 /// that does not start with "#") names at least one of the columns above. A positions file, a
 /// note or an empty text is not; a table with one known column and a misspelt one is, and its
 /// reader names the fault.
-bool LooksLikeSoundingTable(std::string_view text);
+KELTRA_ENGINE_EXPORT bool LooksLikeSoundingTable(std::string_view text);
 
 /// The reader for a file of that name by its extension in any letter case (".csv", ".txt",
 /// ".tsv": the table; ".ohm": the unified format); nullptr for any other.
 using ArraySoundingReader = ArraySounding (*)(std::string_view text, std::string_view fileName);
-ArraySoundingReader ArraySoundingReaderFor(std::string_view fileName);
+KELTRA_ENGINE_EXPORT ArraySoundingReader ArraySoundingReaderFor(std::string_view fileName);
 
 }  // namespace keltra
