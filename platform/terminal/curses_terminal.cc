@@ -126,7 +126,7 @@ bool TakeCharacterLocale() {
 
 std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    error = "this program runs in a terminal (standard input and output must be one)";
+    error = "runs in a terminal: standard input and output must be one";
     return nullptr;
   }
   std::unique_ptr<CursesTerminal> t(new CursesTerminal);
