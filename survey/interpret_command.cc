@@ -81,7 +81,7 @@ void ReportInterruptedRun() {
 }
 
 int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& err,
-                 bool showProgress) {
+                 bool showProgress, std::size_t tableWidth) {
   // The directory may be typed in another letter case than it has on the disk.
   auto command = typed;
   command.directory = FindSurveyDirectory(typed.directory).string();
@@ -155,7 +155,8 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   if (showProgress) err << "\r" << std::string(widest, ' ') << "\r" << std::flush;
   soundingsInRun = 0;
 
-  out << FormatTable(results) << std::flush;
+  bool messagesCut = false;
+  out << FormatTable(results, tableWidth, &messagesCut) << std::flush;
   int status = writeTables(results) ? 0 : 1;
   if (!command.dryRun) TellModelsLeftAlone(listing, soundings, results, err);
   int counts[3] = {0, 0, 0};
@@ -165,6 +166,10 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
       << " check, " << counts[2] << " failed";
   if (notTaken > 0) err << ", " << notTaken << (notTaken == 1 ? " file" : " files") << " not taken";
   err << (command.dryRun ? " (dry run: no LYR file written)" : "") << "\n";
+  if (messagesCut)
+    err << kProgramName << ": the table's messages are cut short or left out to fit " << tableWidth
+        << " columns; " << (command.csvPath.empty() ? "--csv FILE keeps" : command.csvPath + " has")
+        << " them whole\n";
   if (counts[static_cast<int>(Status::kFailed)] > 0) status = 1;
   return status;
 }
