@@ -9,13 +9,13 @@
 #include "keltra/ascii.h"
 #include "platform/error.h"
 #include "platform/host_io.h"
-#include "survey/host_files.h"
-#include "survey/json_report.h"
-#include "survey/parallel_runner.h"
-#include "survey/report.h"
-#include "survey/sounding_interpretation.h"
-#include "survey/survey_directory.h"
-#include "survey/text_encoding.h"
+#include "survey/files/host_files.h"
+#include "survey/files/survey_directory.h"
+#include "survey/files/text_encoding.h"
+#include "survey/interpret/json_report.h"
+#include "survey/interpret/parallel_runner.h"
+#include "survey/interpret/report.h"
+#include "survey/interpret/sounding_interpretation.h"
 
 namespace survey {
 
@@ -98,7 +98,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   // A table that cannot be written is refused before the work, not after it.
   for (const std::string& path : {command.csvPath, command.jsonPath}) {
     if (path.empty()) continue;
-    if (const auto why = WhyNotWritable(path)) {
+    if (const auto why = WhyNotWritable(path, command.directory)) {
       err << kProgramName << ": cannot write " << path << ": " << *why << "\n";
       return 1;
     }
@@ -109,7 +109,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
     auto write = [&](const std::string& path, const std::string& text) {
       if (path.empty()) return;
       try {
-        WriteHostFile(path, text);
+        WriteHostFile(path, text, command.directory);
       } catch (const platform::MachineError& e) {
         err << kProgramName << ": cannot write " << path << ": " << ErrorInWords(e) << "\n";
         written = false;

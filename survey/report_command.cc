@@ -7,12 +7,12 @@
 #include <ostream>
 
 #include "platform/error.h"
-#include "survey/host_files.h"
-#include "survey/html_report.h"
-#include "survey/report_gathering.h"
+#include "survey/files/host_files.h"
+#include "survey/files/survey_directory.h"
+#include "survey/files/text_encoding.h"
+#include "survey/report/html_report.h"
+#include "survey/report/report_gathering.h"
 #include "survey/section_command.h"
-#include "survey/survey_directory.h"
-#include "survey/text_encoding.h"
 
 namespace survey {
 
@@ -42,7 +42,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
     return 2;
   }
   // A page that cannot be written is refused before the survey is read, for the reason.
-  if (const auto why = WhyNotWritable(command.output)) {
+  if (const auto why = WhyNotWritable(command.output, command.directory)) {
     err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
     return 1;
   }
@@ -86,7 +86,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   if (report.soundings.empty())
     err << kProgramName << ": no sounding or model in " << command.directory << "\n";
   try {
-    WriteHostFile(command.output, HtmlReport(report));
+    WriteHostFile(command.output, HtmlReport(report), command.directory);
   } catch (const platform::MachineError& e) {
     err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
     return 1;

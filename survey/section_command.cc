@@ -6,14 +6,14 @@
 #include "keltra/contour_values.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
-#include "survey/host_files.h"
-#include "survey/section.h"
-#include "survey/section_loading.h"
-#include "survey/section_positions.h"
-#include "survey/section_ranges.h"
-#include "survey/sounding_interpretation.h"
-#include "survey/survey_directory.h"
-#include "survey/text_encoding.h"
+#include "survey/files/host_files.h"
+#include "survey/files/survey_directory.h"
+#include "survey/files/text_encoding.h"
+#include "survey/interpret/sounding_interpretation.h"
+#include "survey/section/section.h"
+#include "survey/section/section_loading.h"
+#include "survey/section/section_positions.h"
+#include "survey/section/section_ranges.h"
 
 namespace survey {
 
@@ -82,7 +82,7 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     return 2;
   }
   // A picture that cannot be written is refused before the survey is read, for the reason.
-  if (const auto why = WhyNotWritable(command.output)) {
+  if (const auto why = WhyNotWritable(command.output, command.directory)) {
     err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
     return 1;
   }
@@ -120,9 +120,10 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     return 1;
   }
   try {
-    WriteHostFile(command.output, command.format == PictureFormat::kPng
-                                      ? SectionPng(section, command.options)
-                                      : SectionSvg(section, command.options));
+    WriteHostFile(command.output,
+                  command.format == PictureFormat::kPng ? SectionPng(section, command.options)
+                                                        : SectionSvg(section, command.options),
+                  command.directory);
   } catch (const platform::MachineError& e) {
     err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
     return 1;
