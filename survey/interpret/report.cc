@@ -64,10 +64,6 @@ std::size_t Columns(std::string_view text) {
 // Figures stand right-aligned, texts left-aligned.
 bool RightAligned(std::size_t column) { return column >= 2 && column <= 6; }
 
-}  // namespace
-
-namespace {
-
 constexpr std::size_t kMessageColumn = 8;
 static_assert(std::string_view(kColumns[kMessageColumn]) == "message");
 // The figures' headings where the table must be narrow, in the columns' order ("" keeps one).
