@@ -44,6 +44,8 @@ status=0
 "$KELTRA_SOURCE/build/bin/$program" "$@" 1>&3 3>&- || status=$?
 trap - INT
 bin="$KELTRA_SOURCE/build/bin"
-echo "run.sh: the programs are $bin/keltra, $bin/mordax and $bin/keltra-survey" \
-  "(or install them: README.md, Installing)"
+printf 'run.sh: the programs are\n  %s\n  %s\n  %s\n(README.md, Installing, puts them on PATH)\n' \
+  "$bin/keltra" "$bin/mordax" "$bin/keltra-survey"
+# Ended by Ctrl-C, this shell ends so too, so that whatever runs it stops as after any Ctrl-C.
+[ "$status" = 130 ] && kill -INT $$
 exit "$status"

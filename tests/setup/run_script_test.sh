@@ -45,8 +45,10 @@ first="$(bash "$copy/run.sh" mordax --version 2>"$work/err" | head -1)" || statu
 [ "$first" = "mordax --version" ] || fail "the program's output is not alone: '$first'"
 grep -q "cmake --build $copy/build" "$work/cmake.log" || fail "no build: $(cat "$work/cmake.log")"
 grep -q "Building CXX object" "$work/err" || fail "the build's output is not on standard error"
-tail -1 "$work/err" | grep -qF "the programs are $copy/build/bin/keltra, $copy/build/bin/mordax and $copy/build/bin/keltra-survey" ||
-  fail "the programs' places are not told at the end: $(tail -1 "$work/err")"
+told="$(printf 'run.sh: the programs are\n  %s\n  %s\n  %s\n' "$copy/build/bin/keltra" \
+  "$copy/build/bin/mordax" "$copy/build/bin/keltra-survey")"
+[ "$(tail -5 "$work/err" | head -4)" = "$told" ] ||
+  fail "the programs' places are not told at the end: $(tail -5 "$work/err")"
 
 # KELTRA by default, and its status is run.sh's.
 status=0
