@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/host_io.h"
 #include "survey/files/host_files.h"
+#include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/json_report.h"
@@ -89,6 +90,13 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   std::error_code ec;
   if (!fs::is_directory(command.directory, ec)) {
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
+    return 2;
+  }
+  // A table never replaces a file of the survey or one it does not know, even in a dry run.
+  const OutputFile outputs[] = {{"--csv", command.csvPath, OutputKind::kCsvTable},
+                                {"--json", command.jsonPath, OutputKind::kJsonResults}};
+  if (const auto why = WhyNotWriteOver(command.directory, outputs, {}, command.force)) {
+    err << kProgramName << ": " << *why << "\n";
     return 2;
   }
   if (const auto why = WhyNotReadable(command.directory)) {

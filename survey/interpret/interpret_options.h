@@ -25,6 +25,7 @@ struct InterpretCommand {
   int jobs = 0;          // 0: all cores
   std::string csvPath;   // empty: no CSV
   std::string jsonPath;  // empty: no JSON
+  bool force = false;    // --csv and --json may write over a file that is not theirs
 };
 
 }  // namespace survey

@@ -1,7 +1,9 @@
 // Writes the survey tool's test survey into the directory given: survey-fixture DIR; or the
-// profile of the section's picture: survey-fixture --profile DIR.
+// profile of the section's picture: survey-fixture --profile DIR; or a line of N soundings with a
+// fault: survey-fixture --line N DIR.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "support/survey_fixture.h"
@@ -9,9 +11,9 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: survey-fixture [--profile] DIR\n"
+    "usage: survey-fixture [--profile | --line N] DIR\n"
     "Writes a test survey made from exact curves into DIR; with --profile, the profile of the\n"
-    "section's picture.\n";
+    "section's picture; with --line N, a line of N soundings with a fault.\n";
 
 }  // namespace
 
@@ -24,6 +26,14 @@ int main(int argc, char** argv) {
   if (argc == 3 && first == "--profile" && argv[2][0] != '\0' && argv[2][0] != '-') {
     survey_fixture::WriteProfile(argv[2]);
     return 0;
+  }
+  if (argc == 4 && first == "--line") {
+    char* end = nullptr;
+    const long count = std::strtol(argv[2], &end, 10);
+    if (*end == '\0' && count > 0 && count <= 100000 && argv[3][0] != '\0' && argv[3][0] != '-') {
+      survey_fixture::WriteLine(argv[3], static_cast<int>(count));
+      return 0;
+    }
   }
   // An option it does not know is refused, never taken for the directory to fill.
   if (argc != 2 || first.empty() || first[0] == '-') {

@@ -19,10 +19,10 @@ mkdir home
 for name in profile page table picture; do echo "outside $name" >"home/$name"; done
 ln -s ../home/profile northval/NORT1.LYR
 ln -s ../home/page northval/report.html
-ln -s ../home/table northval/table.csv
+ln -s ../home/table northval/table.json
 ln -s ../home/picture northval/section.svg
 ln -s ../home northval/out
-"$tool" interpret northval -j 2 --csv northval/table.csv >/dev/null 2>err
+"$tool" interpret northval -j 2 --json northval/table.json >/dev/null 2>err
 "$tool" report northval -o northval/report.html 2>>err
 "$tool" section northval -o northval/section.svg 2>>err
 "$tool" report northval -o northval/out/page.html 2>out-err
@@ -32,14 +32,15 @@ for name in profile page table picture; do
   [ "$(cat "home/$name")" = "outside $name" ] || fail "home/$name was written through a link"
 done
 [ "$(ls home)" = "$(printf 'page\npicture\nprofile\ntable')" ] || fail "files appeared outside: $(ls home)"
-for file in NORT1.LYR report.html table.csv section.svg; do
+for file in NORT1.LYR report.html table.json section.svg; do
   [ -f "northval/$file" ] && [ ! -L "northval/$file" ] || fail "northval/$file is not a file written over the link"
 done
 grep -q 'NORTH' northval/NORT1.LYR || fail "NORT1.LYR holds no model: $(head -2 northval/NORT1.LYR)"
-grep -q '^file,title' northval/table.csv || fail "table.csv holds no table"
-# A link the user made outside the survey is still followed: the file it names is written.
+grep -q '"file": "NORT1.FLD"' northval/table.json || fail "table.json holds no results"
+# A link the user made outside the survey is still followed: the file it names is written (with
+# --force, as that file is no table yet).
 ln -s home/table mine.csv
-"$tool" interpret northval --dry-run --csv mine.csv >/dev/null 2>&1
+"$tool" interpret northval --dry-run --csv mine.csv --force >/dev/null 2>&1
 [ -L mine.csv ] && grep -q '^file,title' home/table || fail "a link outside the survey was not followed"
 
 if [ "$failures" -gt 0 ]; then echo "$failures failures"; exit 1; fi
