@@ -86,10 +86,8 @@ FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool
 SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFile& sounding,
                                      const InterpretCommand& command);
 
-/// A machine error code (a file's or a drive's) in words, for the message column; the engine's
-/// failures come with their own words.
-std::string ErrorInWords(int code);
-/// A machine error in words: what a file lacks when it ends early, else its code's words.
-std::string ErrorInWords(const platform::MachineError& error);
+/// A file's failure in words, for the message column; the engine's failures come with their own
+/// words.
+std::string ErrorInWords(const SurveyError& error);
 
 }  // namespace survey

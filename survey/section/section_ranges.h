@@ -11,6 +11,10 @@
 
 namespace survey {
 
+/// The column's model as whole layers: the parts of one layer that a blocky fit's LYR file holds
+/// joined again (WholeLayers), depths in the column's unit.
+std::vector<LayerValues> WholeLayersOf(const SectionColumn& column);
+
 /// Gives each column whose sounding the JSON holds the ranges of its interfaces, in the column's
 /// unit. A sounding whose JSON model is not its LYR file's (the interfaces differ: the LYR file
 /// was made again since) gets none, with a line in `messages`.
