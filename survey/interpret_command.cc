@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <vector>
 
 #include "keltra/ascii.h"
 #include "platform/host_io.h"
+#include "platform/temporary_files.h"
 #include "survey/files/host_files.h"
 #include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
@@ -80,8 +82,10 @@ void ReportInterruptedRun() {
   platform::WriteAll(2, count == 1 ? " sounding\n" : " soundings\n");
 }
 
-int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& err,
+int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& terminal,
                  bool showProgress, std::size_t tableWidth) {
+  // Every message, not the progress line, with its control characters shown.
+  PrintableLines err(terminal);
   // The directory may be typed in another letter case than it has on the disk.
   auto command = typed;
   command.directory = FindSurveyDirectory(typed.directory).string();
@@ -146,22 +150,28 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   ProgressCallback progress;
   std::size_t widest = 0;  // the longest progress line, which the clearing must cover
   if (showProgress) {
-    progress = [&err, &widest](std::size_t done, std::size_t count, double seconds) {
+    progress = [&terminal, &widest](std::size_t done, std::size_t count, double seconds) {
       const std::string line = ProgressLine(done, count, seconds);
       widest = std::max(widest, line.size());
-      err << line << std::flush;
+      terminal << line << std::flush;
     };
   }
-  RunInParallel(
-      soundings.size(), workers,
-      [&](std::size_t item, int worker) {
-        (void)worker;  // the workers share the directory and nothing else
-        results[item] = InterpretSoundingFile(listing, soundings[item], command);
-        ++soundingsDone;
-      },
-      progress);
+  {
+    // A signal waits for the workers: none is stopped in the middle of a write, and none starts
+    // one after it; then what is left is removed and the run ends by the signal.
+    platform::HeldSignals signals;
+    const bool whole = RunInParallel(
+        soundings.size(), workers,
+        [&](std::size_t item, int worker) {
+          (void)worker;  // the workers share the directory and nothing else
+          results[item] = InterpretSoundingFile(listing, soundings[item], command);
+          ++soundingsDone;
+        },
+        progress, [&](std::chrono::milliseconds wait) { return signals.wait(wait); });
+    if (!whole || signals.wait(std::chrono::milliseconds(0))) signals.endBySignal();
+  }
   progressShowing = false;
-  if (showProgress) err << "\r" << std::string(widest, ' ') << "\r" << std::flush;
+  if (showProgress) terminal << "\r" << std::string(widest, ' ') << "\r" << std::flush;
   soundingsInRun = 0;
 
   bool messagesCut = false;
