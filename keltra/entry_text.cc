@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kelsub/console_routines.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
 #include "platform/console.h"
 
 namespace keltra {
@@ -72,7 +72,7 @@ bool IsOneNumber(std::string_view line) {
 
 float TypedValue(std::string_view line) {
   if (!IsOneNumber(line)) return 0.0f;
-  const float value = kelsub::ValueOf(line);
+  const float value = keltra::ValueOf(line);
   return std::isfinite(value) ? value : 0.0f;
 }
 

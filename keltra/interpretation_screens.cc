@@ -8,9 +8,9 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/detail/interpretation.h"
+#include "keltra/detail/number_text.h"
 #include "keltra/entry_text.h"
-#include "keltra/interpretation.h"
-#include "keltra/number_text.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
 #include "keltra/saving.h"
@@ -32,7 +32,7 @@ void AppendField(ProgressLine& line, float value) {
   } else if (std::isinf(value)) {
     std::snprintf(number, sizeof number, "%s", value < 0 ? "-INF" : "INF");
   } else {
-    kelsub::FixedPointText(value, 3, number, sizeof number);
+    keltra::FixedPointText(value, 3, number, sizeof number);
   }
   const char* text = number;
   const char* point = std::strchr(text, '.');

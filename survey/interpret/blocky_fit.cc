@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keltra/detail/saved_model.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 
 namespace survey {
+
+using keltra::ExactWennerResponse;
+using keltra::RmsPercentExact;
 
 namespace {
 
@@ -20,9 +24,9 @@ constexpr float kBottomDepth = 99999;
 // of its depth, or a quarter of the layer's log thickness in a thinner layer.
 const double kLogThinPart = std::log(1.01);
 
-kelsub::LayeredModel SavedModel(const keltra::FewLayerModel& model) {
+keltra::LayeredModel SavedModel(const keltra::Earth& model) {
   const std::vector<double>& rho = model.resistivities;
-  const std::vector<double>& depths = model.depths;
+  const std::vector<double> depths = model.depths();
   const std::size_t n = rho.size();
   // The thin part at the top and at the foot of each layer, in log depth.
   auto thinPart = [&](std::size_t layer) {
@@ -44,7 +48,7 @@ kelsub::LayeredModel SavedModel(const keltra::FewLayerModel& model) {
       add(rho[i], kBottomDepth);
     }
   }
-  kelsub::LayeredModel saved;
+  keltra::LayeredModel saved;
   saved.layerCount = static_cast<std::int16_t>(savedRho.size());
   for (std::size_t i = 0; i < savedRho.size(); ++i) {
     saved.layerResistivities[i + 1] = static_cast<float>(savedRho[i]);
@@ -55,7 +59,7 @@ kelsub::LayeredModel SavedModel(const keltra::FewLayerModel& model) {
 
 }  // namespace
 
-std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model) {
+std::vector<LayerValues> LayersOfModel(const keltra::LayeredModel& model) {
   std::vector<LayerValues> layers;
   for (int i = 1; i <= model.layerCount; ++i) {
     LayerValues layer;
@@ -78,7 +82,7 @@ std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& parts) {
   return whole;
 }
 
-std::vector<LayerValues> WholeLayers(const kelsub::LayeredModel& model) {
+std::vector<LayerValues> WholeLayers(const keltra::LayeredModel& model) {
   return WholeLayers(LayersOfModel(model));
 }
 
@@ -98,13 +102,8 @@ bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerVa
 }
 
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const kelsub::LayeredModel& smooth, const InterpretCommand& command) {
-  keltra::FewLayerModel start;
-  for (int i = 1; i <= smooth.layerCount; ++i) {
-    start.resistivities.push_back(smooth.layerResistivities[static_cast<std::size_t>(i)]);
-    if (i < smooth.layerCount)
-      start.depths.push_back(smooth.layerDepths[static_cast<std::size_t>(i)]);
-  }
+                    const keltra::LayeredModel& smooth, const InterpretCommand& command) {
+  const keltra::Earth start = keltra::EarthFromModel(smooth);
   keltra::FewLayerOptions options;
   options.layers = command.layers;
   options.bottomResistivity = command.options.lastLayerRho;
@@ -129,14 +128,7 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
     result.layers.push_back(layer);
   }
   // The misfit told is the checking response's, which shares nothing with the fit's grid.
-  LayeredEarth earth;
-  earth.resistivities = fit.model.resistivities;
-  double above = 0;
-  for (double depth : fit.model.depths) {
-    earth.thicknesses.push_back(depth - above);
-    above = depth;
-  }
-  result.exactRmsPercent = RmsPercentExact(apparent, ExactWennerResponse(earth, spacings));
+  result.exactRmsPercent = RmsPercentExact(apparent, ExactWennerResponse(fit.model, spacings));
   result.saved = SavedModel(fit.model);
   return result;
 }

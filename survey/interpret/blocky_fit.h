@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "keltra/sounding.h"
+#include "keltra/detail/sounding.h"
 #include "survey/interpret/interpret_options.h"
 
 namespace survey {
@@ -23,7 +23,7 @@ struct LayerValues {
 };
 
 /// The layers of a model as saved (its last depth, 99999, is no depth).
-std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
+std::vector<LayerValues> LayersOfModel(const keltra::LayeredModel& model);
 
 /// The layers of a LYR file's model with the parts of one layer joined again: the blocky method
 /// saves each layer as parts of its one resistivity (thin ones beside its interfaces), written
@@ -31,7 +31,7 @@ std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
 /// resistivities are equal in single precision. A joined layer's bottom is its last part's;
 /// the last layer has none.
 std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& parts);
-std::vector<LayerValues> WholeLayers(const kelsub::LayeredModel& model);
+std::vector<LayerValues> WholeLayers(const keltra::LayeredModel& model);
 
 /// Whether two models are one (a LYR file's and interpret's JSON's): as many whole layers, each
 /// resistivity and bottom the same to the file's single precision and rounding, the bottoms of
@@ -42,13 +42,13 @@ bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerVa
 struct BlockyFit {
   std::vector<LayerValues> layers;
   double exactRmsPercent = 0;  // the model's exact response against the points
-  kelsub::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
+  keltra::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
 };
 
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the
 /// smooth model, with the command's --layers and --bottom. Throws keltra::EngineError with the
 /// reason in words.
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const kelsub::LayeredModel& smooth, const InterpretCommand& command);
+                    const keltra::LayeredModel& smooth, const InterpretCommand& command);
 
 }  // namespace survey

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Walks docs/GUIDE.md literally in a terminal, as a user does straight after ./run.sh: from a
 # source folder whose build/ is BIN_DIR's, with a fresh home and the programs on no PATH but
-# the one the guide's commands make. Its commands (the indented lines) are run as printed, one
-# after the other as in one shell (each keeps the folder and the PATH the one before left, and
-# has the 80 columns the guide asks for: COLUMNS=80), and each of its tables is walked row by row,
+# the one the guide's commands make. Its commands (the indented lines outside fences) are run as
+# printed, one after the other as in one shell (each keeps the folder and the PATH the one before
+# left, and has the 80 columns the guide asks for: COLUMNS=80), and each of its tables is walked
+# row by row,
 # waiting for the row's text to show and pressing the keys exactly as printed (a table with
 # several key columns is walked once per column). Every screen the guide shows must stand on the
 # screen when the walk reaches it, the printer block must be the printer file, a block after a
@@ -61,6 +62,9 @@ awk -v blocks="$work/blocks" '
     next
   }
   in_table { flush_table(); in_table = 0 }
+  # A fence without a screen mark is an example to read (a script), not a step.
+  /^```/ && !in_fence { in_example = !in_example; next }
+  in_example { next }
   /^    [^ ]/ && !in_fence {
     command = substr($0, 5)
     if (command ~ /^(keltra|mordax)$/) { printf "start\t%s\n", command; last = "start" }
