@@ -253,7 +253,7 @@ TEST_F(EntryTest, ALineThatIsNotOneNumberIsAskedAgain) {
   run.machine.line("7").line("1D2").line("40").line("0");
   EXPECT_EQ(run.runFrom(kFieldEntryScreen), "EditMenu");
   EXPECT_EQ(run.machine.beeps(), static_cast<int>(std::size(refused)));
-  const kelsub::Sounding& s = sounding();
+  const keltra::Sounding& s = sounding();
   ASSERT_EQ(s.pointCount, 3);
   EXPECT_EQ(s.spacings[1], 30);
   EXPECT_EQ(s.spacings[2], 2.5f);
