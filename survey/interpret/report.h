@@ -17,12 +17,17 @@ inline constexpr const char* kColumns[] = {
 
 /// The table: a header row, then a row per sounding, columns aligned, misfits to 3 decimals, "-"
 /// for figures a failed sounding does not have. Control characters in texts show as "?". The
-/// columns from the method on: the array, chi2 and the residuals are the CSV's (and the JSON's).
-std::string FormatTable(std::span<const SoundingResult> results);
+/// columns up to the method: the array, chi2 and the residuals are the CSV's (and the JSON's).
+/// With a `width` (the terminal's columns; 0 for none) a wider table is made to fit: the
+/// figures' headings shorten (pts, lay, pass, rms%, exact%), then the messages are cut short
+/// ("...") and, where not even that leaves them room, left out. `messagesCut`, when given, is
+/// set when a message was cut or left out (the CSV keeps them whole).
+std::string FormatTable(std::span<const SoundingResult> results, std::size_t width = 0,
+                        bool* messagesCut = nullptr);
 
-/// The same as CSV with every column: chi2 empty without errors, residuals_percent each reading's
-/// 100 (measured - model) / measured to 3 decimals, separated by blanks, in the order of the JSON's
-/// readings. A failed sounding's missing figures are empty fields.
+/// The same as CSV with every column (chi2 empty without errors, residuals_percent each
+/// reading's 100 (measured - model) / measured to 3 decimals, separated by blanks, in the order
+/// of the JSON's readings); a failed sounding's missing figures are empty fields.
 std::string FormatCsv(std::span<const SoundingResult> results);
 
 /// The progress line for a terminal: a bar, the count and soundings per second, starting with a
