@@ -272,6 +272,14 @@ std::string Table(const SurveyReport& r, const PanelPlaces& places) {
          "model, its ranges and what its status says are in its panel.</p>\n</section>\n";
 }
 
+// A coordinate as its file gives it: every digit a surveyed position carries.
+std::string Coordinate(double value) {
+  if (!std::isfinite(value)) return "?";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
 std::string Panel(const ReportSounding& s) {
   std::string out = "<article class=\"panel " + StatusClass(s.status) + "\" id=\"sounding-" +
                     Html(s.number) + "\">\n<h3>Sounding " + Html(s.number) + ": " +
@@ -281,6 +289,12 @@ std::string Panel(const ReportSounding& s) {
   if (!s.array.empty()) out += ", " + Html(s.array) + " array";
   if (!s.dataDate.empty()) out += ", measured " + Html(s.dataDate);
   if (s.distance) out += ", at " + Significant(*s.distance) + " m along the line";
+  if (s.x || s.y) {
+    out += ", at";
+    if (s.x) out += " x " + Coordinate(*s.x);
+    if (s.y) out += std::string(s.x ? "," : "") + " y " + Coordinate(*s.y);
+  }
+  if (s.elevation) out += ", elevation " + Coordinate(*s.elevation);
   if (!s.method.empty()) out += "; " + Html(s.method) + " method";
   if (!s.options.empty()) out += " (" + Html(s.options) + ")";
   if (s.rmsPercent) out += "; misfit " + Fixed3(*s.rmsPercent) + " % through the filter";

@@ -51,7 +51,9 @@ struct ReportSounding {
   std::string options;   // what the method was run with, in words; empty when not recorded
   std::string array;     // the electrode array of its readings ("Wenner"), as its data give it
   std::string dataDate;  // when it was measured, as its file gives it; empty when it does not
-  std::string unit;      // "m" or "ft": the spacings' and depths' unit
+  /// Where it was made, as its file gives them (a table's "# x:", "# y:", "# elevation:").
+  std::optional<double> x, y, elevation;
+  std::string unit;  // "m" or "ft": the spacings' and depths' unit
   Status status = Status::kFailed;
   std::string message;  // why it failed or what to check
   /// The JSON's figures no longer hold: the residuals computed now disagree with its misfit, or

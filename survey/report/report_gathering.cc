@@ -140,6 +140,7 @@ void ReadArrayPoints(const SurveyFiles& files, const SoundingFile& file, bool me
     r.array[0] = static_cast<char>(r.array[0] - 'a' + 'A');
   r.spacingName = keltra::ArraySpacingName(s.array);
   r.dataDate = s.date;
+  r.x = s.x, r.y = s.y, r.elevation = s.elevation;
   r.ownElectrodes = s.array != keltra::ArrayKind::kWenner || s.hasErrors();
   const std::string unit = UnitWord(array.unit);
   struct Reading {

@@ -175,7 +175,8 @@ void WriteArraySurvey(const std::filesystem::path& directory) {
             SoundingFileText("ARRAYS 1", "METERS", kMetreSpacings, wenner));
 
   std::string schlumberger =
-      "# title: Arrays 2 (Schlumberger)\n# unit: m\n# x: 120\n# array: schlumberger\n"
+      "# title: Arrays 2 (Schlumberger)\n# unit: m\n# x: 120\n# y: 4507.5\n# elevation: 312\n"
+      "# date: 2026-09-14\n# array: schlumberger\n"
       "AB/2 (m),MN/2 (m),rhoa (ohm-m),err (%)\n";
   for (const auto& [ab2, mn2] : {std::pair{1.5, 0.5},
                                  {2.0, 0.5},

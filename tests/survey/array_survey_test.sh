@@ -75,7 +75,8 @@ SOURCE_DATE_EPOCH=1798675200 "$tool" report ARRAYS -o report.html --json blocky.
   --positions ARRAYS/arrays.csv 2>err
 expect_status 1 $? "report (ARRA6 fails)"
 for text in 'MN/2 = 0.5 m' 'MN/2 = 2.5 m' 'AB/2, and depth of the model (m)' \
-            'Spacing a, AB/2, dipole distance, A to MN (m)' 'a = 2 m' '9O.1'; do
+            'Spacing a, AB/2, dipole distance, A to MN (m)' 'a = 2 m' '9O.1' \
+            'Schlumberger array, measured 2026-09-14' 'at x 120, y 4507.5, elevation 312'; do
   grep -qF "$text" report.html || fail "the report has no \"$text\""
 done
 if command -v chromium >/dev/null 2>&1; then

@@ -198,7 +198,9 @@ TEST_F(ArraySurvey, TheJsonTellsTheArrayChiSquaredAndEachReading) {
   const nlohmann::json& s = json[1];
   EXPECT_EQ(s["array"], "schlumberger");
   EXPECT_EQ(s["x"], 120);  // the file's "# x: 120"
-  EXPECT_TRUE(s["y"].is_null());
+  EXPECT_EQ(s["y"], 4507.5);
+  EXPECT_EQ(s["date"], "2026-09-14");
+  EXPECT_TRUE(json[0]["y"].is_null());
   EXPECT_TRUE(json[0]["x"].is_null());
   EXPECT_LT(s["chi2"].get<double>(), 0.01);
   EXPECT_GT(s["range_threshold_chi2"].get<double>(), s["chi2"].get<double>());
