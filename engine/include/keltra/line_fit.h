@@ -96,7 +96,7 @@ inline constexpr double kLeastAssumedError = 0.01;
 struct LineFitOptions {
   double lateral = kDefaultLateral;  // above 1
   std::vector<LinePrior> priors;
-  int maxIterations = 40;
+  int maxIterations = 100;
 };
 
 struct LineSoundingResult {
