@@ -7,7 +7,7 @@
 
 #include "keltra/few_layer_fit.h"
 #include "keltra/number_text.h"
-#include "survey/text_encoding.h"
+#include "survey/files/text_encoding.h"
 
 namespace survey {
 
@@ -299,10 +299,6 @@ ReportCommand ParseReport(Arguments& args) {
 }
 
 }  // namespace
-
-std::string_view MethodText(Method method) {
-  return method == Method::kBlocky ? "blocky" : "smooth";
-}
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine line;

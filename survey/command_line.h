@@ -10,29 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "keltra/interpretation.h"
-#include "survey/section.h"
+#include "survey/interpret/interpret_options.h"
+#include "survey/section/section.h"
 
 namespace survey {
 
 inline constexpr char kProgramName[] = "keltra-survey";
-
-/// `smooth`: KELTRA's interpretation; `blocky`: few layers fitted to the field points with the
-/// exact response, with each value's range.
-enum class Method { kSmooth, kBlocky };
-std::string_view MethodText(Method method);
-
-struct InterpretCommand {
-  std::string directory;
-  Method method = Method::kSmooth;
-  int layers = 0;                         // blocky: the count of layers, 2 to 8; 0 chooses it
-  keltra::InterpretationOptions options;  // as typed on KELTRA's options screen
-  bool metres = false;   // feet soundings converted first (KELTRA's conversion answered Y)
-  bool dryRun = false;   // no LYR file is written
-  int jobs = 0;          // 0: all cores
-  std::string csvPath;   // empty: no CSV
-  std::string jsonPath;  // empty: no JSON
-};
 
 enum class PictureFormat { kPng, kSvg };
 

@@ -9,13 +9,13 @@
 #include "keltra/ascii.h"
 #include "platform/error.h"
 #include "platform/host_io.h"
-#include "survey/host_files.h"
-#include "survey/json_report.h"
-#include "survey/parallel_runner.h"
-#include "survey/report.h"
-#include "survey/sounding_interpretation.h"
-#include "survey/survey_directory.h"
-#include "survey/text_encoding.h"
+#include "survey/files/host_files.h"
+#include "survey/files/survey_directory.h"
+#include "survey/files/text_encoding.h"
+#include "survey/interpret/json_report.h"
+#include "survey/interpret/parallel_runner.h"
+#include "survey/interpret/report.h"
+#include "survey/interpret/sounding_interpretation.h"
 
 namespace survey {
 

@@ -7,12 +7,12 @@
 #include <ostream>
 
 #include "platform/error.h"
-#include "survey/host_files.h"
-#include "survey/html_report.h"
-#include "survey/report_gathering.h"
+#include "survey/files/host_files.h"
+#include "survey/files/survey_directory.h"
+#include "survey/files/text_encoding.h"
+#include "survey/report/html_report.h"
+#include "survey/report/report_gathering.h"
 #include "survey/section_command.h"
-#include "survey/survey_directory.h"
-#include "survey/text_encoding.h"
 
 namespace survey {
 

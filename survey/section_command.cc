@@ -6,14 +6,14 @@
 #include "keltra/contour_values.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
-#include "survey/host_files.h"
-#include "survey/section.h"
-#include "survey/section_loading.h"
-#include "survey/section_positions.h"
-#include "survey/section_ranges.h"
-#include "survey/sounding_interpretation.h"
-#include "survey/survey_directory.h"
-#include "survey/text_encoding.h"
+#include "survey/files/host_files.h"
+#include "survey/files/survey_directory.h"
+#include "survey/files/text_encoding.h"
+#include "survey/interpret/sounding_interpretation.h"
+#include "survey/section/section.h"
+#include "survey/section/section_loading.h"
+#include "survey/section/section_positions.h"
+#include "survey/section/section_ranges.h"
 
 namespace survey {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "survey/report.h"
+#include "survey/interpret/report.h"
 
 namespace survey {
 namespace {

@@ -1,0 +1,57 @@
+#pragma once
+
+// Reading back the JSON that `interpret --json` writes: an array with one object per sounding
+// (file, title, method, status, message, points, rms_percent, exact_rms_percent, layers
+// from the surface down with their ranges, null where unknown, and the sides of the ranges that
+// reached the search's limit, and the options the model was made with).
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "survey/interpret/blocky_fit.h"
+
+namespace survey {
+
+/// What interpret made a model with, as its JSON's "options" tell it.
+struct InterpretedOptions {
+  std::string layers;  // blocky: "auto" or the count; empty for the smooth method
+  std::optional<double> layersPerCycle;
+  std::optional<double> shift;   // none: searched
+  std::optional<double> bottom;  // the bottom layer's resistivity, ohm-m; none: free
+  bool metres = false;           // spacings in feet converted to metres first
+  bool operator==(const InterpretedOptions&) const = default;
+};
+
+struct InterpretedSounding {
+  std::string file, title, method, status, message;
+  std::optional<InterpretedOptions> options;  // none in a JSON without them
+  std::optional<int> points;
+  std::optional<double> rmsPercent, exactRmsPercent;
+  std::vector<LayerValues> layers;
+};
+
+/// A JSON text that is not such an array, in words: where and what is wrong.
+class InterpretationJsonError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The soundings of the text, in its order. Members not listed above are ignored; a missing or
+/// null member is an empty value. Throws InterpretationJsonError for text that is no JSON, not an
+/// array of objects, a member of the wrong type, or a resistivity or depth that is not positive.
+std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text);
+
+/// The largest JSON file read back: interpret writes some 5 kB for each sounding, so this holds
+/// a survey of over ten thousand soundings, where a sounding file's bound of 1 MB would refuse
+/// the JSON of two hundred.
+inline constexpr std::size_t kMaxInterpretationJsonBytes = std::size_t{64} << 20;
+
+/// ParseInterpretationJson of the file at `path`. A file over kMaxInterpretationJsonBytes is an
+/// InterpretationJsonError; one that cannot be read, platform::MachineError.
+std::vector<InterpretedSounding> ReadInterpretationJson(const std::string& path);
+
+}  // namespace survey

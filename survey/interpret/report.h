@@ -1,0 +1,29 @@
+#pragma once
+
+// The results of a survey for people (an aligned table) and for other programs (CSV, RFC 4180:
+// a header row, fields quoted when they hold a comma, a quote or a line end, CR LF line ends).
+
+#include <span>
+#include <string>
+
+#include "survey/interpret/sounding_interpretation.h"
+
+namespace survey {
+
+/// The columns, in order, as the CSV header names them.
+inline constexpr const char* kColumns[] = {
+    "file",   "title",   "points", "layers", "passes", "rms_percent", "exact_rms_percent",
+    "status", "message", "method"};
+
+/// The table: a header row, then a row per sounding, columns aligned, misfits to 3 decimals, "-"
+/// for figures a failed sounding does not have. Control characters in texts show as "?".
+std::string FormatTable(std::span<const SoundingResult> results);
+
+/// The same as CSV; a failed sounding's missing figures are empty fields.
+std::string FormatCsv(std::span<const SoundingResult> results);
+
+/// The progress line for a terminal: a bar, the count and soundings per second, starting with a
+/// carriage return so that each replaces the one before.
+std::string ProgressLine(std::size_t done, std::size_t count, double seconds);
+
+}  // namespace survey

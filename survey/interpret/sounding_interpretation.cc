@@ -1,0 +1,292 @@
+#include "survey/interpret/sounding_interpretation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "kelsub/sounding_file.h"
+#include "keltra/arithmetic.h"
+#include "keltra/engine.h"
+#include "keltra/engine_error.h"
+#include "keltra/exact_response.h"
+#include "keltra/resistivity_transform.h"
+#include "keltra/sounding_text.h"
+#include "keltra/wenner_filter.h"
+#include "platform/error.h"
+#include "survey/files/text_encoding.h"
+#include "survey/interpret/sounding_checks.h"
+
+namespace survey {
+
+namespace {
+
+constexpr double kWorseThanFilter = 2.0;  // percentage points
+constexpr double kMisfitLimit = 5.0;      // percent
+
+std::string Percent(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+
+}  // namespace
+
+std::string_view StatusText(Status status) {
+  switch (status) {
+    case Status::kOk: return "ok";
+    case Status::kCheck: return "check";
+    case Status::kFailed: break;
+  }
+  return "failed";
+}
+
+std::string_view MethodText(Method method) {
+  return method == Method::kBlocky ? "blocky" : "smooth";
+}
+
+std::string ErrorInWords(int code) {
+  namespace e = platform::errc;
+  switch (code) {
+    case e::kFileNotFound: return "file not found";
+    case e::kDeviceIoError: return "input/output error";
+    case e::kDiskFull: return "disk full";
+    case e::kInputPastEnd: return "the file ends inside a point";
+    case e::kFileTooLarge: return "larger than 1 MB, no sounding, model or contour file";
+    case e::kBadFileName:
+    case e::kBadFileNameOrNumber: return "bad file name";
+    case e::kPermissionDenied: return "permission denied";
+    case e::kDiskNotReady: return "the directory cannot be read";
+    case e::kPathFileAccessError: return "path or file access error";
+    case e::kPathNotFound: return "path not found";
+    default: return "error number " + std::to_string(code);
+  }
+}
+
+std::string ErrorInWords(const platform::MachineError& error) {
+  if (const auto* early = dynamic_cast<const FileEndsEarly*>(&error)) return early->words();
+  return ErrorInWords(error.code());
+}
+
+Status JudgeFit(double rms, double exact, std::string& message) {
+  if (!std::isfinite(exact)) {
+    message = "the exact response could not be computed";
+    return Status::kCheck;
+  }
+  if (exact > rms + kWorseThanFilter) {
+    message = "the exact misfit " + Percent(exact) + " % is more than 2 points worse than " +
+              Percent(rms) + " % through the filter";
+    return Status::kCheck;
+  }
+  if (rms > kMisfitLimit) {
+    message = "the misfit " + Percent(rms) + " % is above 5 %";
+    return Status::kCheck;
+  }
+  if (exact > kMisfitLimit) {
+    message = "the exact misfit " + Percent(exact) + " % is above 5 %";
+    return Status::kCheck;
+  }
+  message.clear();
+  return Status::kOk;
+}
+
+void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool metres,
+                     PreparedSounding& prepared) {
+  kelsub::Sounding& s = prepared.sounding;
+  s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
+  s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
+  std::string unitLine;
+  try {
+    // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
+    kelsub::SoundingFileHeader header =
+        file.digitized
+            ? ReadSoundingFile(files, file.fileName, s.digitizedSpacings, s.digitizedResistivities)
+            : ReadSoundingFile(files, file.fileName, s.spacings, s.resistivities);
+    s.title = header.title;
+    s.pointCount = header.pointCount;
+    s.resistivityCount = header.pointCount;
+    unitLine = header.unit;
+    prepared.pointsInFile = header.pointCount;
+    if (header.pointCount == kelsub::kMaxPoints)
+      prepared.pointsInFile = PointsInSoundingText(files.read(file.fileName));
+  } catch (const platform::MachineError& error) {
+    throw SoundingFailure("reading: " + ErrorInWords(error));
+  }
+  const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+  prepared.unit =
+      std::string(unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
+  if (file.digitized) kelsub::PlotDigitizedCurve(s);
+  if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
+  prepared.notes = TidyFieldPoints(s, unit);
+  if (file.digitized) kelsub::TakePlottedCurveAsDigitized(s);
+  if (metres && unit == kelsub::LengthUnit::kFeet) {
+    // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
+    kelsub::ConvertSpacingsToMetres(s);
+    prepared.unit = kelsub::kMetresText;
+  }
+  if (file.digitized) return;
+  if (s.pointCount < 3) throw SoundingFailure("fewer than 3 points: a curve needs at least 3");
+  try {
+    const keltra::DigitizedCurve curve = keltra::DigitizeCurve(s);
+    if (curve.samplingRefused || curve.pointCount < 1)
+      throw SoundingFailure(
+          "the spacings span more than 45 points at 8 a decade (5.5 decades), "
+          "more than an interpretation takes");
+    keltra::StoreDigitizedCurve(curve, s);
+  } catch (const keltra::EngineError& error) {
+    throw SoundingFailure("digitizing: " + EngineFailureInWords(error));
+  }
+}
+
+FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool metres,
+                        const kelsub::Sounding& digitized) {
+  FieldPoints points;
+  if (file.fieldFileName.empty()) {
+    for (int i = 1; i <= digitized.pointCount; ++i) {
+      points.spacings.push_back(digitized.digitizedSpacings[static_cast<std::size_t>(i)]);
+      points.resistivities.push_back(digitized.digitizedResistivities[static_cast<std::size_t>(i)]);
+    }
+    return points;
+  }
+  // Every field point, not only the 45 a sounding record holds: the fit takes any number.
+  std::vector<float> spacings, resistivities;
+  std::string unitLine, text;
+  try {
+    text = files.read(file.fieldFileName);
+    kelsub::PointArray unusedSpacings{}, unusedResistivities{};
+    unitLine = kelsub::ReadSoundingText(text, unusedSpacings, unusedResistivities).unit;
+    for (const auto& [spacing, resistivity] : kelsub::ReadAllSoundingPoints(text)) {
+      spacings.push_back(spacing);
+      resistivities.push_back(resistivity);
+    }
+  } catch (const platform::MachineError& error) {
+    throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error));
+  } catch (const keltra::EngineError& error) {
+    throw SoundingFailure("reading " + file.fieldFileName + ": " +
+                          (error.failure() == keltra::EngineFailure::kTextEndsEarly
+                               ? ErrorInWords(FileEndsEarlyOf(text, error))
+                               : EngineFailureInWords(error)));
+  }
+  // Read as the sounding itself is: its unit in any of the usual words, its points checked.
+  const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+  TidyFieldPoints(spacings, resistivities, unit);
+  const bool toMetres = metres && unit == kelsub::LengthUnit::kFeet;
+  for (std::size_t i = 0; i < spacings.size(); ++i) {
+    // KELTRA's conversion, in its single precision.
+    points.spacings.push_back(toMetres ? spacings[i] * kelsub::kMetresPerFoot : spacings[i]);
+    points.resistivities.push_back(resistivities[i]);
+  }
+  return points;
+}
+
+double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+  std::vector<double> spacings, observed;
+  for (int i = 1; i <= s.pointCount; ++i) {
+    spacings.push_back(s.digitizedSpacings[i]);
+    observed.push_back(s.digitizedResistivities[i]);
+  }
+  return RmsPercentExact(observed, ExactWennerResponse(EarthFromModel(model), spacings));
+}
+
+std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& s,
+                                              const kelsub::LayeredModel& model) {
+  const int n = s.pointCount;
+  if (n < 1 || n > kelsub::kMaxPoints || model.layerCount != n) return std::nullopt;
+  keltra::WennerFilter filter;
+  keltra::InitWennerFilter(filter);
+  keltra::SamplingTables tables;
+  keltra::SetUpAbscissae(filter, s.digitizedSpacings[1], n + keltra::kExtraSamples, tables);
+  kelsub::PointArray thicknesses{}, rhos{}, observed{}, calculated{};
+  for (int i = 1; i <= n; ++i) {
+    thicknesses[i] = model.layerDepths[i] - (i > 1 ? model.layerDepths[i - 1] : 0.0f);
+    rhos[i] = model.layerResistivities[i];
+    observed[i] = s.digitizedResistivities[i];
+  }
+  try {
+    keltra::ForwardModel(filter, tables, n, thicknesses, rhos, 0.0f, observed, calculated);
+  } catch (const keltra::EngineError&) {
+    return std::nullopt;
+  }
+  return calculated;
+}
+
+std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+  const std::optional<kelsub::PointArray> calculated = FilterCurve(s, model);
+  if (!calculated) return std::nullopt;
+  // The forward model's own figure: its RMS of the same two curves.
+  return kelsub::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
+}
+
+SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFile& file,
+                                     const InterpretCommand& command) {
+  SoundingResult result;
+  result.file = file.fileName;
+  result.method = command.method;
+  std::string step = "reading:";
+  PreparedSounding prepared;
+  const kelsub::Sounding& s = prepared.sounding;
+  try {
+    try {
+      PrepareSounding(files, file, command.metres, prepared);
+    } catch (const SoundingFailure&) {
+      result.title = Cp437ToUtf8(s.title);
+      throw;
+    }
+    result.title = Cp437ToUtf8(s.title);
+    result.points = s.pointCount;
+
+    step = "interpreting:";
+    const keltra::InterpretationResult fit = keltra::InterpretSounding(s, command.options);
+    step = "checking:";
+    result.exactRmsPercent = ExactMisfit(s, fit.model);
+    result.rmsPercent = fit.fieldCurveRms;
+    result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
+    kelsub::LayeredModel saved = fit.model;
+    std::vector<LayerValues> layers = LayersOfModel(fit.model);
+    if (command.method == Method::kBlocky) {
+      step = "fitting:";
+      const FieldPoints points = PointsToFit(files, file, command.metres, s);
+      // The row counts the points fitted, also when the fit refuses them.
+      result.points = static_cast<int>(points.spacings.size());
+      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command);
+      result.rmsPercent = result.exactRmsPercent = blocky.exactRmsPercent;
+      layers = blocky.layers;
+      saved = blocky.saved;
+    }
+    result.layers = static_cast<int>(layers.size());  // from here on the row has its figures
+    result.layerValues = std::move(layers);
+
+    if (!command.dryRun) {
+      step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
+      WriteLayeredModelFile(files, kelsub::ReplaceExtension(s.fileName, "LYR"), s.title,
+                            prepared.unit, saved);
+    }
+    result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
+    for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
+      result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
+    // The blocky fit of an FLD file has read every point; the smooth one only the first 45.
+    const bool everyPointFitted = command.method == Method::kBlocky && !file.fieldFileName.empty();
+    if (prepared.pointsInFile > kelsub::kMaxPoints && !everyPointFitted) {
+      // The rest of the curve is not in the model: the row must not say ok.
+      result.message = "read " + std::to_string(kelsub::kMaxPoints) + " of " +
+                       std::to_string(prepared.pointsInFile) +
+                       " points, as many as a sounding holds" +
+                       (result.message.empty() ? "" : "; ") + result.message;
+      if (result.status == Status::kOk) result.status = Status::kCheck;
+    }
+  } catch (const SoundingFailure& failure) {
+    result.status = Status::kFailed;
+    result.message = failure.what();
+  } catch (const platform::MachineError& error) {
+    result.status = Status::kFailed;
+    result.message = step + " " + ErrorInWords(error);
+  } catch (const keltra::EngineError& error) {
+    result.status = Status::kFailed;
+    result.message = step + " " + EngineFailureInWords(error);
+  } catch (const std::exception& error) {
+    result.status = Status::kFailed;
+    result.message = step + " " + error.what();
+  }
+  return result;
+}
+
+}  // namespace survey

@@ -1,0 +1,95 @@
+#pragma once
+
+// One sounding of a survey: read, digitized and interpreted exactly as KELTRA does with the same
+// options, its LYR file saved as KELTRA saves it, and its model checked against the exact
+// layered-earth response.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "keltra/sounding.h"
+#include "survey/files/survey_directory.h"
+#include "survey/interpret/blocky_fit.h"
+#include "survey/interpret/interpret_options.h"
+
+namespace survey {
+
+enum class Status { kOk, kCheck, kFailed };
+std::string_view StatusText(Status status);
+
+/// One row of the table.
+struct SoundingResult {
+  std::string file;  // the file interpreted, as it stands on the disk
+  std::string title;
+  int points = 0;  // digitized points interpreted
+  int layers = 0;
+  int passes = 0;              // interpretation passes run: 1, or 2 with the smoothed pass
+  double rmsPercent = 0;       // the kept model against the digitized curve, through the filter
+  double exactRmsPercent = 0;  // the same model's exact response against the digitized curve
+  Status status = Status::kFailed;
+  std::string message;  // why it failed, or what to check; empty when ok
+  Method method = Method::kSmooth;
+  std::vector<LayerValues> layerValues;  // the model saved (blocky: as fitted, with ranges)
+};
+
+/// The status rule: `check` when either misfit is above 5 %, or the exact one is more than 2
+/// percentage points worse than the filter's; otherwise `ok`.
+Status JudgeFit(double rmsPercent, double exactRmsPercent, std::string& message);
+
+/// Why a sounding cannot be interpreted, in words.
+class SoundingFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// A sounding of the directory read, converted and digitized as the interpretation takes it.
+struct PreparedSounding {
+  kelsub::Sounding sounding;       // digitized: pointCount, the digitized and the plotted arrays
+  std::string unit;                // of its spacings, as its LYR file writes it
+  std::vector<std::string> notes;  // what was done to its points, in sentences
+  int pointsInFile = 0;            // beyond the 45 a sounding holds, the rest are not read
+};
+
+/// Reads `sounding` from the directory of `files` into `prepared`; a field curve is digitized. With
+/// `metres`, spacings in feet are converted first. Throws SoundingFailure, with what was read
+/// so far (the title) left in `prepared`.
+void PrepareSounding(const SurveyFiles& files, const SoundingFile& sounding, bool metres,
+                     PreparedSounding& prepared);
+
+/// The misfit of `model`'s exact response against the digitized curve of `digitized`, percent.
+double ExactMisfit(const kelsub::Sounding& digitized, const kelsub::LayeredModel& model);
+
+/// The filter's calculated curve of `model` at the digitized spacings (elements 1..pointCount);
+/// none for a model whose layers are not one per digitized point, or that the filter cannot take.
+std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& digitized,
+                                              const kelsub::LayeredModel& model);
+
+/// The misfit of `model` through the filter, as the interpretation reports it; none where there
+/// is no filter curve.
+std::optional<double> FilterMisfit(const kelsub::Sounding& digitized,
+                                   const kelsub::LayeredModel& model);
+
+struct FieldPoints {
+  std::vector<double> spacings, resistivities;
+};
+
+/// The points the blocky method fits: the FLD file's (converted to metres as the interpreted
+/// sounding `digitized` is), else the digitized curve's. Throws SoundingFailure.
+FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool metres,
+                        const kelsub::Sounding& digitized);
+
+/// Interprets one sounding of the directory on drive S of `files`, by the command's method (blocky:
+/// the points of its FLD file when it has one, else of its DGT file). Every failure is told in the
+/// result, never thrown. Writes `<base name>.LYR` unless `command.dryRun`.
+SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFile& sounding,
+                                     const InterpretCommand& command);
+
+/// A machine error code (a file's or a drive's) in words, for the message column; the engine's
+/// failures come with their own words.
+std::string ErrorInWords(int code);
+/// A machine error in words: what a file lacks when it ends early, else its code's words.
+std::string ErrorInWords(const platform::MachineError& error);
+
+}  // namespace survey

@@ -1,0 +1,461 @@
+#include "survey/report/report_gathering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <span>
+
+#include "kelsub/sounding_file.h"
+#include "keltra/ascii.h"
+#include "keltra/engine.h"
+#include "keltra/exact_response.h"
+#include "keltra/resistivity_transform.h"
+#include "keltra/wenner_filter.h"
+#include "platform/error.h"
+#include "survey/files/survey_directory.h"
+#include "survey/files/text_encoding.h"
+#include "survey/report/svg_text.h"
+#include "survey/section/section.h"
+#include "survey/section/section_layout.h"
+#include "survey/section/section_loading.h"
+#include "survey/section/section_ranges.h"
+
+namespace survey {
+
+namespace {
+
+struct Failure {
+  std::string message;
+};
+
+std::string BaseOf(std::string_view fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  return kelsub::AsciiUpper(fileName.substr(0, dot));
+}
+
+std::string UnitWord(std::string_view unit) {
+  return kelsub::UnitOf(unit) == kelsub::LengthUnit::kFeet ? "ft" : "m";
+}
+
+std::vector<CurvePoint> Points(const kelsub::PointArray& spacings,
+                               const kelsub::PointArray& resistivities, int count) {
+  std::vector<CurvePoint> points;
+  for (int i = 1; i <= count; ++i)
+    points.push_back(
+        {spacings[static_cast<std::size_t>(i)], resistivities[static_cast<std::size_t>(i)]});
+  return points;
+}
+
+// The files of one sounding number: its sounding file (DGT before FLD) and its model.
+struct SoundingFiles {
+  std::string baseName, number;
+  std::optional<SoundingFile> sounding;
+  std::optional<SoundingFile> model;
+};
+
+std::vector<SoundingFiles> FilesByNumber(const SurveyFiles& files, const std::string& area) {
+  std::vector<SoundingFiles> all;
+  auto entry = [&](const SoundingFile& f) -> SoundingFiles& {
+    for (SoundingFiles& s : all)
+      if (s.baseName == f.baseName) return s;
+    all.push_back({f.baseName, f.number, std::nullopt, std::nullopt});
+    return all.back();
+  };
+  for (const SoundingFile& f : FindSoundings(files, area)) entry(f).sounding = f;
+  for (const SoundingFile& f : FindLayeredModels(files, area)) entry(f).model = f;
+  std::stable_sort(all.begin(), all.end(), [](const SoundingFiles& a, const SoundingFiles& b) {
+    return SoundingNumberBefore(a.number, b.number);
+  });
+  return all;
+}
+
+// What the sounding's files give: its digitized curve (the DGT file's, or the FLD file's points
+// digitized as KELTRA digitizes them) and the points as measured (the FLD file's). With
+// `metres`, spacings in feet are converted as interpret --metres converts them.
+void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
+                PreparedSounding& prepared, ReportSounding& r) {
+  const kelsub::Sounding& s = prepared.sounding;
+  try {
+    PrepareSounding(files, file, metres, prepared);
+  } catch (const SoundingFailure& failure) {
+    // What was read is still worth showing: the field points of a curve that cannot be digitized.
+    r.title = Cp437ToUtf8(s.title);
+    if (!file.digitized) r.fieldPoints = Points(s.spacings, s.resistivities, s.pointCount);
+    throw Failure{failure.what()};
+  }
+  r.title = Cp437ToUtf8(s.title);
+  r.digitized = Points(s.digitizedSpacings, s.digitizedResistivities, s.pointCount);
+  if (file.fieldFileName.empty()) return;
+  try {
+    const FieldPoints measured = PointsToFit(files, file, metres, s);
+    for (std::size_t i = 0; i < measured.spacings.size(); ++i)
+      r.fieldPoints.push_back({measured.spacings[i], measured.resistivities[i]});
+  } catch (const SoundingFailure&) {
+    // A DGT file's FLD beside it that cannot be read: the digitized curve stands alone.
+  }
+}
+
+kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& file,
+                               std::string& unit) {
+  kelsub::LayeredModel model;
+  kelsub::LayeredModelFileHeader header;
+  try {
+    header = ReadLayeredModelFile(files, file.fileName, model);
+  } catch (const platform::MachineError& e) {
+    throw Failure{"reading " + file.fileName + ": " + ErrorInWords(e)};
+  }
+  unit = header.unit;
+  if (header.layerCountInFile != model.layerCount)
+    throw Failure{file.fileName + " holds " + std::to_string(header.layerCountInFile) +
+                  " layers; a model has 1 to " + std::to_string(kelsub::kMaxPoints)};
+  double above = 0;
+  for (const LayerValues& layer : LayersOfModel(model)) {
+    if (!(layer.resistivity > 0) || (layer.bottom && !(*layer.bottom > above)))
+      throw Failure{file.fileName + ": its depths do not increase or a value is not positive"};
+    if (layer.bottom) above = *layer.bottom;
+  }
+  return model;
+}
+
+LayeredEarth EarthOf(const std::vector<LayerValues>& layers) {
+  LayeredEarth earth;
+  double top = 0;
+  for (const LayerValues& l : layers) {
+    earth.resistivities.push_back(l.resistivity);
+    if (l.bottom) earth.thicknesses.push_back(*l.bottom - top), top = *l.bottom;
+  }
+  return earth;
+}
+
+double RmsOf(const std::vector<CurvePoint>& observed, const std::vector<double>& calculated) {
+  std::vector<double> values;
+  for (const CurvePoint& p : observed) values.push_back(p.resistivity);
+  return RmsPercentExact(values, calculated);
+}
+
+std::vector<double> SpacingsOf(const std::vector<CurvePoint>& points) {
+  std::vector<double> spacings;
+  for (const CurvePoint& p : points) spacings.push_back(p.spacing);
+  return spacings;
+}
+
+// The curves the model gives: its exact response over the plot, the residuals, and the
+// filter's curve of a smooth model (`smooth`, read from its LYR file).
+void ComputeCurves(ReportSounding& r, const kelsub::Sounding& digitized,
+                   const std::optional<kelsub::LayeredModel>& smooth) {
+  if (r.layers.empty()) return;
+  const LayeredEarth earth = EarthOf(r.layers);
+  double low = 1e300, high = 0;
+  for (const auto* curve : {&r.fieldPoints, &r.digitized})
+    for (const CurvePoint& p : *curve)
+      low = std::min(low, p.spacing), high = std::max(high, p.spacing);
+  for (const LayerValues& l : r.layers)
+    if (l.bottom) low = std::min(low, *l.bottom), high = std::max(high, *l.bottom);
+  if (!(high > 0)) return;
+  const std::vector<double> dense = DenseSpacings(low, high);
+  const std::vector<double> exact = ExactWennerResponse(earth, dense);
+  for (std::size_t i = 0; i < dense.size(); ++i)
+    if (std::isfinite(exact[i]) && exact[i] > 0) r.exactResponse.push_back({dense[i], exact[i]});
+  if (smooth) {
+    if (const std::optional<kelsub::PointArray> filter = FilterCurve(digitized, *smooth))
+      for (int i = 1; i <= digitized.pointCount; ++i)
+        r.filterCurve.push_back({digitized.digitizedSpacings[static_cast<std::size_t>(i)],
+                                 (*filter)[static_cast<std::size_t>(i)]});
+  }
+  const std::vector<CurvePoint>& measured = r.fieldPoints.empty() ? r.digitized : r.fieldPoints;
+  const std::vector<double> atPoints = ExactWennerResponse(earth, SpacingsOf(measured));
+  for (std::size_t i = 0; i < measured.size(); ++i)
+    if (measured[i].resistivity != 0)
+      r.residuals.push_back({measured[i].spacing, 100 * (measured[i].resistivity - atPoints[i]) /
+                                                      measured[i].resistivity});
+}
+
+// The misfits and status the interpretation would give the model, for a report without JSON.
+void JudgeModel(ReportSounding& r) {
+  if (r.digitized.empty() || r.layers.empty()) return;
+  r.points = static_cast<int>(r.digitized.size());
+  const std::vector<double> exact = ExactWennerResponse(EarthOf(r.layers), SpacingsOf(r.digitized));
+  r.exactRmsPercent = RmsOf(r.digitized, exact);
+  if (!r.filterCurve.empty()) {
+    std::vector<double> filter;
+    for (const CurvePoint& p : r.filterCurve) filter.push_back(p.resistivity);
+    r.rmsPercent = RmsOf(r.digitized, filter);
+  }
+  // A model without the filter's curve is judged by its exact misfit alone.
+  r.status = JudgeFit(r.rmsPercent.value_or(*r.exactRmsPercent), *r.exactRmsPercent, r.message);
+}
+
+Status StatusOf(const std::string& text) {
+  return text == "ok" ? Status::kOk : text == "check" ? Status::kCheck : Status::kFailed;
+}
+
+void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
+  r.method = j.method;
+  r.status = StatusOf(j.status);
+  r.message = j.message;
+  if (r.status == Status::kFailed && j.status != "failed")
+    r.message =
+        "status \"" + j.status + "\" in the JSON" + (r.message.empty() ? "" : ": " + r.message);
+  r.points = j.points;
+  // The blocky method's rms_percent is its exact misfit again: no filter went into it.
+  r.rmsPercent = j.method == "blocky" ? std::nullopt : j.rmsPercent;
+  r.exactRmsPercent = j.exactRmsPercent;
+  if (r.title.empty()) r.title = j.title;
+  if (!j.layers.empty()) r.layers = j.layers;
+}
+
+// The layers of a LYR file with neighbours of the very same resistivity joined: a blocky fit
+// saves each layer in parts (thin ones beside its interfaces), which the table shows as one.
+std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& saved) {
+  std::vector<LayerValues> whole;
+  for (const LayerValues& layer : saved) {
+    if (!whole.empty() && layer.resistivity == whole.back().resistivity)
+      whole.back().bottom = layer.bottom;
+    else
+      whole.push_back(layer);
+  }
+  return whole;
+}
+
+// Whether the model of a LYR file (`saved`) is the JSON's (`told`): the same layers, to the
+// file's single precision, once the parts of one resistivity that a blocky fit's layers are
+// saved as (thin ones beside each interface) are whole again.
+bool SameModel(const std::vector<LayerValues>& saved, const std::vector<LayerValues>& told) {
+  auto same = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b); };
+  std::vector<LayerValues> merged;
+  for (const LayerValues& layer : saved) {
+    if (!merged.empty() && same(layer.resistivity, merged.back().resistivity))
+      merged.back().bottom = layer.bottom;
+    else
+      merged.push_back(layer);
+  }
+  if (merged.size() != told.size()) return false;
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    if (!same(merged[i].resistivity, told[i].resistivity) ||
+        merged[i].bottom.has_value() != told[i].bottom.has_value() ||
+        (told[i].bottom && !same(*merged[i].bottom, *told[i].bottom)))
+      return false;
+  }
+  return true;
+}
+
+// One sounding's panel and row: its files read, and the JSON's word on it when there is one.
+ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
+                              const InterpretedSounding* interpreted) {
+  ReportSounding r;
+  r.number = f.number;
+  r.file = f.sounding ? f.sounding->fileName : f.model->fileName;
+  // What went wrong with the sounding's own file says more than the missing model it causes.
+  std::string soundingFailure, modelFailure;
+  std::optional<kelsub::LayeredModel> model;
+  std::string modelUnit;
+  PreparedSounding prepared;
+  try {
+    if (f.model) {
+      model = ReadModel(files, *f.model, modelUnit);
+      r.layers = WholeLayers(LayersOfModel(*model));
+    } else if (!interpreted || interpreted->layers.empty()) {
+      modelFailure = "no layered model (LYR file): run keltra-survey interpret first";
+    }
+  } catch (const Failure& e) {
+    modelFailure = e.message;
+  }
+  try {
+    // A model in metres of a sounding in feet was made by interpret --metres.
+    if (f.sounding)
+      ReadPoints(files, *f.sounding, kelsub::UnitOf(modelUnit) == kelsub::LengthUnit::kMetres,
+                 prepared, r);
+    else
+      soundingFailure = "no sounding file (FLD or DGT) for " + f.model->fileName;
+  } catch (const Failure& e) {
+    soundingFailure = e.message;
+  }
+  const std::string failure = soundingFailure.empty() ? modelFailure : soundingFailure;
+  r.unit = UnitWord(modelUnit.empty() ? prepared.unit : modelUnit);
+  if (interpreted) TakeInterpreted(*interpreted, r);
+  if (!failure.empty()) r.status = Status::kFailed, r.message = failure;
+  // The LYR file made again since the JSON: the section draws the file's model, the panel the
+  // JSON's. Neither is the report's to choose, so the reader is told to look.
+  if (failure.empty() && model && interpreted && !interpreted->layers.empty() &&
+      !SameModel(LayersOfModel(*model), interpreted->layers)) {
+    if (r.status == Status::kOk) r.status = Status::kCheck;
+    r.message += std::string(r.message.empty() ? "" : "; ") + f.model->fileName +
+                 " holds another model than the JSON's (interpret was run again since?): "
+                 "shown here is the JSON's, in the section the file's";
+  }
+  // A sounding that failed in the JSON's run left its LYR file as it was: an earlier model.
+  if (failure.empty() && model && interpreted && interpreted->layers.empty() &&
+      r.status == Status::kFailed)
+    r.message += std::string(r.message.empty() ? "" : "; ") + f.model->fileName +
+                 ", drawn here and in the section, is from an earlier run";
+  try {
+    ComputeCurves(r, prepared.sounding, r.method == "blocky" ? std::nullopt : model);
+    if (failure.empty() && !interpreted) JudgeModel(r);
+  } catch (const std::exception& e) {
+    r.status = Status::kFailed;
+    r.message = std::string("the model's response cannot be computed: ") + e.what();
+  }
+  return r;
+}
+
+// The section as `section` draws it with the report's title, positions and range.
+void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
+                       const ReportInputs& inputs, SurveyReport& report,
+                       std::vector<std::string>& messages) {
+  Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
+  if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section, messages);
+  if (section.columns.empty()) {
+    report.sectionNote = "No layered model (LYR file) of this survey could be drawn.";
+    return;
+  }
+  SectionOptions options;
+  options.title = inputs.title;
+  options.range = inputs.range;
+  SectionLayout layout = LayOutSection(section, options);
+  // A long line is drawn at the page's width, not shrunk to it: its lettering stays readable
+  // (the section gives crowded numbers way) rather than being scaled down with the picture.
+  if (layout.width > kReportPageWidth) {
+    options.width = kReportPageWidth;
+    layout = LayOutSection(section, options);
+  }
+  report.logRhoLow = layout.logRhoLow;
+  report.logRhoHigh = layout.logRhoHigh;
+  std::string svg = SectionSvg(section, options);
+  if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);  // not inside HTML
+  report.sectionSvg = svg;
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// How interpret's options made a model of `method`, in words.
+std::string OptionsInWords(const std::string& method, const InterpretedOptions& o) {
+  std::string cycle = o.layersPerCycle ? Number(*o.layersPerCycle) : "8";
+  std::string shift = o.shift ? "depth shift " + Number(*o.shift) : "depth shift searched";
+  std::string words;
+  if (method == "blocky") {
+    words = o.layers.empty() || o.layers == "auto" ? "layer count chosen for each sounding"
+                                                   : o.layers + " layers";
+    words += ", started from the smooth model of " + cycle + " layers a decade and " + shift;
+  } else {
+    words = cycle + " layers a decade, " + shift;
+  }
+  words += o.bottom ? ", bottom layer fixed at " + Number(*o.bottom) + " ohm-m"
+                    : ", bottom resistivity free";
+  if (o.metres) words += ", spacings in feet converted to metres";
+  return words;
+}
+
+std::string MethodNote(const ReportInputs& inputs) {
+  if (!inputs.interpreted)
+    return "read from the LYR files, whose method is not recorded; the filter's curve is drawn "
+           "for models of one layer per digitized point, as the smooth method makes them";
+  // One entry for each method and options, in order of first appearance.
+  struct Run {
+    std::string method, options;
+    int count;
+  };
+  std::vector<Run> runs;
+  for (const InterpretedSounding& s : inputs.interpreted.value()) {
+    const std::string method = s.method.empty() ? "not given" : s.method;
+    const std::string options = s.options ? OptionsInWords(s.method, *s.options) : "";
+    auto it = std::find_if(runs.begin(), runs.end(), [&](const Run& r) {
+      return r.method == method && r.options == options;
+    });
+    if (it == runs.end())
+      runs.push_back({method, options, 1});
+    else
+      ++it->count;
+  }
+  std::string note = "from " + inputs.jsonName + ":";
+  bool first = true;
+  for (const Run& run : runs) {
+    note += std::string(first ? " " : "; ") + run.method + " method for " +
+            std::to_string(run.count) + (run.count == 1 ? " sounding" : " soundings") +
+            (run.options.empty() ? "" : " (" + run.options + ")");
+    first = false;
+  }
+  return inputs.interpreted->empty() ? note + " no sounding" : note;
+}
+
+}  // namespace
+
+std::vector<double> DenseSpacings(double low, double high) {
+  const auto [from, to] = DecadesAround(low, high);
+  std::vector<double> spacings;
+  constexpr int kPerDecade = 16;
+  const int steps = static_cast<int>(std::lround(std::log10(to / from) * kPerDecade));
+  for (int k = 0; k <= steps; ++k)
+    spacings.push_back(from * std::pow(10.0, static_cast<double>(k) / kPerDecade));
+  return spacings;
+}
+
+SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
+                          const ReportInputs& inputs, std::vector<std::string>& messages) {
+  SurveyReport report;
+  report.area = area;
+  report.title = inputs.title.empty() ? "Resistivity survey " + area : inputs.title;
+  report.date = inputs.date;
+  report.positioned = inputs.positions.has_value();
+  report.methodNote = MethodNote(inputs);
+  if (inputs.range) {
+    report.logRhoLow = std::log10(inputs.range->first);
+    report.logRhoHigh = std::log10(inputs.range->second);
+  }
+  DrawSectionFigure(files, area, inputs, report, messages);
+
+  std::vector<bool> used(inputs.interpreted ? inputs.interpreted->size() : 0, false);
+  auto interpretedOf = [&](const SoundingFiles& f) -> const InterpretedSounding* {
+    for (std::size_t i = 0; i < used.size(); ++i)
+      if (!used[i] && BaseOf((*inputs.interpreted)[i].file) == f.baseName) {
+        used[i] = true;
+        return &(*inputs.interpreted)[i];
+      }
+    return nullptr;
+  };
+  for (const SoundingFiles& f : FilesByNumber(files, area)) {
+    ReportSounding r = GatherSounding(files, f, inputs.interpreted ? interpretedOf(f) : nullptr);
+    if (inputs.positions) {
+      auto at = inputs.positions->find(f.number);
+      if (at == inputs.positions->end()) at = inputs.positions->find(f.baseName);
+      if (at != inputs.positions->end()) r.distance = at->second;
+    }
+    report.soundings.push_back(std::move(r));
+  }
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    if (used[i]) continue;
+    const InterpretedSounding& j = (*inputs.interpreted)[i];
+    messages.push_back(inputs.jsonName + " names " + j.file + ", which is not in the directory");
+    ReportSounding r;
+    r.number = j.file;
+    r.file = j.file;
+    r.unit = "m";
+    TakeInterpreted(j, r);
+    r.status = Status::kFailed;
+    r.message =
+        "its file is not in the directory" + (j.message.empty() ? "" : " (" + j.message + ")");
+    report.soundings.push_back(std::move(r));
+  }
+  // Without a section (no model could be drawn) its colour scale is none: the pseudosection's
+  // runs over what was measured instead.
+  if (report.sectionSvg.empty() && !inputs.range) {
+    double low = std::numeric_limits<double>::infinity(), high = 0;
+    for (const ReportSounding& s : report.soundings)
+      for (const auto* curve : {&s.fieldPoints, &s.digitized})
+        for (const CurvePoint& p : *curve)
+          if (p.resistivity > 0 && std::isfinite(p.resistivity))
+            low = std::min(low, p.resistivity), high = std::max(high, p.resistivity);
+    if (high > 0) {
+      report.logRhoLow = std::log10(low), report.logRhoHigh = std::log10(high);
+      if (!(report.logRhoHigh - report.logRhoLow > 1e-6))
+        report.logRhoLow -= 0.5, report.logRhoHigh += 0.5;
+    }
+  }
+  return report;
+}
+
+}  // namespace survey

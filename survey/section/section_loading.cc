@@ -1,0 +1,246 @@
+#include "survey/section/section_loading.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+
+#include "kelsub/sounding_file.h"
+#include "keltra/arithmetic.h"
+#include "keltra/engine_error.h"
+#include "keltra/exact_response.h"
+#include "platform/error.h"
+#include "survey/files/survey_directory.h"
+#include "survey/files/text_encoding.h"
+#include "survey/interpret/sounding_checks.h"
+#include "survey/interpret/sounding_interpretation.h"
+
+namespace survey {
+
+namespace {
+
+// The section's depths are double: the factor exactly, not KELTRA's single-precision one.
+constexpr double kMetresPerFoot = kelsub::kMetresPerFootExact;
+
+std::string ProblemText(mordax::ModelProblem problem) {
+  switch (problem) {
+    case mordax::ModelProblem::kTooFewLayers: return "MORDAX takes no model of fewer than 3 layers";
+    case mordax::ModelProblem::kTooManyLayers:
+      return "MORDAX takes no model of more than 50 layers";
+    case mordax::ModelProblem::kBadValues:
+      return "its depths do not increase or a value is not positive";
+    case mordax::ModelProblem::kDepthsOutOfRange:
+      return "a depth lies so far from the next that its depth curve leaves the range of the "
+             "numbers";
+    case mordax::ModelProblem::kUsable: break;
+  }
+  return "";
+}
+
+// The crossings of the model's resistivity-depth curve, as MORDAX finds them.
+std::vector<SectionColumn::Crossing> Crossings(std::span<const float> depths,
+                                               std::span<const float> rhos, int count,
+                                               const mordax::ContourValues& contours) {
+  mordax::ResistivityCurve curve;
+  mordax::BuildResistivityCurve(depths, rhos, count, curve);
+  mordax::ContourDepths found;
+  mordax::FindContourDepths(curve, contours, found);
+  std::vector<SectionColumn::Crossing> crossings;
+  for (int k = 1; k <= found.count; ++k) {
+    const float depth = found.depths[static_cast<std::size_t>(k)];
+    // The curve's segment that holds the crossing tells its direction.
+    int i = 1;
+    while (i + 1 < curve.pointCount && curve.depths[static_cast<std::size_t>(i + 1)] < depth) ++i;
+    const bool rising = curve.resistivities[static_cast<std::size_t>(i + 1)] >
+                        curve.resistivities[static_cast<std::size_t>(i)];
+    crossings.push_back({depth, found.values[static_cast<std::size_t>(k)], rising});
+  }
+  return crossings;
+}
+
+// What the model's sounding says of it: how deep it sees, the misfits and the status; a
+// warning when the sounding is newer than the model, fails now or is not there.
+void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
+                          const SoundingFile& modelFile, const kelsub::LayeredModel& model,
+                          kelsub::LengthUnit unit, SectionColumn& column,
+                          std::vector<std::string>& messages) {
+  const auto sounding =
+      std::find_if(soundings.begin(), soundings.end(),
+                   [&](const SoundingFile& s) { return s.baseName == modelFile.baseName; });
+  if (sounding == soundings.end()) {
+    messages.push_back(modelFile.fileName +
+                       " is drawn without its misfit: it has no sounding (FLD or DGT file)");
+    return;
+  }
+  PreparedSounding prepared;
+  try {
+    // A model in metres of a sounding in feet was interpreted after the conversion.
+    PrepareSounding(files, *sounding, unit == kelsub::LengthUnit::kMetres, prepared);
+  } catch (const SoundingFailure& failure) {
+    messages.push_back(modelFile.fileName + " is drawn, but its sounding " + sounding->fileName +
+                       " now fails (" + failure.what() + ")");
+    return;
+  }
+  // The field file of a digitized sounding counts too: a DGT of an FLD measured again is stale.
+  for (const std::string& name : {sounding->fileName, sounding->fieldFileName}) {
+    // Newer by more than a copy's or a FAT disk's 2 s can blur: `cp -r` of a whole survey gives
+    // its files the times of the copying, in whatever order it takes them.
+    if (name.empty() ||
+        files.modified(name) <= files.modified(modelFile.fileName) + std::chrono::seconds(2))
+      continue;
+    messages.push_back(modelFile.fileName + " is drawn, but " + name +
+                       " is newer: interpret the survey again");
+    break;
+  }
+  const kelsub::Sounding& s = prepared.sounding;
+  if (s.pointCount > 0) column.visibleDepth = s.digitizedSpacings[s.pointCount] / 2.0;
+  double exact = 0;
+  if (model.layerCount == s.pointCount) {
+    exact = ExactMisfit(s, model);
+  } else {
+    // Not a layer for each digitized point: a few-layer model fitted to the field points, judged
+    // on them, as interpret judged it.
+    try {
+      const FieldPoints points =
+          PointsToFit(files, *sounding, unit == kelsub::LengthUnit::kMetres, s);
+      exact = RmsPercentExact(points.resistivities,
+                              ExactWennerResponse(EarthFromModel(model), points.spacings));
+      if (!points.spacings.empty()) column.visibleDepth = points.spacings.back() / 2.0;
+    } catch (const SoundingFailure& failure) {
+      messages.push_back(modelFile.fileName + " is drawn, but its sounding " + sounding->fileName +
+                         " now fails (" + failure.what() + ")");
+      return;
+    }
+  }
+  column.exactRmsPercent = exact;
+  std::string why;
+  column.check = JudgeFit(FilterMisfit(s, model).value_or(exact), exact, why) != Status::kOk;
+  // As interpret's row: a smooth model of the first 45 of more points is `check`.
+  if (prepared.pointsInFile > kelsub::kMaxPoints && model.layerCount == s.pointCount)
+    column.check = true;
+}
+
+}  // namespace
+
+Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
+                    const mordax::ContourValues& contours,
+                    const std::optional<std::map<std::string, double>>& positions,
+                    std::vector<std::string>& messages) {
+  Section section;
+  section.title = directoryName;
+  section.positioned = positions.has_value();
+  const std::vector<SoundingFile> soundings = FindSoundings(files, directoryName);
+  std::vector<kelsub::LengthUnit> units;
+  for (const SoundingFile& file : FindLayeredModels(files, directoryName)) {
+    auto leaveOut = [&](const std::string& why) {
+      messages.push_back("left out " + file.fileName + ": " + why);
+    };
+    kelsub::LayeredModelAsRead model;
+    kelsub::LayeredModelFileHeader header;
+    try {
+      header = ReadLayeredModelFile(files, file.fileName, model);
+    } catch (const platform::MachineError& e) {
+      leaveOut(ErrorInWords(e));
+      continue;
+    }
+    // The depths' unit in any of its usual words: feet taken for metres would stand 3.3 times
+    // too deep.
+    const std::optional<kelsub::LengthUnit> unit = UnitOfLine(header.unit);
+    if (!unit) {
+      leaveOut("its unit line " + QuotedFileLine(header.unit) + " is neither feet nor metres");
+      continue;
+    }
+    const std::span<const float> depths(model.layerDepths), rhos(model.layerResistivities);
+    const int count = model.layerCount;
+    if (header.layerCountInFile != count) {
+      leaveOut("MORDAX takes no model of " + std::to_string(header.layerCountInFile) + " layers");
+      continue;
+    }
+    // The reader gives an infinity for a number beyond single precision; the bottom layer's
+    // depth is never used.
+    const auto beyond = [](float v) { return std::isinf(v); };
+    if (count > 0 && count < static_cast<int>(depths.size()) &&
+        (std::any_of(depths.begin() + 1, depths.begin() + count, beyond) ||
+         std::any_of(rhos.begin() + 1, rhos.begin() + count + 1, beyond))) {
+      leaveOut("a depth or resistivity is beyond the range of the numbers a model holds (3.4E+38)");
+      continue;
+    }
+    if (const mordax::ModelProblem problem = mordax::UsableModel(depths, rhos, count);
+        problem != mordax::ModelProblem::kUsable) {
+      leaveOut(ProblemText(problem));
+      continue;
+    }
+    SectionColumn column;
+    column.number = file.number;
+    column.fileName = file.fileName;
+    if (positions) {
+      auto found = positions->find(file.number);
+      if (found == positions->end()) found = positions->find(file.baseName);
+      if (found == positions->end()) {
+        leaveOut("no position for sounding " + file.number);
+        continue;
+      }
+      column.distance = found->second;
+    } else {
+      column.distance = static_cast<double>(section.columns.size());
+    }
+    try {
+      column.crossings = Crossings(depths, rhos, count, contours);
+    } catch (const keltra::EngineError& e) {
+      leaveOut(EngineFailureInWords(e));
+      continue;
+    }
+    for (int i = 1; i <= count; ++i) {
+      column.resistivities.push_back(rhos[static_cast<std::size_t>(i)]);
+      if (i < count) column.depths.push_back(depths[static_cast<std::size_t>(i)]);
+    }
+    if (count <= kelsub::kMaxPoints) {  // a model KELTRA's record holds
+      kelsub::LayeredModel asSaved;
+      asSaved.layerCount = static_cast<std::int16_t>(count);
+      for (std::size_t i = 1; i <= static_cast<std::size_t>(count); ++i) {
+        asSaved.layerDepths[i] = depths[i];
+        asSaved.layerResistivities[i] = rhos[i];
+      }
+      CheckAgainstSounding(files, soundings, file, asSaved, *unit, column, messages);
+    }
+    section.columns.push_back(std::move(column));
+    units.push_back(*unit);
+  }
+  // One unit for the depth axis: the models' own when they agree, else metres.
+  const bool allFeet =
+      !units.empty() && std::all_of(units.begin(), units.end(), [](kelsub::LengthUnit u) {
+        return u == kelsub::LengthUnit::kFeet;
+      });
+  const bool someFeet = std::any_of(units.begin(), units.end(), [](kelsub::LengthUnit u) {
+    return u == kelsub::LengthUnit::kFeet;
+  });
+  section.depthUnit = allFeet ? DepthUnit::kFeet : DepthUnit::kMetres;
+  if (someFeet && !allFeet) {
+    messages.push_back("the models' units differ: depths in feet are drawn in metres");
+    for (std::size_t j = 0; j < section.columns.size(); ++j) {
+      if (units[j] != kelsub::LengthUnit::kFeet) continue;
+      SectionColumn& c = section.columns[j];
+      for (double& d : c.depths) d *= kMetresPerFoot;
+      for (auto& crossing : c.crossings) crossing.depth *= kMetresPerFoot;
+      c.visibleDepth *= kMetresPerFoot;
+    }
+  }
+  if (positions) {
+    std::stable_sort(
+        section.columns.begin(), section.columns.end(),
+        [](const SectionColumn& a, const SectionColumn& b) { return a.distance < b.distance; });
+    for (std::size_t j = 1; j < section.columns.size(); ++j) {
+      if (section.columns[j].distance != section.columns[j - 1].distance) continue;
+      char distance[32];
+      std::snprintf(distance, sizeof distance, "%g", section.columns[j].distance);
+      messages.push_back("soundings " + section.columns[j - 1].number + " and " +
+                         section.columns[j].number + " stand at one distance (" + distance +
+                         " m): drawn side by side");
+    }
+  }
+  return section;
+}
+
+}  // namespace survey

@@ -1,0 +1,63 @@
+#include "survey/section/section_positions.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "keltra/ascii.h"
+
+namespace survey {
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  std::size_t a = 0, b = text.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
+  return std::string(text.substr(a, b - a));
+}
+
+std::optional<double> Number(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::map<std::string, double> ParsePositions(const std::string& text) {
+  std::map<std::string, double> positions;
+  std::size_t start = 0;
+  int lineNumber = 0;
+  bool first = true;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = Trim(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    ++lineNumber;
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t comma = line.find(',');
+    const std::string number =
+        kelsub::KeepLettersDigits(comma == std::string::npos ? line : line.substr(0, comma));
+    const std::optional<double> distance =
+        comma == std::string::npos ? std::nullopt : Number(Trim(line.substr(comma + 1)));
+    const bool header = first && !distance;
+    first = false;
+    if (header) continue;
+    if (number.empty() || !distance)
+      throw std::runtime_error("line " + std::to_string(lineNumber) +
+                               ": expected number,distance_m");
+    if (!positions.emplace(number, *distance).second)
+      throw std::runtime_error("line " + std::to_string(lineNumber) + ": sounding " + number +
+                               " given twice");
+  }
+  return positions;
+}
+
+}  // namespace survey

@@ -1,0 +1,20 @@
+#pragma once
+
+// The depth ranges of the blocky method, read from the JSON that `interpret --json` wrote, laid
+// on the section's columns.
+
+#include <string>
+#include <vector>
+
+#include "survey/interpret/interpretation_json.h"
+#include "survey/section/section.h"
+
+namespace survey {
+
+/// Gives each column whose sounding the JSON holds the ranges of its interfaces, in the column's
+/// unit. A sounding whose JSON model is not its LYR file's (the interfaces differ: the LYR file
+/// was made again since) gets none, with a line in `messages`.
+void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section& section,
+                    std::vector<std::string>& messages);
+
+}  // namespace survey
