@@ -67,7 +67,8 @@ int JobCount(std::string_view text) {
 Method MethodOption(std::string_view text) {
   if (text == "smooth") return Method::kSmooth;
   if (text == "blocky") return Method::kBlocky;
-  throw UsageError("--method is smooth or blocky, not \"" + std::string(text) + "\"");
+  if (text == "line") return Method::kLine;
+  throw UsageError("--method is smooth, blocky or line, not \"" + std::string(text) + "\"");
 }
 
 // --layers N (2 to 8) or auto (0).
@@ -146,7 +147,7 @@ std::string TakeDirectory(std::vector<std::string>& words, std::string_view comm
 InterpretCommand ParseInterpret(Arguments& args) {
   InterpretCommand command;
   std::vector<std::string> words;
-  std::string bottomText;
+  std::string bottomText, lateralText;
   while (!args.done()) {
     const std::string_view word = args.next();
     if (word == "--" && !args.optionsEnded()) {
@@ -178,20 +179,38 @@ InterpretCommand ParseInterpret(Arguments& args) {
       command.method = MethodOption(args.value(word));
     } else if (word == "--layers") {
       command.layers = LayerCount(args.value(word));
+    } else if (word == "--prior") {
+      command.priorPath = args.fileName(word);
+    } else if (word == "--positions") {
+      command.positionsPath = args.fileName(word);
+    } else if (word == "--lateral") {
+      lateralText = args.value(word);
+      command.lateral = PositiveOption(word, lateralText);
     } else {
       throw UsageError("unknown option " + std::string(word) + " for interpret");
     }
   }
   command.directory = TakeDirectory(words, "interpret");
-  if (command.layers != 0 && command.method != Method::kBlocky)
-    throw UsageError("--layers needs --method blocky");
+  const bool fewLayers = command.method == Method::kBlocky || command.method == Method::kLine;
+  if (command.layers != 0 && !fewLayers) throw UsageError("--layers needs --method blocky or line");
+  if (!command.priorPath.empty() && !fewLayers)
+    throw UsageError("--prior needs --method blocky or line");
+  if (command.method != Method::kLine && (!command.positionsPath.empty() || !lateralText.empty()))
+    throw UsageError(std::string(command.positionsPath.empty() ? "--lateral" : "--positions") +
+                     " for interpret needs --method line");
+  // A factor of 1 would tie every sounding to the same model; above 1 any tie is allowed.
+  if (!lateralText.empty() && !(command.lateral > 1))
+    throw UsageError(
+        "--lateral must be a factor above 1 (1.3: about 30 % from one sounding to "
+        "the next), not " +
+        lateralText);
   // The few-layer fit keeps every resistivity within its search range; a bottom beyond it would
   // fail every sounding alike.
   const double bottom = command.options.lastLayerRho;
-  if (command.method == Method::kBlocky && bottom > 0 &&
+  if (fewLayers && bottom > 0 &&
       (bottom < keltra::kMinResistivity || bottom > keltra::kMaxResistivity))
-    throw UsageError("--bottom for --method blocky must be from 0.001 to 1000000 ohm-m, not " +
-                     bottomText);
+    throw UsageError("--bottom for --method " + std::string(MethodText(command.method)) +
+                     " must be from 0.001 to 1000000 ohm-m, not " + bottomText);
   return command;
 }
 
@@ -336,10 +355,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string UsageText() {
-  return "usage: keltra-survey interpret DIR [--method smooth|blocky] [--layers N|auto]\n"
+  return "usage: keltra-survey interpret DIR [--method smooth|blocky|line] [--layers N|auto]\n"
          "                                  [--layers-per-cycle X] [--shift X] [--bottom X]\n"
          "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
-         "                                  [--json FILE]\n"
+         "                                  [--json FILE] [--prior FILE] [--positions FILE]\n"
+         "                                  [--lateral C]\n"
          "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
          "FILE]\n"
          "                                  [--depth linear|log] [--title TEXT] [--range MIN,MAX]\n"
@@ -359,11 +379,24 @@ std::string HelpText() {
          "interpret DIR   interprets every sounding of the survey-area directory DIR (its DGT "
          "file,\n"
          "                else its FLD file digitized) as KELTRA does, and saves its LYR file.\n"
-         "  --method smooth|blocky  smooth (default): KELTRA's interpretation; blocky: few\n"
+         "  --method smooth|blocky|line  smooth (default): KELTRA's interpretation; blocky: few\n"
          "                        layers fitted to the field points with the exact response,\n"
-         "                        started from the smooth model, with the range of each value\n"
-         "  --layers N|auto       blocky: 2 to 8 layers; auto (default) the smallest count that\n"
-         "                        fits as well as one or two layers more would\n"
+         "                        started from the smooth model, with the range of each value;\n"
+         "                        line: every sounding fitted as one survey line, each value\n"
+         "                        tied to its neighbours', started from their blocky fits\n"
+         "  --layers N|auto       blocky and line: 2 to 8 layers; auto (default) the smallest\n"
+         "                        count that fits as well as one or two layers more would (line:\n"
+         "                        the count most soundings choose)\n"
+         "  --prior FILE          blocky and line: known values, CSV lines\n"
+         "                        sounding,what,value,uncertainty: what is \"depth N\" (the N-th\n"
+         "                        interface, metres) or \"resistivity N\" (the N-th layer),\n"
+         "                        uncertainty a factor (1.05: within 5 %) or \"fixed\"\n"
+         "  --positions FILE      line: CSV lines number,distance_m (as section reads them);\n"
+         "                        default: equal steps in order of sounding number\n"
+         "  --lateral C           line: the factor a value may change by from one sounding to\n"
+         "                        the next at the median step (default 1.3), looser with the\n"
+         "                        square root of a longer step; a step over three medians\n"
+         "                        breaks the line\n"
          "  --layers-per-cycle X  layers per decade of depth (default 8)\n"
          "  --shift X             fixed depth-shift factor (default: searched)\n"
          "  --bottom X            fixed bottom-layer resistivity in ohm-m (default: free)\n"
@@ -375,8 +408,10 @@ std::string HelpText() {
          "  A table goes to standard output: file, title, points, layers, passes, rms_percent "
          "(the\n"
          "  model against the digitized curve through the filter), exact_rms_percent (through the\n"
-         "  exact layered-earth response), status (ok, check or failed), message and method;\n"
-         "  for blocky both misfits are the exact one against the field points.\n"
+         "  exact layered-earth response), status (ok, check or failed), message, method and\n"
+         "  doi_m (blocky and line: the depth of investigation from the model's own sensitivity,\n"
+         "  metres); for blocky and line both misfits are the exact one against the field "
+         "points.\n"
          "\n"
          "section DIR -o FILE   draws the LYR models of DIR as one section, PNG or SVG by the "
          "name.\n"

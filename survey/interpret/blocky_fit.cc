@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "keltra/depth_of_investigation.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 
@@ -20,7 +21,9 @@ constexpr float kBottomDepth = 99999;
 // of its depth, or a quarter of the layer's log thickness in a thinner layer.
 const double kLogThinPart = std::log(1.01);
 
-kelsub::LayeredModel SavedModel(const keltra::FewLayerModel& model) {
+}  // namespace
+
+kelsub::LayeredModel SavedFewLayerModel(const keltra::FewLayerModel& model) {
   const std::vector<double>& rho = model.resistivities;
   const std::vector<double>& depths = model.depths;
   const std::size_t n = rho.size();
@@ -53,8 +56,6 @@ kelsub::LayeredModel SavedModel(const keltra::FewLayerModel& model) {
   return saved;
 }
 
-}  // namespace
-
 std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model) {
   std::vector<LayerValues> layers;
   for (int i = 1; i <= model.layerCount; ++i) {
@@ -66,8 +67,92 @@ std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model) {
   return layers;
 }
 
+double ExactFewLayerMisfit(std::span<const double> spacings, std::span<const double> apparent,
+                           const keltra::FewLayerModel& model) {
+  LayeredEarth earth;
+  earth.resistivities = model.resistivities;
+  double above = 0;
+  for (double depth : model.depths) {
+    earth.thicknesses.push_back(depth - above);
+    above = depth;
+  }
+  return RmsPercentExact(apparent, ExactWennerResponse(earth, spacings));
+}
+
+double WennerDoi(std::span<const double> spacings, const keltra::FewLayerModel& model,
+                 double rmsPercent) {
+  const auto [lowest, highest] = std::minmax_element(spacings.begin(), spacings.end());
+  double shallowest = keltra::kShallowestInterface * *lowest;
+  if (!model.depths.empty()) shallowest = std::min(shallowest, model.depths.front() / 2);
+  const keltra::WennerForward forward(spacings);
+  const std::vector<double> errors(spacings.size(), keltra::DoiAssumedError(rmsPercent));
+  return keltra::DepthOfInvestigation(forward, model, errors, shallowest, 10 * *highest);
+}
+
+std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit) {
+  std::vector<LayerValues> layers;
+  const std::size_t n = fit.model.resistivities.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    LayerValues layer;
+    layer.resistivity = fit.model.resistivities[i];
+    const keltra::ValueRange& r = fit.resistivityRanges[i];
+    layer.resistivityMin = r.low;
+    layer.resistivityMax = r.high;
+    if (r.lowAtLimit) layer.unbounded.push_back("resistivity_min");
+    if (r.highAtLimit) layer.unbounded.push_back("resistivity_max");
+    if (fit.resistivityPrior[i]) layer.priors.push_back("resistivity");
+    if (i + 1 < n) {
+      const keltra::ValueRange& d = fit.depthRanges[i];
+      layer.bottom = fit.model.depths[i];
+      layer.bottomMin = d.low;
+      layer.bottomMax = d.high;
+      if (d.lowAtLimit) layer.unbounded.push_back("bottom_min");
+      if (d.highAtLimit) layer.unbounded.push_back("bottom_max");
+      if (fit.depthPrior[i]) layer.priors.push_back("bottom");
+    }
+    layers.push_back(layer);
+  }
+  return layers;
+}
+
+namespace {
+
+// A sounding's fit with its priors: the line fit of a line of one, from the blocky model. A
+// bottom resistivity given by --bottom is held as a prior.
+BlockyFit FitWithPriors(std::span<const double> spacings, std::span<const double> apparent,
+                        const keltra::FewLayerModel& start, const InterpretCommand& command,
+                        std::vector<keltra::LinePrior> priors) {
+  const keltra::WennerForward forward(spacings);
+  const auto [lowest, highest] = std::minmax_element(spacings.begin(), spacings.end());
+  const keltra::LineSounding sounding{&forward,
+                                      {apparent.begin(), apparent.end()},
+                                      {},
+                                      0,
+                                      start,
+                                      keltra::kShallowestInterface * *lowest,
+                                      keltra::kDeepestInterface * *highest};
+  if (command.options.lastLayerRho > 0)
+    priors.push_back({0, keltra::PriorKind::kResistivity, start.resistivities.size() - 1,
+                      command.options.lastLayerRho, 0, true});
+  keltra::LineFitOptions options;
+  options.priors = priors;
+  const keltra::LineFitResult fit = keltra::FitLine(std::span(&sounding, 1), options);
+  const keltra::LineSoundingResult& one = fit.soundings.front();
+  BlockyFit result;
+  result.layers = LayersOfLineFit(one);
+  result.model = one.model;
+  result.exactRmsPercent = ExactFewLayerMisfit(spacings, apparent, one.model);
+  result.saved = SavedFewLayerModel(one.model);
+  result.doi = WennerDoi(spacings, one.model, result.exactRmsPercent);
+  result.linearisedRanges = true;
+  return result;
+}
+
+}  // namespace
+
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const kelsub::LayeredModel& smooth, const InterpretCommand& command) {
+                    const kelsub::LayeredModel& smooth, const InterpretCommand& command, int layers,
+                    const std::vector<keltra::LinePrior>& priors) {
   keltra::FewLayerModel start;
   for (int i = 1; i <= smooth.layerCount; ++i) {
     start.resistivities.push_back(smooth.layerResistivities[static_cast<std::size_t>(i)]);
@@ -75,9 +160,20 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
       start.depths.push_back(smooth.layerDepths[static_cast<std::size_t>(i)]);
   }
   keltra::FewLayerOptions options;
-  options.layers = command.layers;
+  options.layers = layers;
   options.bottomResistivity = command.options.lastLayerRho;
-  const keltra::FewLayerResult fit = keltra::FitFewLayers(spacings, apparent, start, options);
+  keltra::FewLayerResult fit = keltra::FitFewLayers(spacings, apparent, start, options);
+  if (!priors.empty()) {
+    // The priors' layers must be there; then the fit again with them as terms.
+    std::size_t needed = 0;
+    for (const keltra::LinePrior& p : priors)
+      needed = std::max(needed, p.kind == keltra::PriorKind::kDepth ? p.index + 2 : p.index + 1);
+    if (fit.layers.size() < needed) {
+      options.layers = static_cast<int>(needed);
+      fit = keltra::FitFewLayers(spacings, apparent, start, options);
+    }
+    return FitWithPriors(spacings, apparent, fit.model, command, priors);
+  }
 
   BlockyFit result;
   for (std::size_t i = 0; i < fit.layers.size(); ++i) {
@@ -97,16 +193,10 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
     }
     result.layers.push_back(layer);
   }
-  // The misfit told is the checking response's, which shares nothing with the fit's grid.
-  LayeredEarth earth;
-  earth.resistivities = fit.model.resistivities;
-  double above = 0;
-  for (double depth : fit.model.depths) {
-    earth.thicknesses.push_back(depth - above);
-    above = depth;
-  }
-  result.exactRmsPercent = RmsPercentExact(apparent, ExactWennerResponse(earth, spacings));
-  result.saved = SavedModel(fit.model);
+  result.exactRmsPercent = ExactFewLayerMisfit(spacings, apparent, fit.model);
+  result.saved = SavedFewLayerModel(fit.model);
+  result.model = fit.model;
+  result.doi = WennerDoi(spacings, fit.model, result.exactRmsPercent);
   return result;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "keltra/few_layer_fit.h"
+#include "keltra/line_fit.h"
 #include "keltra/sounding.h"
 #include "survey/interpret/interpret_options.h"
 
@@ -20,6 +22,8 @@ struct LayerValues {
   std::optional<double> bottom, bottomMin, bottomMax;
   /// The sides of the ranges that reached the limit of the search ("resistivity_max", ...).
   std::vector<std::string> unbounded;
+  /// The values that carried a prior ("resistivity", "bottom"); "fixed" ones were held.
+  std::vector<std::string> priors;
 };
 
 /// The layers of a model as saved (its last depth, 99999, is no depth).
@@ -29,12 +33,34 @@ struct BlockyFit {
   std::vector<LayerValues> layers;
   double exactRmsPercent = 0;  // the model's exact response against the points
   kelsub::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
+  keltra::FewLayerModel model;    // the fitted values themselves
+  double doi = 0;                 // the depth of investigation, in the spacings' unit
+  bool linearisedRanges = false;  // priors: ranges of the fit with its priors, linearised
 };
 
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the
-/// smooth model, with the command's --layers and --bottom. Throws keltra::EngineError with the
-/// reason in words.
+/// smooth model, with `layers` (0 chooses the count) and the command's --bottom. With `priors`
+/// (their sounding 0, values in the spacings' unit) the fit is made again with them as terms,
+/// at least with the layers they name, and the ranges are that fit's linearised ones. Throws
+/// keltra::EngineError with the reason in words.
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const kelsub::LayeredModel& smooth, const InterpretCommand& command);
+                    const kelsub::LayeredModel& smooth, const InterpretCommand& command, int layers,
+                    const std::vector<keltra::LinePrior>& priors = {});
+
+/// The layers of a line or prior fit's sounding as the JSON tells them.
+std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit);
+
+/// The model as its LYR file saves it, each layer with thin parts beside its interfaces.
+kelsub::LayeredModel SavedFewLayerModel(const keltra::FewLayerModel& model);
+
+/// The exact misfit (percent) of `model` at the points: the checking response, which shares
+/// nothing with the fit's grid.
+double ExactFewLayerMisfit(std::span<const double> spacings, std::span<const double> apparent,
+                           const keltra::FewLayerModel& model);
+
+/// The depth of investigation of `model` for Wenner readings at `spacings` without errors (the
+/// fit's misfit, at least 3 %, stands in), in the spacings' unit.
+double WennerDoi(std::span<const double> spacings, const keltra::FewLayerModel& model,
+                 double rmsPercent);
 
 }  // namespace survey

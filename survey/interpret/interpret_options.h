@@ -11,20 +11,24 @@
 namespace survey {
 
 /// `smooth`: KELTRA's interpretation; `blocky`: few layers fitted to the field points with the
-/// exact response, with each value's range.
-enum class Method { kSmooth, kBlocky };
+/// exact response, with each value's range; `line`: every sounding of the directory fitted as one
+/// survey line, its neighbours' values tied to its own.
+enum class Method { kSmooth, kBlocky, kLine };
 std::string_view MethodText(Method method);
 
 struct InterpretCommand {
   std::string directory;
   Method method = Method::kSmooth;
-  int layers = 0;                         // blocky: the count of layers, 2 to 8; 0 chooses it
+  int layers = 0;  // blocky and line: the count of layers, 2 to 8; 0 chooses it
   keltra::InterpretationOptions options;  // as typed on KELTRA's options screen
-  bool metres = false;   // feet soundings converted first (KELTRA's conversion answered Y)
-  bool dryRun = false;   // no LYR file is written
-  int jobs = 0;          // 0: all cores
-  std::string csvPath;   // empty: no CSV
-  std::string jsonPath;  // empty: no JSON
+  bool metres = false;        // feet soundings converted first (KELTRA's conversion answered Y)
+  bool dryRun = false;        // no LYR file is written
+  int jobs = 0;               // 0: all cores
+  std::string csvPath;        // empty: no CSV
+  std::string jsonPath;       // empty: no JSON
+  std::string priorPath;      // blocky and line: known values (a CSV); empty: none
+  std::string positionsPath;  // line: number,distance_m; empty: equal steps in number order
+  double lateral = 1.3;       // line: the factor a value may change by to the next sounding
 };
 
 }  // namespace survey

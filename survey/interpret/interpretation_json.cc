@@ -58,6 +58,13 @@ LayerValues Layer(const Json& object, std::size_t index) {
       layer.unbounded.push_back(side.get<std::string>());
     }
   }
+  if (const auto priors = object.find("priors"); priors != object.end() && !priors->is_null()) {
+    if (!priors->is_array()) Refuse(index, "\"priors\" is not a list");
+    for (const Json& value : *priors) {
+      if (!value.is_string()) Refuse(index, "\"priors\" holds what is not a text");
+      layer.priors.push_back(value.get<std::string>());
+    }
+  }
   return layer;
 }
 
@@ -80,6 +87,7 @@ InterpretedOptions Options(const Json& object, std::size_t index) {
     if (!metres->is_boolean()) Refuse(index, "\"metres\" is not true or false");
     options.metres = metres->get<bool>();
   }
+  options.lateral = PositiveMember(object, "lateral", index);
   return options;
 }
 
@@ -115,6 +123,8 @@ std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text) 
     }
     s.rmsPercent = NumberMember(object, "rms_percent", i);
     s.exactRmsPercent = NumberMember(object, "exact_rms_percent", i);
+    s.doiMetres = PositiveMember(object, "doi_m", i);
+    s.ranges = TextMember(object, "ranges", i);
     if (const auto layers = object.find("layers"); layers != object.end() && !layers->is_null()) {
       if (!layers->is_array()) Refuse(i, "\"layers\" is not a list");
       for (const Json& layer : *layers) s.layers.push_back(Layer(layer, i));

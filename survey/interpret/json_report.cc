@@ -19,7 +19,8 @@ json LayerJson(const LayerValues& layer) {
           {"bottom", Optional(layer.bottom)},
           {"bottom_min", Optional(layer.bottomMin)},
           {"bottom_max", Optional(layer.bottomMax)},
-          {"unbounded", layer.unbounded}};
+          {"unbounded", layer.unbounded},
+          {"priors", layer.priors}};
 }
 
 // A float option as the decimal it was typed as (0.3, not 0.30000001192092896).
@@ -33,13 +34,16 @@ json Typed(float value) {
 json OptionsJson(const InterpretCommand& command) {
   const keltra::InterpretationOptions& o = command.options;
   json layers = nullptr;
-  if (command.method == Method::kBlocky)
+  if (command.method != Method::kSmooth)
     layers = command.layers > 0 ? json(command.layers) : "auto";
-  return {{"layers", layers},
-          {"layers_per_cycle", Typed(o.layersPerCycle)},
-          {"shift", o.shiftFactor > 0 ? Typed(o.shiftFactor) : json(nullptr)},
-          {"bottom", o.lastLayerRho > 0 ? Typed(o.lastLayerRho) : json(nullptr)},
-          {"metres", command.metres}};
+  json options = {{"layers", layers},
+                  {"layers_per_cycle", Typed(o.layersPerCycle)},
+                  {"shift", o.shiftFactor > 0 ? Typed(o.shiftFactor) : json(nullptr)},
+                  {"bottom", o.lastLayerRho > 0 ? Typed(o.lastLayerRho) : json(nullptr)},
+                  {"metres", command.metres}};
+  if (command.method == Method::kLine) options["lateral"] = command.lateral;
+  if (!command.priorPath.empty()) options["prior"] = command.priorPath;
+  return options;
 }
 
 }  // namespace
@@ -63,6 +67,9 @@ std::string FormatJson(std::span<const SoundingResult> results, const InterpretC
          {"rms_percent", interpreted ? json(r.rmsPercent) : json(nullptr)},
          {"exact_rms_percent", interpreted ? json(r.exactRmsPercent) : json(nullptr)},
          {"layers", layers},
+         {"doi_m", interpreted && r.doiMetres ? json(*r.doiMetres) : json(nullptr)},
+         {"chi_squared", interpreted && r.chiSquared ? json(*r.chiSquared) : json(nullptr)},
+         {"ranges", interpreted && !r.ranges.empty() ? json(r.ranges) : json(nullptr)},
          {"options", options}});
   }
   // Texts from files need not be UTF-8: bytes that are not are replaced, not refused.

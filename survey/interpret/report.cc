@@ -10,6 +10,8 @@ namespace survey {
 namespace {
 
 constexpr std::size_t kColumnCount = std::size(kColumns);
+// The table ends at the method: the depth of investigation is for the CSV's readers.
+constexpr std::size_t kTableColumns = kColumnCount - 1;
 using Row = std::array<std::string, kColumnCount>;
 
 std::string Fixed(double value) {
@@ -32,7 +34,8 @@ Row Fields(const SoundingResult& r, const std::string& missing) {
           interpreted ? Fixed(r.exactRmsPercent) : missing,
           std::string(StatusText(r.status)),
           r.message,
-          std::string(MethodText(r.method))};
+          std::string(MethodText(r.method)),
+          interpreted && r.doiMetres ? Fixed(*r.doiMetres) : missing};
 }
 
 std::string Printable(std::string text) {
@@ -67,24 +70,24 @@ bool RightAligned(std::size_t column) { return column >= 2 && column <= 6; }
 std::string FormatTable(std::span<const SoundingResult> results) {
   std::vector<Row> rows;
   Row header;
-  for (std::size_t c = 0; c < kColumnCount; ++c) header[c] = kColumns[c];
+  for (std::size_t c = 0; c < kTableColumns; ++c) header[c] = kColumns[c];
   rows.push_back(header);
   for (const SoundingResult& r : results) {
     Row row = Fields(r, "-");
     for (std::string& field : row) field = Printable(field);
     rows.push_back(row);
   }
-  std::array<std::size_t, kColumnCount> width{};
+  std::array<std::size_t, kTableColumns> width{};
   for (const Row& row : rows)
-    for (std::size_t c = 0; c < kColumnCount; ++c) width[c] = std::max(width[c], Columns(row[c]));
+    for (std::size_t c = 0; c < kTableColumns; ++c) width[c] = std::max(width[c], Columns(row[c]));
   std::string text;
   for (const Row& row : rows) {
     std::string line;
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
+    for (std::size_t c = 0; c < kTableColumns; ++c) {
       if (c > 0) line += "  ";
       const std::string pad(width[c] - Columns(row[c]), ' ');
       // The last column is not padded: no blanks at the ends of lines.
-      line += RightAligned(c) ? pad + row[c] : (c + 1 == kColumnCount ? row[c] : row[c] + pad);
+      line += RightAligned(c) ? pad + row[c] : (c + 1 == kTableColumns ? row[c] : row[c] + pad);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     text += line + "\n";

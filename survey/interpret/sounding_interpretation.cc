@@ -41,7 +41,12 @@ std::string_view StatusText(Status status) {
 }
 
 std::string_view MethodText(Method method) {
-  return method == Method::kBlocky ? "blocky" : "smooth";
+  switch (method) {
+    case Method::kBlocky: return "blocky";
+    case Method::kLine: return "line";
+    case Method::kSmooth: break;
+  }
+  return "smooth";
 }
 
 std::string ErrorInWords(int code) {
@@ -216,8 +221,31 @@ std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::Laye
   return kelsub::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
 }
 
+void SaveAndJudge(const SurveyFiles& files, const PreparedSounding& prepared,
+                  const kelsub::LayeredModel& saved, const SoundingFile& file,
+                  const InterpretCommand& command, SoundingResult& result) {
+  const kelsub::Sounding& s = prepared.sounding;
+  if (!command.dryRun)
+    WriteLayeredModelFile(files, kelsub::ReplaceExtension(s.fileName, "LYR"), s.title,
+                          prepared.unit, saved);
+  result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
+  for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
+    result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
+  // The few-layer fit of an FLD file has read every point; the smooth one only the first 45.
+  const bool everyPointFitted = command.method != Method::kSmooth && !file.fieldFileName.empty();
+  if (prepared.pointsInFile > kelsub::kMaxPoints && !everyPointFitted) {
+    // The rest of the curve is not in the model: the row must not say ok.
+    result.message = "read " + std::to_string(kelsub::kMaxPoints) + " of " +
+                     std::to_string(prepared.pointsInFile) +
+                     " points, as many as a sounding holds" + (result.message.empty() ? "" : "; ") +
+                     result.message;
+    if (result.status == Status::kOk) result.status = Status::kCheck;
+  }
+}
+
 SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFile& file,
-                                     const InterpretCommand& command) {
+                                     const InterpretCommand& command,
+                                     const std::vector<SoundingPrior>& priors) {
   SoundingResult result;
   result.file = file.fileName;
   result.method = command.method;
@@ -247,32 +275,20 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
       const FieldPoints points = PointsToFit(files, file, command.metres, s);
       // The row counts the points fitted, also when the fit refuses them.
       result.points = static_cast<int>(points.spacings.size());
-      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command);
+      const bool feet = prepared.unit == kelsub::kFeetText;
+      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command,
+                                         command.layers, EnginePriors(priors, 0, feet));
       result.rmsPercent = result.exactRmsPercent = blocky.exactRmsPercent;
       layers = blocky.layers;
       saved = blocky.saved;
+      result.doiMetres = feet ? blocky.doi * kelsub::kMetresPerFootExact : blocky.doi;
+      result.ranges = blocky.linearisedRanges ? "linearised" : "profiled";
     }
     result.layers = static_cast<int>(layers.size());  // from here on the row has its figures
     result.layerValues = std::move(layers);
 
-    if (!command.dryRun) {
-      step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
-      WriteLayeredModelFile(files, kelsub::ReplaceExtension(s.fileName, "LYR"), s.title,
-                            prepared.unit, saved);
-    }
-    result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
-    for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
-      result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
-    // The blocky fit of an FLD file has read every point; the smooth one only the first 45.
-    const bool everyPointFitted = command.method == Method::kBlocky && !file.fieldFileName.empty();
-    if (prepared.pointsInFile > kelsub::kMaxPoints && !everyPointFitted) {
-      // The rest of the curve is not in the model: the row must not say ok.
-      result.message = "read " + std::to_string(kelsub::kMaxPoints) + " of " +
-                       std::to_string(prepared.pointsInFile) +
-                       " points, as many as a sounding holds" +
-                       (result.message.empty() ? "" : "; ") + result.message;
-      if (result.status == Status::kOk) result.status = Status::kCheck;
-    }
+    step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
+    SaveAndJudge(files, prepared, saved, file, command, result);
   } catch (const SoundingFailure& failure) {
     result.status = Status::kFailed;
     result.message = failure.what();

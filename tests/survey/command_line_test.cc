@@ -109,12 +109,22 @@ TEST(CommandLine, WrongCommandLines) {
       {{"interpret", "D", "-jx"}, "-j needs a number of jobs from 1 to 4096, not \"x\""},
       {{"interpret", "D", "--dry-run=yes"}, "--dry-run takes no value"},
       {{"interpret", "D", "--colour"}, "unknown option --colour for interpret"},
-      {{"interpret", "D", "--method", "fuzzy"}, "--method is smooth or blocky, not \"fuzzy\""},
+      {{"interpret", "D", "--method", "fuzzy"},
+       "--method is smooth, blocky or line, not \"fuzzy\""},
       {{"interpret", "D", "--method", "blocky", "--layers", "9"},
        "--layers is a count from 2 to 8 or auto, not \"9\""},
       {{"interpret", "D", "--method", "blocky", "--layers", "1"},
        "--layers is a count from 2 to 8 or auto, not \"1\""},
-      {{"interpret", "D", "--layers", "3"}, "--layers needs --method blocky"},
+      {{"interpret", "D", "--layers", "3"}, "--layers needs --method blocky or line"},
+      {{"interpret", "D", "--prior", "p.csv"}, "--prior needs --method blocky or line"},
+      {{"interpret", "D", "--method", "blocky", "--positions", "p.csv"},
+       "--positions for interpret needs --method line"},
+      {{"interpret", "D", "--lateral", "2"}, "--lateral for interpret needs --method line"},
+      {{"interpret", "D", "--method", "line", "--lateral", "1"},
+       "--lateral must be a factor above 1 (1.3: about 30 % from one sounding to the next), not "
+       "1"},
+      {{"interpret", "D", "--method", "line", "--bottom", "2e6"},
+       "--bottom for --method line must be from 0.001 to 1000000 ohm-m, not 2e6"},
       {{"interpret", "D", "--method", "blocky", "--bottom", "2e6"},
        "--bottom for --method blocky must be from 0.001 to 1000000 ohm-m, not 2e6"},
       {{"interpret", "D", "--bottom", "0.0005", "--method", "blocky"},
@@ -152,10 +162,10 @@ TEST(Report, CsvQuotesWhatNeedsIt) {
   r.exactRmsPercent = 2.5;
   r.status = Status::kOk;
   const std::vector<SoundingResult> rows{r};
-  EXPECT_EQ(
-      FormatCsv(rows),
-      "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method\r\n"
-      "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,,smooth\r\n");
+  EXPECT_EQ(FormatCsv(rows),
+            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,"
+            "doi_m\r\n"
+            "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,,smooth,\r\n");
   r.title = "bad\x1b[2Jtitle";
   const std::vector<SoundingResult> strange{r};
   EXPECT_NE(FormatTable(strange).find("bad?[2Jtitle"), std::string::npos);

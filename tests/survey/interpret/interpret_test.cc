@@ -240,7 +240,8 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
     for (const auto& [key, value] : s.items()) keys.push_back(key);
     EXPECT_EQ(keys,
               (std::vector<std::string>{"file", "title", "method", "status", "message", "points",
-                                        "rms_percent", "exact_rms_percent", "layers", "options"}));
+                                        "rms_percent", "exact_rms_percent", "layers", "doi_m",
+                                        "chi_squared", "ranges", "options"}));
     EXPECT_EQ(s["method"], "blocky");
     byFile[s["file"]] = s;
   }
@@ -324,7 +325,12 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
   }
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_NE(csv.find("\r\nNORT10.FLD,NORTH VALLEY 10,17,2,1,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",ok,,blocky\r\n"), std::string::npos);
+  EXPECT_NE(csv.find(",ok,,blocky,"), std::string::npos);
+  // Every blocky model tells the depth its readings see, in metres (NORT12B's feet converted).
+  for (const auto& [file, s] : byFile) {
+    if (s["status"] == "failed") continue;
+    EXPECT_GT(s["doi_m"].get<double>(), 1.0) << file;
+  }
 }
 
 TEST_F(SurveyTest, SmoothJsonHasTheModelWithoutRanges) {
@@ -582,9 +588,11 @@ TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
     EXPECT_NE(entry.path().extension(), ".LYR");
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method");
-  EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point,smooth\r\n"),
-            std::string::npos)
+            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,"
+            "doi_m");
+  EXPECT_NE(
+      csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point,smooth,\r\n"),
+      std::string::npos)
       << csv;
   EXPECT_NE(err.str().find("(dry run: no LYR file written)"), std::string::npos);
 }

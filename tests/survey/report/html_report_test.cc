@@ -166,7 +166,7 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   blocky.points = 17;
   blocky.layers = 2;
   blocky.rmsPercent = blocky.exactRmsPercent = 2.5;
-  LayerValues top{100, 95, 104, 2, 1.8, 2.3, {}}, bottom{10, 0.001, 11, {}, {}, {}, {}};
+  LayerValues top{100, 95, 104, 2, 1.8, 2.3, {}, {}}, bottom{10, 0.001, 11, {}, {}, {}, {}, {}};
   bottom.unbounded = {"resistivity_min"};
   blocky.layerValues = {top, bottom};
   SoundingResult failed;
@@ -199,12 +199,12 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   EXPECT_EQ(read[1].message, failed.message);
   EXPECT_FALSE(read[1].rmsPercent);
   // The run's options, as typed (0.3, not the float's 0.30000001...), for every sounding.
-  const InterpretedOptions options{"3", 8.0, 0.3, 100.0, true};
+  const InterpretedOptions options{"3", 8.0, 0.3, 100.0, true, {}};
   EXPECT_EQ(read[0].options, options);
   EXPECT_EQ(read[1].options, options);
   const std::vector<InterpretedSounding> smooth =
       ParseInterpretationJson(FormatJson(results, InterpretCommand{}));
-  EXPECT_EQ(smooth[0].options, (InterpretedOptions{"", 8.0, {}, {}, false}));
+  EXPECT_EQ(smooth[0].options, (InterpretedOptions{"", 8.0, {}, {}, false, {}}));
 }
 
 TEST(InterpretationJson, TheFileOfALargeSurveyIsReadBackAndOnlyOneBeyondAnySurveyRefused) {
@@ -604,8 +604,8 @@ TEST(SoundingPlot, TheAxesReachTheBoundedEndsOfTheRanges) {
   s.number = "1";
   s.unit = "m";
   s.fieldPoints = {{1, 30}, {3, 25}, {10, 60}, {30, 150}, {100, 300}};
-  LayerValues top{25, 20, 30, 2, 0.3, 4, {}};
-  LayerValues bottom{500, 100, 5000, {}, {}, {}, {}};
+  LayerValues top{25, 20, 30, 2, 0.3, 4, {}, {}};
+  LayerValues bottom{500, 100, 5000, {}, {}, {}, {}, {}};
   s.layers = {top, bottom};
   const std::string bounded = SoundingPlotSvg(s);
   EXPECT_NE(bounded.find(">10000<"), std::string::npos);  // the resistivity axis to 10 000

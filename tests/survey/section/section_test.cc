@@ -524,8 +524,8 @@ TEST(SectionRanges, TheJsonsRangesLieOnTheColumnsWhoseModelTheyDescribe) {
   auto sounding = [](std::string file, std::vector<double> bottoms) {
     InterpretedSounding s;
     s.file = std::move(file);
-    for (double b : bottoms) s.layers.push_back({100, 90, 110, b, b * 0.8, b * 1.3, {}});
-    s.layers.push_back({1000, 900, 1100, {}, {}, {}, {}});
+    for (double b : bottoms) s.layers.push_back({100, 90, 110, b, b * 0.8, b * 1.3, {}, {}});
+    s.layers.push_back({1000, 900, 1100, {}, {}, {}, {}, {}});
     return s;
   };
   const std::vector<InterpretedSounding> json = {

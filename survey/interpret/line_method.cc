@@ -1,0 +1,258 @@
+#include "survey/interpret/line_method.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <optional>
+
+#include "kelsub/sounding_file.h"
+#include "keltra/arithmetic.h"
+#include "keltra/engine.h"
+#include "keltra/engine_error.h"
+#include "keltra/few_layer_fit.h"
+#include "keltra/line_fit.h"
+#include "platform/error.h"
+#include "survey/files/text_encoding.h"
+#include "survey/interpret/blocky_fit.h"
+#include "survey/interpret/sounding_checks.h"
+
+namespace survey {
+
+namespace {
+
+// One sounding on its way through the line: read, fitted alone, then placed.
+struct Member {
+  SoundingResult result;
+  PreparedSounding prepared;
+  FieldPoints points;
+  kelsub::LayeredModel smooth;
+  std::optional<BlockyFit> alone;
+  std::string step = "reading:";
+  bool feet = false;
+  double position = 0;
+
+  bool ready() const { return alone.has_value() && result.status != Status::kFailed; }
+};
+
+void Fail(Member& member, const std::string& message) {
+  member.result.status = Status::kFailed;
+  member.result.message = message;
+}
+
+// Runs `work` on a member, telling every failure in its result.
+template <typename Work>
+void Guarded(Member& member, Work work) {
+  try {
+    work();
+  } catch (const SoundingFailure& failure) {
+    Fail(member, failure.what());
+  } catch (const platform::MachineError& error) {
+    Fail(member, member.step + " " + ErrorInWords(error));
+  } catch (const keltra::EngineError& error) {
+    Fail(member, member.step + " " + EngineFailureInWords(error));
+  } catch (const std::exception& error) {
+    Fail(member, member.step + " " + error.what());
+  }
+}
+
+// Read, interpreted as KELTRA does (the blocky fit's start) and fitted alone with `layers`.
+void FitAlone(const SurveyFiles& files, const SoundingFile& file, const InterpretCommand& command,
+              int layers, Member& member) {
+  Guarded(member, [&] {
+    member.step = "reading:";
+    try {
+      PrepareSounding(files, file, command.metres, member.prepared);
+    } catch (const SoundingFailure&) {
+      member.result.title = Cp437ToUtf8(member.prepared.sounding.title);
+      throw;
+    }
+    const kelsub::Sounding& s = member.prepared.sounding;
+    member.result.title = Cp437ToUtf8(s.title);
+    member.result.points = s.pointCount;
+    member.feet = member.prepared.unit == kelsub::kFeetText;
+    member.step = "interpreting:";
+    const keltra::InterpretationResult fit = keltra::InterpretSounding(s, command.options);
+    member.smooth = fit.model;
+    member.result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
+    member.step = "fitting:";
+    member.points = PointsToFit(files, file, command.metres, s);
+    member.result.points = static_cast<int>(member.points.spacings.size());
+    member.alone = FitBlocky(member.points.spacings, member.points.resistivities, member.smooth,
+                             command, layers);
+  });
+}
+
+// Fitted alone again with the line's count.
+void RefitAlone(const InterpretCommand& command, int layers, Member& member) {
+  Guarded(member, [&] {
+    member.step = "fitting " + std::to_string(layers) + " layers:";
+    member.alone = FitBlocky(member.points.spacings, member.points.resistivities, member.smooth,
+                             command, layers);
+  });
+}
+
+// The count most soundings chose (the larger of two as common), at least `least`.
+int LineCount(const std::vector<Member>& members, int least) {
+  std::map<int, int> votes;
+  for (const Member& m : members)
+    if (m.ready()) ++votes[static_cast<int>(m.alone->model.resistivities.size())];
+  int count = 0, most = 0;
+  for (const auto& [layers, n] : votes)
+    if (n >= most) count = layers, most = n;
+  return std::max(count, least);
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+}  // namespace
+
+const double* PositionOf(const LinePositions& positions, const SoundingFile& file) {
+  if (const auto found = positions.find(file.number); found != positions.end())
+    return &found->second;
+  if (const auto found = positions.find(file.baseName); found != positions.end())
+    return &found->second;
+  for (const auto& [number, distance] : positions)
+    if (SameSoundingNumber(number, file.number)) return &distance;
+  return nullptr;
+}
+
+std::vector<SoundingResult> InterpretLine(const SurveyFiles& files,
+                                          const std::vector<SoundingFile>& soundings,
+                                          const InterpretCommand& command,
+                                          const LinePositions& positions,
+                                          const std::vector<SoundingPrior>& priors, int workers,
+                                          const ProgressCallback& progress,
+                                          std::vector<std::string>& notes) {
+  std::vector<Member> members(soundings.size());
+  for (std::size_t i = 0; i < soundings.size(); ++i) {
+    members[i].result.file = soundings[i].fileName;
+    members[i].result.method = Method::kLine;
+    members[i].result.status = Status::kOk;
+  }
+  const int least = std::max(LayersNeeded(priors), keltra::kMinFewLayers);
+  RunInParallel(
+      soundings.size(), workers,
+      [&](std::size_t i, int) {
+        FitAlone(files, soundings[i], command, command.layers, members[i]);
+      },
+      progress);
+
+  // One count for the line.
+  const int count = command.layers > 0 ? command.layers : LineCount(members, least);
+  std::vector<std::size_t> again;
+  for (std::size_t i = 0; i < members.size(); ++i)
+    if (members[i].ready() &&
+        members[i].alone->model.resistivities.size() != static_cast<std::size_t>(count))
+      again.push_back(i);
+  RunInParallel(again.size(), WorkerCount(command.jobs, std::max<std::size_t>(again.size(), 1)),
+                [&](std::size_t k, int) { RefitAlone(command, count, members[again[k]]); });
+
+  // The line in order of position; soundings the positions file leaves out are not on it.
+  std::vector<std::size_t> order;
+  std::vector<std::string> unplaced;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (!members[i].ready()) continue;
+    if (positions.empty()) {
+      members[i].position = static_cast<double>(order.size());
+    } else if (const double* at = PositionOf(positions, soundings[i])) {
+      members[i].position = *at;
+    } else {
+      Fail(members[i],
+           "not on the line: the positions file has no place for sounding " + soundings[i].number);
+      unplaced.push_back(soundings[i].number);
+      continue;
+    }
+    order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return members[a].position < members[b].position;
+  });
+  if (!unplaced.empty())
+    notes.push_back("the positions file has no place for sounding" +
+                    std::string(unplaced.size() == 1 ? " " : "s ") + Joined(unplaced) +
+                    ", left off the line");
+  if (order.empty()) {
+    std::vector<SoundingResult> results;
+    for (Member& m : members) results.push_back(m.result);
+    return results;
+  }
+
+  // The forward responses the fit shares out; their scratch is the fit's alone.
+  std::vector<std::unique_ptr<keltra::WennerForward>> forwards;
+  std::vector<keltra::LineSounding> line;
+  std::vector<keltra::LinePrior> linePriors;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    Member& m = members[order[k]];
+    forwards.push_back(std::make_unique<keltra::WennerForward>(m.points.spacings));
+    const auto [lowest, highest] =
+        std::minmax_element(m.points.spacings.begin(), m.points.spacings.end());
+    line.push_back({forwards.back().get(),
+                    m.points.resistivities,
+                    {},
+                    m.position,
+                    m.alone->model,
+                    keltra::kShallowestInterface * *lowest,
+                    keltra::kDeepestInterface * *highest});
+    std::vector<SoundingPrior> own;
+    for (const SoundingPrior& p : priors)
+      if (SameSoundingNumber(p.sounding, soundings[order[k]].number) ||
+          p.sounding == soundings[order[k]].baseName)
+        own.push_back(p);
+    for (const keltra::LinePrior& p : EnginePriors(own, k, m.feet)) linePriors.push_back(p);
+    if (command.options.lastLayerRho > 0)
+      linePriors.push_back({k, keltra::PriorKind::kResistivity, static_cast<std::size_t>(count - 1),
+                            command.options.lastLayerRho, 0, true});
+  }
+  keltra::LineFitOptions options;
+  options.lateral = command.lateral;
+  options.priors = linePriors;
+  keltra::LineFitResult fit;
+  try {
+    fit = keltra::FitLine(line, options);
+  } catch (const keltra::EngineError& error) {
+    for (std::size_t i : order)
+      Fail(members[i], "fitting the line: " + EngineFailureInWords(error));
+    notes.push_back("the line could not be fitted: " + EngineFailureInWords(error));
+    std::vector<SoundingResult> results;
+    for (Member& m : members) results.push_back(m.result);
+    return results;
+  }
+  notes.push_back(std::to_string(order.size()) + " soundings on the line, " +
+                  std::to_string(count) + " layers each");
+  for (std::size_t part = 1; part < fit.partStarts.size(); ++part) {
+    const std::size_t at = fit.partStarts[part];
+    notes.push_back("the line breaks between soundings " + soundings[order[at - 1]].number +
+                    " and " + soundings[order[at]].number +
+                    ": their step is over three times the median; the parts are fitted apart");
+  }
+
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    Member& m = members[order[k]];
+    const keltra::LineSoundingResult& own = fit.soundings[k];
+    Guarded(m, [&] {
+      m.step = "checking:";
+      SoundingResult& r = m.result;
+      r.layerValues = LayersOfLineFit(own);
+      r.exactRmsPercent = r.rmsPercent =
+          ExactFewLayerMisfit(m.points.spacings, m.points.resistivities, own.model);
+      if (own.errorsGiven) r.chiSquared = own.chiSquared;
+      const double doi = WennerDoi(m.points.spacings, own.model, r.exactRmsPercent);
+      r.doiMetres = m.feet ? doi * kelsub::kMetresPerFootExact : doi;
+      r.ranges = "linearised";
+      r.layers = static_cast<int>(r.layerValues.size());
+      m.step = "saving " + kelsub::ReplaceExtension(m.prepared.sounding.fileName, "LYR") + ":";
+      SaveAndJudge(files, m.prepared, SavedFewLayerModel(own.model), soundings[order[k]], command,
+                   r);
+    });
+  }
+  std::vector<SoundingResult> results;
+  for (Member& m : members) results.push_back(m.result);
+  return results;
+}
+
+}  // namespace survey
