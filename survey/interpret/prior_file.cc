@@ -94,8 +94,10 @@ std::vector<SoundingPrior> ParsePriors(const std::string& text) {
     prior.lineNumber = lineNumber;
     prior.line = line;
     const std::vector<std::string> fields = Fields(line);
-    // A first line whose value is no number is a header.
-    const bool header = first && (fields.size() < 3 || !Number(fields[2]));
+    // A first line whose value is no number and whose `what` is none is a header.
+    SoundingPrior probe;
+    const bool header = first && (fields.size() < 3 || !Number(fields[2])) &&
+                        (fields.size() < 2 || !ParseWhat(fields[1], probe));
     first = false;
     if (header) continue;
     if (fields.size() != 4)
