@@ -198,8 +198,8 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
     r.message =
         "status \"" + j.status + "\" in the JSON" + (r.message.empty() ? "" : ": " + r.message);
   r.points = j.points;
-  // The blocky method's rms_percent is its exact misfit again: no filter went into it.
-  r.rmsPercent = j.method == "blocky" ? std::nullopt : j.rmsPercent;
+  // The few-layer methods' rms_percent is their exact misfit again: no filter went into it.
+  r.rmsPercent = j.method == "blocky" || j.method == "line" ? std::nullopt : j.rmsPercent;
   r.exactRmsPercent = j.exactRmsPercent;
   if (r.title.empty()) r.title = j.title;
   if (!j.layers.empty()) r.layers = j.layers;
@@ -290,7 +290,8 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
     r.message += std::string(r.message.empty() ? "" : "; ") + f.model->fileName +
                  ", drawn here and in the section, is from an earlier run";
   try {
-    ComputeCurves(r, prepared.sounding, r.method == "blocky" ? std::nullopt : model);
+    ComputeCurves(r, prepared.sounding,
+                  r.method == "blocky" || r.method == "line" ? std::nullopt : model);
     if (failure.empty() && !interpreted) JudgeModel(r);
   } catch (const std::exception& e) {
     r.status = Status::kFailed;
@@ -341,6 +342,13 @@ std::string OptionsInWords(const std::string& method, const InterpretedOptions& 
     words = o.layers.empty() || o.layers == "auto" ? "layer count chosen for each sounding"
                                                    : o.layers + " layers";
     words += ", started from the smooth model of " + cycle + " layers a decade and " + shift;
+  } else if (method == "line") {
+    words = o.layers.empty() || o.layers == "auto" ? "one layer count for the line"
+                                                   : o.layers + " layers";
+    words +=
+        ", the soundings fitted together from their blocky fits, each value tied to its "
+        "neighbours' within a factor " +
+        (o.lateral ? Number(*o.lateral) : std::string("1.3")) + " (lateral), linearised ranges";
   } else {
     words = cycle + " layers a decade, " + shift;
   }

@@ -26,15 +26,21 @@ struct SectionColumn {
     bool rising = false;
   };
   std::vector<Crossing> crossings;
-  /// How deep the sounding sees: half its largest spacing; 0 when its sounding is not known.
+  /// How deep the sounding sees: half its largest spacing, or its model's depth of
+  /// investigation from interpret's JSON (`seenFromModel`); 0 when its sounding is not known.
   /// Below it the column is greyed and carries no contour.
   double visibleDepth = 0;
+  bool seenFromModel = false;
   /// The model's exact misfit against its digitized curve, percent; none without the sounding.
   std::optional<double> exactRmsPercent;
   bool check = false;  // the status rule says `check`
   /// How far each interface could move and still fit (top, bottom), one per interface in
   /// order; empty when not known. Drawn as a bar across the interface's depth.
   std::vector<std::pair<double, double>> depthRanges;
+  /// A line model's interfaces as interpret's JSON has them (the LYR file holds thin parts
+  /// beside each), and those of them a prior set or drew; empty when not known.
+  std::vector<double> interfaces;
+  std::vector<double> priorDepths;
 };
 
 enum class DepthUnit { kMetres, kFeet };
@@ -43,7 +49,10 @@ struct Section {
   std::string title;                         // the survey directory's name
   DepthUnit depthUnit = DepthUnit::kMetres;  // mixed units are drawn in metres
   bool positioned = false;                   // distances from a positions file
-  std::vector<SectionColumn> columns;        // in order of distance
+  /// The models were fitted as one line: their interfaces are joined from column to column, with
+  /// their ranges as bands.
+  bool lineModel = false;
+  std::vector<SectionColumn> columns;  // in order of distance
 };
 
 enum class DepthScale { kLinear, kLog };

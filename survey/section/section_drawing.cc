@@ -71,7 +71,9 @@ void DrawGaps(const SectionLayout& l, std::vector<Shape>& shapes) {
 }
 
 // Bars across the depths each interface could take; an interface outside the axis is left out.
+// A line's ranges are bands instead.
 void DrawDepthRanges(const Section& section, const SectionLayout& l, std::vector<Shape>& shapes) {
+  if (section.lineModel) return;
   for (std::size_t j = 0; j < section.columns.size(); ++j) {
     const double x = l.columnCentre[j];
     for (const auto& [top, bottom] : section.columns[j].depthRanges) {
@@ -83,6 +85,102 @@ void DrawDepthRanges(const Section& section, const SectionLayout& l, std::vector
         shapes.push_back(Line(x - 4, y0, x + 4, y0, colour, width, "depth-ranges"));
         shapes.push_back(Line(x - 4, y1, x + 4, y1, colour, width, "depth-ranges"));
       }
+    }
+  }
+}
+
+// Whether a gap of the profile lies between two columns.
+bool GapBetween(const SectionLayout& l, std::size_t a, std::size_t b) {
+  return std::any_of(l.gaps.begin(), l.gaps.end(), [&](const auto& gap) {
+    return gap.first >= l.columnCentre[a] && gap.second <= l.columnCentre[b];
+  });
+}
+
+// A line model's interfaces joined from column to column, each over a band of its ranges; a
+// gap of the profile, or a column without the interface, ends a run.
+void DrawLineInterfaces(const Section& section, const SectionLayout& l,
+                        std::vector<Shape>& shapes) {
+  std::size_t most = 0;
+  for (const SectionColumn& c : section.columns) most = std::max(most, c.interfaces.size());
+  auto y = [&](double depth) { return l.DepthY(depth); };
+  for (std::size_t k = 0; k < most; ++k) {
+    std::vector<std::size_t> run;
+    auto finish = [&] {
+      if (run.empty()) return;
+      const bool ranged = std::all_of(run.begin(), run.end(), [&](std::size_t j) {
+        return section.columns[j].depthRanges.size() > k;
+      });
+      if (ranged) {
+        Shape band;
+        band.kind = Shape::Kind::kPolygon;
+        band.colour = kWhite;
+        band.opacity = 0.45;
+        band.group = "line-ranges";
+        auto edge = [&](std::size_t j, bool start) {
+          if (run.size() == 1) return start ? l.columnLeft[j] : l.columnRight[j];
+          return l.columnCentre[j];
+        };
+        for (std::size_t j : run) {
+          if (run.size() == 1)
+            band.points.push_back({edge(j, true), y(section.columns[j].depthRanges[k].first)});
+          band.points.push_back({run.size() == 1 ? edge(j, false) : l.columnCentre[j],
+                                 y(section.columns[j].depthRanges[k].first)});
+        }
+        for (auto j = run.rbegin(); j != run.rend(); ++j) {
+          band.points.push_back({run.size() == 1 ? edge(*j, false) : l.columnCentre[*j],
+                                 y(section.columns[*j].depthRanges[k].second)});
+          if (run.size() == 1)
+            band.points.push_back({edge(*j, true), y(section.columns[*j].depthRanges[k].second)});
+        }
+        shapes.push_back(band);
+      }
+      for (double width : {4.0, 2.0}) {
+        const Rgb colour = width > 2 ? kWhite : kBlack;
+        if (run.size() == 1) {
+          const double at = y(section.columns[run[0]].interfaces[k]);
+          shapes.push_back(Line(l.columnLeft[run[0]], at, l.columnRight[run[0]], at, colour, width,
+                                "line-interfaces"));
+        }
+        for (std::size_t i = 0; i + 1 < run.size(); ++i)
+          shapes.push_back(Line(l.columnCentre[run[i]], y(section.columns[run[i]].interfaces[k]),
+                                l.columnCentre[run[i + 1]],
+                                y(section.columns[run[i + 1]].interfaces[k]), colour, width,
+                                "line-interfaces"));
+      }
+      run.clear();
+    };
+    for (std::size_t j = 0; j < section.columns.size(); ++j) {
+      if (section.columns[j].interfaces.size() <= k) {
+        finish();
+        continue;
+      }
+      if (!run.empty() && GapBetween(l, run.back(), j)) finish();
+      run.push_back(j);
+    }
+    finish();
+  }
+}
+
+// A borehole at each column with a known depth: a line from the surface to it, a tick there and
+// the depth beside it.
+void DrawBoreholes(const Section& section, const SectionLayout& l, std::vector<Shape>& shapes) {
+  for (std::size_t j = 0; j < section.columns.size(); ++j) {
+    const SectionColumn& c = section.columns[j];
+    if (c.priorDepths.empty()) continue;
+    const double x = l.columnCentre[j];
+    const double deepest = *std::max_element(c.priorDepths.begin(), c.priorDepths.end());
+    for (double width : {5.0, 3.0})
+      shapes.push_back(Line(x, l.DepthY(l.depthTop), x, l.DepthY(deepest),
+                            width > 3 ? kWhite : kBlack, width, "boreholes"));
+    for (double depth : c.priorDepths) {
+      const double at = l.DepthY(depth);
+      shapes.push_back(Line(x - 6, at, x + 6, at, kBlack, 3, "boreholes"));
+      char text[32];
+      std::snprintf(text, sizeof text, "%.3g", depth);
+      Shape label =
+          Text(x + 9, at + kLabelSize * 0.36, text, kLabelSize, Shape::Anchor::kStart, "boreholes");
+      label.boxed = true;
+      shapes.push_back(label);
     }
   }
 }
@@ -299,7 +397,9 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l,
   std::vector<Shape> labels;
   DrawContours(section, l, shapes, labels, barBoxes);
   shapes.insert(shapes.end(), bars.begin(), bars.end());
+  if (section.lineModel) DrawLineInterfaces(section, l, shapes);
   shapes.insert(shapes.end(), labels.begin(), labels.end());
+  DrawBoreholes(section, l, shapes);
   DrawFrame(l, shapes);
   DrawDepthAxis(section, l, shapes);
   DrawMarkersAndMisfits(section, l, shapes);

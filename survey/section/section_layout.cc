@@ -50,12 +50,24 @@ double RoundOneTwoFive(double value, bool down) {
 // The legend's entries after one another, a new line where the next would pass the right edge.
 // Returns the lines taken.
 int PlaceLegend(const Section& section, SectionLayout& l) {
-  const bool unseen = std::any_of(section.columns.begin(), section.columns.end(),
-                                  [](const SectionColumn& c) { return c.visibleDepth > 0; });
+  const bool byModel =
+      std::any_of(section.columns.begin(), section.columns.end(),
+                  [](const auto& c) { return c.visibleDepth > 0 && c.seenFromModel; });
+  const bool bySpacing =
+      std::any_of(section.columns.begin(), section.columns.end(),
+                  [](const auto& c) { return c.visibleDepth > 0 && !c.seenFromModel; });
+  const bool priors = std::any_of(section.columns.begin(), section.columns.end(),
+                                  [](const SectionColumn& c) { return !c.priorDepths.empty(); });
   const bool check = std::any_of(section.columns.begin(), section.columns.end(),
                                  [](const SectionColumn& c) { return c.check; });
   l.legend = {{"misfit: exact, in percent", false}};
-  if (unseen) l.legend.push_back({"grey: below half the largest spacing", false});
+  if (bySpacing) l.legend.push_back({"grey: below half the largest spacing", false});
+  if (byModel)
+    l.legend.push_back(
+        {"grey: below the depth of investigation of each model (its sensitivity)", false});
+  if (section.lineModel)
+    l.legend.push_back({"lines: the line's interfaces, bands their ranges", false});
+  if (priors) l.legend.push_back({"borehole: a depth known (prior)", false});
   if (check) l.legend.push_back({"red: status check", true});
   int line = 0;
   double x = l.plotLeft;

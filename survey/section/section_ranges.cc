@@ -1,5 +1,6 @@
 #include "survey/section/section_ranges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -65,6 +66,20 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
     for (const LayerValues* layer : interfaces)
       if (layer->bottomMin && layer->bottomMax)
         column.depthRanges.emplace_back(*layer->bottomMin * scale, *layer->bottomMax * scale);
+    const InterpretedSounding& s = *found->second;
+    if (s.doiMetres) {
+      column.visibleDepth =
+          section.depthUnit == DepthUnit::kFeet ? *s.doiMetres / kMetresPerFoot : *s.doiMetres;
+      column.seenFromModel = true;
+    }
+    if (s.method == "line") {
+      section.lineModel = true;
+      for (const LayerValues* layer : interfaces) {
+        column.interfaces.push_back(*layer->bottom * scale);
+        if (std::find(layer->priors.begin(), layer->priors.end(), "bottom") != layer->priors.end())
+          column.priorDepths.push_back(*layer->bottom * scale);
+      }
+    }
   }
 }
 
