@@ -1,6 +1,6 @@
 // The soundings of a survey line fitted one by one (blocky) and together (line), over an earth
 // that is known, run by hand:
-//   build/bin/keltra-line-fit [--soundings N]
+//   build/bin/keltra-line-fit [--soundings N] [--seed S]
 // Forty-eight soundings 10 m apart, each with 25 Wenner spacings from 1 to 300 m, over four
 // layers: dry sand (250 ohm-m) that thins to 3 m and thickens to 9 m along the line, a thin
 // conductive clay (10 ohm-m, 3 m: seen only through h / rho, equivalent), weathered rock
@@ -34,6 +34,7 @@ constexpr int kPoints = 25;
 constexpr double kNoise = 0.03;
 constexpr double kStep = 10;  // metres between soundings
 constexpr int kLayers = 4;
+unsigned seed = 101;  // of the first sounding's scatter; the others' follow
 
 using keltra::FewLayerModel;
 using known_earths::Curve;
@@ -81,7 +82,7 @@ Line MakeLine(int count, double noise, const std::vector<double>& spacings) {
   for (int i = 0; i < count; ++i) {
     line.truth.push_back(LineEarth(i, count));
     line.observed.push_back(
-        Curve(line.truth.back(), spacings, noise, 101u + static_cast<unsigned>(i)));
+        Curve(line.truth.back(), spacings, noise, seed + static_cast<unsigned>(i)));
   }
   const auto fits = Clock::now();
   for (int i = 0; i < count; ++i)
@@ -220,8 +221,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--soundings") == 0 && i + 1 < argc) {
       longLine = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+      seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else {
-      std::fprintf(stderr, "usage: keltra-line-fit [--soundings N]\n");
+      std::fprintf(stderr, "usage: keltra-line-fit [--soundings N] [--seed S]\n");
       return 2;
     }
   }
