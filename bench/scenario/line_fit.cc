@@ -1,6 +1,6 @@
 // The soundings of a survey line fitted one by one (blocky) and together (line), over an earth
 // that is known, run by hand:
-//   build/bin/keltra-line-fit [--soundings N] [--seed S]
+//   build/bin/keltra-line-fit [--soundings N] [--seed S] [--draws D]
 // Forty-eight soundings 10 m apart, each with 25 Wenner spacings from 1 to 300 m, over four
 // layers: dry sand (250 ohm-m) that thins to 3 m and thickens to 9 m along the line, a thin
 // conductive clay (10 ohm-m, 3 m: seen only through h / rho, equivalent), weathered rock
@@ -121,7 +121,14 @@ bool Inside(const keltra::ValueRange& r, double v) {
   return (r.lowAtLimit || r.low <= v) && (r.highAtLimit || v <= r.high);
 }
 
-void Report(const char* label, double noise) {
+struct Figures {
+  double blockyMedian = 0, blockyWorst = 0, lineMedian = 0, lineWorst = 0;
+  double blockyInside = 0, lineInside = 0;  // percent of the true values
+  double holeBefore = 0, holeAfter = 0;     // the borehole's four neighbours' mean error
+};
+
+Figures Report(const char* label, double noise, bool verbose) {
+  Figures figures;
   const std::vector<double> spacings = Spacings();
   const int count = 48;
   const Line line = MakeLine(count, noise, spacings);
@@ -148,29 +155,37 @@ void Report(const char* label, double noise) {
   }
   const std::vector<double> blockyErr = DepthErrors(blockyModels, line.truth);
   const std::vector<double> lineErr = DepthErrors(lineModels, line.truth);
-  std::printf("\n== %d soundings, %s ==\n", count, label);
-  std::printf("interface depths from the truth:  median    worst\n");
-  std::printf("  blocky alone                  %6.1f %%  %6.1f %%\n", Median(blockyErr),
-              *std::max_element(blockyErr.begin(), blockyErr.end()));
-  std::printf("  line                          %6.1f %%  %6.1f %%\n", Median(lineErr),
-              *std::max_element(lineErr.begin(), lineErr.end()));
-  for (std::size_t j = 0; j < 3; ++j) {
-    std::vector<double> b, l;
-    for (std::size_t s = 0; s < line.truth.size(); ++s) {
-      b.push_back(blockyErr[s * 3 + j]);
-      l.push_back(lineErr[s * 3 + j]);
+  figures.blockyMedian = Median(blockyErr);
+  figures.blockyWorst = *std::max_element(blockyErr.begin(), blockyErr.end());
+  figures.lineMedian = Median(lineErr);
+  figures.lineWorst = *std::max_element(lineErr.begin(), lineErr.end());
+  figures.blockyInside = 100.0 * blockyInside / values;
+  figures.lineInside = 100.0 * lineInside / values;
+  if (verbose) std::printf("\n== %d soundings, %s ==\n", count, label);
+  if (verbose) {
+    std::printf("interface depths from the truth:  median    worst\n");
+    std::printf("  blocky alone                  %6.1f %%  %6.1f %%\n", Median(blockyErr),
+                *std::max_element(blockyErr.begin(), blockyErr.end()));
+    std::printf("  line                          %6.1f %%  %6.1f %%\n", Median(lineErr),
+                *std::max_element(lineErr.begin(), lineErr.end()));
+    for (std::size_t j = 0; j < 3; ++j) {
+      std::vector<double> b, l;
+      for (std::size_t s = 0; s < line.truth.size(); ++s) {
+        b.push_back(blockyErr[s * 3 + j]);
+        l.push_back(lineErr[s * 3 + j]);
+      }
+      std::printf("  interface %zu: blocky median %5.1f %%, line median %5.1f %%\n", j + 1,
+                  Median(b), Median(l));
     }
-    std::printf("  interface %zu: blocky median %5.1f %%, line median %5.1f %%\n", j + 1, Median(b),
-                Median(l));
+    std::printf("truth inside the ranges: blocky %d of %d (%.0f %%), line %d of %d (%.0f %%)\n",
+                blockyInside, values, 100.0 * blockyInside / values, lineInside, values,
+                100.0 * lineInside / values);
+    std::printf("joint objective: start %.1f, end %.1f (%d steps); line parts %zu\n",
+                fit.startObjective, fit.objective, fit.iterations, fit.partStarts.size());
+    std::printf("time per sounding: blocky (with its profiled ranges) %.1f ms, line %.2f ms\n",
+                1e3 * line.blockySeconds / count, 1e3 * lineSeconds / count);
   }
-  std::printf("truth inside the ranges: blocky %d of %d (%.0f %%), line %d of %d (%.0f %%)\n",
-              blockyInside, values, 100.0 * blockyInside / values, lineInside, values,
-              100.0 * lineInside / values);
-  std::printf("joint objective: start %.1f, end %.1f (%d steps); line parts %zu\n",
-              fit.startObjective, fit.objective, fit.iterations, fit.partStarts.size());
-  std::printf("time per sounding: blocky (with its profiled ranges) %.1f ms, line %.2f ms\n",
-              1e3 * line.blockySeconds / count, 1e3 * lineSeconds / count);
-  if (noise == 0) return;
+  if (noise == 0) return figures;
 
   // One borehole at sounding 13 (the sand near its thickest): the clay's top and bottom logged,
   // held at the truth.
@@ -180,7 +195,8 @@ void Report(const char* label, double noise) {
     options.priors.push_back(
         {hole, keltra::PriorKind::kDepth, j, line.truth[hole].depths[j], 0, true});
   const keltra::LineFitResult withHole = keltra::FitLine(soundings, options);
-  std::printf("one borehole (the clay's top and bottom at sounding %zu, held):\n", hole + 1);
+  if (verbose)
+    std::printf("one borehole (the clay's top and bottom at sounding %zu, held):\n", hole + 1);
   auto error = [&](const keltra::LineFitResult& r, std::size_t s, std::size_t j) {
     return 100 *
            (std::exp(std::abs(std::log(r.soundings[s].model.depths[j] / line.truth[s].depths[j]))) -
@@ -189,16 +205,53 @@ void Report(const char* label, double noise) {
   double before = 0, after = 0;
   for (int offset : {-2, -1, 1, 2}) {
     const std::size_t s = static_cast<std::size_t>(static_cast<int>(hole) + offset);
-    std::printf("  sounding %2zu: clay's top %5.1f %% -> %5.1f %%, bottom %5.1f %% -> %5.1f %%\n",
-                s + 1, error(fit, s, 0), error(withHole, s, 0), error(fit, s, 1),
-                error(withHole, s, 1));
+    if (verbose)
+      std::printf("  sounding %2zu: clay's top %5.1f %% -> %5.1f %%, bottom %5.1f %% -> %5.1f %%\n",
+                  s + 1, error(fit, s, 0), error(withHole, s, 0), error(fit, s, 1),
+                  error(withHole, s, 1));
     for (std::size_t j = 0; j < 3; ++j) {
       before += error(fit, s, j) / 12;
       after += error(withHole, s, j) / 12;
     }
   }
-  std::printf("  the four neighbours' mean interface error: %.1f %% without, %.1f %% with\n",
-              before, after);
+  if (verbose)
+    std::printf("  the four neighbours' mean interface error: %.1f %% without, %.1f %% with\n",
+                before, after);
+  figures.holeBefore = before;
+  figures.holeAfter = after;
+  return figures;
+}
+
+// The noisy line again over other draws of the scatter: one row each, then their medians.
+void ReportDraws(int draws) {
+  std::printf("\n== the noisy line over %d draws of the scatter ==\n", draws);
+  std::printf(
+      "draw  blocky median  worst    line median  worst    inside: blocky  line   "
+      "borehole's neighbours\n");
+  std::vector<Figures> all;
+  const unsigned first = seed;
+  for (int d = 0; d < draws; ++d) {
+    seed = first + 1000u * static_cast<unsigned>(d);
+    all.push_back(Report("", kNoise, false));
+    const Figures& f = all.back();
+    std::printf(
+        "%4d  %11.1f %%  %6.0f %%  %9.1f %%  %5.0f %%  %12.0f %%  %3.0f %%   %5.1f %% -> "
+        "%4.1f %%\n",
+        d + 1, f.blockyMedian, f.blockyWorst, f.lineMedian, f.lineWorst, f.blockyInside,
+        f.lineInside, f.holeBefore, f.holeAfter);
+  }
+  seed = first;
+  auto median = [&](double Figures::*field) {
+    std::vector<double> v;
+    for (const Figures& f : all) v.push_back(f.*field);
+    return Median(v);
+  };
+  std::printf(
+      "median %9.1f %%  %6.0f %%  %9.1f %%  %5.0f %%  %12.0f %%  %3.0f %%   %5.1f %% -> "
+      "%4.1f %%\n",
+      median(&Figures::blockyMedian), median(&Figures::blockyWorst), median(&Figures::lineMedian),
+      median(&Figures::lineWorst), median(&Figures::blockyInside), median(&Figures::lineInside),
+      median(&Figures::holeBefore), median(&Figures::holeAfter));
 }
 
 void TimeLongLine(int count) {
@@ -217,14 +270,16 @@ void TimeLongLine(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int longLine = 100;
+  int longLine = 100, draws = 5;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--soundings") == 0 && i + 1 < argc) {
       longLine = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--draws") == 0 && i + 1 < argc) {
+      draws = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
       seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else {
-      std::fprintf(stderr, "usage: keltra-line-fit [--soundings N] [--seed S]\n");
+      std::fprintf(stderr, "usage: keltra-line-fit [--soundings N] [--seed S] [--draws D]\n");
       return 2;
     }
   }
@@ -232,8 +287,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "keltra-line-fit: --soundings needs at least 2\n");
     return 2;
   }
-  Report("exact curves", 0);
-  Report("3 % scatter, errors given", kNoise);
+  Report("exact curves", 0, true);
+  Report("3 % scatter, errors given", kNoise, true);
+  ReportDraws(draws);
   TimeLongLine(longLine);
   return 0;
 }
