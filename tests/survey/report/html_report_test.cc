@@ -408,6 +408,28 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
             std::string::npos);
 }
 
+TEST_F(ReportTest, ALineModelsHeaderNamesItsTieAndItsPriorsAreMarked) {
+  inputs.jsonName = "line.json";
+  inputs.interpreted = ParseInterpretationJson(R"([
+    {"file": "NORT1.FLD", "method": "line", "status": "ok", "points": 19, "rms_percent": 1.5,
+     "exact_rms_percent": 1.5, "doi_m": 40, "ranges": "linearised",
+     "layers": [{"resistivity": 100, "resistivity_min": 90, "resistivity_max": 110,
+                 "bottom": 2, "bottom_min": 1.5, "bottom_max": 2.5, "priors": ["bottom"]},
+                {"resistivity": 10, "resistivity_min": 9, "resistivity_max": 11}],
+     "options": {"layers": 2, "layers_per_cycle": 8, "metres": false, "lateral": 1.5}}
+  ])");
+  const SurveyReport report = Gather();
+  EXPECT_NE(report.methodNote.find("line method for 1 sounding (2 layers, the soundings fitted "
+                                   "together from their blocky fits, each value tied to its "
+                                   "neighbours' within a factor 1.5 (lateral)"),
+            std::string::npos)
+      << report.methodNote;
+  EXPECT_FALSE(report.soundings.front().rmsPercent);  // the exact misfit only, as blocky's
+  const std::string html = HtmlReport(report);
+  EXPECT_NE(html.find("2.00<sup class=\"prior\""), std::string::npos);
+  EXPECT_EQ(html.find("100<sup class=\"prior\""), std::string::npos);  // its resistivity had none
+}
+
 TEST_F(ReportTest, AJsonOfTheModelsOnTheDiskIsTakenAsTheirs) {
   // interpret --method blocky writes the LYR files and the JSON together: each panel's model is
   // its file's (a two-layer fit's split half-space and the feet sounding included), and the
