@@ -204,8 +204,9 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   }
   std::vector<std::string> lineNotes;
   if (command.method == Method::kLine) {
-    results =
-        InterpretLine(listing, soundings, command, positions, priors, workers, progress, lineNotes);
+    results = InterpretLine(
+        listing, soundings, command, positions, priors, workers, progress, [] { ++soundingsDone; },
+        lineNotes);
     soundingsDone = soundings.size();
   } else {
     RunInParallel(

@@ -121,13 +121,11 @@ const double* PositionOf(const LinePositions& positions, const SoundingFile& fil
   return nullptr;
 }
 
-std::vector<SoundingResult> InterpretLine(const SurveyFiles& files,
-                                          const std::vector<SoundingFile>& soundings,
-                                          const InterpretCommand& command,
-                                          const LinePositions& positions,
-                                          const std::vector<SoundingPrior>& priors, int workers,
-                                          const ProgressCallback& progress,
-                                          std::vector<std::string>& notes) {
+std::vector<SoundingResult> InterpretLine(
+    const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
+    const InterpretCommand& command, const LinePositions& positions,
+    const std::vector<SoundingPrior>& priors, int workers, const ProgressCallback& progress,
+    const std::function<void()>& fittedAlone, std::vector<std::string>& notes) {
   std::vector<Member> members(soundings.size());
   for (std::size_t i = 0; i < soundings.size(); ++i) {
     members[i].result.file = soundings[i].fileName;
@@ -139,6 +137,7 @@ std::vector<SoundingResult> InterpretLine(const SurveyFiles& files,
       soundings.size(), workers,
       [&](std::size_t i, int) {
         FitAlone(files, soundings[i], command, command.layers, members[i]);
+        if (fittedAlone) fittedAlone();
       },
       progress);
 

@@ -4,6 +4,7 @@
 // is first fitted alone (blocky), the line takes one count of layers, and the soundings' values
 // are then fitted together, tied to their neighbours' (the engine's line_fit.h).
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,14 +26,12 @@ const double* PositionOf(const LinePositions& positions, const SoundingFile& fil
 
 /// The soundings of the directory interpreted as one line, one result a sounding in the order of
 /// `soundings`; what concerns the whole line (its count of layers, its parts, soundings left
-/// out) is told in `notes`. The soundings' own fits run on `workers`, with `progress`. Every
-/// failure is told in the results, never thrown.
-std::vector<SoundingResult> InterpretLine(const SurveyFiles& files,
-                                          const std::vector<SoundingFile>& soundings,
-                                          const InterpretCommand& command,
-                                          const LinePositions& positions,
-                                          const std::vector<SoundingPrior>& priors, int workers,
-                                          const ProgressCallback& progress,
-                                          std::vector<std::string>& notes);
+/// out) is told in `notes`. The soundings' own fits run on `workers`, with `progress`, and
+/// `fittedAlone` is called as each is done. Every failure is told in the results, never thrown.
+std::vector<SoundingResult> InterpretLine(
+    const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
+    const InterpretCommand& command, const LinePositions& positions,
+    const std::vector<SoundingPrior>& priors, int workers, const ProgressCallback& progress,
+    const std::function<void()>& fittedAlone, std::vector<std::string>& notes);
 
 }  // namespace survey
