@@ -157,7 +157,8 @@ std::vector<SoundingResult> InterpretLine(
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (!members[i].ready()) continue;
     if (positions.empty()) {
-      members[i].position = static_cast<double>(order.size());
+      // In order of number: a sounding that failed leaves its step.
+      members[i].position = static_cast<double>(i);
     } else if (const double* at = PositionOf(positions, soundings[i])) {
       members[i].position = *at;
     } else {
@@ -175,6 +176,15 @@ std::vector<SoundingResult> InterpretLine(
     notes.push_back("the positions file has no place for sounding" +
                     std::string(unplaced.size() == 1 ? " " : "s ") + Joined(unplaced) +
                     ", left off the line");
+  for (const SoundingPrior& p : priors) {
+    const bool used = std::any_of(order.begin(), order.end(), [&](std::size_t i) {
+      return SameSoundingNumber(p.sounding, soundings[i].number) ||
+             p.sounding == soundings[i].baseName;
+    });
+    if (!used)
+      notes.push_back("the prior of line " + std::to_string(p.lineNumber) +
+                      " is not used: sounding " + p.sounding + " is not on the line");
+  }
   if (order.empty()) {
     std::vector<SoundingResult> results;
     for (Member& m : members) results.push_back(m.result);

@@ -99,11 +99,15 @@ TEST_F(LineMethodTest, ALineIsFittedAsOneWithItsPriorsHeldAndItsBreakTold) {
 
 TEST_F(LineMethodTest, SoundingsWithoutAPlaceAreLeftOffTheLine) {
   Write("few.csv", "number,distance_m\n1,0\n2,50\n3,100\n4,150\n5,200\n6,250\n");
+  Write("hole.csv", "9,depth 1,2.9,1.05\n");
   std::string err;
   EXPECT_EQ(Run({"--method", "line", "--layers", "3", "--positions", file("few.csv").string(),
-                 "--json", file("few.json").string()},
+                 "--json", file("few.json").string(), "--prior", file("hole.csv").string()},
                 err),
             1);
+  EXPECT_NE(err.find("the prior of line 1 is not used: sounding 9 is not on the line"),
+            std::string::npos)
+      << err;
   EXPECT_NE(err.find("no place for soundings 7, 8, 9, 10, 11 and 12, left off the line"),
             std::string::npos)
       << err;
