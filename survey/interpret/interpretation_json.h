@@ -3,7 +3,7 @@
 // Reading back the JSON that `interpret --json` writes: an array with one object per sounding
 // (file, title, method, status, message, points, rms_percent, exact_rms_percent, layers
 // from the surface down with their ranges, null where unknown, the sides of the ranges that
-// reached the search's limit and the values that carried a prior, doi_m, chi_squared, ranges,
+// reached the search's limit and the values that carried a prior, doi_m, chi2, ranges,
 // and the options the model was made with).
 
 #include <cstddef>

@@ -67,10 +67,11 @@ std::string FormatJson(std::span<const SoundingResult> results, const InterpretC
          {"rms_percent", interpreted ? json(r.rmsPercent) : json(nullptr)},
          {"exact_rms_percent", interpreted ? json(r.exactRmsPercent) : json(nullptr)},
          {"layers", layers},
+         {"options", options},
+         {"chi2",
+          interpreted && r.chiSquaredPerReading ? json(*r.chiSquaredPerReading) : json(nullptr)},
          {"doi_m", interpreted && r.doiMetres ? json(*r.doiMetres) : json(nullptr)},
-         {"chi_squared", interpreted && r.chiSquared ? json(*r.chiSquared) : json(nullptr)},
-         {"ranges", interpreted && !r.ranges.empty() ? json(r.ranges) : json(nullptr)},
-         {"options", options}});
+         {"ranges", interpreted && !r.ranges.empty() ? json(r.ranges) : json(nullptr)}});
   }
   // Texts from files need not be UTF-8: bytes that are not are replaced, not refused.
   return soundings.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -249,7 +249,8 @@ std::vector<SoundingResult> InterpretLine(
       r.layerValues = LayersOfLineFit(own);
       r.exactRmsPercent = r.rmsPercent =
           ExactFewLayerMisfit(m.points.spacings, m.points.resistivities, own.model);
-      if (own.errorsGiven) r.chiSquared = own.chiSquared;
+      if (own.errorsGiven)
+        r.chiSquaredPerReading = own.chiSquared / static_cast<double>(m.points.spacings.size());
       const double doi = WennerDoi(m.points.spacings, own.model, r.exactRmsPercent);
       r.doiMetres = m.feet ? doi * kelsub::kMetresPerFootExact : doi;
       r.ranges = "linearised";

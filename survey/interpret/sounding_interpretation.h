@@ -35,8 +35,9 @@ struct SoundingResult {
   std::vector<LayerValues> layerValues;  // the model saved (blocky: as fitted, with ranges)
   /// blocky and line: the depth of investigation from the model's sensitivity, metres.
   std::optional<double> doiMetres;
-  /// With errors given: sum ((ln observed - ln calculated) / error)^2.
-  std::optional<double> chiSquared;
+  /// With errors given: sum ((ln observed - ln calculated) / error)^2 over the readings, per
+  /// reading.
+  std::optional<double> chiSquaredPerReading;
   /// How the ranges were found: "profiled" (blocky), "linearised" (line, or blocky with priors).
   std::string ranges;
 };

@@ -238,10 +238,9 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
   for (const nlohmann::ordered_json& s : json) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : s.items()) keys.push_back(key);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"file", "title", "method", "status", "message", "points",
-                                        "rms_percent", "exact_rms_percent", "layers", "doi_m",
-                                        "chi_squared", "ranges", "options"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"file", "title", "method", "status", "message",
+                                              "points", "rms_percent", "exact_rms_percent",
+                                              "layers", "options", "chi2", "doi_m", "ranges"}));
     EXPECT_EQ(s["method"], "blocky");
     byFile[s["file"]] = s;
   }
