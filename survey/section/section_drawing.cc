@@ -176,7 +176,9 @@ void DrawBoreholes(const Section& section, const SectionLayout& l, std::vector<S
       const double at = l.DepthY(depth);
       shapes.push_back(Line(x - 6, at, x + 6, at, kBlack, 3, "boreholes"));
       char text[32];
-      std::snprintf(text, sizeof text, "%.3g", depth);
+      // With its unit: the contours' labels beside it are resistivities.
+      std::snprintf(text, sizeof text, "%.3g %s", depth,
+                    section.depthUnit == DepthUnit::kFeet ? "ft" : "m");
       Shape label =
           Text(x + 9, at + kLabelSize * 0.36, text, kLabelSize, Shape::Anchor::kStart, "boreholes");
       label.boxed = true;

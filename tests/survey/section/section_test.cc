@@ -601,7 +601,7 @@ TEST(SectionDrawing, ALineModelsInterfacesAreJoinedOverBandsWithItsBoreholes) {
   EXPECT_LT(bands[1].opacity, 1);
   EXPECT_DOUBLE_EQ(bands[1].points.front().second, l.DepthY(8));
   bool labelled = false;
-  for (const Shape& s : ShapesOf(shapes, "boreholes")) labelled |= s.text == "10";
+  for (const Shape& s : ShapesOf(shapes, "boreholes")) labelled |= s.text == "10 m";
   EXPECT_TRUE(labelled);
   std::vector<std::string> legend;
   for (const LegendEntry& e : l.legend) legend.push_back(e.text);
