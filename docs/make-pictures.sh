@@ -139,7 +139,7 @@ tmux_kill m
 if [ -x "$bin/keltra-survey" ]; then
   "$bin/keltra-survey" interpret --dry-run -j 1 "$work/NORTHVAL" 2>/dev/null |
     sed 's/[[:space:]]*$//' >"$work/screens/survey-table.txt"
-  "$bin/keltra-survey" section "$work/NORTHVAL" -o "$docs/pictures/section.png"
+  "$bin/keltra-survey" section "$work/NORTHVAL" --force -o "$docs/pictures/section.png"
   echo "section: docs/pictures/section.png"
   # A profile with a fault, a gap and a sounding to check, made from exact curves.
   if [ -x "$bin/survey-fixture" ]; then
@@ -149,7 +149,7 @@ if [ -x "$bin/keltra-survey" ]; then
     "$bin/keltra-survey" section "$work/PROFILE" --positions "$work/PROFILE/profile.csv" \
       --contours "$work/profile-contours.dat" \
       --title "A profile with a fault, a gap and a sounding to check" \
-      -o "$docs/pictures/section-profile.png"
+      --force -o "$docs/pictures/section-profile.png"
     echo "section: docs/pictures/section-profile.png"
   fi
   # The report of the same survey, as headless chromium shows its top: header, figures, table
@@ -164,6 +164,22 @@ if [ -x "$bin/keltra-survey" ]; then
       --user-data-dir="$work/chromium" "${sandbox[@]}" --window-size=1000,2160 \
       --screenshot="$docs/pictures/report.png" "file://$work/report.html" >/dev/null 2>&1
     echo "report: docs/pictures/report.png"
+    # A line of 150 soundings with a fault, interpreted by the blocky method: the section and the
+    # pseudosection at the page's width, where bars, numbers and labels must still read.
+    if [ -x "$bin/survey-fixture" ]; then
+      "$bin/survey-fixture" --line 150 "$work/LINE"
+      "$bin/keltra-survey" interpret "$work/LINE" --method blocky --json "$work/line.json" \
+        >/dev/null 2>&1 || true
+      SOURCE_DATE_EPOCH="$(date -u -d 2026-12-31 +%s)" \
+        "$bin/keltra-survey" report "$work/LINE" --json "$work/line.json" \
+        --positions "$work/LINE/line.csv" --title "A line of 150 soundings with a fault" \
+        -o "$work/line.html" 2>/dev/null || true
+      chromium --headless --disable-gpu --disable-quic --no-first-run \
+        --disable-background-networking --disable-component-update --disable-sync \
+        --user-data-dir="$work/chromium" "${sandbox[@]}" --hide-scrollbars --window-size=1000,1300 \
+        --screenshot="$docs/pictures/report-long-line.png" "file://$work/line.html" >/dev/null 2>&1
+      echo "report: docs/pictures/report-long-line.png"
+    fi
   else
     echo "chromium is not installed: the report's picture (docs/pictures/report.png) is left as it is"
   fi

@@ -346,7 +346,11 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
   Resolved r = resolve(path);
   if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
   fs::path full = r.parent / r.leaf;
-  if (isDir(full)) throw MachineError(errc::kPathFileAccessError, full.string());
+  // A link is replaced, never followed, whatever it names: so nothing is written outside a drive
+  // by a link planted in it.
+  std::error_code linkError;
+  if (fs::is_directory(fs::symlink_status(full, linkError)))
+    throw MachineError(errc::kPathFileAccessError, full.string());
   // A short hidden name in the same directory: never listed, never too long, and the rename is
   // atomic. The name is new for every write (process and a count), and created exclusively, so
   // writers in parallel, in this process or another, never share a temporary file. It is noted

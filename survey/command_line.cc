@@ -167,6 +167,9 @@ InterpretCommand ParseInterpret(Arguments& args) {
     } else if (word == "--dry-run") {
       args.noValue(word);
       command.dryRun = true;
+    } else if (word == "--force") {
+      args.noValue(word);
+      command.force = true;
     } else if (word == "-j" || word == "--jobs") {
       command.jobs = JobCount(args.value(word));
     } else if (word.starts_with("-j") && !word.starts_with("--")) {
@@ -234,6 +237,12 @@ int PictureWidth(std::string_view text) {
                    std::string(text) + "\"");
 }
 
+int PictureHeight(std::string_view text) {
+  if (const std::optional<int> height = WholeNumberIn(text, 300, 20000)) return *height;
+  throw UsageError("--height needs a number of pixels from 300 to 20000, not \"" +
+                   std::string(text) + "\"");
+}
+
 SectionCommand ParseSection(Arguments& args) {
   SectionCommand command;
   std::vector<std::string> words;
@@ -267,6 +276,11 @@ SectionCommand ParseSection(Arguments& args) {
       command.options.range = ResistivityRange(args.value(word));
     } else if (word == "--width") {
       command.options.width = PictureWidth(args.value(word));
+    } else if (word == "--height") {
+      command.options.height = PictureHeight(args.value(word));
+    } else if (word == "--force") {
+      args.noValue(word);
+      command.force = true;
     } else {
       throw UsageError("unknown option " + std::string(word) + " for section");
     }
@@ -306,6 +320,9 @@ ReportCommand ParseReport(Arguments& args) {
       command.contoursPath = args.fileName(word);
     } else if (word == "--range") {
       command.range = ResistivityRange(args.value(word));
+    } else if (word == "--force") {
+      args.noValue(word);
+      command.force = true;
     } else {
       throw UsageError("unknown option " + std::string(word) + " for report");
     }
@@ -358,15 +375,16 @@ std::string UsageText() {
   return "usage: keltra-survey interpret DIR [--method smooth|blocky|line] [--layers N|auto]\n"
          "                                  [--layers-per-cycle X] [--shift X] [--bottom X]\n"
          "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
-         "                                  [--json FILE] [--prior FILE] [--positions FILE]\n"
-         "                                  [--lateral C]\n"
+         "                                  [--json FILE] [--force] [--prior FILE]\n"
+         "                                  [--positions FILE] [--lateral C]\n"
          "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
          "FILE]\n"
          "                                  [--depth linear|log] [--title TEXT] [--range MIN,MAX]\n"
-         "                                  [--width PX] [--json FILE]\n"
+         "                                  [--width PX] [--height PX] [--json FILE] [--force]\n"
          "       keltra-survey report DIR -o FILE.html [--json FILE] [--title TEXT]\n"
          "                                  [--positions FILE] [--contours FILE] [--range "
          "MIN,MAX]\n"
+         "                                  [--force]\n"
          "       keltra-survey --help | --version\n";
 }
 
@@ -405,6 +423,7 @@ std::string HelpText() {
          "  -j N                  soundings interpreted at once (default: all cores)\n"
          "  --csv FILE            the table also as CSV\n"
          "  --json FILE           every sounding and its layers (with ranges) as JSON\n"
+         "  --force               --csv and --json may write over a file they did not write\n"
          "  A table goes to standard output: file, title, points, layers, passes, rms_percent "
          "(the\n"
          "  model against the digitized curve through the filter), exact_rms_percent (through the\n"
@@ -422,7 +441,10 @@ std::string HelpText() {
          "  --title TEXT          the picture's title (default: the survey's name)\n"
          "  --range MIN,MAX       the colour scale in ohm-m, so that sections compare\n"
          "  --width PX            the picture's width in pixels (default: from the soundings)\n"
+         "  --height PX           the picture's height in pixels (default: the section 400 high),\n"
+         "                        with --width for a picture to print\n"
          "  --json FILE           interpret's JSON: each interface's depth range as a bar\n"
+         "  --force               -o may write over a file that is not a section picture\n"
          "  Below half its largest spacing, which a Wenner sounding cannot see, a column is grey.\n"
          "\n"
          "report DIR -o FILE.html   the whole survey as one HTML page that prints on A4: the\n"
@@ -432,8 +454,13 @@ std::string HelpText() {
          "  --title TEXT          the report's and the section's title\n"
          "  --positions FILE, --contours FILE   as for section\n"
          "  --range MIN,MAX       the colour scale in ohm-m (default: the models' range)\n"
+         "  --force               -o may write over a file that is not a report\n"
          "\n"
-         "Exit status: 0 all went well, 1 a sounding or model failed, 2 a wrong command line.\n";
+         "No output writes over a sounding or model file (FLD, DGT, LYR, and in the survey\n"
+         "directory CSV, TXT, TSV, OHM), contval.dat or a file the command reads; nor, without\n"
+         "--force, over a file that is not what the option writes.\n"
+         "Exit status: 0 all went well, 1 a sounding or model failed, 2 a wrong command line\n"
+         "or an output refused.\n";
 }
 
 }  // namespace survey

@@ -26,7 +26,8 @@ struct SectionCommand {
   std::string positionsPath;  // empty: columns in order of sounding number
   std::string contoursPath;   // empty: "contval.dat" in the working directory, or the presets
   std::string jsonPath;       // empty: no depth ranges; else interpret's JSON, whose are drawn
-  SectionOptions options;     // --depth, --title (UTF-8), --range, --width
+  SectionOptions options;     // --depth, --title (UTF-8), --range, --width, --height
+  bool force = false;         // -o may write over a file that is not a section picture
 };
 
 struct ReportCommand {
@@ -37,6 +38,7 @@ struct ReportCommand {
   std::string positionsPath;  // as `section` takes them
   std::string contoursPath;
   std::optional<std::pair<double, double>> range;  // the colour scale, ohm-m
+  bool force = false;                              // -o may write over a file that is not a report
 };
 
 struct CommandLine {

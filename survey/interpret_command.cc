@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/host_io.h"
 #include "survey/files/host_files.h"
+#include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/json_report.h"
@@ -135,6 +136,13 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
     return 2;
   }
+  // A table never replaces a file of the survey or one it does not know, even in a dry run.
+  const OutputFile outputs[] = {{"--csv", command.csvPath, OutputKind::kCsvTable},
+                                {"--json", command.jsonPath, OutputKind::kJsonResults}};
+  if (const auto why = WhyNotWriteOver(command.directory, outputs, {}, command.force)) {
+    err << kProgramName << ": " << *why << "\n";
+    return 2;
+  }
   if (const auto why = WhyNotReadable(command.directory)) {
     err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
     return 1;
@@ -142,7 +150,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   // A table that cannot be written is refused before the work, not after it.
   for (const std::string& path : {command.csvPath, command.jsonPath}) {
     if (path.empty()) continue;
-    if (const auto why = WhyNotWritable(path)) {
+    if (const auto why = WhyNotWritable(path, command.directory)) {
       err << kProgramName << ": cannot write " << path << ": " << *why << "\n";
       return 1;
     }
@@ -153,7 +161,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
     auto write = [&](const std::string& path, const std::string& text) {
       if (path.empty()) return;
       try {
-        WriteHostFile(path, text);
+        WriteHostFile(path, text, command.directory);
       } catch (const platform::MachineError& e) {
         err << kProgramName << ": cannot write " << path << ": " << ErrorInWords(e) << "\n";
         written = false;

@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "survey/files/host_files.h"
+#include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/report/html_report.h"
@@ -41,8 +42,16 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
     return 2;
   }
+  const OutputFile output[] = {{"-o", command.output, OutputKind::kHtmlReport}};
+  const InputFile read[] = {{"--positions", command.positionsPath},
+                            {"--contours", command.contoursPath},
+                            {"--json", command.jsonPath}};
+  if (const auto why = WhyNotWriteOver(command.directory, output, read, command.force)) {
+    err << kProgramName << ": " << *why << "\n";
+    return 2;
+  }
   // A page that cannot be written is refused before the survey is read, for the reason.
-  if (const auto why = WhyNotWritable(command.output)) {
+  if (const auto why = WhyNotWritable(command.output, command.directory)) {
     err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
     return 1;
   }
@@ -54,6 +63,9 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   if (!PositionsFor(command.positionsPath, inputs.positions, err)) return 1;
   if (!command.jsonPath.empty()) {
     inputs.jsonName = std::filesystem::path(command.jsonPath).filename().string();
+    std::error_code modifiedError;
+    const auto modified = std::filesystem::last_write_time(command.jsonPath, modifiedError);
+    if (!modifiedError) inputs.jsonModified = modified;
     try {
       inputs.interpreted = ReadInterpretationJson(command.jsonPath);
     } catch (const platform::MachineError& e) {
@@ -86,7 +98,7 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   if (report.soundings.empty())
     err << kProgramName << ": no sounding or model in " << command.directory << "\n";
   try {
-    WriteHostFile(command.output, HtmlReport(report));
+    WriteHostFile(command.output, HtmlReport(report), command.directory);
   } catch (const platform::MachineError& e) {
     err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
     return 1;
@@ -94,6 +106,12 @@ int RunReport(const ReportCommand& typed, std::ostream& err) {
   const auto failed =
       std::count_if(report.soundings.begin(), report.soundings.end(),
                     [](const ReportSounding& s) { return s.status == Status::kFailed; });
+  const auto stale = std::count_if(report.soundings.begin(), report.soundings.end(),
+                                   [](const ReportSounding& s) { return s.stale; });
+  if (stale > 0)
+    err << kProgramName << ": " << stale << " of " << report.soundings.size()
+        << " soundings have stale figures in " << inputs.jsonName
+        << ": marked check, their panels say why\n";
   if (failed > 0)
     err << kProgramName << ": " << failed << " of " << report.soundings.size()
         << " soundings failed; their panels say why\n";

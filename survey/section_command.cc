@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "survey/files/host_files.h"
+#include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/sounding_interpretation.h"
@@ -81,8 +82,16 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
     return 2;
   }
+  const OutputFile output[] = {{"-o", command.output, OutputKind::kPicture}};
+  const InputFile read[] = {{"--positions", command.positionsPath},
+                            {"--contours", command.contoursPath},
+                            {"--json", command.jsonPath}};
+  if (const auto why = WhyNotWriteOver(command.directory, output, read, command.force)) {
+    err << kProgramName << ": " << *why << "\n";
+    return 2;
+  }
   // A picture that cannot be written is refused before the survey is read, for the reason.
-  if (const auto why = WhyNotWritable(command.output)) {
+  if (const auto why = WhyNotWritable(command.output, command.directory)) {
     err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
     return 1;
   }
@@ -115,14 +124,15 @@ int RunSection(const SectionCommand& typed, std::ostream& err) {
     }
   }
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
-  if (section.columns.empty()) {
+  if (section.ModelCount() == 0) {
     err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";
     return 1;
   }
   try {
-    WriteHostFile(command.output, command.format == PictureFormat::kPng
-                                      ? SectionPng(section, command.options)
-                                      : SectionSvg(section, command.options));
+    WriteHostFile(command.output,
+                  command.format == PictureFormat::kPng ? SectionPng(section, command.options)
+                                                        : SectionSvg(section, command.options),
+                  command.directory);
   } catch (const platform::MachineError& e) {
     err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
     return 1;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "hankel_filters.h"
 #include "keltra/engine_error.h"
 
 namespace survey {
@@ -14,19 +15,11 @@ namespace {
 
 using Complex = std::complex<double>;
 
-// Samples of the kernel per natural-log unit: 32 a decade, so the 1/8-decade spacings of a
-// digitized curve fall on the sample grid (every fourth sample).
-constexpr int kSamplesPerDecade = 32;
-const double kStep = std::numbers::ln10 / kSamplesPerDecade;
-
-// The band kept: the Wenner kernel's spectrum times a smooth window that is 1 where the layered
-// kernel's spectrum is above ~1e-16 (|omega| < 20) and falls to nothing well inside the Nyquist
-// limit pi / kStep (43.7), so that the filter's coefficients decay like a Gaussian.
-constexpr double kWindowCentre = 25.0;
-constexpr double kWindowWidth = 2.5;
-// Step of the trapezoidal rule over omega: the coefficients repeat with period 2 pi / step (126
-// natural-log units), far beyond their reach.
-constexpr double kOmegaStep = 0.05;
+// The filter's design (kExactDesign) is shared with the exact response of any array.
+const double kStep = keltra::hankel::StepOf(keltra::hankel::kExactDesign);
+constexpr double kWindowCentre = keltra::hankel::kExactDesign.windowCentre;
+constexpr double kWindowWidth = keltra::hankel::kExactDesign.windowWidth;
+constexpr double kOmegaStep = keltra::hankel::kExactDesign.omegaStep;
 // Coefficients are computed over this reach either side and trimmed where they are negligible.
 constexpr int kReach = 220;
 
@@ -101,28 +94,9 @@ const WennerFilterTable& Filter() {
   return table;
 }
 
-// tanh(x) is 1 to the last bit from here on: a layer at least this thick (in lambda h) hides
-// everything beneath it.
-constexpr double kOpaque = 19.0;
-
 // T(lambda) - rho_1, 0 where the first layer alone is seen.
 double KernelExcess(const LayeredEarth& earth, double lambda) {
-  const std::size_t n = earth.resistivities.size();
-  std::size_t start = n - 1;  // the deepest layer that is seen, taken as a half-space
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (lambda * earth.thicknesses[i] >= kOpaque) {
-      start = i;
-      break;
-    }
-  }
-  if (start == 0) return 0;
-  double t = earth.resistivities[start];
-  for (std::size_t i = start; i-- > 0;) {
-    const double rho = earth.resistivities[i];
-    const double th = std::tanh(lambda * earth.thicknesses[i]);
-    t = (t + rho * th) / (1 + t * th / rho);
-  }
-  return t - earth.resistivities[0];
+  return keltra::hankel::KernelExcess(earth.resistivities, earth.thicknesses, lambda);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ void SurveyFiles::write(std::string_view name, std::string_view contents) const 
     target = upper;
   else if (!spellings.empty())
     target = *std::min_element(spellings.begin(), spellings.end());
-  WriteHostFile(directory_ / target, contents);
+  WriteHostFile(directory_ / target, contents, directory_);
 }
 
 std::filesystem::file_time_type SurveyFiles::modified(std::string_view name) const {

@@ -26,6 +26,7 @@ struct InterpretCommand {
   int jobs = 0;               // 0: all cores
   std::string csvPath;        // empty: no CSV
   std::string jsonPath;       // empty: no JSON
+  bool force = false;         // --csv and --json may write over a file that is not theirs
   std::string priorPath;      // blocky and line: known values (a CSV); empty: none
   std::string positionsPath;  // line: number,distance_m; empty: equal steps in number order
   double lateral = 1.3;       // line: the factor a value may change by to the next sounding

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "keltra/few_layer_fit.h"
+#include "survey/files/output_guard.h"
 #include "survey/report/report_plots.h"
 #include "survey/report/svg_text.h"
 
@@ -32,8 +34,15 @@ table { border-collapse: collapse; width: 100%; font-size: 12px; }
 th, td { border: 1px solid #777; padding: 3px 5px; vertical-align: top; text-align: left; }
 th { background: #e8e8e8; }
 td.number { text-align: right; white-space: nowrap; }
-td.model { font-size: 11px; width: 40%; }
-td.status-cell { min-width: 9em; }
+td.status-cell { white-space: nowrap; }
+table.layers { width: auto; font-size: 11px; margin: 4px 0; }
+table.layers th, table.layers td { padding: 1px 4px; }
+.panel .body { display: flex; gap: 12px; align-items: flex-start; }
+.panel .body > svg { flex: 1 1 62%; min-width: 0; }
+.panel .body > .model { flex: 0 1 38%; }
+.panel .blocks { display: flex; flex-wrap: wrap; gap: 0 6px; align-items: flex-start; }
+.panel p, .panel .failure { overflow-wrap: anywhere; }
+td { overflow-wrap: break-word; }
 tr { break-inside: avoid; }
 .status { font-weight: bold; }
 .status-check .status::before { content: "\26A0  "; }
@@ -48,7 +57,7 @@ tr.status-failed td.status-cell { background: #d8d8d8; }
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
   h2, h3 { break-after: avoid; }
   figure { break-inside: avoid; }
-  .soundings { break-after: page; }
+  .soundings { break-before: page; break-after: page; }
   .panel { box-sizing: border-box; height: 136mm; overflow: hidden; break-inside: avoid;
            padding: 3mm 0 0; }
   .panels > h2 { display: none; }
@@ -56,12 +65,20 @@ tr.status-failed td.status-cell { background: #d8d8d8; }
   /* The plot takes what the heading and the message leave of the half page, shrinking with
      its proportions under a long message rather than running past the page's half. */
   .panel { display: flex; flex-direction: column; }
-  .panel svg { flex: 1 1 0; min-height: 0; width: 100%; max-height: 112mm; }
+  .panel .body { flex: 1 1 0; min-height: 0; }
+  .panel .body > svg { flex: 0 1 auto; height: 100%; width: auto; max-width: 64%;
+                       max-height: 112mm; }
+  table.layers { font-size: 7pt; line-height: 1.15; margin: 0; }
+  .panel .model p.note { font-size: 7pt; }
   .figures svg { max-height: 190mm; width: auto; }
 }
 )";
 
 std::string Html(std::string_view text) { return XmlText(text); }
+
+// The few-layer fit's search limits: a value there is only as far as the search went.
+constexpr double kMostResistivity = keltra::kMaxResistivity * (1 - 1e-6),
+                 kLeastResistivity = keltra::kMinResistivity * (1 + 1e-6);
 
 std::string Fixed3(double value) {
   char text[32];
@@ -87,32 +104,90 @@ std::string WithRange(const LayerValues& layer, const std::string& name, double 
          ")";
 }
 
-std::string ModelCell(const ReportSounding& s) {
-  if (s.layers.empty()) return "-";
-  std::string out;
+// A resistivity the fit did not resolve is told as the one bound it has ("&#8805;583"), or as the
+// fit's limit it reached; a resolved one with its range.
+std::string ResistivityText(const LayerValues& l) {
+  const bool openLow = IsUnbounded(l, "resistivity_min"),
+             openHigh = IsUnbounded(l, "resistivity_max");
+  if (openHigh && !openLow && l.resistivityMin) return "&#8805;" + Significant(*l.resistivityMin);
+  if (openLow && !openHigh && l.resistivityMax) return "&#8804;" + Significant(*l.resistivityMax);
+  if (openLow && openHigh) return Significant(l.resistivity) + " (not resolved)";
+  if (l.resistivity >= kMostResistivity) return "&#8805;" + Significant(l.resistivity);
+  if (l.resistivity <= kLeastResistivity) return "&#8804;" + Significant(l.resistivity);
+  return WithRange(l, "resistivity", l.resistivity, l.resistivityMin, l.resistivityMax);
+}
+
+// The model as a table: each layer's resistivity, thickness and depth to its bottom, with ranges
+// (a thickness's with its top held where it was fitted). A long model (a smooth one's layer for
+// each digitized point) is set in blocks side by side, so that it stays within its half page.
+std::string LayerTable(const ReportSounding& s) {
+  if (s.layers.empty()) return "";
+  constexpr std::size_t kRowsPerBlock = 23;
+  const std::string head =
+      "<table class=\"layers\">\n<thead><tr><th>Layer</th><th>Resistivity"
+      "</th><th>Thickness</th><th>Bottom</th></tr></thead>\n<tbody>\n";
+  std::string out = "<div class=\"blocks\">\n" + head;
+  double top = 0;
   for (std::size_t i = 0; i < s.layers.size(); ++i) {
+    if (i > 0 && i % kRowsPerBlock == 0) out += "</tbody>\n</table>\n" + head;
     const LayerValues& l = s.layers[i];
-    if (i) out += "; ";
-    out += "<span class=\"layer\">" +
-           WithRange(l, "resistivity", l.resistivity, l.resistivityMin, l.resistivityMax) +
-           " ohm-m ";
-    out += l.bottom
-               ? "to " + WithRange(l, "bottom", *l.bottom, l.bottomMin, l.bottomMax) + " " + s.unit
-               : std::string("below");
-    out += "</span>";
+    std::string thickness = "&#8734;", bottom = "&#8212;";
+    if (l.bottom) {
+      const std::optional<double> low =
+          l.bottomMin ? std::optional<double>(*l.bottomMin - top) : std::nullopt;
+      const std::optional<double> high =
+          l.bottomMax ? std::optional<double>(*l.bottomMax - top) : std::nullopt;
+      thickness = WithRange(l, "bottom", *l.bottom - top, low, high);
+      bottom = WithRange(l, "bottom", *l.bottom, l.bottomMin, l.bottomMax);
+      top = *l.bottom;
+    }
+    out += "<tr><td class=\"number\">" + std::to_string(i + 1) + "</td><td class=\"number\">" +
+           ResistivityText(l) + "</td><td class=\"number\">" + thickness +
+           "</td><td class=\"number\">" + bottom + "</td></tr>\n";
   }
-  return out;
+  const bool ranges = std::any_of(s.layers.begin(), s.layers.end(), [](const LayerValues& l) {
+    return l.resistivityMin || l.bottomMin;
+  });
+  out +=
+      "</tbody>\n</table>\n</div>\n<p class=\"note\">Resistivity in ohm-m, thickness and depth "
+      "to the bottom in " +
+      Html(s.unit) + ".";
+  if (ranges)
+    out +=
+        " Ranges in brackets (&#8804; or &#8805;: as far as the search went); a thickness's "
+        "with the layer's top held where it was fitted.";
+  return out + "</p>\n";
+}
+
+// Where the resistivity first differs threefold from the top layer's, the first strong contrast;
+// none when it never does.
+std::optional<double> FirstStrongContrast(const std::vector<LayerValues>& layers) {
+  constexpr double kStrong = 3;
+  double top = 0;
+  for (std::size_t i = 0; i + 1 < layers.size(); ++i) {
+    if (!layers[i].bottom) break;
+    top = *layers[i].bottom;
+    const double ratio = layers[i + 1].resistivity / layers[0].resistivity;
+    if (ratio >= kStrong || ratio <= 1 / kStrong) return top;
+  }
+  return std::nullopt;
 }
 
 std::string Header(const SurveyReport& r) {
-  int ok = 0, check = 0, failed = 0;
-  for (const ReportSounding& s : r.soundings)
+  int ok = 0, check = 0, failed = 0, stale = 0;
+  for (const ReportSounding& s : r.soundings) {
     (s.status == Status::kOk ? ok : s.status == Status::kCheck ? check : failed)++;
+    stale += s.stale ? 1 : 0;
+  }
   std::string out = "<header>\n<h1>" + Html(r.title) + "</h1>\n<dl class=\"facts\">\n";
   out += "<dt>Survey area</dt><dd>" + Html(r.area) + "</dd>\n";
   out += "<dt>Date of the report</dt><dd>" + Html(r.date) + "</dd>\n";
   out += "<dt>Soundings</dt><dd>" + std::to_string(r.soundings.size()) + ": " + std::to_string(ok) +
-         " ok, " + std::to_string(check) + " check, " + std::to_string(failed) + " failed</dd>\n";
+         " ok, " + std::to_string(check) + " check, " + std::to_string(failed) + " failed" +
+         (stale > 0 ? "; " + std::to_string(stale) + (stale == 1 ? " sounding's" : " soundings'") +
+                          " figures in the JSON are stale (marked check)"
+                    : "") +
+         "</dd>\n";
   out += "<dt>Models</dt><dd>" + Html(r.methodNote) + "</dd>\n";
   return out + "</dl>\n</header>\n";
 }
@@ -133,8 +208,9 @@ std::string Figures(const SurveyReport& r) {
         if (HasPlot(s) && !s.distance) unplaced += (unplaced.empty() ? "" : ", ") + Html(s.number);
     out += "<figure class=\"pseudosection\">\n" + pseudo +
            "<figcaption>Apparent resistivity as measured, by spacing (down) along the line, " +
-           (r.sectionSvg.empty() ? "coloured from the least to the greatest measured."
-                                 : "on the section's colour scale.") +
+           (r.rangeGiven ? "on the colour scale of --range, which the section shares."
+                         : "on its own colour scale, from the least to the greatest reading (the "
+                           "section's scale is its models').") +
            (unplaced.empty() ? ""
                              : " Not drawn, as the positions file does not place them: sounding " +
                                    unplaced + ".") +
@@ -146,22 +222,27 @@ std::string Figures(const SurveyReport& r) {
 std::string Table(const SurveyReport& r) {
   std::string out =
       "<section class=\"soundings\">\n<h2>Soundings</h2>\n<table>\n<thead><tr><th>Sounding</th>"
-      "<th>Title</th><th>Points</th><th>Layers</th><th>Misfit, filter (%)</th><th>Misfit, "
-      "exact (%)</th><th>Status</th><th>Model: resistivity (ohm-m) to the layer's bottom "
-      "depth, ranges in brackets (&#8804; or &#8805;: as far as the search "
-      "went)</th></tr></thead>\n<tbody>\n";
+      "<th>Title</th><th>Array</th><th>Points</th><th>Layers</th><th>Misfit, filter (%)</th>"
+      "<th>Misfit, exact (%)</th><th>First strong contrast</th><th>Status</th></tr></thead>\n"
+      "<tbody>\n";
   for (const ReportSounding& s : r.soundings) {
+    const std::optional<double> contrast = FirstStrongContrast(s.layers);
     out += "<tr class=\"" + StatusClass(s.status) + "\"><td>" + Html(s.number) + "</td><td>" +
-           Html(s.title) + "</td><td class=\"number\">" +
-           (s.points ? std::to_string(*s.points) : "-") + "</td><td class=\"number\">" +
+           Html(s.title) + "</td><td>" + Html(s.array.empty() ? "-" : s.array) +
+           "</td><td class=\"number\">" + (s.points ? std::to_string(*s.points) : "-") +
+           "</td><td class=\"number\">" +
            (s.layers.empty() ? "-" : std::to_string(s.layers.size())) +
            "</td><td class=\"number\">" + Optional(s.rmsPercent) + "</td><td class=\"number\">" +
-           Optional(s.exactRmsPercent) + "</td><td class=\"status-cell\"><span class=\"status\">" +
-           std::string(StatusText(s.status)) + "</span>" +
-           (s.message.empty() ? "" : "<br>" + Html(s.message)) + "</td><td class=\"model\">" +
-           ModelCell(s) + "</td></tr>\n";
+           Optional(s.exactRmsPercent) + "</td><td class=\"number\">" +
+           (contrast ? Significant(*contrast) + " " + Html(s.unit) : "-") +
+           "</td><td class=\"status-cell\"><span class=\"status\">" +
+           std::string(StatusText(s.status)) + "</span>" + (s.stale ? " (stale)" : "") +
+           "</td></tr>\n";
   }
-  return out + "</tbody>\n</table>\n</section>\n";
+  return out +
+         "</tbody>\n</table>\n<p class=\"note\">The first strong contrast: the depth where "
+         "the resistivity first differs threefold from the top layer's. Each sounding's "
+         "model, its ranges and what its status says are in its panel.</p>\n</section>\n";
 }
 
 std::string Panel(const ReportSounding& s) {
@@ -169,18 +250,24 @@ std::string Panel(const ReportSounding& s) {
                     Html(s.number) + "\">\n<h3>Sounding " + Html(s.number) + ": " +
                     Html(s.title.empty() ? s.file : s.title) + "</h3>\n";
   out += "<p><span class=\"status\">" + std::string(StatusText(s.status)) + "</span>" +
-         (s.message.empty() ? "" : ": " + Html(s.message)) + " &#8212; " + Html(s.file);
-  if (!s.method.empty()) out += ", " + Html(s.method) + " method";
-  if (s.rmsPercent) out += ", misfit " + Fixed3(*s.rmsPercent) + " % through the filter";
+         (s.message.empty() ? "" : ": " + Html(s.message)) + "</p>\n<p>" + Html(s.file);
+  if (!s.array.empty()) out += ", " + Html(s.array) + " array";
+  if (!s.dataDate.empty()) out += ", measured " + Html(s.dataDate);
+  if (s.distance) out += ", at " + Significant(*s.distance) + " m along the line";
+  if (!s.method.empty()) out += "; " + Html(s.method) + " method";
+  if (!s.options.empty()) out += " (" + Html(s.options) + ")";
+  if (s.rmsPercent) out += "; misfit " + Fixed3(*s.rmsPercent) + " % through the filter";
   if (s.exactRmsPercent)
-    out += std::string(s.rmsPercent ? ", " : ", misfit ") + Fixed3(*s.exactRmsPercent) + " % exact";
-  out += "</p>\n";
+    out += std::string(s.rmsPercent ? ", " : "; misfit ") + Fixed3(*s.exactRmsPercent) + " % exact";
+  out += "</p>\n<div class=\"body\">\n";
   if (HasPlot(s))
     out += SoundingPlotSvg(s);
   else
     out += "<div class=\"failure\">No points to plot: " +
            Html(s.message.empty() ? "the sounding could not be read" : s.message) + "</div>\n";
-  return out + "</article>\n";
+  const std::string layers = LayerTable(s);
+  if (!layers.empty()) out += "<div class=\"model\">\n" + layers + "</div>\n";
+  return out + "</div>\n</article>\n";
 }
 
 }  // namespace
@@ -201,8 +288,9 @@ std::string HtmlReport(const SurveyReport& r) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
       "'unsafe-inline'\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-      Html(r.title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
+      std::string(kHtmlMarkMeta) + "\n<title>" + Html(r.title) + "</title>\n<style>" + kStyle +
+      "</style>\n</head>\n<body>\n";
   out += Header(r) + Figures(r) + Table(r);
   out += "<section class=\"panels\">\n<h2>The soundings one by one</h2>\n";
   for (const ReportSounding& s : r.soundings) out += Panel(s);

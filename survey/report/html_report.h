@@ -10,9 +10,9 @@
 
 namespace survey {
 
-/// The page: the header (area, date, counts of ok / check / failed, how the models were made),
-/// the section with the measured pseudosection under it, the table of soundings and their
-/// models, and a panel per sounding with its plot, status and message.
+/// The page: the header (area, date, counts of ok / check / failed and stale, how the models were
+/// made), the section with the measured pseudosection under it, the table of soundings one line
+/// each, and a panel per sounding with its plot, layer table, status and message.
 std::string HtmlReport(const SurveyReport& report);
 
 /// A value with `digits` significant digits, written without an exponent ("1234", "0.0123").

@@ -36,10 +36,16 @@ struct ReportSounding {
   std::string number;  // the sounding number, as the section shows it
   std::string file;    // the file its points come from, as it stands on the disk
   std::string title;
-  std::string method;  // "smooth", "blocky", or empty when not recorded
-  std::string unit;    // "m" or "ft": the spacings' and depths' unit
+  std::string method;    // "smooth", "blocky", or empty when not recorded
+  std::string options;   // what the method was run with, in words; empty when not recorded
+  std::string array;     // the electrode array of its readings ("Wenner"), as its data give it
+  std::string dataDate;  // when it was measured, as its file gives it; empty when it does not
+  std::string unit;      // "m" or "ft": the spacings' and depths' unit
   Status status = Status::kFailed;
-  std::string message;        // why it failed or what to check
+  std::string message;  // why it failed or what to check
+  /// The JSON's figures no longer hold: the residuals computed now disagree with its misfit, or
+  /// the sounding's file changed after it.
+  bool stale = false;
   std::optional<int> points;  // points the model was fitted to
   std::optional<double> rmsPercent, exactRmsPercent;
   std::optional<double> distance;  // along the line, metres, from the positions file
@@ -64,7 +70,10 @@ struct SurveyReport {
   std::string sectionSvg;   // the section as `section` draws it; empty when it has no column
   std::string sectionNote;  // why there is no section, or what it left out
   bool positioned = false;  // distances from a positions file
-  double logRhoLow = 0, logRhoHigh = 1;   // the section's colour scale, log10 ohm-m
+  double logRhoLow = 0, logRhoHigh = 1;  // the section's colour scale, log10 ohm-m
+  /// The measured pseudosection's own scale, from its readings (both --range's when given).
+  double pseudoLogRhoLow = 0, pseudoLogRhoHigh = 1;
+  bool rangeGiven = false;                // --range set both scales
   std::vector<ReportSounding> soundings;  // in order of sounding number
 };
 

@@ -1,6 +1,7 @@
 #include "survey/report/report_gathering.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -70,6 +71,13 @@ std::vector<SoundingFiles> FilesByNumber(const SurveyFiles& files, const std::st
   return all;
 }
 
+// The electrode array the readings were made with, as the sounding's data give it: the FLD and
+// DGT files hold Wenner soundings.
+std::string ArrayOf(const kelsub::Sounding& sounding) {
+  (void)sounding;
+  return "Wenner";
+}
+
 // What the sounding's files give: its digitized curve (the DGT file's, or the FLD file's points
 // digitized as KELTRA digitizes them) and the points as measured (the FLD file's). With
 // `metres`, spacings in feet are converted as interpret --metres converts them.
@@ -81,10 +89,12 @@ void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
   } catch (const SoundingFailure& failure) {
     // What was read is still worth showing: the field points of a curve that cannot be digitized.
     r.title = Cp437ToUtf8(s.title);
+    r.array = ArrayOf(s);
     if (!file.digitized) r.fieldPoints = Points(s.spacings, s.resistivities, s.pointCount);
     throw Failure{failure.what()};
   }
   r.title = Cp437ToUtf8(s.title);
+  r.array = ArrayOf(s);
   r.digitized = Points(s.digitizedSpacings, s.digitizedResistivities, s.pointCount);
   if (file.fieldFileName.empty()) return;
   try {
@@ -190,8 +200,11 @@ Status StatusOf(const std::string& text) {
   return text == "ok" ? Status::kOk : text == "check" ? Status::kCheck : Status::kFailed;
 }
 
+std::string OptionsInWords(const std::string& method, const InterpretedOptions& o);
+
 void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
   r.method = j.method;
+  if (j.options) r.options = OptionsInWords(j.method, *j.options);
   r.status = StatusOf(j.status);
   r.message = j.message;
   if (r.status == Status::kFailed && j.status != "failed")
@@ -240,9 +253,62 @@ bool SameModel(const std::vector<LayerValues>& saved, const std::vector<LayerVal
   return true;
 }
 
+// The misfits of the JSON differ from those computed now by more than this, in points of per cent.
+constexpr double kStaleMisfit = 0.1;
+
+// Whether the JSON's figures of the sounding still hold: its exact misfit computed again from
+// the files as they are now (against the field points for the blocky method, the digitized curve
+// for the smooth, as interpret computes it), and the files no newer than the JSON. Where not,
+// the sounding is `check`, says why and shows the misfit of now.
+void CheckJsonFigures(const SurveyFiles& files, const SoundingFiles& f,
+                      const InterpretedSounding& j, const ReportInputs& inputs, ReportSounding& r) {
+  std::vector<std::string> reasons;
+  if (inputs.jsonModified && f.sounding) {
+    for (const std::string& name : {f.sounding->fileName, f.sounding->fieldFileName})
+      if (!name.empty() && files.modified(name) > *inputs.jsonModified + std::chrono::seconds(2)) {
+        reasons.push_back(name + " changed after " + inputs.jsonName + " was written");
+        break;
+      }
+  }
+  const std::vector<CurvePoint>& measured =
+      j.method == "blocky" && !r.fieldPoints.empty() ? r.fieldPoints : r.digitized;
+  if (!r.layers.empty() && !measured.empty()) {
+    const double now =
+        RmsOf(measured, ExactWennerResponse(EarthOf(r.layers), SpacingsOf(measured)));
+    if (std::isfinite(now) &&
+        (!j.exactRmsPercent || !(std::abs(now - *j.exactRmsPercent) <= kStaleMisfit))) {
+      char words[160];
+      std::snprintf(words, sizeof words, "the residuals give an exact misfit of %.3f %% now, %s",
+                    now, j.exactRmsPercent ? "" : "the JSON gives none");
+      std::string reason = words;
+      if (j.exactRmsPercent) {
+        std::snprintf(words, sizeof words, "%s tells %.3f %%", inputs.jsonName.c_str(),
+                      *j.exactRmsPercent);
+        reason += words;
+      }
+      reasons.push_back(reason);
+      r.exactRmsPercent = now;
+      // The filter's figure is as stale: computed again where the filter's curve is drawn.
+      r.rmsPercent.reset();
+      if (!r.filterCurve.empty() && r.filterCurve.size() == r.digitized.size()) {
+        std::vector<double> filter;
+        for (const CurvePoint& p : r.filterCurve) filter.push_back(p.resistivity);
+        r.rmsPercent = RmsOf(r.digitized, filter);
+      }
+    }
+  }
+  if (reasons.empty()) return;
+  r.stale = true;
+  if (r.status == Status::kOk) r.status = Status::kCheck;
+  std::string message = "stale figures: ";
+  for (std::size_t i = 0; i < reasons.size(); ++i) message += (i ? "; " : "") + reasons[i];
+  r.message =
+      message + ": interpret the survey again" + (r.message.empty() ? "" : "; " + r.message);
+}
+
 // One sounding's panel and row: its files read, and the JSON's word on it when there is one.
 ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
-                              const InterpretedSounding* interpreted) {
+                              const InterpretedSounding* interpreted, const ReportInputs& inputs) {
   ReportSounding r;
   r.number = f.number;
   r.file = f.sounding ? f.sounding->fileName : f.model->fileName;
@@ -293,6 +359,8 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
     ComputeCurves(r, prepared.sounding,
                   r.method == "blocky" || r.method == "line" ? std::nullopt : model);
     if (failure.empty() && !interpreted) JudgeModel(r);
+    if (failure.empty() && interpreted && r.status != Status::kFailed)
+      CheckJsonFigures(files, f, *interpreted, inputs, r);
   } catch (const std::exception& e) {
     r.status = Status::kFailed;
     r.message = std::string("the model's response cannot be computed: ") + e.what();
@@ -306,7 +374,7 @@ void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
                        std::vector<std::string>& messages) {
   Section section = LoadSection(files, area, inputs.contours, inputs.positions, messages);
   if (inputs.interpreted) AddDepthRanges(*inputs.interpreted, section, messages);
-  if (section.columns.empty()) {
+  if (section.ModelCount() == 0) {
     report.sectionNote = "No layered model (LYR file) of this survey could be drawn.";
     return;
   }
@@ -410,6 +478,7 @@ SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
   report.date = inputs.date;
   report.positioned = inputs.positions.has_value();
   report.methodNote = MethodNote(inputs);
+  report.rangeGiven = inputs.range.has_value();
   if (inputs.range) {
     report.logRhoLow = std::log10(inputs.range->first);
     report.logRhoHigh = std::log10(inputs.range->second);
@@ -426,7 +495,8 @@ SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
     return nullptr;
   };
   for (const SoundingFiles& f : FilesByNumber(files, area)) {
-    ReportSounding r = GatherSounding(files, f, inputs.interpreted ? interpretedOf(f) : nullptr);
+    ReportSounding r =
+        GatherSounding(files, f, inputs.interpreted ? interpretedOf(f) : nullptr, inputs);
     if (inputs.positions) {
       auto at = inputs.positions->find(f.number);
       if (at == inputs.positions->end()) at = inputs.positions->find(f.baseName);
@@ -448,19 +518,19 @@ SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
         "its file is not in the directory" + (j.message.empty() ? "" : " (" + j.message + ")");
     report.soundings.push_back(std::move(r));
   }
-  // Without a section (no model could be drawn) its colour scale is none: the pseudosection's
-  // runs over what was measured instead.
-  if (report.sectionSvg.empty() && !inputs.range) {
+  // The pseudosection's scale: from what was measured, so that its shades are its own and not
+  // squeezed into a part of the models' scale; --range sets both.
+  report.pseudoLogRhoLow = report.logRhoLow, report.pseudoLogRhoHigh = report.logRhoHigh;
+  if (!inputs.range) {
     double low = std::numeric_limits<double>::infinity(), high = 0;
     for (const ReportSounding& s : report.soundings)
-      for (const auto* curve : {&s.fieldPoints, &s.digitized})
-        for (const CurvePoint& p : *curve)
-          if (p.resistivity > 0 && std::isfinite(p.resistivity))
-            low = std::min(low, p.resistivity), high = std::max(high, p.resistivity);
+      for (const CurvePoint& p : s.fieldPoints.empty() ? s.digitized : s.fieldPoints)
+        if (p.resistivity > 0 && std::isfinite(p.resistivity))
+          low = std::min(low, p.resistivity), high = std::max(high, p.resistivity);
     if (high > 0) {
-      report.logRhoLow = std::log10(low), report.logRhoHigh = std::log10(high);
-      if (!(report.logRhoHigh - report.logRhoLow > 1e-6))
-        report.logRhoLow -= 0.5, report.logRhoHigh += 0.5;
+      report.pseudoLogRhoLow = std::log10(low), report.pseudoLogRhoHigh = std::log10(high);
+      if (!(report.pseudoLogRhoHigh - report.pseudoLogRhoLow > 1e-6))
+        report.pseudoLogRhoLow -= 0.5, report.pseudoLogRhoHigh += 0.5;
     }
   }
   return report;

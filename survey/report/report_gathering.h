@@ -5,6 +5,7 @@
 // given), the model's exact response and filter curve recomputed, its residuals, its status;
 // and the section as `section` draws it.
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ struct ReportInputs {
   std::optional<std::pair<double, double>> range;               // the colour scale, ohm-m
   std::optional<std::vector<InterpretedSounding>> interpreted;  // from --json
   std::string jsonName;  // the JSON file's name, for the header
+  std::optional<std::filesystem::file_time_type> jsonModified;  // when the JSON was written
 };
 
 /// The report of the directory on drive S of `files` (its name as KELTRA gives it: `area`).

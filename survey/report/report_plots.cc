@@ -175,7 +175,9 @@ std::string Curve(const std::vector<CurvePoint>& curve, const AxisScale& x, cons
                   const char* style) {
   std::vector<std::pair<double, double>> points;
   for (const CurvePoint& p : curve)
-    if (p.spacing > 0 && p.resistivity > 0) points.emplace_back(x(p.spacing), y(p.resistivity));
+    if (p.spacing > 0 && p.resistivity > 0 && std::isfinite(p.spacing) &&
+        std::isfinite(p.resistivity))
+      points.emplace_back(x(p.spacing), y(p.resistivity));
   return points.empty() ? "" : Polyline(points, style);
 }
 
@@ -268,8 +270,15 @@ std::string SoundingPlotSvg(const ReportSounding& s) {
   out += Curve(s.digitized, x, y, kDigitizedStyle);
   out += "</svg>\n";
   // The markers lie within the axes by their making; unclipped, one on the frame stays whole.
-  for (const CurvePoint& p : s.digitized) out += Cross(x(p.spacing), y(p.resistivity));
-  for (const CurvePoint& p : s.fieldPoints) out += Circle(x(p.spacing), y(p.resistivity));
+  // A reading that is no positive number (a failed sounding's) has no place on log axes.
+  auto drawable = [](const CurvePoint& p) {
+    return p.spacing > 0 && p.resistivity > 0 && std::isfinite(p.spacing) &&
+           std::isfinite(p.resistivity);
+  };
+  for (const CurvePoint& p : s.digitized)
+    if (drawable(p)) out += Cross(x(p.spacing), y(p.resistivity));
+  for (const CurvePoint& p : s.fieldPoints)
+    if (drawable(p)) out += Circle(x(p.spacing), y(p.resistivity));
   out += Rect(kLeft, kPlotTop, kRight, kPlotBottom, kFrameStyle);
   out += Text((kLeft + kRight) / 2, kPlotBottom + 36,
               "Spacing a, and depth of the model (" + s.unit + ")", "middle");
@@ -346,9 +355,10 @@ std::string PseudosectionSvg(const SurveyReport& report) {
   double lineFrom = from.front(), lineTo = to.back();
   if (!(lineTo > lineFrom)) lineFrom -= 0.5, lineTo += 0.5;
   const AxisScale x = AxisScale::Linear(lineFrom, lineTo, left, right);
-  const double span = report.logRhoHigh - report.logRhoLow;
+  const double logLow = report.pseudoLogRhoLow, logHigh = report.pseudoLogRhoHigh;
+  const double span = logHigh - logLow;
   auto colour = [&](double rho) {
-    return HexColour(Viridis((std::log10(rho) - report.logRhoLow) / (span > 0 ? span : 1)));
+    return HexColour(Viridis((std::log10(rho) - logLow) / (span > 0 ? span : 1)));
   };
 
   std::string out = Open(width, height, "Measured pseudosection");
@@ -364,7 +374,7 @@ std::string PseudosectionSvg(const SurveyReport& report) {
     const std::vector<CurvePoint>& points = *columns[j].points;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const CurvePoint& p = points[i];
-      if (!(p.spacing > 0) || !(p.resistivity > 0)) continue;
+      if (!(p.spacing > 0) || !(p.resistivity > 0) || !std::isfinite(p.resistivity)) continue;
       const auto [before, after] = CellEdges(points, i);
       const double overlap = i + 1 < points.size() ? 0.5 : 0;
       cells += Rect(x(from[j]), y(before * scale), x(to[j]), y(after * scale) + overlap,
@@ -403,15 +413,15 @@ std::string PseudosectionSvg(const SurveyReport& report) {
     out += Text((left + right) / 2, bottom + 24, "Soundings in order of number", "middle");
   }
 
-  // The colour bar, on the section's scale.
-  const double low = std::pow(10.0, report.logRhoLow), high = std::pow(10.0, report.logRhoHigh);
+  // The colour bar, on the pseudosection's own scale.
+  const double low = std::pow(10.0, logLow), high = std::pow(10.0, logHigh);
   const AxisScale bar = AxisScale::Log(low, high > low ? high : low * 10, bottom, top);
   constexpr int kSteps = 64;
   out += "<g shape-rendering=\"crispEdges\">\n";
   for (int k = 0; k < kSteps; ++k) {
     const double y0 = top + (bottom - top) * k / kSteps,
                  y1 = top + (bottom - top) * (k + 1) / kSteps;
-    const double rho = std::pow(10.0, report.logRhoHigh - span * (k + 0.5) / kSteps);
+    const double rho = std::pow(10.0, logHigh - span * (k + 0.5) / kSteps);
     out += Rect(barLeft, y0, barRight, y1 + 0.5, "fill=\"" + colour(rho) + "\"");
   }
   out += "</g>\n";

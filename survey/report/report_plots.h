@@ -19,8 +19,9 @@ bool HasPlot(const ReportSounding& sounding);
 std::string SoundingPlotSvg(const ReportSounding& sounding);
 
 /// Apparent resistivity by spacing (down, logarithmic) along the line, each measured point a
-/// cell coloured on the section's scale, with each sounding's number and mark at its place and
-/// the colour bar. Empty when no sounding has points.
+/// cell coloured on the pseudosection's own scale (`pseudoLogRhoLow` to `pseudoLogRhoHigh`), with
+/// each sounding's number and mark at its place and the colour bar. Empty when no sounding has
+/// points.
 std::string PseudosectionSvg(const SurveyReport& report);
 
 }  // namespace survey

@@ -32,6 +32,9 @@ std::string XmlText(std::string_view text) {
 }
 
 std::string Coordinate(double value) {
+  // Nothing that is no number reaches an attribute; a stray value is held far off the picture.
+  if (!std::isfinite(value)) return "0";
+  value = std::clamp(value, -1e6, 1e6);
   char text[32];
   const double rounded = std::round(value * 10) / 10;
   std::snprintf(text, sizeof text, "%.1f", rounded == 0 ? 0.0 : rounded);

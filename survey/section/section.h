@@ -35,8 +35,18 @@ struct SectionColumn {
   std::optional<double> exactRmsPercent;
   bool check = false;  // the status rule says `check`
   /// How far each interface could move and still fit (top, bottom), one per interface in
-  /// order; empty when not known. Drawn as a bar across the interface's depth.
+  /// order; empty when not known. Drawn as a bar across the interface's depth, or as a light
+  /// band where the columns are too narrow for bars.
   std::vector<std::pair<double, double>> depthRanges;
+  /// One per layer: the value is not resolved (it sits at the fit's limit, or its range is open
+  /// on a side). Drawn hatched and faded, and left out of the automatic colour scale.
+  std::vector<bool> unresolved;
+  /// A few layers saved in parts (the blocky method's), not one layer per digitized point.
+  bool fewLayers = false;
+  /// A sounding with no model to draw (it failed, or was not interpreted): its place is marked
+  /// and `failure` says why.
+  bool failed = false;
+  std::string failure;
   /// A line model's interfaces as interpret's JSON has them (the LYR file holds thin parts
   /// beside each), and those of them a prior set or drew; empty when not known.
   std::vector<double> interfaces;
@@ -46,6 +56,9 @@ struct SectionColumn {
 enum class DepthUnit { kMetres, kFeet };
 
 struct Section {
+  /// The columns that hold a model, which a section needs at least one of.
+  std::size_t ModelCount() const;
+
   std::string title;                         // the survey directory's name
   DepthUnit depthUnit = DepthUnit::kMetres;  // mixed units are drawn in metres
   bool positioned = false;                   // distances from a positions file
@@ -63,7 +76,9 @@ struct SectionOptions {
   std::string title;  // empty: "<survey>: resistivity section"; UTF-8
   /// The colour scale in ohm-m; none: the section's own lowest and highest resistivity.
   std::optional<std::pair<double, double>> range;
-  int width = 0;  // of the whole picture in pixels; 0: from the number of columns
+  int width = 0;   // of the whole picture in pixels; 0: from the number of columns
+  int height = 0;  // of the whole picture in pixels (the section takes what the rest leaves, at
+                   // least 120); 0: the section 400 pixels high
 };
 
 /// The section as an SVG document, and as the bytes of a PNG picture at the same layout.

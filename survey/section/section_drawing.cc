@@ -35,23 +35,101 @@ Shape Upwards(Shape text) {
   return text;
 }
 
+Rgb Faded(Rgb colour, double toWhite) {
+  auto mix = [&](unsigned char c) {
+    return static_cast<unsigned char>(std::lround(c + (255 - c) * toWhite));
+  };
+  return {mix(colour.r), mix(colour.g), mix(colour.b)};
+}
+
+constexpr Rgb kHatchGrey{90, 90, 90}, kFailedGrey{236, 236, 236};
+constexpr double kHatchStep = 7;
+
+// Diagonal lines across a rectangle, rising to the right, on one pitch over the whole picture so
+// that neighbouring cells' hatching runs on.
+void Hatch(double x0, double y0, double x1, double y1, Rgb colour, const char* group,
+           std::vector<Shape>& shapes) {
+  if (!(x1 > x0) || !(y1 > y0)) return;
+  // Lines x + y = k: from the bottom or left edge to the top or right edge.
+  for (double k = std::ceil((x0 + y0) / kHatchStep) * kHatchStep; k < x1 + y1; k += kHatchStep) {
+    const double ax = std::max(x0, k - y1), ay = k - ax;
+    const double bx = std::min(x1, k - y0), by = k - bx;
+    if (bx > ax) shapes.push_back(Line(ax, ay, bx, by, colour, 0.8, group));
+  }
+}
+
 void DrawLayers(const Section& section, const SectionLayout& l, std::vector<Shape>& shapes) {
   for (std::size_t j = 0; j < section.columns.size(); ++j) {
     const SectionColumn& c = section.columns[j];
     // Rows in whole pixels: a layer's foot is the next one's head, and the frame's foot the last's.
     auto row = [&](double depth) { return std::round(l.DepthY(depth)); };
+    if (c.failed) {
+      shapes.push_back(Rect(l.columnLeft[j], row(l.depthTop), l.columnRight[j], row(l.depthBottom),
+                            kFailedGrey, "failed"));
+      continue;
+    }
     const double seen = c.visibleDepth > 0 ? row(c.visibleDepth) : row(l.depthBottom);
     for (std::size_t i = 0; i < c.resistivities.size(); ++i) {
       const double top = i == 0 ? row(l.depthTop) : row(c.depths[i - 1]);
       const double bottom = i + 1 == c.resistivities.size() ? row(l.depthBottom) : row(c.depths[i]);
       const double colouredFoot = std::min(bottom, seen);
-      if (colouredFoot > top)
-        shapes.push_back(Rect(l.columnLeft[j], top, l.columnRight[j], colouredFoot,
-                              l.ColourOf(c.resistivities[i]), "layers"));
+      if (!(colouredFoot > top)) continue;
+      const bool unresolved = i < c.unresolved.size() && c.unresolved[i];
+      // A value the fit could not pin down is no colour to read off the scale: faded, hatched.
+      const Rgb colour = l.ColourOf(c.resistivities[i]);
+      shapes.push_back(Rect(l.columnLeft[j], top, l.columnRight[j], colouredFoot,
+                            unresolved ? Faded(colour, 0.65) : colour, "layers"));
+      if (unresolved)
+        Hatch(l.columnLeft[j], top, l.columnRight[j], colouredFoot, kHatchGrey, "unresolved",
+              shapes);
     }
     if (seen < row(l.depthBottom))
       shapes.push_back(
           Rect(l.columnLeft[j], seen, l.columnRight[j], row(l.depthBottom), kUnseenGrey, "unseen"));
+  }
+}
+
+// Where columns are too narrow for bars: each interface's depth range as a light band across its
+// column, the layers' colours faded within it, so that the bands of neighbours run on along the
+// line.
+void DrawRangeBands(const Section& section, const SectionLayout& l, std::vector<Shape>& shapes) {
+  for (std::size_t j = 0; j < section.columns.size(); ++j) {
+    const SectionColumn& c = section.columns[j];
+    for (const auto& [top, bottom] : c.depthRanges) {
+      // Nothing below what the sounding sees: that stays grey.
+      const double floor =
+          c.visibleDepth > 0 ? std::min(c.visibleDepth, l.depthBottom) : l.depthBottom;
+      const double from = std::max(top, l.depthTop), to = std::min(bottom, floor);
+      if (!(to > from)) continue;
+      // The band in pieces between the model's interfaces, each of its layer's colour.
+      std::vector<double> edges{from};
+      for (double d : c.depths)
+        if (d > from && d < to) edges.push_back(d);
+      edges.push_back(to);
+      for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        const double middle = (edges[k] + edges[k + 1]) / 2;
+        std::size_t layer = 0;
+        while (layer < c.depths.size() && c.depths[layer] < middle) ++layer;
+        shapes.push_back(Rect(l.columnLeft[j], std::round(l.DepthY(edges[k])), l.columnRight[j],
+                              std::round(l.DepthY(edges[k + 1])),
+                              Faded(l.ColourOf(c.resistivities[layer]), 0.55), "depth-ranges"));
+      }
+    }
+  }
+}
+
+// The interfaces of few-layer models, as lines across their columns: their contours would all
+// fall on them.
+void DrawInterfaces(const Section& section, const SectionLayout& l, std::vector<Shape>& shapes) {
+  for (std::size_t j = 0; j < section.columns.size(); ++j) {
+    const SectionColumn& c = section.columns[j];
+    for (std::size_t i = 0; i < c.depths.size(); ++i) {
+      if (c.resistivities[i + 1] == c.resistivities[i]) continue;  // a part of one layer
+      if (c.depths[i] < l.depthTop || c.depths[i] > l.depthBottom) continue;
+      if (c.visibleDepth > 0 && c.depths[i] > c.visibleDepth) continue;
+      const double y = std::round(l.DepthY(c.depths[i]));
+      shapes.push_back(Line(l.columnLeft[j], y, l.columnRight[j], y, kBlack, 1.2, "interfaces"));
+    }
   }
 }
 
@@ -224,6 +302,9 @@ void DrawColumnTexts(const SectionLayout& l, const std::vector<std::string>& tex
   for (bool checks : {true, false}) {
     for (std::size_t j = 0; j < texts.size(); ++j) {
       if (texts[j].empty() || (colours[j] == kCheckRed) != checks) continue;
+      // Where the columns are narrower than their texts, those of every n-th (the legend says
+      // which); a `check` column's wherever it finds room.
+      if (!checks && j % l.labelEvery != 0) continue;
       Shape text =
           Text(l.columnCentre[j], baseline, texts[j], kLabelSize, Shape::Anchor::kMiddle, group);
       text.colour = colours[j];
@@ -244,11 +325,23 @@ void DrawMarkersAndMisfits(const Section& section, const SectionLayout& l,
   std::vector<Rgb> colours;
   for (std::size_t j = 0; j < section.columns.size(); ++j) {
     const SectionColumn& c = section.columns[j];
-    const Rgb colour = c.check ? kCheckRed : kBlack;
+    const Rgb colour = c.check || c.failed ? kCheckRed : kBlack;
+    if (c.failed) {
+      // A cross in place of the marker: a sounding whose model is missing, named in the legend.
+      const double x = l.columnCentre[j], y = l.plotTop - 7.0;
+      shapes.push_back(Line(x - 4, y - 4, x + 4, y + 4, kCheckRed, 2, "markers"));
+      shapes.push_back(Line(x - 4, y + 4, x + 4, y - 4, kCheckRed, 2, "markers"));
+      numbers.push_back(c.number);
+      misfits.emplace_back("failed");
+      colours.push_back(colour);
+      continue;
+    }
     Shape marker;
     marker.kind = Shape::Kind::kPolygon;
-    marker.points = {{l.columnCentre[j] - 5, l.plotTop - 11.0},
-                     {l.columnCentre[j] + 5, l.plotTop - 11.0},
+    // On a crowded line the markers narrow to their columns, so that they stay apart.
+    const double half = std::clamp((l.columnRight[j] - l.columnLeft[j]) * 0.4, 1.5, 5.0);
+    marker.points = {{l.columnCentre[j] - half, l.plotTop - 11.0},
+                     {l.columnCentre[j] + half, l.plotTop - 11.0},
                      {l.columnCentre[j], l.plotTop - 2.0}};
     marker.colour = colour;
     marker.group = "markers";
@@ -315,9 +408,22 @@ void DrawColourBar(const SectionLayout& l, std::vector<Shape>& shapes) {
 }
 
 void DrawLegend(const SectionLayout& l, std::vector<Shape>& shapes) {
+  constexpr double kSample = 14;
   for (const LegendEntry& entry : l.legend) {
+    double x = entry.x;
+    const double top = entry.baseline - 9, foot = entry.baseline + 1;
+    if (entry.mark == LegendEntry::Mark::kHatched) {
+      shapes.push_back(Rect(x, top, x + 10, foot,
+                            Faded(l.ColourOf(std::pow(10.0, l.logRhoHigh)), 0.65), "legend"));
+      Hatch(x, top, x + 10, foot, kHatchGrey, "legend", shapes);
+      x += kSample;
+    } else if (entry.mark == LegendEntry::Mark::kFailed) {
+      shapes.push_back(Line(x + 1, top + 1, x + 9, foot - 1, kCheckRed, 2, "legend"));
+      shapes.push_back(Line(x + 1, foot - 1, x + 9, top + 1, kCheckRed, 2, "legend"));
+      x += kSample;
+    }
     Shape text =
-        Text(entry.x, entry.baseline, entry.text, kLegendTextSize, Shape::Anchor::kStart, "legend");
+        Text(x, entry.baseline, entry.text, kLegendTextSize, Shape::Anchor::kStart, "legend");
     text.colour = entry.check ? kCheckRed : kBlack;
     shapes.push_back(std::move(text));
   }
@@ -389,7 +495,11 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l,
   DrawGaps(l, shapes);
   // The labels keep clear of the bars where they can, and are drawn over them where not.
   std::vector<Shape> bars;
-  DrawDepthRanges(section, l, bars);
+  // A line's interfaces are joined over bands of their ranges instead (DrawLineInterfaces).
+  if (l.rangeBands && !section.lineModel)
+    DrawRangeBands(section, l, shapes);
+  else
+    DrawDepthRanges(section, l, bars);
   std::vector<TextBox> barBoxes;
   for (const Shape& bar : bars) {
     const double half = bar.lineWidth / 2;
@@ -397,7 +507,12 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l,
                         std::max(bar.x0, bar.x1) + half, std::max(bar.y0, bar.y1) + half});
   }
   std::vector<Shape> labels;
-  DrawContours(section, l, shapes, labels, barBoxes);
+  if (!section.lineModel) {
+    if (l.interfacesOnly)
+      DrawInterfaces(section, l, shapes);
+    else
+      DrawContours(section, l, shapes, labels, barBoxes);
+  }
   shapes.insert(shapes.end(), bars.begin(), bars.end());
   if (section.lineModel) DrawLineInterfaces(section, l, shapes);
   shapes.insert(shapes.end(), labels.begin(), labels.end());

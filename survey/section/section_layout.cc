@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "survey/section/section_font.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr int kColumnPixels = 40;
 constexpr int kMinPlotWidth = 480, kMaxPlotWidth = 4000, kLeastPlotWidth = 160;
-constexpr int kPlotHeight = 400;
+constexpr int kPlotHeight = 400, kLeastPlotHeight = 120;
 constexpr int kPlotLeft = 72, kPlotTop = 80;
 // Right of the frame: a space, the colour bar, its tick labels and its title.
 constexpr int kBarGap = 24, kBarWidth = 20, kRightOfBar = 72;
@@ -47,20 +48,36 @@ double RoundOneTwoFive(double value, bool down) {
   return 10 * power;
 }
 
-// The legend's entries after one another, a new line where the next would pass the right edge.
-// Returns the lines taken.
-int PlaceLegend(const Section& section, SectionLayout& l) {
+constexpr double kLegendSample = 14;  // the width of a legend entry's sample before its text
+
+std::string Ordinal(std::size_t n) {
+  const char* suffix = n % 100 >= 11 && n % 100 <= 13 ? "th"
+                       : n % 10 == 1                  ? "st"
+                       : n % 10 == 2                  ? "nd"
+                       : n % 10 == 3                  ? "rd"
+                                                      : "th";
+  return std::to_string(n) + suffix;
+}
+
+// The entries the picture needs, each saying what a mark or colour means.
+void ChooseLegend(const Section& section, const SectionOptions& options, SectionLayout& l) {
+  auto any = [&](auto test) {
+    return std::any_of(section.columns.begin(), section.columns.end(), test);
+  };
   const bool byModel =
-      std::any_of(section.columns.begin(), section.columns.end(),
-                  [](const auto& c) { return c.visibleDepth > 0 && c.seenFromModel; });
+      any([](const SectionColumn& c) { return c.visibleDepth > 0 && c.seenFromModel; });
   const bool bySpacing =
-      std::any_of(section.columns.begin(), section.columns.end(),
-                  [](const auto& c) { return c.visibleDepth > 0 && !c.seenFromModel; });
-  const bool priors = std::any_of(section.columns.begin(), section.columns.end(),
-                                  [](const SectionColumn& c) { return !c.priorDepths.empty(); });
-  const bool check = std::any_of(section.columns.begin(), section.columns.end(),
-                                 [](const SectionColumn& c) { return c.check; });
-  l.legend = {{"misfit: exact, in percent", false}};
+      any([](const SectionColumn& c) { return c.visibleDepth > 0 && !c.seenFromModel; });
+  const bool priors = any([](const SectionColumn& c) { return !c.priorDepths.empty(); });
+  const bool check = any([](const SectionColumn& c) { return c.check && !c.failed; });
+  const bool unresolved = any([](const SectionColumn& c) {
+    return !c.failed &&
+           std::find(c.unresolved.begin(), c.unresolved.end(), true) != c.unresolved.end();
+  });
+  const bool ranges = any([](const SectionColumn& c) { return !c.depthRanges.empty(); });
+  std::string misfit = "misfit: exact, in percent";
+  if (l.labelEvery > 1) misfit += ", of every " + Ordinal(l.labelEvery) + " sounding";
+  l.legend = {{misfit, false}};
   if (bySpacing) l.legend.push_back({"grey: below half the largest spacing", false});
   if (byModel)
     l.legend.push_back(
@@ -69,16 +86,94 @@ int PlaceLegend(const Section& section, SectionLayout& l) {
     l.legend.push_back({"lines: the line's interfaces, bands their ranges", false});
   if (priors) l.legend.push_back({"borehole: a depth known (prior)", false});
   if (check) l.legend.push_back({"red: status check", true});
+  if (unresolved)
+    l.legend.push_back(
+        {"not resolved (at a limit, or range open)", false, LegendEntry::Mark::kHatched});
+  // A line's interfaces and their bands are drawn its own way, and said above.
+  if (ranges && l.rangeBands && !section.lineModel)
+    l.legend.push_back({"light bands: interface depth ranges", false});
+  if (l.interfacesOnly && !section.lineModel)
+    l.legend.push_back({"lines: interfaces of the few-layer models", false});
+  l.legend.push_back(
+      {options.range ? "colour scale: as given" : "colour scale: the resolved values seen", false});
+  // Each failed sounding with why, the first few in full.
+  constexpr std::size_t kNamedFailures = 3;
+  std::size_t failed = 0;
+  for (const SectionColumn& c : section.columns) {
+    if (!c.failed) continue;
+    if (++failed <= kNamedFailures)
+      l.legend.push_back({"failed: sounding " + c.number + " (" + c.failure + ")", false,
+                          LegendEntry::Mark::kFailed});
+  }
+  if (failed > kNamedFailures)
+    l.legend.push_back({"and " + std::to_string(failed - kNamedFailures) + " more failed", false,
+                        LegendEntry::Mark::kFailed});
+}
+
+// The legend's entries after one another, a new line where the next would pass the right edge.
+// Returns the lines taken.
+int PlaceLegend(SectionLayout& l) {
   int line = 0;
   double x = l.plotLeft;
   for (LegendEntry& entry : l.legend) {
-    const double width = TextWidth(entry.text, kLegendTextSize);
+    const double width = TextWidth(entry.text, kLegendTextSize) +
+                         (entry.mark == LegendEntry::Mark::kNone ? 0 : kLegendSample);
     if (x > l.plotLeft && x + width > l.width - kLegendMargin) ++line, x = l.plotLeft;
     entry.x = x;
     entry.baseline = line * kLegendLine;  // from the first line's; set when the height is known
     x += width + kLegendSpace;
   }
   return line + 1;
+}
+
+// The median width of the columns, in pixels.
+double UsualColumnWidth(const SectionLayout& l) {
+  std::vector<double> widths;
+  for (std::size_t j = 0; j < l.columnLeft.size(); ++j)
+    widths.push_back(l.columnRight[j] - l.columnLeft[j]);
+  if (widths.empty()) return 0;
+  std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2),
+                   widths.end());
+  return widths[widths.size() / 2];
+}
+
+// Every how many columns the widest number or misfit fits beside the next one written.
+std::size_t LabelEvery(const Section& section, const SectionLayout& l) {
+  double widest = 0;
+  for (const SectionColumn& c : section.columns) {
+    widest = std::max(widest, TextWidth(c.number, kColumnTextSize));
+    if (c.exactRmsPercent) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f", *c.exactRmsPercent);
+      widest = std::max(widest, TextWidth(text, kColumnTextSize));
+    }
+  }
+  const double usual = UsualColumnWidth(l);
+  if (!(usual > 0)) return 1;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil((widest + 3) / usual)));
+}
+
+// The colour scale's ends: the resolved values above what each sounding sees, or all values
+// where none is such.
+std::pair<double, double> AutomaticRange(const Section& section) {
+  double low = 0, high = 0;
+  bool first = true;
+  for (bool strict : {true, false}) {
+    for (const SectionColumn& c : section.columns) {
+      for (std::size_t i = 0; i < c.resistivities.size(); ++i) {
+        const double top = i == 0 ? 0 : c.depths[i - 1];
+        const bool unresolved = i < c.unresolved.size() && c.unresolved[i];
+        if (strict && (unresolved || (c.visibleDepth > 0 && top >= c.visibleDepth))) continue;
+        const double rho = c.resistivities[i];
+        low = first ? rho : std::min(low, rho);
+        high = first ? rho : std::max(high, rho);
+        first = false;
+      }
+    }
+    if (!first) break;
+  }
+  if (first) return {1, 10};
+  return {low, high};
 }
 
 }  // namespace
@@ -212,33 +307,30 @@ SectionLayout LayOutSection(const Section& section, const SectionOptions& option
   const int right = kBarGap + kBarWidth + kRightOfBar;
   l.plotWidth = options.width > 0 ? std::max(options.width - kPlotLeft - right, kLeastPlotWidth)
                                   : std::clamp(n * kColumnPixels, kMinPlotWidth, kMaxPlotWidth);
-  l.plotHeight = kPlotHeight;
   l.barLeft = l.plotLeft + l.plotWidth + kBarGap;
   l.barWidth = kBarWidth;
   l.width = l.plotLeft + l.plotWidth + right;
-  const int legendLines = PlaceLegend(section, l);
-  l.height = l.plotTop + l.plotHeight + kMisfitRow + (section.positioned ? kDistanceAxis : 0) +
-             kLegend + (legendLines - 1) * kLegendLine;
+  PlaceColumns(section, l);
+  l.labelEvery = LabelEvery(section, l);
+  l.rangeBands = UsualColumnWidth(l) < kLeastBarColumn;
+  l.interfacesOnly = section.ModelCount() > 0 &&
+                     std::all_of(section.columns.begin(), section.columns.end(),
+                                 [](const SectionColumn& c) { return c.failed || c.fewLayers; });
+  ChooseLegend(section, options, l);
+  const int legendLines = PlaceLegend(l);
+  const int around = l.plotTop + kMisfitRow + (section.positioned ? kDistanceAxis : 0) + kLegend +
+                     (legendLines - 1) * kLegendLine;
+  l.plotHeight =
+      options.height > 0 ? std::max(options.height - around, kLeastPlotHeight) : kPlotHeight;
+  l.height = around + l.plotHeight;
   const double firstLegendLine = l.height - 10.0 - (legendLines - 1) * kLegendLine;
   for (LegendEntry& entry : l.legend) entry.baseline += firstLegendLine;
 
   ScaleDepths(section, options.depthScale, l);
-  double low = 0, high = 0;
-  bool first = true;
-  for (const SectionColumn& c : section.columns) {
-    for (double rho : c.resistivities) {
-      low = first ? rho : std::min(low, rho);
-      high = first ? rho : std::max(high, rho);
-      first = false;
-    }
-  }
-  if (options.range) low = options.range->first, high = options.range->second;
-  if (!first || options.range) {
-    l.logRhoLow = std::log10(low);
-    l.logRhoHigh = std::log10(high);
-  }
+  const auto [low, high] = options.range ? *options.range : AutomaticRange(section);
+  l.logRhoLow = std::log10(low);
+  l.logRhoHigh = std::log10(high);
   if (l.logRhoHigh - l.logRhoLow < 1e-9) l.logRhoLow -= 0.5, l.logRhoHigh += 0.5;
-  PlaceColumns(section, l);
   return l;
 }
 

@@ -14,12 +14,18 @@ namespace survey {
 
 /// The size of the legend's text, which the layout measures to fit it in the picture's width.
 inline constexpr double kLegendTextSize = 11;
+/// The size of the numbers and misfits over and under the columns.
+inline constexpr double kColumnTextSize = 11;
+/// Columns narrower than this (pixels) get depth-range bands instead of bars.
+inline constexpr double kLeastBarColumn = 14;
 
 /// One entry of the legend under the picture and where it stands.
 struct LegendEntry {
+  enum class Mark { kNone, kHatched, kFailed };
   std::string text;
-  bool check = false;  // set in the colour that marks `check` columns
-  double x = 0;        // its left end
+  bool check = false;       // set in the colour that marks `check` columns
+  Mark mark = Mark::kNone;  // a sample drawn before the text
+  double x = 0;             // its left end
   double baseline = 0;
 };
 
@@ -40,6 +46,14 @@ struct SectionLayout {
   double distanceLeft = 0, distanceRight = 1;
   /// On as many lines as the picture's width needs, so that no entry runs off its edge.
   std::vector<LegendEntry> legend;
+  /// Every how many columns a sounding's number and misfit are written: 1, or more where the
+  /// columns are narrower than their texts.
+  std::size_t labelEvery = 1;
+  /// Columns too narrow for bars: the depth ranges are drawn as light bands along the line.
+  bool rangeBands = false;
+  /// Every model is of a few layers: their interfaces are drawn, not contours, which would all
+  /// fall on the interfaces.
+  bool interfacesOnly = false;
 
   double DepthY(double depth) const;        // pixel row of a depth, held to the frame
   double DistanceX(double distance) const;  // pixel column of a distance

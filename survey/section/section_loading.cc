@@ -9,8 +9,10 @@
 
 #include "kelsub/sounding_file.h"
 #include "keltra/arithmetic.h"
+#include "keltra/ascii.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
+#include "keltra/few_layer_fit.h"
 #include "platform/error.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
@@ -122,6 +124,54 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
     column.check = true;
 }
 
+// A value at the few-layer fit's limit is only as far as the search went; a model of fewer whole
+// layers (neighbours of one resistivity joined) than it has parts is the blocky method's.
+void MarkUnresolvedAndFewLayers(SectionColumn& column) {
+  column.unresolved.clear();
+  std::size_t whole = 0;
+  for (std::size_t i = 0; i < column.resistivities.size(); ++i) {
+    const double rho = column.resistivities[i];
+    column.unresolved.push_back(rho >= keltra::kMaxResistivity * (1 - 1e-6) ||
+                                rho <= keltra::kMinResistivity * (1 + 1e-6));
+    if (i == 0 || rho != column.resistivities[i - 1]) ++whole;
+  }
+  constexpr std::size_t kMostFewLayers = 8;
+  column.fewLayers = whole <= kMostFewLayers && whole < column.resistivities.size();
+}
+
+// The soundings without a model to draw, each a column marked failed with why: it fails now, or
+// was never interpreted. Without a position on a positioned line it has no place.
+void AddFailedSoundings(const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
+                        const std::optional<std::map<std::string, double>>& positions,
+                        Section& section) {
+  for (const SoundingFile& sounding : soundings) {
+    const bool modelled =
+        std::any_of(section.columns.begin(), section.columns.end(), [&](const SectionColumn& c) {
+          return kelsub::AsciiUpper(c.fileName.substr(0, c.fileName.rfind('.'))) ==
+                 sounding.baseName;
+        });
+    if (modelled) continue;
+    SectionColumn column;
+    column.number = sounding.number;
+    column.fileName = sounding.fileName;
+    column.failed = true;
+    if (positions) {
+      auto found = positions->find(sounding.number);
+      if (found == positions->end()) found = positions->find(sounding.baseName);
+      if (found == positions->end()) continue;
+      column.distance = found->second;
+    }
+    PreparedSounding prepared;
+    try {
+      PrepareSounding(files, sounding, false, prepared);
+      column.failure = "not interpreted (no model)";
+    } catch (const SoundingFailure& failure) {
+      column.failure = failure.what();
+    }
+    section.columns.push_back(std::move(column));
+  }
+}
+
 }  // namespace
 
 Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
@@ -196,6 +246,7 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
       column.resistivities.push_back(rhos[static_cast<std::size_t>(i)]);
       if (i < count) column.depths.push_back(depths[static_cast<std::size_t>(i)]);
     }
+    MarkUnresolvedAndFewLayers(column);
     if (count <= kelsub::kMaxPoints) {  // a model KELTRA's record holds
       kelsub::LayeredModel asSaved;
       asSaved.layerCount = static_cast<std::int16_t>(count);
@@ -226,6 +277,15 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
       for (auto& crossing : c.crossings) crossing.depth *= kMetresPerFoot;
       c.visibleDepth *= kMetresPerFoot;
     }
+  }
+  AddFailedSoundings(files, soundings, positions, section);
+  if (!positions) {
+    std::stable_sort(section.columns.begin(), section.columns.end(),
+                     [](const SectionColumn& a, const SectionColumn& b) {
+                       return SoundingNumberBefore(a.number, b.number);
+                     });
+    for (std::size_t j = 0; j < section.columns.size(); ++j)
+      section.columns[j].distance = static_cast<double>(j);
   }
   if (positions) {
     std::stable_sort(

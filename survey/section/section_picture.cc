@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "survey/files/output_guard.h"
 #include "survey/files/text_encoding.h"
 #include "survey/section/section_font.h"
 
@@ -116,6 +118,9 @@ std::string Escaped(const std::string& text) {
 }
 
 std::string Number(double value) {
+  // Nothing that is no number reaches an attribute; a stray value is held far off the picture.
+  if (!std::isfinite(value)) return "0";
+  value = std::clamp(value, -1e6, 1e6);
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   std::string s = text;
@@ -147,15 +152,47 @@ platform::RgbImage RasteriseShapes(const std::vector<Shape>& shapes, int width, 
   return std::move(canvas.image());
 }
 
+namespace {
+
+std::uint32_t Crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char byte : bytes) {
+    crc ^= static_cast<unsigned char>(byte);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void AppendBigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFFu);
+}
+
+// The PNG with a Software text after its header chunk, by which a later run knows it for ours.
+std::string WithSoftwareText(std::string png) {
+  constexpr std::size_t kAfterHeader =
+      8 + 4 + 4 + 13 + 4;  // signature, IHDR's length, type, data, CRC
+  if (png.size() < kAfterHeader) return png;
+  const std::string body = std::string("tEXtSoftware") + '\0' + kOutputMark;
+  std::string chunk;
+  AppendBigEndian(chunk, static_cast<std::uint32_t>(body.size() - 4));
+  chunk += body;
+  AppendBigEndian(chunk, Crc32(body));
+  png.insert(kAfterHeader, chunk);
+  return png;
+}
+
+}  // namespace
+
 std::string ShapesToPng(const std::vector<Shape>& shapes, int width, int height) {
-  return platform::EncodePng(RasteriseShapes(shapes, width, height));
+  return WithSoftwareText(platform::EncodePng(RasteriseShapes(shapes, width, height)));
 }
 
 std::string ShapesToSvg(const std::vector<Shape>& shapes, int width, int height) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
-         " " + std::to_string(height) + "\" font-family=\"" + kFontFamily + "\">\n";
+         " " + std::to_string(height) + "\" font-family=\"" + kFontFamily + "\">\n" + kSvgMark +
+         "\n";
   std::string group;
   for (const Shape& s : shapes) {
     if (s.group != group) {

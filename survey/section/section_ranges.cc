@@ -21,6 +21,21 @@ std::string BaseName(const std::string& file) {
 
 bool Same(double a, double b) { return std::abs(a - b) <= kSameDepth * std::abs(b); }
 
+// A layer whose resistivity's range the search could not close on a side is not resolved: each
+// part of the column's model of its resistivity is marked so.
+void MarkOpenRanges(const std::vector<LayerValues>& layers, SectionColumn& column) {
+  column.unresolved.resize(column.resistivities.size(), false);
+  for (const LayerValues& layer : layers) {
+    const bool open =
+        std::any_of(layer.unbounded.begin(), layer.unbounded.end(), [](const std::string& side) {
+          return side == "resistivity_min" || side == "resistivity_max";
+        });
+    if (!open) continue;
+    for (std::size_t i = 0; i < column.resistivities.size(); ++i)
+      if (Same(column.resistivities[i], layer.resistivity)) column.unresolved[i] = true;
+  }
+}
+
 }  // namespace
 
 void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section& section,
@@ -28,8 +43,10 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
   std::map<std::string, const InterpretedSounding*> byBase;
   for (const InterpretedSounding& s : interpreted) byBase[BaseName(s.file)] = &s;
   for (SectionColumn& column : section.columns) {
+    if (column.failed) continue;
     const auto found = byBase.find(BaseName(column.fileName));
     if (found == byBase.end()) continue;
+    MarkOpenRanges(found->second->layers, column);
     std::vector<const LayerValues*> interfaces;
     for (const LayerValues& layer : found->second->layers)
       if (layer.bottom) interfaces.push_back(&layer);

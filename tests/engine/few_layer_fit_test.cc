@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "keltra/array_response.h"
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
 #include "support/known_earths.h"
@@ -306,6 +307,168 @@ TEST(FewLayerFit, RefusesInWordsWhatCannotBeFitted) {
   for (const Case& c : cases) {
     try {
       FitFewLayers(c.spacings, c.rho, smooth, c.options);
+      ADD_FAILURE() << "accepted: " << c.words;
+    } catch (const EngineError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.words), std::string::npos) << error.what();
+    }
+  }
+}
+
+// The readings' fit: each reading with its own electrodes, with errors or without.
+
+// An earth's readings at the electrodes, exact (in single precision, as files keep them) or with
+// relative Gaussian scatter; `error` is stated with each when above 0.
+std::vector<Reading> ReadingsOf(const Earth& earth, const std::vector<Electrodes>& electrodes,
+                                double noise, double error, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> scatter(0, noise);
+  const std::vector<double> rho = ApparentResistivities(earth, electrodes);
+  std::vector<Reading> readings;
+  for (std::size_t i = 0; i < rho.size(); ++i)
+    readings.push_back({electrodes[i],
+                        static_cast<float>(rho[i] * (1 + (noise > 0 ? scatter(random) : 0))),
+                        error});
+  return readings;
+}
+
+// Schlumberger as measured: AB/2 from 1 to 300 m, MN/2 0.5 m and then 5 m, two AB/2 read with
+// both.
+std::vector<Electrodes> SchlumbergerSegments() {
+  std::vector<Electrodes> e;
+  for (int i = 0; i < 23; ++i) {
+    const double ab2 = std::pow(300.0, i / 22.0);
+    if (ab2 < 30) e.push_back(Schlumberger(ab2, 0.5));
+    if (ab2 > 12) e.push_back(Schlumberger(ab2, 5));
+  }
+  return e;
+}
+
+std::vector<Electrodes> DipoleSounding(bool pole) {
+  std::vector<Electrodes> e;
+  for (double a : {1.0, 4.0, 16.0})
+    for (double n : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0})
+      e.push_back(pole ? PoleDipole(a, n) : DipoleDipole(a, n));
+  return e;
+}
+
+Earth EarthOfModel(const FewLayerModel& m) {
+  Earth earth{m.resistivities, {}};
+  double above = 0;
+  for (double d : m.depths) earth.thicknesses.push_back(d - above), above = d;
+  return earth;
+}
+
+TEST(FewLayerFitOfReadings, TheFiveLayerEarthKeepsItsClay) {
+  // The count rule's floor once hid the 60 ohm-m clay: four layers at 0.25 % sit within half a
+  // point of five.
+  const FewLayerModel five{{100, 1500, 60, 250, 3000}, {1.5, 5.5, 17.5, 52.5}};
+  const FewLayerResult wenner = Fit(five);
+  EXPECT_EQ(wenner.layers.size(), 5u);
+  const FewLayerResult schlumberger =
+      FitFewLayers(ReadingsOf(EarthOfModel(five), SchlumbergerSegments(), 0, 0, 1));
+  ASSERT_EQ(schlumberger.layers.size(), 5u);
+  EXPECT_LT(schlumberger.rmsPercent, 0.05);
+  EXPECT_NEAR(schlumberger.layers[2].resistivity / 60, 1, 0.1);
+  EXPECT_GE(schlumberger.noisePercent, kLeastNoisePercent);
+}
+
+TEST(FewLayerFitOfReadings, ExactReadingsOfAnyArrayGiveTheirEarth) {
+  const Earth earth{{300, 30, 3000}, {3, 17}};
+  for (const std::vector<Electrodes>& electrodes :
+       {SchlumbergerSegments(), DipoleSounding(false), DipoleSounding(true)}) {
+    const FewLayerResult fit = FitFewLayers(ReadingsOf(earth, electrodes, 0, 0, 1));
+    ASSERT_EQ(fit.layers.size(), 3u);
+    EXPECT_FALSE(fit.weighted);
+    EXPECT_TRUE(std::isnan(fit.chiSquaredPerReading));
+    EXPECT_LT(fit.rmsPercent, 0.05);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(fit.layers[i].resistivity / earth.resistivities[i], 1, 0.03) << i;
+    EXPECT_NEAR(fit.layers[0].bottom / 3, 1, 0.03);
+    EXPECT_NEAR(fit.layers[1].bottom / 20, 1, 0.03);
+    ASSERT_EQ(fit.residualsPercent.size(), electrodes.size());
+    for (double r : fit.residualsPercent) EXPECT_LT(std::abs(r), 0.2);
+  }
+}
+
+TEST(FewLayerFitOfReadings, WithErrorsChiSquaredIsNearOneAndTheRangesHoldTheTruth) {
+  const Earth earth{{150, 25, 2000}, {2.5, 15}};
+  const std::vector<double> truth{150, 25, 2000, 2.5, 17.5};
+  int inside = 0, values = 0, counted = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const FewLayerResult fit =
+        FitFewLayers(ReadingsOf(earth, SchlumbergerSegments(), 0.03, 0.03, seed));
+    EXPECT_TRUE(fit.weighted);
+    EXPECT_GT(fit.chiSquaredPerReading, 0.3) << seed;
+    EXPECT_LT(fit.chiSquaredPerReading, 2.0) << seed;
+    EXPECT_FALSE(fit.errorsUnderstated) << seed;
+    EXPECT_GT(fit.thresholdChiSquaredPerReading, fit.chiSquaredPerReading);
+    if (fit.layers.size() != 3) continue;
+    ++counted;
+    for (std::size_t i = 0; i < 3; ++i, ++values)
+      inside += Inside(fit.layers[i].resistivityRange, truth[i]);
+    for (std::size_t i = 0; i < 2; ++i, ++values)
+      inside += Inside(fit.layers[i].bottomRange, truth[3 + i]);
+  }
+  EXPECT_GE(counted, 5);
+  // 95 % ranges: most hold the truth.
+  EXPECT_GE(inside, values * 8 / 10) << inside << " of " << values;
+}
+
+TEST(FewLayerFitOfReadings, ErrorsFarBelowTheScatterAreSaidAndWidenTheRanges) {
+  const Earth earth{{150, 25, 2000}, {2.5, 15}};
+  FewLayerOptions three;
+  three.layers = 3;
+  const FewLayerResult honest =
+      FitFewLayers(ReadingsOf(earth, SchlumbergerSegments(), 0.03, 0.03, 4), three);
+  const FewLayerResult understated =
+      FitFewLayers(ReadingsOf(earth, SchlumbergerSegments(), 0.03, 0.003, 4), three);
+  EXPECT_FALSE(honest.errorsUnderstated);
+  EXPECT_TRUE(understated.errorsUnderstated);
+  EXPECT_GT(understated.chiSquaredPerReading, 50);
+  // Scaled by the fit's chi-squared per degree of freedom, the ranges stay about as wide.
+  const double honestWidth =
+      std::log(honest.layers[1].resistivityRange.high / honest.layers[1].resistivityRange.low);
+  const double understatedWidth = std::log(understated.layers[1].resistivityRange.high /
+                                           understated.layers[1].resistivityRange.low);
+  EXPECT_GT(understatedWidth, 0.5 * honestWidth);
+}
+
+TEST(FewLayerFitOfReadings, TheRoundingOfTheReadingsIsTheirFloor) {
+  const Electrodes e = Schlumberger(10, 1);
+  const std::vector<Reading> readings{{e, 123, 0}, {e, 4.56, 0}, {e, 0.0789, 0}};
+  // Three significant digits each: half a unit of the third, uniform.
+  const double expected =
+      100 *
+      std::sqrt((std::pow(1 / 123.0, 2) + std::pow(0.01 / 4.56, 2) + std::pow(0.0001 / 0.0789, 2)) /
+                (12 * 3));
+  EXPECT_NEAR(RoundingPercent(readings), expected, 1e-9 * expected);
+  // A value a float holds has a float's digits.
+  const std::vector<Reading> single{{e, static_cast<float>(4.56), 0}};
+  EXPECT_NEAR(RoundingPercent(single), 100 * 0.01 / 4.56 / std::sqrt(12.0), 1e-9);
+}
+
+TEST(FewLayerFitOfReadings, RefusesBadReadingsNamingThem) {
+  const Electrodes e = Schlumberger(10, 1);
+  std::vector<Reading> good;
+  for (int i = 1; i <= 8; ++i) good.push_back({Schlumberger(i * 3.0, 1), 100.0 + i, 0});
+  auto with = [&](std::size_t i, Reading r) {
+    std::vector<Reading> v = good;
+    v[i] = r;
+    return v;
+  };
+  struct Case {
+    std::vector<Reading> readings;
+    const char* words;
+  } cases[] = {
+      {{}, "there are no readings"},
+      {with(3, {e, -5, 0}), "reading 3: the apparent resistivity must be positive, not -5"},
+      {with(2, {e, 50, 1.0}), "reading 2: the relative error must be from 0 to below 1"},
+      {with(5, {e, 50, 0.02}), "reading 5: has an error where reading 0 has none"},
+      {with(4, {{0, 1, 1, 2}, 50, 0}), "reading 4: electrodes A 0, B 1, M 1, N 2: M stands on B"},
+  };
+  for (const Case& c : cases) {
+    try {
+      FitFewLayers(c.readings);
       ADD_FAILURE() << "accepted: " << c.words;
     } catch (const EngineError& error) {
       EXPECT_NE(std::string(error.what()).find(c.words), std::string::npos) << error.what();

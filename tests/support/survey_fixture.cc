@@ -1,5 +1,7 @@
 #include "support/survey_fixture.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 
 #include "kelsub/sounding_file.h"
@@ -103,6 +105,31 @@ void WriteProfile(const std::filesystem::path& directory) {
     positions += number + "," + std::to_string(50 * (n - 1) + (n > 6 ? 400 : 0)) + "\n";
   }
   WriteText(directory / "profile.csv", positions);
+}
+
+void WriteLine(const std::filesystem::path& directory, int count) {
+  std::filesystem::create_directories(directory);
+  std::string positions = "number,distance_m\n";
+  std::uint32_t state = 12345;  // a fixed sequence of scatter, the same on every machine
+  auto scatter = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return 1 + 0.04 * (static_cast<double>(state >> 8) / (1u << 24) - 0.5);
+  };
+  for (int n = 1; n <= count; ++n) {
+    const double basement = n <= count / 2 ? 12 : 30;
+    const Earth earth{{150, 25, 1500}, {2 + 0.5 * std::sin(n / 7.0), basement}};
+    // Every tenth sounding beyond the fault spread to 60 m only: it hardly sees the basement.
+    std::vector<float> spacings = kMetreSpacings;
+    if (n > count / 2 && n % 10 == 0) spacings.resize(13);
+    std::vector<float> rho = Curve(earth, spacings);
+    for (float& r : rho) r = static_cast<float>(r * scatter());
+    const std::string number = std::to_string(n);
+    std::string text = SoundingFileText("LINE " + number, "METERS", spacings, rho);
+    if (n == count / 3) text += " 250 ";  // a spacing without its resistivity: it fails
+    WriteText(directory / ("LINE" + number + ".FLD"), text);
+    positions += number + "," + std::to_string(10 * (n - 1)) + "\n";
+  }
+  WriteText(directory / "line.csv", positions);
 }
 
 }  // namespace survey_fixture

@@ -37,6 +37,13 @@ void WriteSurvey(const std::filesystem::path& directory);
 /// between soundings 8 and 9, and sounding 4 measured with readings 10 % off (a `check`).
 void WriteProfile(const std::filesystem::path& directory);
 
+/// Writes a line of `count` field soundings into `directory` (named LINE by its caller), LINE1.FLD
+/// onwards 10 m apart (`line.csv` places them), with 2 % of scatter: sand over clay over a
+/// resistive basement of 1500 ohm-m that steps down from 12 m to 30 m at the middle, every tenth
+/// sounding beyond it spread to 60 m only (it hardly sees the basement), and the sounding a third
+/// of the way along ending inside a point (it fails).
+void WriteLine(const std::filesystem::path& directory, int count);
+
 /// The text of a sounding file: title, unit, one point per line, CR LF, as KELTRA writes it.
 std::string SoundingFileText(const std::string& title, const std::string& unit,
                              const std::vector<float>& spacings,

@@ -67,7 +67,7 @@ TEST(CommandLine, Section) {
   const SectionOptions o = Parse({"section", "D", "-o", "x.png", "--depth", "log", "--title",
                                   "S\xc3\xbc"
                                   "d\xff",
-                                  "--range=0.5,2e3", "--width", "1200"})
+                                  "--range=0.5,2e3", "--width", "1200", "--height", "900"})
                                .section.options;
   EXPECT_EQ(o.depthScale, DepthScale::kLog);
   EXPECT_EQ(o.title,
@@ -76,6 +76,7 @@ TEST(CommandLine, Section) {
   ASSERT_TRUE(o.range.has_value());
   EXPECT_EQ(*o.range, (std::pair{0.5, 2000.0}));
   EXPECT_EQ(o.width, 1200);
+  EXPECT_EQ(o.height, 900);
   const SectionOptions d = Parse({"section", "D", "-o", "x.png"}).section.options;
   EXPECT_EQ(d.depthScale, DepthScale::kLinear);
   EXPECT_FALSE(d.range.has_value());
@@ -147,6 +148,9 @@ TEST(CommandLine, WrongCommandLines) {
        "--width needs a number of pixels from 320 to 20000, not \"100\""},
       {{"section", "D", "-o", "x.png", "--width", "12.5"},
        "--width needs a number of pixels from 320 to 20000, not \"12.5\""},
+      {{"section", "D", "-o", "x.png", "--height", "299"},
+       "--height needs a number of pixels from 300 to 20000, not \"299\""},
+      {{"interpret", "D", "--force=yes"}, "--force takes no value"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.words), c.message);
 }

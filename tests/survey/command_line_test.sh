@@ -65,13 +65,19 @@ mkdir nothing
 "$tool" interpret nothing --csv none.csv >out 2>err; expect_status 1 $? "interpret of no soundings"
 [ "$(cat none.csv)" = $'file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,doi_m\r' ] ||
   fail "the CSV of no soundings: $(cat none.csv)"
-# A table written through a link goes into the file it names; into a FIFO (or /dev/stdout) as
-# it stands: neither is replaced by a plain file.
-echo old >real.csv
+# A table written through a link goes into the file it names (an earlier table, not a foreign
+# file, which is refused); into a FIFO (or /dev/stdout) as it stands: neither is replaced by a
+# plain file.
+printf 'file,title,points,layers\r\nOLD.FLD,old\r\n' >real.csv
 ln -s real.csv link.csv
 "$tool" interpret nothing --csv link.csv >/dev/null 2>&1
 [ -L link.csv ] || fail "--csv through a link replaced the link"
-grep -q '^file,title' real.csv || fail "--csv through a link did not write the file it names"
+grep -q '^file,title' real.csv && ! grep -q OLD real.csv ||
+  fail "--csv through a link did not write the file it names"
+echo notes >foreign.csv
+"$tool" interpret nothing --csv foreign.csv >/dev/null 2>err; expect_status 2 $? "--csv over a foreign file"
+grep -q '^keltra-survey: will not write --csv over foreign.csv: it is not a CSV table' err &&
+  [ "$(cat foreign.csv)" = notes ] || fail "--csv over a foreign file: $(cat err)"
 mkfifo pipe.csv
 timeout 20 cat pipe.csv >from-pipe.csv &
 "$tool" interpret nothing --csv pipe.csv >/dev/null 2>&1
@@ -149,7 +155,7 @@ grep -q "Distance (m)" piped.svg && grep -q '>33</text>' piped.svg || fail "sect
 printf '33\r\n77\r\n' >contval.dat
 "$tool" section northval -o here.svg 2>err; expect_status 0 $? "section with contval.dat"
 grep -q '>33</text>' here.svg || fail "contval.dat's 33 is not drawn"
-grep -q '>45</text>' here.svg && fail "a preset value is drawn though contval.dat is there"
+grep -q '>450</text>' here.svg && fail "a preset value is drawn though contval.dat is there"
 printf '50 20 300\n' >values.txt
 "$tool" section northval -o named.svg --contours values.txt 2>err; expect_status 0 $? "section --contours"
 grep -q 'contour values out of order: using the first 1' err || fail "values out of order: $(cat err)"
@@ -165,7 +171,7 @@ for kind in empty bytes directory; do
   "$tool" section northval -o presets.svg 2>err; expect_status 0 $? "section, contval.dat $kind"
   grep -q 'contval.dat holds no contour values: using the presets' err ||
     fail "contval.dat $kind: $(cat err)"
-  grep -q '>45</text>' presets.svg || fail "contval.dat $kind: the presets are not drawn"
+  grep -q '>450</text>' presets.svg || fail "contval.dat $kind: the presets are not drawn"
   rm -rf contval.dat
 done
 mkdir empty

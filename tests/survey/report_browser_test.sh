@@ -88,7 +88,7 @@ done <sizes.txt
 long=$(printf 'a reason that goes on and on, %.0s' {1..40})
 sed -e "/Content-Security-Policy/d" -e 's/@media print {/@media all {/' report.html |
   sed "0,/<p><span class=\"status\">/s||<p>$long<span class=\"status\">|" |
-  sed 's|</body>|<pre id="panels"></pre><script>const out = document.getElementById("panels"); for (const p of document.querySelectorAll(".panel")) { const s = p.querySelector(":scope > svg"); if (!s) continue; out.textContent += (p.getBoundingClientRect().bottom - s.getBoundingClientRect().bottom).toFixed(1) + " " + s.getBoundingClientRect().height.toFixed(1) + "\\n"; }</script></body>|' \
+  sed 's|</body>|<pre id="panels"></pre><script>const out = document.getElementById("panels"); for (const p of document.querySelectorAll(".panel")) { const s = p.querySelector(".body > svg"); if (!s) continue; out.textContent += (p.getBoundingClientRect().bottom - s.getBoundingClientRect().bottom).toFixed(1) + " " + s.getBoundingClientRect().height.toFixed(1) + "\\n"; }</script></body>|' \
     >printed.html
 grep -q "$long" printed.html || fail "no long message put into the first panel"
 browser --window-size=703,2600 --dump-dom "file://$work/printed.html" 2>/dev/null >printed-dom.html
@@ -137,6 +137,16 @@ for ((k = 0; k < ${#soundings[@]}; k++)); do
   grep -q "^ *Sounding ${soundings[k]}: " "page-$page.txt" ||
     fail "panel of sounding ${soundings[k]} is not on page $page"
 done
+# The table of the soundings starts on a page of its own: no figure above it.
+table=""
+for ((p = 1; p <= pages; p++)); do
+  grep -q '^ *Soundings *$' "page-$p.txt" && { table=$p; break; }
+done
+if [ -z "$table" ]; then
+  fail "no page holds the table of the soundings"
+elif grep -q -e 'Measured pseudosection' -e 'Apparent resistivity as measured' "page-$table.txt"; then
+  fail "the table does not start on its own page (page $table)"
+fi
 # A plot that a page break cut would leave its axis title on the next page.
 for ((page = first; page <= pages; page++)); do
   headings=$(grep -c '^ *Sounding [0-9A-Z]*: ' "page-$page.txt")

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -371,14 +373,22 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
   // The JSON's model is not the one NORT1.LYR holds, which the section draws: the panel says
   // so.
   EXPECT_EQ(one.status, Status::kCheck);
-  EXPECT_EQ(one.message,
-            "look again; NORT1.LYR holds another model than the JSON's (interpret was run again "
-            "since?): shown here is the JSON's, in the section the file's");
+  // Nor does the JSON's misfit of 1.5 % hold for its model against the field points: the page
+  // tells the misfit of the residuals it draws, and why the sounding is to be checked.
+  EXPECT_TRUE(one.stale);
+  EXPECT_TRUE(one.message.starts_with("stale figures: the residuals give an exact misfit of "))
+      << one.message;
+  EXPECT_NE(one.message.find("blocky.json tells 1.500 %: interpret the survey again; look again; "
+                             "NORT1.LYR holds another model than the JSON's (interpret was run "
+                             "again since?): shown here is the JSON's, in the section the file's"),
+            std::string::npos)
+      << one.message;
   ASSERT_EQ(one.layers.size(), 2u);  // the JSON's model, not the LYR file's 19 layers
   EXPECT_EQ(one.layers[0].bottomMin, 1.5);
   EXPECT_TRUE(one.filterCurve.empty());  // no filter curve for a few-layer model
   EXPECT_FALSE(one.rmsPercent);          // nor a filter's misfit: the JSON's is the exact one
-  EXPECT_EQ(one.exactRmsPercent, 1.5);
+  ASSERT_TRUE(one.exactRmsPercent);
+  EXPECT_GT(*one.exactRmsPercent, 10);
   EXPECT_FALSE(one.exactResponse.empty());
   // The soundings the JSON does not name are judged from their files; the one it names that is
   // not there is failed, and said so.
@@ -402,10 +412,43 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
             "sounding, started from the smooth model of 8 layers a decade and depth shift "
             "searched, bottom resistivity free)");
 
+  // The panel's layer table: each value with its range; the half-space's resistivity, whose
+  // range is open upwards, as the one bound it has.
   const std::string html = HtmlReport(report);
-  EXPECT_NE(html.find("100 (90.0&#8211;110) ohm-m to 2.00 (1.50&#8211;2.50) m</span>; "
-                      "<span class=\"layer\">10.0 (9.00&#8211;&#8805;11.0) ohm-m below"),
-            std::string::npos);
+  const std::size_t panel = html.find("<article class=\"panel status-check\" id=\"sounding-1\"");
+  ASSERT_NE(panel, std::string::npos);
+  const std::string one1 = html.substr(panel, html.find("</article>", panel) - panel);
+  EXPECT_NE(one1.find("<tr><td class=\"number\">1</td><td class=\"number\">100 "
+                      "(90.0&#8211;110)</td><td class=\"number\">2.00 (1.50&#8211;2.50)</td>"
+                      "<td class=\"number\">2.00 (1.50&#8211;2.50)</td></tr>"),
+            std::string::npos)
+      << one1;
+  EXPECT_NE(one1.find("<tr><td class=\"number\">2</td><td class=\"number\">&#8805;9.00</td>"
+                      "<td class=\"number\">&#8734;</td>"),
+            std::string::npos)
+      << one1;
+  EXPECT_NE(one1.find("NORT1.FLD, Wenner array; blocky method (layer count chosen for each "
+                      "sounding, started from the smooth model"),
+            std::string::npos)
+      << one1;
+  // The summary table: one line a sounding, its figures and status, its model in its panel.
+  const std::size_t table = html.find("<section class=\"soundings\">");
+  const std::string rows = html.substr(table, html.find("</section>", table) - table);
+  EXPECT_EQ(rows.find("ohm-m"), std::string::npos);
+  EXPECT_EQ(rows.find("look again"), std::string::npos);
+  const std::regex row("<tr class=\"status-");
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(rows.begin(), rows.end(), row), std::sregex_iterator()),
+      static_cast<long>(report.soundings.size()));
+  EXPECT_NE(rows.find("<td>1</td><td>NORTH VALLEY 1</td><td>Wenner</td><td class=\"number\">19"
+                      "</td><td class=\"number\">2</td><td class=\"number\">-</td>"),
+            std::string::npos)
+      << rows;
+  // The first strong contrast: from 100 to 10 ohm-m at 2 m.
+  EXPECT_NE(rows.find("<td class=\"number\">2.00 m</td><td class=\"status-cell\"><span "
+                      "class=\"status\">check</span> (stale)</td>"),
+            std::string::npos)
+      << rows;
 }
 
 TEST_F(ReportTest, ALineModelsHeaderNamesItsTieAndItsPriorsAreMarked) {
@@ -498,6 +541,100 @@ std::vector<double> Attributes(const std::string& svg, const std::string& tag,
        it != std::sregex_iterator(); ++it)
     values.push_back(std::stod((*it)[1]));
   return values;
+}
+
+TEST_F(ReportTest, AStaleJsonMakesItsSoundingsCheckWithTheReason) {
+  InterpretCommand command;
+  command.directory = area().string();
+  command.jobs = 1;
+  command.dryRun = true;
+  command.jsonPath = (root / "run.json").string();
+  std::ostringstream out, err;
+  RunInterpret(command, out, err, false);
+  ReportCommand report;
+  report.directory = area().string();
+  report.output = (root / "run.html").string();
+  report.jsonPath = command.jsonPath;
+  auto page = [&] {
+    std::ostringstream ignored;
+    RunReport(report, ignored);
+    return ScriptedMachine::readHostFile(report.output);
+  };
+  auto panelOf = [](const std::string& html, const std::string& number) {
+    const std::size_t at = html.find("id=\"sounding-" + number + "\"");
+    return at == std::string::npos ? "" : html.substr(html.rfind("<article", at), 1500);
+  };
+  // As written, the figures hold.
+  std::string html = page();
+  EXPECT_EQ(html.find("stale"), std::string::npos);
+  EXPECT_NE(panelOf(html, "1").find("panel status-ok"), std::string::npos);
+  // NORT1.FLD measured again (30 % higher at every other reading) after the JSON, and its time
+  // set back before the JSON's, so that only the residuals can tell.
+  const fs::path field = area() / "NORT1.FLD";
+  const auto jsonTime = fs::last_write_time(command.jsonPath);
+  std::string text = ScriptedMachine::readHostFile(field.string());
+  std::istringstream lines(text);
+  std::string line, changed;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    double a = 0, rho = 0;
+    if (n >= 2 && n % 2 == 0 && std::sscanf(line.c_str(), "%lf %lf", &a, &rho) == 2) {
+      char point[64];
+      std::snprintf(point, sizeof point, " %g %g\r", a, rho * 1.3);
+      line = point;
+    }
+    changed += line + "\n";
+  }
+  ASSERT_NE(changed, text);
+  ScriptedMachine::writeHostFile(field.string(), changed);
+  fs::last_write_time(field, jsonTime - std::chrono::hours(1));
+  html = page();
+  std::string panel = panelOf(html, "1");
+  EXPECT_NE(panel.find("panel status-check"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("stale figures: the residuals give an exact misfit of"), std::string::npos)
+      << panel;
+  EXPECT_NE(html.find("; 1 sounding's figures in the JSON are stale (marked check)</dd>"),
+            std::string::npos);
+  // Its contents as they were, but newer than the JSON: the time alone tells.
+  ScriptedMachine::writeHostFile(field.string(), text);
+  fs::last_write_time(field, jsonTime + std::chrono::hours(1));
+  panel = panelOf(page(), "1");
+  EXPECT_NE(panel.find("stale figures: NORT1.FLD changed after run.json was written"),
+            std::string::npos)
+      << panel;
+  EXPECT_EQ(panel.find("the residuals give"), std::string::npos) << panel;
+}
+
+TEST_F(ReportTest, NoSvgAttributeOfThePageIsEverNotANumber) {
+  // A failed sounding with a negative and a zero reading, and a model whose values reach the
+  // ends of what doubles hold: each is drawn or left out, never as "nan" or "inf".
+  ScriptedMachine::writeHostFile(
+      (area() / "NORT7.FLD").string(),
+      survey_fixture::SoundingFileText("NORTH VALLEY 7", "METERS", {1, 2, 3, 5, 8},
+                                       {40, -12, 0, 30, 25}));
+  inputs.jsonName = "odd.json";
+  inputs.interpreted = ParseInterpretationJson(R"([
+    {"file": "NORT1.FLD", "title": "", "method": "blocky", "status": "ok", "message": "",
+     "points": 19, "rms_percent": 1, "exact_rms_percent": 1,
+     "layers": [{"resistivity": 1e-300, "bottom": 1e-300},
+                {"resistivity": 1e300, "bottom": 1e300},
+                {"resistivity": 10}]}
+  ])");
+  const SurveyReport report = Gather();
+  const std::string html = HtmlReport(report);
+  const std::regex attribute("[a-z-]+=\"([^\"]*)\"");
+  const std::regex notANumber("nan|inf", std::regex::icase);
+  int attributes = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), attribute);
+       it != std::sregex_iterator(); ++it, ++attributes)
+    EXPECT_FALSE(std::regex_search((*it)[1].str(), notANumber)) << it->str();
+  EXPECT_GT(attributes, 1000);
+  // The failed sounding's readings that are numbers are drawn.
+  const auto seven = std::find_if(report.soundings.begin(), report.soundings.end(),
+                                  [](const ReportSounding& s) { return s.file == "NORT7.FLD"; });
+  ASSERT_NE(seven, report.soundings.end());
+  EXPECT_EQ(seven->status, Status::kFailed);
+  const std::string plot = SoundingPlotSvg(*seven);
+  EXPECT_EQ(Attributes(plot, "circle", "cy").size(), 1u + 3u);  // the legend's and three readings
 }
 
 TEST_F(ReportTest, EveryPointIsInsideItsPlot) {
@@ -640,23 +777,31 @@ TEST(SoundingPlot, TheAxesReachTheBoundedEndsOfTheRanges) {
   EXPECT_EQ(unbounded.find(">10000<"), std::string::npos);
 }
 
-TEST_F(ReportTest, WithoutModelsThePseudosectionIsColouredOverWhatWasMeasured) {
-  // No LYR file, so no section and no colour scale of its: every measured value must still be
-  // on the pseudosection's scale, not all beyond its end in one colour.
-  for (const fs::directory_entry& e : fs::directory_iterator(area()))
-    if (e.path().extension() == ".LYR") fs::remove(e.path());
-  const SurveyReport report = Gather();
-  ASSERT_TRUE(report.sectionSvg.empty());
-  int measured = 0;
-  for (const ReportSounding& s : report.soundings)
-    for (const CurvePoint& p : s.fieldPoints.empty() ? s.digitized : s.fieldPoints) {
-      EXPECT_GE(std::log10(p.resistivity), report.logRhoLow - 1e-9) << s.file;
-      EXPECT_LE(std::log10(p.resistivity), report.logRhoHigh + 1e-9) << s.file;
-      ++measured;
-    }
-  EXPECT_GT(measured, 50);
-  EXPECT_NE(HtmlReport(report).find("coloured from the least to the greatest measured"),
-            std::string::npos);
+TEST_F(ReportTest, ThePseudosectionIsColouredOverWhatWasMeasured) {
+  // With the models' section and without it (no LYR file), the pseudosection's scale runs from
+  // the least to the greatest reading, not squeezed into the models' or beyond its ends.
+  for (bool models : {true, false}) {
+    if (!models)
+      for (const fs::directory_entry& e : fs::directory_iterator(area()))
+        if (e.path().extension() == ".LYR") fs::remove(e.path());
+    const SurveyReport report = Gather();
+    EXPECT_EQ(report.sectionSvg.empty(), !models);
+    double low = 1e300, high = 0;
+    for (const ReportSounding& s : report.soundings)
+      for (const CurvePoint& p : s.fieldPoints.empty() ? s.digitized : s.fieldPoints)
+        low = std::min(low, p.resistivity), high = std::max(high, p.resistivity);
+    ASSERT_GT(high, low);
+    EXPECT_NEAR(report.pseudoLogRhoLow, std::log10(low), 1e-9);
+    EXPECT_NEAR(report.pseudoLogRhoHigh, std::log10(high), 1e-9);
+    EXPECT_NE(HtmlReport(report).find("on its own colour scale, from the least to the greatest"),
+              std::string::npos);
+  }
+  // --range sets both scales.
+  inputs.range = std::pair{5.0, 5000.0};
+  const SurveyReport ranged = Gather();
+  EXPECT_NEAR(ranged.pseudoLogRhoLow, std::log10(5.0), 1e-12);
+  EXPECT_NEAR(ranged.pseudoLogRhoHigh, std::log10(5000.0), 1e-12);
+  EXPECT_NE(HtmlReport(ranged).find("on the colour scale of --range"), std::string::npos);
 }
 
 TEST_F(ReportTest, ALongLineIsDrawnAtThePagesWidthWithItsNumbersApart) {

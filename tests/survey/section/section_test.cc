@@ -420,8 +420,8 @@ TEST(SectionDrawing, EveryTextStaysOnThePictureHoweverNarrowAndLongItsTitle) {
     const std::vector<Shape> title = ShapesOf(shapes, "title");
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title[0].text.ends_with("\xe2\x80\xa6"), c.cut) << title[0].text;
-    // The legend keeps all three entries, on more lines where the picture is narrow.
-    EXPECT_EQ(ShapesOf(shapes, "legend").size(), 3u);
+    // The legend keeps all four entries, on more lines where the picture is narrow.
+    EXPECT_EQ(ShapesOf(shapes, "legend").size(), 4u);
   }
 }
 
@@ -804,6 +804,156 @@ TEST_F(SectionTest, PositionsPlaceTheColumnsAndSoundingsWithoutOneAreLeftOut) {
   EXPECT_NE(std::find(messages.begin(), messages.end(),
                       "left out AREA10.LYR: no position for sounding 10"),
             messages.end());
+}
+
+TEST(SectionDrawing, AnUnresolvedValueIsHatchedFadedAndLeftOutOfTheColourScale) {
+  // The second column's half-space at the fit's limit, and a layer below what the first column
+  // sees: neither sets the scale, which runs over 10 to 100 ohm-m.
+  Section section = HandMade({0, 10, 20});
+  section.columns[0].resistivities = {10, 100, 5000};
+  section.columns[0].depths = {2, 50};  // the 5000 lies below the 40 m it sees
+  section.columns[1].resistivities = {10, 100, 1e6};
+  section.columns[1].unresolved = {false, false, true};
+  section.columns[2].resistivities = {10, 100, 100};
+  const SectionLayout l = LayOutSection(section, {});
+  EXPECT_DOUBLE_EQ(l.logRhoLow, 1);
+  EXPECT_DOUBLE_EQ(l.logRhoHigh, 2);
+  const std::vector<Shape> shapes = DrawSection(section, l, {});
+  // The unresolved layer: faded (never the scale's full colour) and hatched within its column.
+  const double top = std::round(l.DepthY(10));
+  bool faded = false;
+  for (const Shape& s : ShapesOf(shapes, "layers"))
+    if (s.x0 == l.columnLeft[1] && s.y0 == top) {
+      faded = true;
+      EXPECT_NE(s.colour, l.ColourOf(1e6));
+      EXPECT_GT(int{s.colour.r} + s.colour.g + s.colour.b, 600);
+    }
+  EXPECT_TRUE(faded);
+  const std::vector<Shape> hatching = ShapesOf(shapes, "unresolved");
+  ASSERT_GT(hatching.size(), 10u);
+  for (const Shape& h : hatching) {
+    EXPECT_GE(std::min(h.x0, h.x1), l.columnLeft[1] - 1e-9);
+    EXPECT_LE(std::max(h.x0, h.x1), l.columnRight[1] + 1e-9);
+    EXPECT_GE(std::min(h.y0, h.y1), top - 1e-9);
+  }
+  bool legend = false;
+  for (const LegendEntry& e : l.legend)
+    legend |= e.mark == LegendEntry::Mark::kHatched && e.text.starts_with("not resolved");
+  EXPECT_TRUE(legend);
+  // --range sets the scale whatever the values.
+  SectionOptions ranged;
+  ranged.range = std::pair{1.0, 1e6};
+  EXPECT_DOUBLE_EQ(LayOutSection(section, ranged).logRhoHigh, 6);
+}
+
+TEST(SectionLoading, ValuesAtTheFitsLimitOrWithOpenRangesAreUnresolved) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("keltra-unresolved-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "LINE");
+  const SurveyFiles files(dir / "LINE");
+  kelsub::LayeredModel model;
+  model.layerCount = 4;  // a blocky save: 150 over 25 over the limit, the 25 in two parts
+  const float depths[] = {0, 2, 9, 10, 0}, rhos[] = {0, 150, 25, 25, 1e6f};
+  for (int i = 1; i <= 4; ++i)
+    model.layerDepths[i] = depths[i], model.layerResistivities[i] = rhos[i];
+  WriteLayeredModelFile(files, "LINE1.LYR", "LINE 1", "METERS", model);
+  std::vector<std::string> messages;
+  Section section =
+      LoadSection(files, "LINE", mordax::PresetContourValues(), std::nullopt, messages);
+  ASSERT_EQ(section.columns.size(), 1u);
+  EXPECT_EQ(section.columns[0].unresolved, (std::vector<bool>{false, false, false, true}));
+  EXPECT_TRUE(section.columns[0].fewLayers);
+  // The JSON tells the 25's range open upwards: both its parts are unresolved.
+  InterpretedSounding told;
+  told.file = "LINE1.FLD";
+  told.layers = {{150, 140, 160, 2, 1.9, 2.1, {}, {}},
+                 {25, 24, 26, 10, 9, 11, {"resistivity_max"}, {}},
+                 {1e6, 500, 1e6, {}, {}, {}, {"resistivity_max"}, {}}};
+  AddDepthRanges({told}, section, messages);
+  EXPECT_EQ(section.columns[0].unresolved, (std::vector<bool>{false, true, true, true}));
+  fs::remove_all(dir);
+}
+
+TEST(SectionDrawing, AFailedSoundingsPlaceIsMarkedAndTheLegendSaysWhy) {
+  Section section = HandMade({0, 10, 20});
+  section.columns[1] = SectionColumn{};
+  section.columns[1].number = "2";
+  section.columns[1].distance = 10;
+  section.columns[1].failed = true;
+  section.columns[1].failure = "the file ends inside a point";
+  EXPECT_EQ(section.ModelCount(), 2u);
+  const SectionLayout l = LayOutSection(section, {});
+  const std::vector<Shape> shapes = DrawSection(section, l, {});
+  const std::vector<Shape> failed = ShapesOf(shapes, "failed");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].x0, l.columnLeft[1]);
+  int crosses = 0;
+  for (const Shape& s : ShapesOf(shapes, "markers"))
+    crosses += s.kind == Shape::Kind::kLine && s.colour == kCheckRed;
+  EXPECT_EQ(crosses, 2);
+  bool said = false;
+  for (const Shape& s : ShapesOf(shapes, "legend"))
+    said |= s.text == "failed: sounding 2 (the file ends inside a point)";
+  EXPECT_TRUE(said);
+  for (const Shape& s : ShapesOf(shapes, "layers")) EXPECT_NE(s.x0, l.columnLeft[1]);
+}
+
+TEST(SectionDrawing, ALongLineHasRangeBandsEveryNthLabelAndASetHeight) {
+  // 150 soundings at the report's width: columns of a few pixels.
+  std::vector<double> distances;
+  for (int j = 0; j < 150; ++j) distances.push_back(10.0 * j);
+  Section section = HandMade(distances);
+  for (SectionColumn& c : section.columns) c.depthRanges = {{1.5, 2.5}, {8, 13}};
+  SectionOptions options;
+  options.width = 928;
+  const SectionLayout l = LayOutSection(section, options);
+  EXPECT_TRUE(l.rangeBands);
+  ASSERT_GT(l.labelEvery, 1u);
+  const std::vector<Shape> shapes = DrawSection(section, l, options);
+  // Bands, not bars: rectangles across whole columns, none a line.
+  const std::vector<Shape> ranges = ShapesOf(shapes, "depth-ranges");
+  ASSERT_FALSE(ranges.empty());
+  for (const Shape& r : ranges) EXPECT_EQ(r.kind, Shape::Kind::kRect);
+  // Every n-th number and misfit, none touching another, and the legend says which.
+  for (const char* group : {"sounding-numbers", "misfits"}) {
+    const std::vector<Shape> texts = ShapesOf(shapes, group);
+    EXPECT_EQ(texts.size(), 1 + (150 + l.labelEvery - 1) / l.labelEvery) << group;
+    for (std::size_t a = 1; a + 1 < texts.size(); ++a)
+      EXPECT_FALSE(BoxOf(texts[a]).Overlaps(BoxOf(texts[a + 1]))) << group << a;
+  }
+  bool told = false;
+  for (const LegendEntry& e : l.legend)
+    told |= e.text.ends_with("of every " + std::to_string(l.labelEvery) +
+                             (l.labelEvery == 2   ? "nd"
+                              : l.labelEvery == 3 ? "rd"
+                                                  : "th") +
+                             " sounding");
+  EXPECT_TRUE(told);
+  // At the usual width the bars stay, with every label.
+  const SectionLayout wide = LayOutSection(section, {});
+  EXPECT_FALSE(wide.rangeBands || wide.plotWidth < 4000);
+  // --height: the picture as tall as asked, the section taking what the rest leaves.
+  options.height = 1600;
+  const SectionLayout tall = LayOutSection(section, options);
+  EXPECT_EQ(tall.height, 1600);
+  EXPECT_GT(tall.plotHeight, 1400);
+}
+
+TEST(SectionDrawing, AFewLayerSectionShowsItsInterfacesNotContours) {
+  Section section = HandMade({0, 10, 20});
+  for (SectionColumn& c : section.columns) {
+    c.fewLayers = true;
+    c.crossings = {{2, 30, true}, {10, 300, true}};
+  }
+  const SectionLayout l = LayOutSection(section, {});
+  EXPECT_TRUE(l.interfacesOnly);
+  const std::vector<Shape> shapes = DrawSection(section, l, {});
+  EXPECT_TRUE(ShapesOf(shapes, "contours").empty());
+  EXPECT_TRUE(ShapesOf(shapes, "contour-labels").empty());
+  EXPECT_EQ(ShapesOf(shapes, "interfaces").size(), 6u);  // two a column
+  section.columns[0].fewLayers = false;                  // one smooth model: contours as before
+  EXPECT_FALSE(LayOutSection(section, {}).interfacesOnly);
 }
 
 }  // namespace
