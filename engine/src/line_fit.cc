@@ -26,6 +26,32 @@ void WennerForward::LogResponse(const FewLayerModel& model, std::span<double> lo
   }
 }
 
+ArrayForward::ArrayForward(std::span<const Electrodes> electrodes) : response_(electrodes) {}
+
+void ArrayForward::LogResponse(const FewLayerModel& model, std::span<double> logResponse,
+                               std::span<double> jacobian) const {
+  earth_.resistivities = model.resistivities;
+  earth_.thicknesses.clear();
+  double above = 0;
+  for (double depth : model.depths) {
+    earth_.thicknesses.push_back(depth - above);
+    above = depth;
+  }
+  const std::size_t readings = response_.size();
+  values_.resize(readings);
+  if (jacobian.empty()) {
+    response_.Response(earth_, values_, workspace_);
+  } else {
+    response_.ResponseAndDerivatives(earth_, values_, jacobian, true, workspace_);
+  }
+  const std::size_t columns = 2 * model.resistivities.size() - 1;
+  for (std::size_t i = 0; i < readings; ++i) {
+    logResponse[i] = values_[i] > 0 ? std::log(values_[i]) : std::nan("");
+    if (jacobian.empty()) continue;
+    for (std::size_t j = 0; j < columns; ++j) jacobian[i * columns + j] /= values_[i];
+  }
+}
+
 double PairTie(double lateral, double step, double medianStep) {
   const double base = std::log(lateral);
   if (!(medianStep > 0)) return base;

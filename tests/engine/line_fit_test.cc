@@ -19,6 +19,16 @@ using known_earths::Curve;
 using known_earths::EarthOf;
 using known_earths::SmoothModel;
 
+Earth EarthOf2(const FewLayerModel& model) {
+  Earth earth{model.resistivities, {}};
+  double above = 0;
+  for (double d : model.depths) {
+    earth.thicknesses.push_back(d - above);
+    above = d;
+  }
+  return earth;
+}
+
 std::vector<double> FieldSpacings(int count = 20) {
   std::vector<double> a;
   for (int i = 0; i < count; ++i) a.push_back(std::pow(300.0, i / (count - 1.0)));
@@ -289,6 +299,45 @@ TEST(LineFit, GapsBreakTheLineAndExactCurvesNeedNoErrors) {
     EXPECT_FALSE(s.errorsGiven);
     EXPECT_NEAR(s.model.depths[0], 8, 0.01);
     EXPECT_LT(s.rmsPercent, 0.01);
+  }
+}
+
+TEST(LineFit, AnyArrayIsFittedWithItsReadingsOwnElectrodesAndErrors) {
+  // Schlumberger soundings in two segments (MN/2 1 m, then 10 m), their log response and
+  // Jacobian against differences of the independent response, then a line of them fitted.
+  std::vector<Electrodes> electrodes;
+  for (double ab2 = 3; ab2 <= 300; ab2 *= 1.47) electrodes.push_back(Schlumberger(ab2, 1));
+  for (double ab2 = 30; ab2 <= 300; ab2 *= 1.47) electrodes.push_back(Schlumberger(ab2, 10));
+  const ArrayForward forward(electrodes);
+  const FewLayerModel model{{80, 8, 600}, {3, 15}};
+  std::vector<double> logResponse(electrodes.size()), jacobian(electrodes.size() * 5);
+  forward.LogResponse(model, logResponse, jacobian);
+  auto exact = [&](const FewLayerModel& m) {
+    return ApparentResistivities(EarthOf2(m), electrodes);
+  };
+  const std::vector<double> f = exact(model);
+  for (std::size_t k = 0; k < 5; ++k) {
+    FewLayerModel up = model, down = model;
+    (k < 3 ? up.resistivities[k] : up.depths[k - 3]) *= std::exp(1e-5);
+    (k < 3 ? down.resistivities[k] : down.depths[k - 3]) *= std::exp(-1e-5);
+    const std::vector<double> fu = exact(up), fd = exact(down);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      EXPECT_NEAR(logResponse[i], std::log(f[i]), 1e-6);
+      EXPECT_NEAR(jacobian[i * 5 + k], std::log(fu[i] / fd[i]) / 2e-5, 1e-5) << i << " " << k;
+    }
+  }
+  std::vector<LineSounding> line;
+  for (int s = 0; s < 4; ++s) {
+    const FewLayerModel truth{{80, 8, 600}, {3, 15.0 + s}};
+    const FewLayerModel start{{60, 12, 400}, {2.5, 20}};
+    line.push_back({&forward, exact(truth), std::vector<double>(electrodes.size(), 0.02), 10.0 * s,
+                    start, 0.3, 600});
+  }
+  const LineFitResult fit = FitLine(line);
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_NEAR(fit.soundings[static_cast<std::size_t>(s)].model.depths[1], 15.0 + s, 0.05) << s;
+    EXPECT_LT(fit.soundings[static_cast<std::size_t>(s)].chiSquared,
+              0.05);  // the ties pull a little
   }
 }
 

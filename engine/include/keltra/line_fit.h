@@ -25,6 +25,8 @@
 #include <span>
 #include <vector>
 
+#include "keltra/array_response.h"
+#include "keltra/electrodes.h"
 #include "keltra/engine_error.h"
 #include "keltra/few_layer_fit.h"
 
@@ -53,6 +55,23 @@ class WennerForward final : public SoundingForward {
 
  private:
   WennerResponseAtSpacings response_;
+  mutable std::vector<double> values_;
+};
+
+/// The exact response of any four-electrode array at readings fixed once
+/// (ArrayResponseAtElectrodes) as a SoundingForward: Schlumberger segments, dipole-dipole and the
+/// rest, each reading with its own electrodes. Not for two threads at once: it keeps its scratch.
+class ArrayForward final : public SoundingForward {
+ public:
+  explicit ArrayForward(std::span<const Electrodes> electrodes);
+  std::size_t readings() const override { return response_.size(); }
+  void LogResponse(const FewLayerModel& model, std::span<double> logResponse,
+                   std::span<double> jacobian) const override;
+
+ private:
+  ArrayResponseAtElectrodes response_;
+  mutable ArrayResponseAtElectrodes::Workspace workspace_;
+  mutable Earth earth_;
   mutable std::vector<double> values_;
 };
 
