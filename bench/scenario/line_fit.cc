@@ -10,7 +10,8 @@
 //   - the interface depths' error from the truth along the line: median and worst;
 //   - the share of true values (resistivities and depths) inside the ranges (blocky: profiled;
 //     line: two linearised standard deviations of the joint problem);
-//   - the time per sounding on one thread;
+//   - the time per sounding on one thread (the line's starts are the soundings' blocky fits
+//     without their ranges, as keltra-survey makes them);
 //   - a line of 100 soundings of 25 readings each, its time;
 //   - one borehole's depth of the clay (held, true) at one sounding, and how much closer the
 //     clay of its two neighbours on each side then comes.
@@ -70,8 +71,9 @@ double Seconds(Clock::time_point from) {
 struct Line {
   std::vector<FewLayerModel> truth;
   std::vector<std::vector<double>> observed;
-  std::vector<keltra::FewLayerResult> blocky;
-  double blockySeconds = 0;
+  std::vector<keltra::FewLayerResult> blocky;  // each alone, with its profiled ranges
+  std::vector<keltra::FewLayerResult> starts;  // the line's starts: the same, no range profiled
+  double blockySeconds = 0, startSeconds = 0;
 };
 
 Line MakeLine(int count, double noise, const std::vector<double>& spacings) {
@@ -84,13 +86,17 @@ Line MakeLine(int count, double noise, const std::vector<double>& spacings) {
     line.observed.push_back(
         Curve(line.truth.back(), spacings, noise, seed + static_cast<unsigned>(i)));
   }
-  const auto fits = Clock::now();
-  for (int i = 0; i < count; ++i)
-    line.blocky.push_back(keltra::FitFewLayers(
-        spacings, line.observed[static_cast<std::size_t>(i)],
-        SmoothModel(spacings, line.observed[static_cast<std::size_t>(i)]), options));
-  line.blockySeconds = Seconds(fits);
   (void)start;
+  for (bool ranges : {true, false}) {
+    options.ranges = ranges;
+    const auto fits = Clock::now();
+    for (int i = 0; i < count; ++i)
+      (ranges ? line.blocky : line.starts)
+          .push_back(keltra::FitFewLayers(
+              spacings, line.observed[static_cast<std::size_t>(i)],
+              SmoothModel(spacings, line.observed[static_cast<std::size_t>(i)]), options));
+    (ranges ? line.blockySeconds : line.startSeconds) = Seconds(fits);
+  }
   return line;
 }
 
@@ -100,7 +106,7 @@ std::vector<keltra::LineSounding> SoundingsOf(const Line& line,
   std::vector<keltra::LineSounding> soundings;
   for (std::size_t i = 0; i < line.truth.size(); ++i)
     soundings.push_back({&forward, line.observed[i], std::vector<double>(kPoints, kNoise),
-                         kStep * static_cast<double>(i), line.blocky[i].model,
+                         kStep * static_cast<double>(i), line.starts[i].model,
                          keltra::kShallowestInterface * spacings.front(),
                          keltra::kDeepestInterface * spacings.back()});
   return soundings;
@@ -182,8 +188,11 @@ Figures Report(const char* label, double noise, bool verbose) {
                 100.0 * lineInside / values);
     std::printf("joint objective: start %.1f, end %.1f (%d steps); line parts %zu\n",
                 fit.startObjective, fit.objective, fit.iterations, fit.partStarts.size());
-    std::printf("time per sounding: blocky (with its profiled ranges) %.1f ms, line %.2f ms\n",
-                1e3 * line.blockySeconds / count, 1e3 * lineSeconds / count);
+    std::printf(
+        "time per sounding: blocky alone (with its profiled ranges) %.1f ms; the line "
+        "%.2f ms (its starts, blocky without ranges, %.2f ms, the joint fit %.2f ms)\n",
+        1e3 * line.blockySeconds / count, 1e3 * (line.startSeconds + lineSeconds) / count,
+        1e3 * line.startSeconds / count, 1e3 * lineSeconds / count);
   }
   if (noise == 0) return figures;
 
@@ -263,8 +272,10 @@ void TimeLongLine(int count) {
   const keltra::LineFitResult fit = keltra::FitLine(soundings);
   const double seconds = Seconds(start);
   std::printf("\n== %d soundings of %d readings, 3 %% scatter, one thread ==\n", count, kPoints);
-  std::printf("line fit %.2f s (%d steps); the soundings' own blocky fits before it %.2f s\n",
-              seconds, fit.iterations, line.blockySeconds);
+  std::printf(
+      "the line %.2f s: its starts (blocky without ranges) %.2f s, the joint fit %.2f s "
+      "(%d steps)\n",
+      line.startSeconds + seconds, line.startSeconds, seconds, fit.iterations);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ BlockyFit FitWithPriors(std::span<const double> spacings, std::span<const double
 
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
                     const kelsub::LayeredModel& smooth, const InterpretCommand& command, int layers,
-                    const std::vector<keltra::LinePrior>& priors) {
+                    const std::vector<keltra::LinePrior>& priors, bool ranges) {
   keltra::FewLayerModel start;
   for (int i = 1; i <= smooth.layerCount; ++i) {
     start.resistivities.push_back(smooth.layerResistivities[static_cast<std::size_t>(i)]);
@@ -162,6 +162,7 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
   keltra::FewLayerOptions options;
   options.layers = layers;
   options.bottomResistivity = command.options.lastLayerRho;
+  options.ranges = ranges && priors.empty();
   keltra::FewLayerResult fit = keltra::FitFewLayers(spacings, apparent, start, options);
   if (!priors.empty()) {
     // The priors' layers must be there; then the fit again with them as terms.

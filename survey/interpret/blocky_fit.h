@@ -41,11 +41,12 @@ struct BlockyFit {
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the
 /// smooth model, with `layers` (0 chooses the count) and the command's --bottom. With `priors`
 /// (their sounding 0, values in the spacings' unit) the fit is made again with them as terms,
-/// at least with the layers they name, and the ranges are that fit's linearised ones. Throws
-/// keltra::EngineError with the reason in words.
+/// at least with the layers they name, and the ranges are that fit's linearised ones. Without
+/// `ranges` none is profiled (each is its value): a start of the line method, whose ranges are
+/// its own. Throws keltra::EngineError with the reason in words.
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
                     const kelsub::LayeredModel& smooth, const InterpretCommand& command, int layers,
-                    const std::vector<keltra::LinePrior>& priors = {});
+                    const std::vector<keltra::LinePrior>& priors = {}, bool ranges = true);
 
 /// The layers of a line or prior fit's sounding as the JSON tells them.
 std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit);

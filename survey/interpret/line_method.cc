@@ -78,7 +78,7 @@ void FitAlone(const SurveyFiles& files, const SoundingFile& file, const Interpre
     member.points = PointsToFit(files, file, command.metres, s);
     member.result.points = static_cast<int>(member.points.spacings.size());
     member.alone = FitBlocky(member.points.spacings, member.points.resistivities, member.smooth,
-                             command, layers);
+                             command, layers, {}, false);
   });
 }
 
@@ -87,7 +87,7 @@ void RefitAlone(const InterpretCommand& command, int layers, Member& member) {
   Guarded(member, [&] {
     member.step = "fitting " + std::to_string(layers) + " layers:";
     member.alone = FitBlocky(member.points.spacings, member.points.resistivities, member.smooth,
-                             command, layers);
+                             command, layers, {}, false);
   });
 }
 

@@ -302,6 +302,24 @@ TEST(LineFit, GapsBreakTheLineAndExactCurvesNeedNoErrors) {
   }
 }
 
+TEST(LineFit, ItsStartsNeedNoProfiledRanges) {
+  // The few-layer fit without its ranges, as the line starts from it: the same model, each
+  // range the value itself.
+  const std::vector<double> a = FieldSpacings();
+  const std::vector<double> rho = Curve({{150, 15, 600}, {4, 20}}, a, 0.03, 3);
+  FewLayerOptions options;
+  options.layers = 3;
+  const FewLayerResult profiled = FitFewLayers(a, rho, SmoothModel(a, rho), options);
+  options.ranges = false;
+  const FewLayerResult start = FitFewLayers(a, rho, SmoothModel(a, rho), options);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(start.model.resistivities[i] / profiled.model.resistivities[i], 1, 1e-3);
+    EXPECT_EQ(start.layers[i].resistivityRange.low, start.layers[i].resistivity);
+    EXPECT_EQ(start.layers[i].resistivityRange.high, start.layers[i].resistivity);
+  }
+  EXPECT_EQ(start.layers[1].bottomRange.high, start.layers[1].bottom);
+}
+
 TEST(LineFit, AnyArrayIsFittedWithItsReadingsOwnElectrodesAndErrors) {
   // Schlumberger soundings in two segments (MN/2 1 m, then 10 m), their log response and
   // Jacobian against differences of the independent response, then a line of them fitted.
