@@ -180,7 +180,14 @@ void DrawLineInterfaces(const Section& section, const SectionLayout& l,
                         std::vector<Shape>& shapes) {
   std::size_t most = 0;
   for (const SectionColumn& c : section.columns) most = std::max(most, c.interfaces.size());
-  auto y = [&](double depth) { return l.DepthY(depth); };
+  // Through the columns' centres, from the first's left edge to the last's right edge.
+  auto through = [&](const std::vector<std::size_t>& run, auto depthOf) {
+    std::vector<std::pair<double, double>> points{
+        {l.columnLeft[run.front()], l.DepthY(depthOf(run.front()))}};
+    for (std::size_t j : run) points.push_back({l.columnCentre[j], l.DepthY(depthOf(j))});
+    points.push_back({l.columnRight[run.back()], l.DepthY(depthOf(run.back()))});
+    return points;
+  };
   for (std::size_t k = 0; k < most; ++k) {
     std::vector<std::size_t> run;
     auto finish = [&] {
@@ -194,37 +201,20 @@ void DrawLineInterfaces(const Section& section, const SectionLayout& l,
         band.colour = kWhite;
         band.opacity = 0.45;
         band.group = "line-ranges";
-        auto edge = [&](std::size_t j, bool start) {
-          if (run.size() == 1) return start ? l.columnLeft[j] : l.columnRight[j];
-          return l.columnCentre[j];
-        };
-        for (std::size_t j : run) {
-          if (run.size() == 1)
-            band.points.push_back({edge(j, true), y(section.columns[j].depthRanges[k].first)});
-          band.points.push_back({run.size() == 1 ? edge(j, false) : l.columnCentre[j],
-                                 y(section.columns[j].depthRanges[k].first)});
-        }
-        for (auto j = run.rbegin(); j != run.rend(); ++j) {
-          band.points.push_back({run.size() == 1 ? edge(*j, false) : l.columnCentre[*j],
-                                 y(section.columns[*j].depthRanges[k].second)});
-          if (run.size() == 1)
-            band.points.push_back({edge(*j, true), y(section.columns[*j].depthRanges[k].second)});
-        }
+        band.points =
+            through(run, [&](std::size_t j) { return section.columns[j].depthRanges[k].first; });
+        const auto foot =
+            through(run, [&](std::size_t j) { return section.columns[j].depthRanges[k].second; });
+        band.points.insert(band.points.end(), foot.rbegin(), foot.rend());
         shapes.push_back(band);
       }
-      for (double width : {4.0, 2.0}) {
-        const Rgb colour = width > 2 ? kWhite : kBlack;
-        if (run.size() == 1) {
-          const double at = y(section.columns[run[0]].interfaces[k]);
-          shapes.push_back(Line(l.columnLeft[run[0]], at, l.columnRight[run[0]], at, colour, width,
+      const auto line =
+          through(run, [&](std::size_t j) { return section.columns[j].interfaces[k]; });
+      for (double width : {4.0, 2.0})
+        for (std::size_t i = 0; i + 1 < line.size(); ++i)
+          shapes.push_back(Line(line[i].first, line[i].second, line[i + 1].first,
+                                line[i + 1].second, width > 2 ? kWhite : kBlack, width,
                                 "line-interfaces"));
-        }
-        for (std::size_t i = 0; i + 1 < run.size(); ++i)
-          shapes.push_back(Line(l.columnCentre[run[i]], y(section.columns[run[i]].interfaces[k]),
-                                l.columnCentre[run[i + 1]],
-                                y(section.columns[run[i + 1]].interfaces[k]), colour, width,
-                                "line-interfaces"));
-      }
       run.clear();
     };
     for (std::size_t j = 0; j < section.columns.size(); ++j) {

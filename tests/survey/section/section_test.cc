@@ -593,9 +593,13 @@ TEST(SectionDrawing, ALineModelsInterfacesAreJoinedOverBandsWithItsBoreholes) {
   std::vector<Shape> lines;
   for (const Shape& s : ShapesOf(shapes, "line-interfaces"))
     if (s.colour == kBlack) lines.push_back(s);
-  ASSERT_EQ(lines.size(), 4u);  // two interfaces, each from column 1 to 2 and 2 to 3
-  EXPECT_DOUBLE_EQ(lines[3].x0, l.columnCentre[1]);
-  EXPECT_DOUBLE_EQ(lines[3].y1, l.DepthY(14));
+  // Two interfaces, each from the first column's left edge through the centres to the last's
+  // right edge: four pieces.
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_DOUBLE_EQ(lines[0].x0, l.columnLeft[0]);
+  EXPECT_DOUBLE_EQ(lines[3].x1, l.columnRight[2]);
+  EXPECT_DOUBLE_EQ(lines[6].x0, l.columnCentre[1]);
+  EXPECT_DOUBLE_EQ(lines[6].y1, l.DepthY(14));
   const std::vector<Shape> bands = ShapesOf(shapes, "line-ranges");
   ASSERT_EQ(bands.size(), 2u);
   EXPECT_LT(bands[1].opacity, 1);
