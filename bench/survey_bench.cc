@@ -1,6 +1,7 @@
 // keltra-survey over 1,000 soundings of 37 digitized points, run by hand:
 //   build/bin/keltra-bench --benchmark_filter=Survey
-// and the blocky method over 1,000 field soundings beside the smooth (SurveyField).
+// the blocky method over 1,000 field soundings beside the smooth (SurveyField), and the smooth
+// method over 2,000 on 8 workers beside 1 (SurveySmooth2000: aim 5x at least).
 // The files lie on a memory file system (/dev/shm where there is one) and the runs are dry, so
 // the figures are the interpretation's, not the disk's. Aims: all cores within 1.3x of (one
 // core's time) / (cores), and under 1 ms of wall time per sounding on one core. The exact
@@ -36,29 +37,32 @@ survey::LayeredEarth EarthOf(int i) {
           {1.5 + std::fmod(0.61 * i, 3.0), 8 + std::fmod(1.3 * i, 20.0)}};
 }
 
-const fs::path& SurveyDirectory() {
-  static const fs::path directory = [] {
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path dir = base / "keltra-survey-bench" / "BENCH";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::vector<double> spacings;
-    float a = 1.0f;
-    for (int j = 0; j < kPoints; ++j, a *= keltra::kDigitizingStep) spacings.push_back(a);
-    platform::FileSystem files({{'B', dir}}, dir);
-    for (int i = 1; i <= kSoundings; ++i) {
-      const std::vector<double> rho = survey::ExactWennerResponse(EarthOf(i), spacings);
-      kelsub::PointArray s{}, r{};
-      for (int j = 1; j <= kPoints; ++j) {
-        s[j] = static_cast<float>(spacings[j - 1]);
-        r[j] = static_cast<float>(rho[j - 1] * (1 + 0.03 * std::sin(1.7 * i + 2.3 * j)));
-      }
-      kelsub::WriteSoundingFile(files, "B:\\BENC" + std::to_string(i) + ".DGT",
-                                "BENCH " + std::to_string(i), "METERS", s, r, kPoints);
+// A survey of `count` digitized soundings in the directory `name`.
+fs::path WriteDigitizedSurvey(const std::string& name, int count) {
+  const fs::path base =
+      fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path dir = base / "keltra-survey-bench" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<double> spacings;
+  float a = 1.0f;
+  for (int j = 0; j < kPoints; ++j, a *= keltra::kDigitizingStep) spacings.push_back(a);
+  platform::FileSystem files({{'B', dir}}, dir);
+  for (int i = 1; i <= count; ++i) {
+    const std::vector<double> rho = survey::ExactWennerResponse(EarthOf(i), spacings);
+    kelsub::PointArray s{}, r{};
+    for (int j = 1; j <= kPoints; ++j) {
+      s[j] = static_cast<float>(spacings[j - 1]);
+      r[j] = static_cast<float>(rho[j - 1] * (1 + 0.03 * std::sin(1.7 * i + 2.3 * j)));
     }
-    return dir;
-  }();
+    kelsub::WriteSoundingFile(files, "B:\\" + name.substr(0, 4) + std::to_string(i) + ".DGT",
+                              name + " " + std::to_string(i), "METERS", s, r, kPoints);
+  }
+  return dir;
+}
+
+const fs::path& SurveyDirectory() {
+  static const fs::path directory = WriteDigitizedSurvey("BENCH", kSoundings);
   return directory;
 }
 
@@ -86,6 +90,29 @@ BENCHMARK(BM_SurveyFourCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 void BM_SurveyAllCores(benchmark::State& state) { RunSurvey(state, 0); }
 BENCHMARK(BM_SurveyAllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// 2,000 soundings, smooth, without --json (which costs the main thread nothing then), on
+// state.range(0) workers: the time on 1 over the time on 8 is the speed-up.
+void BM_SurveySmooth2000(benchmark::State& state) {
+  static const fs::path directory = WriteDigitizedSurvey("LARGE", 2000);
+  survey::InterpretCommand command;
+  command.directory = directory.string();
+  command.dryRun = true;
+  command.jobs = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    benchmark::DoNotOptimize(survey::RunInterpret(command, out, err, false));
+  }
+  state.counters["soundings_per_s"] =
+      benchmark::Counter(2000, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SurveySmooth2000)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The blocky method over 1,000 field soundings of 20 points from 1 to 300 m (three-layer earths
 // with 3 % of scatter), beside the smooth method over the same files: the blocky fit with every

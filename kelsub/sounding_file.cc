@@ -25,26 +25,10 @@ auto ReadOnDrive(platform::FileSystem& files, std::string_view path, Read read) 
 
 }  // namespace
 
-std::string TitleAsHeld(std::string title) {
-  if (title.size() <= kMaxTitleLength) return title;
-  title.resize(kMaxTitleLength);
-  // Blanks it then ends with would not read back from a file.
-  while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.pop_back();
-  return title;
-}
-
 std::string ComposeFileName(std::string_view directoryName, std::string_view soundingNumber,
                             std::string_view kind) {
   std::string name(directoryName.substr(0, 4));
   name += soundingNumber.substr(0, 4);
-  name += '.';
-  name += kind;
-  return name;
-}
-
-std::string ReplaceExtension(std::string_view fileName, std::string_view kind) {
-  std::size_t dot = fileName.find('.');
-  std::string name(fileName.substr(0, dot));
   name += '.';
   name += kind;
   return name;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "keltra/sounding.h"
+#include "keltra/sounding_names.h"
 #include "keltra/sounding_text.h"
 
 namespace platform {
@@ -20,9 +21,6 @@ namespace kelsub {
 /// ".", `kind`: ("NORTHVAL", "12B", "FLD") -> "NORT12B.FLD".
 std::string ComposeFileName(std::string_view directoryName, std::string_view soundingNumber,
                             std::string_view kind);
-/// `fileName` up to and including its first "." followed by `kind`; a name without a "." gets
-/// one: ("NORT12B.FLD", "LYR") -> "NORT12B.LYR".
-std::string ReplaceExtension(std::string_view fileName, std::string_view kind);
 /// `drive` (a letter and a colon) + "\" + `directoryName` + "\" + `name`:
 /// "A:\NORTHVAL\NORT12B.FLD".
 std::string SoundingPath(std::string_view drive, std::string_view directoryName,
@@ -38,13 +36,7 @@ void WriteSoundingFile(platform::FileSystem& files, std::string_view path, std::
                        std::string_view unit, const PointArray& spacings,
                        const PointArray& resistivities, int pointCount);
 
-/// The longest title the screens show on one line (MORDAX's table puts four blanks before it);
-/// a longer title read from a file is cut to it, as a typed one is.
-inline constexpr std::size_t kMaxTitleLength = 76;
-/// `title` cut to kMaxTitleLength, without the blanks the cut leaves at its end.
-std::string TitleAsHeld(std::string title);
-
-/// Reads a sounding file: ReadSoundingText, the title held to kMaxTitleLength.
+/// Reads a sounding file: ReadSoundingText, the title held to kMaxTitleLength (TitleAsHeld).
 SoundingFileHeader ReadSoundingFile(platform::FileSystem& files, std::string_view path,
                                     PointArray& spacings, PointArray& resistivities);
 

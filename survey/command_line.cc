@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "keltra/few_layer_fit.h"
@@ -243,8 +244,11 @@ int PictureHeight(std::string_view text) {
                    std::string(text) + "\"");
 }
 
-SectionCommand ParseSection(Arguments& args) {
-  SectionCommand command;
+// The options `section` and `report` share, and through `own` those of the command alone (it
+// takes a word it knows and returns true). Returns the survey directory.
+std::string ParseDrawingOptions(Arguments& args, std::string_view name, SurveyDrawingFiles& files,
+                                std::string& title, std::optional<std::pair<double, double>>& range,
+                                const std::function<bool(std::string_view word)>& own) {
   std::vector<std::string> words;
   while (!args.done()) {
     const std::string_view word = args.next();
@@ -253,39 +257,51 @@ SectionCommand ParseSection(Arguments& args) {
     } else if (!args.isOption(word)) {
       words.emplace_back(word);
     } else if (word == "-o" || word == "--output") {
-      command.output = args.value(word);
+      files.output = args.value(word);
     } else if (word.starts_with("-o") && !word.starts_with("--")) {
-      command.output = word.substr(2);
+      files.output = word.substr(2);
     } else if (word == "--positions") {
-      command.positionsPath = args.fileName(word);
+      files.positionsPath = args.fileName(word);
     } else if (word == "--json") {
-      command.jsonPath = args.fileName(word);
+      files.jsonPath = args.fileName(word);
     } else if (word == "--contours") {
-      command.contoursPath = args.fileName(word);
-    } else if (word == "--depth") {
-      const std::string_view scale = args.value(word);
-      if (scale == "linear")
-        command.options.depthScale = DepthScale::kLinear;
-      else if (scale == "log")
-        command.options.depthScale = DepthScale::kLog;
-      else
-        throw UsageError("--depth is linear or log, not \"" + std::string(scale) + "\"");
+      files.contoursPath = args.fileName(word);
     } else if (word == "--title") {
-      command.options.title = ValidUtf8(args.value(word));
+      title = ValidUtf8(args.value(word));
     } else if (word == "--range") {
-      command.options.range = ResistivityRange(args.value(word));
-    } else if (word == "--width") {
-      command.options.width = PictureWidth(args.value(word));
-    } else if (word == "--height") {
-      command.options.height = PictureHeight(args.value(word));
+      range = ResistivityRange(args.value(word));
     } else if (word == "--force") {
       args.noValue(word);
-      command.force = true;
-    } else {
-      throw UsageError("unknown option " + std::string(word) + " for section");
+      files.force = true;
+    } else if (!own(word)) {
+      throw UsageError("unknown option " + std::string(word) + " for " + std::string(name));
     }
   }
-  command.directory = TakeDirectory(words, "section");
+  return TakeDirectory(words, name);
+}
+
+SectionCommand ParseSection(Arguments& args) {
+  SectionCommand command;
+  command.directory = ParseDrawingOptions(
+      args, "section", command, command.options.title, command.options.range,
+      [&](std::string_view word) {
+        if (word == "--depth") {
+          const std::string_view scale = args.value(word);
+          if (scale == "linear")
+            command.options.depthScale = DepthScale::kLinear;
+          else if (scale == "log")
+            command.options.depthScale = DepthScale::kLog;
+          else
+            throw UsageError("--depth is linear or log, not \"" + std::string(scale) + "\"");
+        } else if (word == "--width") {
+          command.options.width = PictureWidth(args.value(word));
+        } else if (word == "--height") {
+          command.options.height = PictureHeight(args.value(word));
+        } else {
+          return false;
+        }
+        return true;
+      });
   if (command.output.empty()) throw UsageError("section needs -o FILE (a .png or .svg name)");
   if (EndsWith(command.output, ".png")) {
     command.format = PictureFormat::kPng;
@@ -299,35 +315,8 @@ SectionCommand ParseSection(Arguments& args) {
 
 ReportCommand ParseReport(Arguments& args) {
   ReportCommand command;
-  std::vector<std::string> words;
-  while (!args.done()) {
-    const std::string_view word = args.next();
-    if (word == "--" && !args.optionsEnded()) {
-      args.endOptions();
-    } else if (!args.isOption(word)) {
-      words.emplace_back(word);
-    } else if (word == "-o" || word == "--output") {
-      command.output = args.value(word);
-    } else if (word.starts_with("-o") && !word.starts_with("--")) {
-      command.output = word.substr(2);
-    } else if (word == "--json") {
-      command.jsonPath = args.fileName(word);
-    } else if (word == "--title") {
-      command.title = ValidUtf8(args.value(word));
-    } else if (word == "--positions") {
-      command.positionsPath = args.fileName(word);
-    } else if (word == "--contours") {
-      command.contoursPath = args.fileName(word);
-    } else if (word == "--range") {
-      command.range = ResistivityRange(args.value(word));
-    } else if (word == "--force") {
-      args.noValue(word);
-      command.force = true;
-    } else {
-      throw UsageError("unknown option " + std::string(word) + " for report");
-    }
-  }
-  command.directory = TakeDirectory(words, "report");
+  command.directory = ParseDrawingOptions(args, "report", command, command.title, command.range,
+                                          [](std::string_view) { return false; });
   if (command.output.empty()) throw UsageError("report needs -o FILE.html");
   if (!EndsWith(command.output, ".html") && !EndsWith(command.output, ".htm"))
     throw UsageError("the report's file name must end in .html: " + command.output);

@@ -19,26 +19,25 @@ inline constexpr char kProgramName[] = "keltra-survey";
 
 enum class PictureFormat { kPng, kSvg };
 
-struct SectionCommand {
+/// What `section` and `report` both take: the survey directory, the file they write and the
+/// files they read besides the survey.
+struct SurveyDrawingFiles {
   std::string directory;
   std::string output;
-  PictureFormat format = PictureFormat::kPng;
   std::string positionsPath;  // empty: columns in order of sounding number
   std::string contoursPath;   // empty: "contval.dat" in the working directory, or the presets
-  std::string jsonPath;       // empty: no depth ranges; else interpret's JSON, whose are drawn
-  SectionOptions options;     // --depth, --title (UTF-8), --range, --width, --height
-  bool force = false;         // -o may write over a file that is not a section picture
+  std::string jsonPath;       // empty: the LYR files alone; else interpret's JSON
+  bool force = false;         // -o may write over a file that is not what the command writes
 };
 
-struct ReportCommand {
-  std::string directory;
-  std::string output;         // the HTML file
-  std::string jsonPath;       // empty: the models from the LYR files
-  std::string title;          // empty: one made from the survey area
-  std::string positionsPath;  // as `section` takes them
-  std::string contoursPath;
+struct SectionCommand : SurveyDrawingFiles {
+  PictureFormat format = PictureFormat::kPng;
+  SectionOptions options;  // --depth, --title (UTF-8), --range, --width, --height
+};
+
+struct ReportCommand : SurveyDrawingFiles {
+  std::string title;                               // empty: one made from the survey area
   std::optional<std::pair<double, double>> range;  // the colour scale, ohm-m
-  bool force = false;                              // -o may write over a file that is not a report
 };
 
 struct CommandLine {

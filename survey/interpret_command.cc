@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "keltra/ascii.h"
-#include "platform/error.h"
 #include "platform/host_io.h"
 #include "survey/files/host_files.h"
 #include "survey/files/output_guard.h"
@@ -85,7 +84,7 @@ bool ReadPriors(const InterpretCommand& command, const std::vector<SoundingFile>
           command.layers > 0 && prior.index == command.layers)
         throw PriorError(prior, "the bottom layer's resistivity is held by --bottom");
     }
-  } catch (const platform::MachineError& e) {
+  } catch (const SurveyError& e) {
     err << kProgramName << ": cannot read " << command.priorPath << ": " << ErrorInWords(e) << "\n";
     return false;
   } catch (const PriorFileError& e) {
@@ -158,17 +157,19 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   // The CSV and JSON files; false when one could not be written.
   auto writeTables = [&](const std::vector<SoundingResult>& results) {
     bool written = true;
-    auto write = [&](const std::string& path, const std::string& text) {
+    // Each text is made only for a file asked for: the JSON of a large survey costs as much as
+    // a good part of its interpretation.
+    auto write = [&](const std::string& path, auto text) {
       if (path.empty()) return;
       try {
-        WriteHostFile(path, text, command.directory);
-      } catch (const platform::MachineError& e) {
+        WriteHostFile(path, text(), command.directory);
+      } catch (const SurveyError& e) {
         err << kProgramName << ": cannot write " << path << ": " << ErrorInWords(e) << "\n";
         written = false;
       }
     };
-    write(command.csvPath, FormatCsv(results));
-    write(command.jsonPath, FormatJson(results, command));
+    write(command.csvPath, [&] { return FormatCsv(results); });
+    write(command.jsonPath, [&] { return FormatJson(results, command); });
     return written;
   };
   const std::string directoryName = SurveyDirectoryName(command.directory);
@@ -186,7 +187,7 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   if (!command.positionsPath.empty()) {
     try {
       positions = ParsePositions(ReadHostFile(command.positionsPath));
-    } catch (const platform::MachineError& e) {
+    } catch (const SurveyError& e) {
       err << kProgramName << ": cannot read " << command.positionsPath << ": " << ErrorInWords(e)
           << "\n";
       return 1;

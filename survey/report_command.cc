@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include "platform/error.h"
 #include "survey/files/host_files.h"
 #include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
@@ -35,72 +34,41 @@ std::string ReportDate() {
 }
 
 int RunReport(const ReportCommand& typed, std::ostream& err) {
-  ReportCommand command = typed;
-  command.directory = FindSurveyDirectory(typed.directory).string();
-  std::error_code ec;
-  if (!std::filesystem::is_directory(command.directory, ec)) {
-    err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
-    return 2;
-  }
-  const OutputFile output[] = {{"-o", command.output, OutputKind::kHtmlReport}};
-  const InputFile read[] = {{"--positions", command.positionsPath},
-                            {"--contours", command.contoursPath},
-                            {"--json", command.jsonPath}};
-  if (const auto why = WhyNotWriteOver(command.directory, output, read, command.force)) {
-    err << kProgramName << ": " << *why << "\n";
-    return 2;
-  }
-  // A page that cannot be written is refused before the survey is read, for the reason.
-  if (const auto why = WhyNotWritable(command.output, command.directory)) {
-    err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
-    return 1;
-  }
+  OpenedSurvey opened;
+  if (const std::optional<int> refused = OpenSurvey(typed, OutputKind::kHtmlReport, err, opened))
+    return *refused;
   ReportInputs inputs;
-  inputs.title = command.title;
+  inputs.title = typed.title;
   inputs.date = ReportDate();
-  inputs.range = command.range;
-  if (!ContourValuesFor(command.contoursPath, inputs.contours, err)) return 1;
-  if (!PositionsFor(command.positionsPath, inputs.positions, err)) return 1;
-  if (!command.jsonPath.empty()) {
-    inputs.jsonName = std::filesystem::path(command.jsonPath).filename().string();
+  inputs.range = typed.range;
+  inputs.contours = opened.contours;
+  inputs.positions = std::move(opened.positions);
+  if (opened.interpreted) {
+    inputs.jsonName = std::filesystem::path(typed.jsonPath).filename().string();
     std::error_code modifiedError;
-    const auto modified = std::filesystem::last_write_time(command.jsonPath, modifiedError);
+    const auto modified = std::filesystem::last_write_time(typed.jsonPath, modifiedError);
     if (!modifiedError) inputs.jsonModified = modified;
-    try {
-      inputs.interpreted = ReadInterpretationJson(command.jsonPath);
-    } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e)
-          << "\n";
-      return 1;
-    } catch (const InterpretationJsonError& e) {
-      err << kProgramName << ": " << command.jsonPath << ": " << e.what() << "\n";
-      return 1;
-    }
+    inputs.interpreted = std::move(*opened.interpreted);
   }
-
-  if (const auto why = WhyNotReadable(command.directory)) {
-    err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
-    return 1;
-  }
-
-  const SurveyFiles files(command.directory);
-  const std::string area = SurveyDirectoryName(command.directory);
+  const std::string& directory = opened.directory;
+  const SurveyFiles files(directory);
+  const std::string& area = opened.area;
   // Every file that looks like a sounding or a model but has no place in the report is named.
   for (const auto& [extensions, taken] :
        {std::pair{std::vector<std::string_view>{"FLD", "DGT"}, FindSoundings(files, area)},
         std::pair{std::vector<std::string_view>{"LYR"}, FindLayeredModels(files, area)}})
-    for (const FileNotTaken& file : FilesNotTaken(command.directory, area, extensions, taken))
+    for (const FileNotTaken& file : FilesNotTaken(directory, area, extensions, taken))
       err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason
           << "\n";
   std::vector<std::string> messages;
   const SurveyReport report = GatherReport(files, area, inputs, messages);
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (report.soundings.empty())
-    err << kProgramName << ": no sounding or model in " << command.directory << "\n";
+    err << kProgramName << ": no sounding or model in " << directory << "\n";
   try {
-    WriteHostFile(command.output, HtmlReport(report), command.directory);
-  } catch (const platform::MachineError& e) {
-    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
+    WriteHostFile(typed.output, HtmlReport(report), directory);
+  } catch (const SurveyError& e) {
+    err << kProgramName << ": cannot write " << typed.output << ": " << ErrorInWords(e) << "\n";
     return 1;
   }
   const auto failed =

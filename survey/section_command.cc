@@ -4,8 +4,6 @@
 #include <ostream>
 
 #include "keltra/contour_values.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
 #include "survey/files/host_files.h"
 #include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
@@ -27,21 +25,20 @@ bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& co
     if (!contoursPath.empty()) {
       text = ReadHostFile(contoursPath);
     } else {
-      platform::FileSystem here({}, std::filesystem::current_path());
-      text = here.readFile(mordax::kContourValuesFileName);
+      // Never waiting on one that is no file: a FIFO there holds no values, as no file.
+      text = ReadRegularHostFile(std::filesystem::current_path() / mordax::kContourValuesFileName);
     }
     holdsValues = mordax::HoldsContourValues(text);
-  } catch (const platform::MachineError& e) {
-    namespace errc = platform::errc;
-    const bool missing = e.code() == errc::kFileNotFound || e.code() == errc::kBadFileNameOrNumber;
+  } catch (const SurveyError& e) {
+    const bool missing = e.kind() == FailureKind::kNotFound;
     if (contoursPath.empty() && missing) {
       contours = mordax::PresetContourValues();
       return true;
     }
     // As MORDAX: what is there but gives no values (a directory, a file far too large or not
     // to be read) holds no contour values.
-    if (missing || (e.code() != errc::kPathFileAccessError && e.code() != errc::kFileTooLarge &&
-                    e.code() != errc::kPermissionDenied && e.code() != errc::kBadFileName)) {
+    if (missing || (e.kind() != FailureKind::kNotAFile && e.kind() != FailureKind::kTooLarge &&
+                    e.kind() != FailureKind::kDenied && e.kind() != FailureKind::kBadName)) {
       err << kProgramName << ": cannot read " << name << ": " << ErrorInWords(e) << "\n";
       return false;
     }
@@ -63,7 +60,7 @@ bool PositionsFor(const std::string& positionsPath,
   if (positionsPath.empty()) return true;
   try {
     positions = ParsePositions(ReadHostFile(positionsPath));
-  } catch (const platform::MachineError& e) {
+  } catch (const SurveyError& e) {
     err << kProgramName << ": cannot read " << positionsPath << ": " << ErrorInWords(e) << "\n";
     return false;
   } catch (const std::runtime_error& e) {
@@ -73,68 +70,74 @@ bool PositionsFor(const std::string& positionsPath,
   return true;
 }
 
-int RunSection(const SectionCommand& typed, std::ostream& err) {
+std::optional<int> OpenSurvey(const SurveyDrawingFiles& typed, OutputKind outputKind,
+                              std::ostream& err, OpenedSurvey& opened) {
   // The directory may be typed in another letter case than it has on the disk.
-  auto command = typed;
-  command.directory = FindSurveyDirectory(typed.directory).string();
+  opened.directory = FindSurveyDirectory(typed.directory).string();
   std::error_code ec;
-  if (!std::filesystem::is_directory(command.directory, ec)) {
-    err << kProgramName << ": " << command.directory << " is not a directory\n" << UsageText();
+  if (!std::filesystem::is_directory(opened.directory, ec)) {
+    err << kProgramName << ": " << opened.directory << " is not a directory\n" << UsageText();
     return 2;
   }
-  const OutputFile output[] = {{"-o", command.output, OutputKind::kPicture}};
-  const InputFile read[] = {{"--positions", command.positionsPath},
-                            {"--contours", command.contoursPath},
-                            {"--json", command.jsonPath}};
-  if (const auto why = WhyNotWriteOver(command.directory, output, read, command.force)) {
+  const OutputFile output[] = {{"-o", typed.output, outputKind}};
+  const InputFile read[] = {{"--positions", typed.positionsPath},
+                            {"--contours", typed.contoursPath},
+                            {"--json", typed.jsonPath}};
+  if (const auto why = WhyNotWriteOver(opened.directory, output, read, typed.force)) {
     err << kProgramName << ": " << *why << "\n";
     return 2;
   }
-  // A picture that cannot be written is refused before the survey is read, for the reason.
-  if (const auto why = WhyNotWritable(command.output, command.directory)) {
-    err << kProgramName << ": cannot write " << command.output << ": " << *why << "\n";
+  // An output that cannot be written is refused before the survey is read, for the reason.
+  if (const auto why = WhyNotWritable(typed.output, opened.directory)) {
+    err << kProgramName << ": cannot write " << typed.output << ": " << *why << "\n";
     return 1;
   }
-  mordax::ContourValues contours;
-  if (!ContourValuesFor(command.contoursPath, contours, err)) return 1;
-  std::optional<std::map<std::string, double>> positions;
-  if (!PositionsFor(command.positionsPath, positions, err)) return 1;
-  if (const auto why = WhyNotReadable(command.directory)) {
-    err << kProgramName << ": cannot read " << command.directory << ": " << *why << "\n";
+  if (!ContourValuesFor(typed.contoursPath, opened.contours, err)) return 1;
+  if (!PositionsFor(typed.positionsPath, opened.positions, err)) return 1;
+  if (!typed.jsonPath.empty()) {
+    try {
+      opened.interpreted = ReadInterpretationJson(typed.jsonPath);
+    } catch (const SurveyError& e) {
+      err << kProgramName << ": cannot read " << typed.jsonPath << ": " << ErrorInWords(e) << "\n";
+      return 1;
+    } catch (const InterpretationJsonError& e) {
+      err << kProgramName << ": " << typed.jsonPath << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
+  if (const auto why = WhyNotReadable(opened.directory)) {
+    err << kProgramName << ": cannot read " << opened.directory << ": " << *why << "\n";
     return 1;
   }
-  const SurveyFiles files(command.directory);
-  const std::string directoryName = SurveyDirectoryName(command.directory);
-  for (const FileNotTaken& file : FilesNotTaken(command.directory, directoryName, {"LYR"},
+  opened.area = SurveyDirectoryName(opened.directory);
+  return std::nullopt;
+}
+
+int RunSection(const SectionCommand& typed, std::ostream& err) {
+  OpenedSurvey opened;
+  if (const std::optional<int> refused = OpenSurvey(typed, OutputKind::kPicture, err, opened))
+    return *refused;
+  const SurveyFiles files(opened.directory);
+  const std::string& directoryName = opened.area;
+  for (const FileNotTaken& file : FilesNotTaken(opened.directory, directoryName, {"LYR"},
                                                 FindLayeredModels(files, directoryName)))
     err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason
         << "\n";
   std::vector<std::string> messages;
-  Section section = LoadSection(files, directoryName, contours, positions, messages);
-  if (!command.jsonPath.empty()) {
-    try {
-      AddDepthRanges(ReadInterpretationJson(command.jsonPath), section, messages);
-    } catch (const platform::MachineError& e) {
-      err << kProgramName << ": cannot read " << command.jsonPath << ": " << ErrorInWords(e)
-          << "\n";
-      return 1;
-    } catch (const InterpretationJsonError& e) {
-      err << kProgramName << ": " << command.jsonPath << ": " << e.what() << "\n";
-      return 1;
-    }
-  }
+  Section section = LoadSection(files, directoryName, opened.contours, opened.positions, messages);
+  if (opened.interpreted) AddDepthRanges(*opened.interpreted, section, messages);
   for (const std::string& m : messages) err << kProgramName << ": " << m << "\n";
   if (section.ModelCount() == 0) {
-    err << kProgramName << ": no usable layered model (LYR file) in " << command.directory << "\n";
+    err << kProgramName << ": no usable layered model (LYR file) in " << opened.directory << "\n";
     return 1;
   }
   try {
-    WriteHostFile(command.output,
-                  command.format == PictureFormat::kPng ? SectionPng(section, command.options)
-                                                        : SectionSvg(section, command.options),
-                  command.directory);
-  } catch (const platform::MachineError& e) {
-    err << kProgramName << ": cannot write " << command.output << ": " << ErrorInWords(e) << "\n";
+    WriteHostFile(typed.output,
+                  typed.format == PictureFormat::kPng ? SectionPng(section, typed.options)
+                                                      : SectionSvg(section, typed.options),
+                  opened.directory);
+  } catch (const SurveyError& e) {
+    err << kProgramName << ": cannot write " << typed.output << ": " << ErrorInWords(e) << "\n";
     return 1;
   }
   const bool leftOut = std::any_of(messages.begin(), messages.end(),

@@ -31,7 +31,7 @@
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
-#include "support/known_earths.h"
+#include "known_earths/known_earths.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 
 #include "keltra/few_layer_fit.h"
 #include "keltra/line_fit.h"
-#include "support/known_earths.h"
+#include "known_earths/known_earths.h"
 
 namespace {
 

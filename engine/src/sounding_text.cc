@@ -77,6 +77,14 @@ void AppendLine(std::string& out, std::string_view line) {
 
 }  // namespace
 
+std::string TitleAsHeld(std::string title) {
+  if (title.size() <= kMaxTitleLength) return title;
+  title.resize(kMaxTitleLength);
+  // Blanks it then ends with would not read back from a file.
+  while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.pop_back();
+  return title;
+}
+
 std::string PointLine(float first, float second) {
   std::string line = FormatNumber(first);
   // Print zones: the next zone starts after the first number and its trailing blank.
@@ -126,6 +134,19 @@ std::vector<std::pair<float, float>> ReadAllSoundingPoints(std::string_view text
     points.emplace_back(spacing, reader.number());
   }
   return points;
+}
+
+int SoundingPointCount(std::string_view text) {
+  ItemReader reader(text);
+  try {
+    reader.text();  // the title
+    reader.text();  // the unit
+  } catch (const keltra::EngineError&) {
+    return 0;
+  }
+  int items = 0;
+  for (; !reader.atEnd(); ++items) reader.number();
+  return items / 2;
 }
 
 std::string LayeredModelText(std::string_view title, std::string_view unit,

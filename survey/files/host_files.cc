@@ -1,35 +1,105 @@
 #include "survey/files/host_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <iterator>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/error.h"
-#include "platform/file_system.h"
+#include "keltra/ascii.h"
 #include "platform/host_io.h"
+#include "platform/temporary_files.h"
+#include "survey/files/survey_error.h"
 
 namespace survey {
 
 namespace {
 
-constexpr char kHostDrive = 'H';
+namespace fs = std::filesystem;
 
-// A file system whose drive H is the file's directory, and the file's path on it.
-struct OnDrive {
-  platform::FileSystem files;
-  std::string path;
-};
+// Characters no name of KELTRA's drives holds, which keltra-survey refuses as they do.
+bool BadName(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char ch) {
+    return static_cast<unsigned char>(ch) < 32 ||
+           std::string_view(":*?\"<>|").find(ch) != std::string_view::npos;
+  });
+}
 
-OnDrive Place(const std::filesystem::path& path) {
-  const std::filesystem::path absolute = std::filesystem::absolute(path);
+// The entry of `directory` that `leaf` opens, as on KELTRA's drives: the spelling given when it
+// exists, else of those that differ from it only in letter case the first in character order,
+// else `leaf` as given (a new file).
+std::string SpellingIn(const fs::path& directory, const std::string& leaf) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(directory / leaf, ec))) return leaf;
+  const std::string wanted = kelsub::AsciiUpper(leaf);
+  std::string found;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (kelsub::AsciiUpper(entry) == wanted && (found.empty() || entry < found))
+      found = std::move(entry);
+  }
+  return found.empty() ? leaf : found;
+}
+
+// The file `path` names in its directory, which must be one that can be read.
+fs::path Place(const fs::path& path) {
+  const fs::path absolute = fs::absolute(path);
   const std::string leaf = absolute.filename().string();
-  if (leaf.empty() || leaf == "." || leaf == "..")
-    throw platform::MachineError(platform::errc::kBadFileName, path.string());
-  return {platform::FileSystem({{kHostDrive, absolute.parent_path()}}, absolute.parent_path()),
-          std::string(1, kHostDrive) + ":\\" + leaf};
+  if (leaf.empty() || leaf == "." || leaf == ".." || BadName(leaf))
+    throw SurveyError(FailureKind::kBadName, path);
+  const fs::path directory = absolute.parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(directory, ec) || ::access(directory.c_str(), R_OK | X_OK) != 0)
+    throw SurveyError(FailureKind::kNoDirectory, path);
+  return directory / SpellingIn(directory, leaf);
+}
+
+// Numbers the temporary files of this process's writes.
+std::atomic<unsigned long> temporaryCount{0};
+
+// `contents` to a new temporary file beside `file`, then renamed over it: a failure half-way
+// leaves the earlier file as it was. The temporary file is noted before it exists, so that a
+// signal that ends the program removes it whenever it comes; its name is new for every write
+// and made exclusively, so parallel writers never share one.
+void WriteAtomically(const fs::path& file, std::string_view contents, const fs::path& named) {
+  const fs::path directory = file.parent_path();
+  platform::RemoveAbandonedTemporaryFiles(directory);
+  fs::path temporary;
+  int fd = -1;
+  int slot = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary = directory /
+                platform::TemporaryFileName(static_cast<long>(::getpid()),
+                                            temporaryCount.fetch_add(1, std::memory_order_relaxed));
+    slot = platform::NoteTemporaryFile(temporary.native());
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      const int error = errno;
+      platform::ForgetTemporaryFile(slot);
+      if (error != EEXIST || attempt >= 100) throw HostFailure(error, named);
+    }
+  }
+  auto fail = [&](int error) {
+    ::unlink(temporary.c_str());
+    platform::ForgetTemporaryFile(slot);
+    return HostFailure(error, named);
+  };
+  if (const int error = platform::WriteAll(fd, contents); error != 0) {
+    ::close(fd);
+    throw fail(error);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    const int error = errno;
+    ::close(fd);
+    throw fail(error);
+  }
+  if (::close(fd) != 0) throw fail(errno);
+  if (::rename(temporary.c_str(), file.c_str()) != 0) throw fail(errno);
+  platform::ForgetTemporaryFile(slot);
 }
 
 }  // namespace
@@ -98,13 +168,13 @@ std::string ReadToEnd(int fd, const std::filesystem::path& path, std::size_t lar
     if (got < 0) {
       const int error = errno;
       ::close(fd);
-      throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
+      throw HostFailure(error, path);
     }
     if (got == 0) break;
     contents.append(buffer, static_cast<std::size_t>(got));
     if (contents.size() > largest) {
       ::close(fd);
-      throw platform::MachineError(platform::errc::kFileTooLarge, path.string());
+      throw SurveyError(FailureKind::kTooLarge, path);
     }
   }
   ::close(fd);
@@ -115,32 +185,72 @@ std::string ReadHostFile(const std::filesystem::path& path, std::size_t largest)
   if (WrittenInPlace(path)) {
     // A pipe (the shell's <(...)) or a device, read as it streams, to the size a file may have.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-      throw platform::MachineError(platform::FileSystem::codeForErrno(errno), path.string());
+    if (fd < 0) throw HostFailure(errno, path);
     return ReadToEnd(fd, path, largest);
   }
-  OnDrive on = Place(path);
-  return on.files.readFile(on.path, largest);
+  return ReadRegularHostFile(path, largest);
 }
 
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents,
                    const std::filesystem::path& survey) {
   const Placement placement = PlacementOf(path, survey);
-  if (placement.leavesSurvey)
-    throw platform::MachineError(platform::errc::kPathFileAccessError, path.string());
+  if (placement.leavesSurvey) throw SurveyError(FailureKind::kNotAFile, path);
   if (WrittenInPlace(placement.target, !placement.replaceLink)) {
     const int fd = ::open(placement.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY |
                                                         (placement.replaceLink ? O_NOFOLLOW : 0));
-    if (fd < 0)
-      throw platform::MachineError(platform::FileSystem::codeForErrno(errno), path.string());
+    if (fd < 0) throw HostFailure(errno, path);
     const int error = platform::WriteAll(fd, contents);
     ::close(fd);
-    if (error != 0)
-      throw platform::MachineError(platform::FileSystem::codeForErrno(error), path.string());
+    if (error != 0) throw HostFailure(error, path);
     return;
   }
-  OnDrive on = Place(placement.target);
-  on.files.writeFile(on.path, contents);
+  const fs::path file = Place(placement.target);
+  // A link is replaced, never followed (a link elsewhere was followed above): a link to a
+  // directory too.
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(file, ec)))
+    throw SurveyError(FailureKind::kNotAFile, path);
+  WriteAtomically(file, contents, path);
+}
+
+std::string ReadRegularHostFile(const std::filesystem::path& path, std::size_t largest) {
+  const fs::path file = Place(path);
+  // What is no regular file is refused before it is opened, and looked at again once open: the
+  // name may be replaced between, and the open never waits (a FIFO or terminal put there).
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) {
+    const int error = errno;
+    if (error == ENOENT) throw SurveyError(FailureKind::kNotFound, path);  // a broken link too
+    if (error == ELOOP) throw SurveyError(FailureKind::kBadName, path);
+    throw HostFailure(error, path);
+  }
+  // A FIFO, device or socket is no file to read: opening one may wait or act.
+  if (S_ISDIR(status.st_mode)) throw SurveyError(FailureKind::kNotAFile, path);
+  if (!S_ISREG(status.st_mode)) throw SurveyError(FailureKind::kNotFound, path);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) throw SurveyError(FailureKind::kNotFound, path);
+    throw HostFailure(errno, path);
+  }
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw HostFailure(error, path);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    throw SurveyError(S_ISDIR(status.st_mode) ? FailureKind::kNotAFile : FailureKind::kNotFound,
+                      path);
+  }
+  if (static_cast<std::uintmax_t>(status.st_size) > largest) {
+    ::close(fd);
+    throw SurveyError(FailureKind::kTooLarge, path);
+  }
+  // A regular file is read the ordinary way: a file system that honours the no-wait flag on
+  // regular files could otherwise fail a read that only had to wait for the data.
+  if (const int flags = ::fcntl(fd, F_GETFL); flags != -1)
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return ReadToEnd(fd, path, largest);
 }
 
 std::optional<std::string> WhyNotWritable(const std::filesystem::path& path,

@@ -1,32 +1,41 @@
 #pragma once
 
 // Files named on the command line (the CSV, the section, the positions and contour values):
-// host paths, read and written through the programs' own file system, so a write is atomic
-// and a name that is no plain file is refused as there.
+// host paths, read and written by the rules of KELTRA's drives (a name in any letter case, an
+// atomic write, a name that is no plain file refused), without a drive letter.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "survey/files/survey_error.h"
 
 namespace survey {
 
+/// The largest file read from a directory or the command line, but interpret's JSON: a
+/// sounding, model, positions or contour-value file is a few kilobytes.
+inline constexpr std::size_t kMaxReadBytes = 1 << 20;
+
 /// Reads a whole file, or what a pipe or device gives until it ends, of at most `largest` bytes
-/// (more is errc::kFileTooLarge); throws platform::MachineError.
-std::string ReadHostFile(const std::filesystem::path& path,
-                         std::size_t largest = platform::FileSystem::kMaxReadBytes);
+/// (more is FailureKind::kTooLarge); throws SurveyError.
+std::string ReadHostFile(const std::filesystem::path& path, std::size_t largest = kMaxReadBytes);
+
+/// Reads a whole regular file of at most `largest` bytes, its name matched in any letter case
+/// as on KELTRA's drives, never waiting on one that is no file: a FIFO, device, socket or broken
+/// link is kNotFound, a directory kNotAFile; throws SurveyError.
+std::string ReadRegularHostFile(const std::filesystem::path& path,
+                                std::size_t largest = kMaxReadBytes);
 
 /// Reads what the open `fd` gives until it ends, of at most `largest` bytes (more is
-/// errc::kFileTooLarge), and closes it; throws platform::MachineError naming `path`.
+/// FailureKind::kTooLarge), and closes it; throws SurveyError naming `path`.
 std::string ReadToEnd(int fd, const std::filesystem::path& path, std::size_t largest);
 
 /// Writes a whole file to a temporary name beside it, then renames it over the old one; throws
-/// platform::MachineError. A link at `path` is followed to the file it names, except in the
+/// SurveyError. A link at `path` is followed to the file it names, except in the
 /// survey directory `survey` (when given) and below it, which may have come from anyone: there
 /// the link itself is replaced, and a path that leaves that directory through a link is refused
-/// (errc::kPathFileAccessError), so that nothing is written outside it by a link planted in it.
+/// (FailureKind::kNotAFile), so that nothing is written outside it by a link planted in it.
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents,
                    const std::filesystem::path& survey = {});
 

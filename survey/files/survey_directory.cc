@@ -11,13 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kelsub/console_routines.h"
-#include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
 #include "keltra/engine_error.h"
 #include "keltra/sounding_names.h"
-#include "platform/error.h"
-#include "platform/file_system.h"
 #include "survey/files/host_files.h"
 
 namespace survey {
@@ -96,7 +92,7 @@ std::vector<std::string> SurveyFiles::list(std::string_view extension) const {
   for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const std::string upper = kelsub::AsciiUpper(name);
-    if (name.empty() || name[0] == '.' || !platform::FileSystem::validShortName(upper)) continue;
+    if (name.empty() || name[0] == '.' || !kelsub::IsShortFileName(upper)) continue;
     if (!upper.ends_with("." + std::string(extension))) continue;
     std::error_code kind;
     if (!fs::is_regular_file(it->path(), kind)) continue;  // links followed
@@ -119,22 +115,21 @@ std::string SurveyFiles::read(std::string_view name) const {
     const int error = errno;
     std::error_code ec;
     const bool missing = error == ENOENT && std::filesystem::is_directory(directory_, ec);
-    throw platform::MachineError(
-        missing ? platform::errc::kFileNotFound : platform::FileSystem::codeForErrno(error),
-        path.string());
+    if (missing) throw SurveyError(FailureKind::kNotFound, path);
+    throw HostFailure(error, path);
   }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    throw platform::MachineError(platform::errc::kPathFileAccessError, path.string());
+    throw SurveyError(FailureKind::kNotAFile, path);
   }
   // No file of a survey is near this size: a larger one is refused before it takes the memory
   // (and one that grows meanwhile, while it is read).
-  if (static_cast<std::uintmax_t>(status.st_size) > platform::FileSystem::kMaxReadBytes) {
+  if (static_cast<std::uintmax_t>(status.st_size) > kMaxReadBytes) {
     ::close(fd);
-    throw platform::MachineError(platform::errc::kFileTooLarge, path.string());
+    throw SurveyError(FailureKind::kTooLarge, path);
   }
-  return ReadToEnd(fd, path, platform::FileSystem::kMaxReadBytes);
+  return ReadToEnd(fd, path, kMaxReadBytes);
 }
 
 void SurveyFiles::write(std::string_view name, std::string_view contents) const {
@@ -163,55 +158,59 @@ std::filesystem::file_time_type SurveyFiles::modified(std::string_view name) con
   return ec ? std::filesystem::file_time_type::min() : time;
 }
 
-FileEndsEarly::FileEndsEarly(std::string words)
-    : platform::MachineError(platform::errc::kInputPastEnd, words), words_(std::move(words)) {}
-
-FileEndsEarly FileEndsEarlyOf(std::string_view text, const keltra::EngineError& refusal) {
+SurveyError FileEndsEarlyOf(std::string_view name, std::string_view text,
+                            const keltra::EngineError& refusal) {
   const bool blank =
       text.substr(0, text.find('\x1a')).find_first_not_of(" \t\r\n") == std::string_view::npos;
-  if (blank) return FileEndsEarly("the file is empty");
+  if (blank) return SurveyError(FailureKind::kEndsEarly, std::string(name), "the file is empty");
   std::string words = refusal.what();
   // The engine reads texts; here they are files.
   if (words.rfind("the text ", 0) == 0) words.replace(4, 4, "file");
-  return FileEndsEarly(words);
+  return SurveyError(FailureKind::kEndsEarly, std::string(name), words);
 }
 
 namespace {
 
+// The text of the file `name` through the engine's reader `read`, the title held as KELTRA
+// holds it, so a title line of a megabyte is not written back into a model.
 template <typename Read>
-auto ReadText(const SurveyFiles& files, std::string_view name, Read read) {
-  const std::string text = files.read(name);
+auto ParseText(std::string_view name, std::string_view text, Read read) {
   try {
     auto header = read(text);
-    // Held as KELTRA holds it, so a title line of a megabyte is not written back into a model.
     header.title = kelsub::TitleAsHeld(std::move(header.title));
     return header;
   } catch (const keltra::EngineError& e) {
     if (e.failure() != keltra::EngineFailure::kTextEndsEarly) throw;
-    throw FileEndsEarlyOf(text, e);
+    throw FileEndsEarlyOf(name, text, e);
   }
 }
 
 }  // namespace
 
+kelsub::SoundingFileHeader ParseSoundingFile(std::string_view name, std::string_view text,
+                                             kelsub::PointArray& spacings,
+                                             kelsub::PointArray& resistivities) {
+  return ParseText(name, text, [&](std::string_view t) {
+    return kelsub::ReadSoundingText(t, spacings, resistivities);
+  });
+}
+
 kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
                                             kelsub::PointArray& spacings,
                                             kelsub::PointArray& resistivities) {
-  return ReadText(files, name, [&](std::string_view text) {
-    return kelsub::ReadSoundingText(text, spacings, resistivities);
-  });
+  return ParseSoundingFile(name, files.read(name), spacings, resistivities);
 }
 
 kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
                                                     kelsub::LayeredModelAsRead& model) {
-  return ReadText(files, name,
-                  [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
+  return ParseText(name, files.read(name),
+                   [&](std::string_view t) { return kelsub::ReadLayeredModelText(t, model); });
 }
 
 kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
                                                     kelsub::LayeredModel& model) {
-  return ReadText(files, name,
-                  [&](std::string_view text) { return kelsub::ReadLayeredModelText(text, model); });
+  return ParseText(name, files.read(name),
+                   [&](std::string_view t) { return kelsub::ReadLayeredModelText(t, model); });
 }
 
 void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,
@@ -335,7 +334,7 @@ std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
                               }) != taken.end())
       continue;
     std::string reason;
-    if (!platform::FileSystem::validShortName(upper)) {
+    if (!kelsub::IsShortFileName(upper)) {
       reason = "a name KELTRA could not have made (not an 8.3 name of the PC)";
     } else if (!fs::is_regular_file(directory / name, ec)) {
       reason = KindInWords(directory / name) + ", not a file";

@@ -10,7 +10,7 @@
 
 #include "keltra/engine_error.h"
 #include "keltra/sounding_text.h"
-#include "platform/error.h"
+#include "survey/files/survey_error.h"
 
 namespace survey {
 
@@ -26,11 +26,10 @@ class SurveyFiles {
   /// those capitals. A name in several letter cases is listed once: in capitals where it stands
   /// so, else its first spelling in character order.
   std::vector<std::string> list(std::string_view extension) const;
-  /// A whole file; throws platform::MachineError with the code of what failed (53 not found, 70
-  /// permission denied, 75 no regular file ...).
+  /// A whole file; throws SurveyError of what failed (kNotFound, kDenied, kNotAFile ...).
   std::string read(std::string_view name) const;
   /// Writes a whole file to a temporary name beside it, then renames it over the file of that
-  /// name in any letter case (else a new one of `name`); throws platform::MachineError.
+  /// name in any letter case (else a new one of `name`); throws SurveyError.
   void write(std::string_view name, std::string_view contents) const;
   /// When the file last changed; the earliest time when that cannot be told.
   std::filesystem::file_time_type modified(std::string_view name) const;
@@ -39,26 +38,21 @@ class SurveyFiles {
   std::filesystem::path directory_;
 };
 
-/// A sounding or model file that ends before all it should hold: platform::MachineError 62 (input
-/// past end), as on KELTRA's drives, with what it lacks in words for keltra-survey's messages.
-class FileEndsEarly : public platform::MachineError {
- public:
-  explicit FileEndsEarly(std::string words);
-  const std::string& words() const { return words_; }
-
- private:
-  std::string words_;
-};
-
-/// The FileEndsEarly of `text`, which the engine's reader refused for ending early: "the file is
-/// empty" when it holds nothing but blanks, else the reader's words of the file.
-FileEndsEarly FileEndsEarlyOf(std::string_view text, const keltra::EngineError& refusal);
+/// The SurveyError kEndsEarly of the file `name` whose `text` the engine's reader refused for
+/// ending early: "the file is empty" when it holds nothing but blanks, else the reader's words
+/// of the file.
+SurveyError FileEndsEarlyOf(std::string_view name, std::string_view text,
+                            const keltra::EngineError& refusal);
 
 /// The sounding and model files of the directory through the engine's readers and writers of
-/// their texts; a text that ends inside an item is FileEndsEarly.
+/// their texts; a text that ends inside an item is SurveyError kEndsEarly.
 kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
                                             kelsub::PointArray& spacings,
                                             kelsub::PointArray& resistivities);
+/// The same of the text already read of the file `name`.
+kelsub::SoundingFileHeader ParseSoundingFile(std::string_view name, std::string_view text,
+                                             kelsub::PointArray& spacings,
+                                             kelsub::PointArray& resistivities);
 kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
                                                     kelsub::LayeredModelAsRead& model);
 kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
@@ -71,7 +65,7 @@ void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std:
 /// when there are several); else `directory` as typed.
 std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory);
 
-/// The directory name KELTRA gives a survey area (kelsub::SurveyAreaDirectoryName) of the
+/// The directory name KELTRA gives a survey area (the engine's SurveyAreaDirectoryName) of the
 /// directory's own name.
 std::string SurveyDirectoryName(const std::filesystem::path& directory);
 

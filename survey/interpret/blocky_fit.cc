@@ -67,6 +67,37 @@ std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model) {
   return layers;
 }
 
+std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& parts) {
+  auto single = [](double value) { return static_cast<float>(value); };
+  std::vector<LayerValues> whole;
+  for (const LayerValues& part : parts) {
+    if (!whole.empty() && single(part.resistivity) == single(whole.back().resistivity))
+      whole.back().bottom = part.bottom;
+    else
+      whole.push_back(part);
+  }
+  return whole;
+}
+
+std::vector<LayerValues> WholeLayers(const kelsub::LayeredModel& model) {
+  return WholeLayers(LayersOfModel(model));
+}
+
+bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerValues>& told,
+                double depthScale) {
+  // The file's numbers are single precision written in at most 7 figures.
+  auto same = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b); };
+  const std::vector<LayerValues> a = WholeLayers(saved), b = WholeLayers(told);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!same(a[i].resistivity, b[i].resistivity) ||
+        a[i].bottom.has_value() != b[i].bottom.has_value() ||
+        (b[i].bottom && !same(*a[i].bottom * depthScale, *b[i].bottom)))
+      return false;
+  }
+  return true;
+}
+
 double ExactFewLayerMisfit(std::span<const double> spacings, std::span<const double> apparent,
                            const keltra::FewLayerModel& model) {
   LayeredEarth earth;

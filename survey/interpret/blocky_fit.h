@@ -29,6 +29,20 @@ struct LayerValues {
 /// The layers of a model as saved (its last depth, 99999, is no depth).
 std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
 
+/// The layers of a LYR file's model with the parts of one layer joined again: the blocky method
+/// saves each layer as parts of its one resistivity (thin ones beside its interfaces), written
+/// from one single-precision value, so neighbours are parts of one layer exactly when their
+/// resistivities are equal in single precision. A joined layer's bottom is its last part's;
+/// the last layer has none.
+std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& parts);
+std::vector<LayerValues> WholeLayers(const kelsub::LayeredModel& model);
+
+/// Whether two models are one (a LYR file's and interpret's JSON's): as many whole layers, each
+/// resistivity and bottom the same to the file's single precision and rounding, the bottoms of
+/// `saved` times `depthScale` (the file's feet as metres).
+bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerValues>& told,
+                double depthScale = 1);
+
 struct BlockyFit {
   std::vector<LayerValues> layers;
   double exactRmsPercent = 0;  // the model's exact response against the points

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/error.h"
 #include "survey/files/host_files.h"
 
 namespace survey {
@@ -140,8 +139,8 @@ std::vector<InterpretedSounding> ReadInterpretationJson(const std::string& path)
   std::string text;
   try {
     text = ReadHostFile(path, kMaxInterpretationJsonBytes);
-  } catch (const platform::MachineError& e) {
-    if (e.code() != platform::errc::kFileTooLarge) throw;
+  } catch (const SurveyError& e) {
+    if (e.kind() != FailureKind::kTooLarge) throw;
     throw InterpretationJsonError("larger than " +
                                   std::to_string(kMaxInterpretationJsonBytes >> 20) +
                                   " MB, more than interpret writes for any survey");

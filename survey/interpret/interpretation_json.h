@@ -55,7 +55,7 @@ std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text);
 inline constexpr std::size_t kMaxInterpretationJsonBytes = std::size_t{64} << 20;
 
 /// ParseInterpretationJson of the file at `path`. A file over kMaxInterpretationJsonBytes is an
-/// InterpretationJsonError; one that cannot be read, platform::MachineError.
+/// InterpretationJsonError; one that cannot be read, SurveyError.
 std::vector<InterpretedSounding> ReadInterpretationJson(const std::string& path);
 
 }  // namespace survey

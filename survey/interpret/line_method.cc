@@ -11,7 +11,6 @@
 #include "keltra/engine_error.h"
 #include "keltra/few_layer_fit.h"
 #include "keltra/line_fit.h"
-#include "platform/error.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/blocky_fit.h"
 #include "survey/interpret/sounding_checks.h"
@@ -46,7 +45,7 @@ void Guarded(Member& member, Work work) {
     work();
   } catch (const SoundingFailure& failure) {
     Fail(member, failure.what());
-  } catch (const platform::MachineError& error) {
+  } catch (const SurveyError& error) {
     Fail(member, member.step + " " + ErrorInWords(error));
   } catch (const keltra::EngineError& error) {
     Fail(member, member.step + " " + EngineFailureInWords(error));

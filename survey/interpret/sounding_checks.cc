@@ -103,26 +103,6 @@ std::vector<std::string> TidyFieldPoints(kelsub::Sounding& s, kelsub::LengthUnit
   return notes;
 }
 
-int PointsInSoundingText(std::string_view text) {
-  text = text.substr(0, text.find('\x1a'));
-  for (int line = 0; line < 2 && !text.empty(); ++line) {
-    const std::size_t end = text.find_first_of("\r\n");
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end);
-    if (text.starts_with("\r\n"))
-      text.remove_prefix(2);
-    else if (!text.empty())
-      text.remove_prefix(1);
-  }
-  int items = 0;
-  bool inItem = false;
-  for (char ch : text) {
-    const bool separator = std::isspace(static_cast<unsigned char>(ch)) || ch == ',';
-    if (!separator && !inItem) ++items;
-    inItem = !separator;
-  }
-  return items / 2;
-}
-
 std::string EngineFailureInWords(const keltra::EngineError& error) {
   switch (error.failure()) {
     case keltra::EngineFailure::kNotPositive:

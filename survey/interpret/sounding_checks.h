@@ -31,11 +31,6 @@ std::vector<std::string> TidyFieldPoints(std::vector<float>& spacings,
                                          std::vector<float>& resistivities,
                                          kelsub::LengthUnit unit);
 
-/// How many points a sounding file's text holds, however many a reading takes: the number items
-/// after its title and unit lines, two to a point (blanks, commas and line ends between them; a
-/// Ctrl-Z ends the text).
-int PointsInSoundingText(std::string_view text);
-
 /// What made the engine give up, as a sentence for the message column.
 std::string EngineFailureInWords(const keltra::EngineError& error);
 

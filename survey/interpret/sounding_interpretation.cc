@@ -4,15 +4,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "kelsub/sounding_file.h"
 #include "keltra/arithmetic.h"
 #include "keltra/engine.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
 #include "keltra/resistivity_transform.h"
+#include "keltra/sounding_names.h"
 #include "keltra/sounding_text.h"
 #include "keltra/wenner_filter.h"
-#include "platform/error.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/sounding_checks.h"
 
@@ -49,28 +48,7 @@ std::string_view MethodText(Method method) {
   return "smooth";
 }
 
-std::string ErrorInWords(int code) {
-  namespace e = platform::errc;
-  switch (code) {
-    case e::kFileNotFound: return "file not found";
-    case e::kDeviceIoError: return "input/output error";
-    case e::kDiskFull: return "disk full";
-    case e::kInputPastEnd: return "the file ends inside a point";
-    case e::kFileTooLarge: return "larger than 1 MB, no sounding, model or contour file";
-    case e::kBadFileName:
-    case e::kBadFileNameOrNumber: return "bad file name";
-    case e::kPermissionDenied: return "permission denied";
-    case e::kDiskNotReady: return "the directory cannot be read";
-    case e::kPathFileAccessError: return "path or file access error";
-    case e::kPathNotFound: return "path not found";
-    default: return "error number " + std::to_string(code);
-  }
-}
-
-std::string ErrorInWords(const platform::MachineError& error) {
-  if (const auto* early = dynamic_cast<const FileEndsEarly*>(&error)) return early->words();
-  return ErrorInWords(error.code());
-}
+std::string ErrorInWords(const SurveyError& error) { return error.words(); }
 
 Status JudgeFit(double rms, double exact, std::string& message) {
   if (!std::isfinite(exact)) {
@@ -102,18 +80,19 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
   std::string unitLine;
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
+    const std::string text = files.read(file.fileName);
     kelsub::SoundingFileHeader header =
         file.digitized
-            ? ReadSoundingFile(files, file.fileName, s.digitizedSpacings, s.digitizedResistivities)
-            : ReadSoundingFile(files, file.fileName, s.spacings, s.resistivities);
+            ? ParseSoundingFile(file.fileName, text, s.digitizedSpacings, s.digitizedResistivities)
+            : ParseSoundingFile(file.fileName, text, s.spacings, s.resistivities);
     s.title = header.title;
     s.pointCount = header.pointCount;
     s.resistivityCount = header.pointCount;
     unitLine = header.unit;
     prepared.pointsInFile = header.pointCount;
     if (header.pointCount == kelsub::kMaxPoints)
-      prepared.pointsInFile = PointsInSoundingText(files.read(file.fileName));
-  } catch (const platform::MachineError& error) {
+      prepared.pointsInFile = kelsub::SoundingPointCount(text);
+  } catch (const SurveyError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error));
   }
   const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
@@ -163,12 +142,12 @@ FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool
       spacings.push_back(spacing);
       resistivities.push_back(resistivity);
     }
-  } catch (const platform::MachineError& error) {
+  } catch (const SurveyError& error) {
     throw SoundingFailure("reading " + file.fieldFileName + ": " + ErrorInWords(error));
   } catch (const keltra::EngineError& error) {
     throw SoundingFailure("reading " + file.fieldFileName + ": " +
                           (error.failure() == keltra::EngineFailure::kTextEndsEarly
-                               ? ErrorInWords(FileEndsEarlyOf(text, error))
+                               ? ErrorInWords(FileEndsEarlyOf(file.fieldFileName, text, error))
                                : EngineFailureInWords(error)));
   }
   // Read as the sounding itself is: its unit in any of the usual words, its points checked.
@@ -292,7 +271,7 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
   } catch (const SoundingFailure& failure) {
     result.status = Status::kFailed;
     result.message = failure.what();
-  } catch (const platform::MachineError& error) {
+  } catch (const SurveyError& error) {
     result.status = Status::kFailed;
     result.message = step + " " + ErrorInWords(error);
   } catch (const keltra::EngineError& error) {

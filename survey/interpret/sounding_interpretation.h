@@ -102,10 +102,8 @@ void SaveAndJudge(const SurveyFiles& files, const PreparedSounding& prepared,
                   const kelsub::LayeredModel& saved, const SoundingFile& file,
                   const InterpretCommand& command, SoundingResult& result);
 
-/// A machine error code (a file's or a drive's) in words, for the message column; the engine's
-/// failures come with their own words.
-std::string ErrorInWords(int code);
-/// A machine error in words: what a file lacks when it ends early, else its code's words.
-std::string ErrorInWords(const platform::MachineError& error);
+/// A file's failure in words, for the message column; the engine's failures come with their own
+/// words.
+std::string ErrorInWords(const SurveyError& error);
 
 }  // namespace survey

@@ -7,13 +7,12 @@
 #include <limits>
 #include <span>
 
-#include "kelsub/sounding_file.h"
 #include "keltra/ascii.h"
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
 #include "keltra/resistivity_transform.h"
+#include "keltra/sounding_names.h"
 #include "keltra/wenner_filter.h"
-#include "platform/error.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/report/svg_text.h"
@@ -112,7 +111,7 @@ kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& fil
   kelsub::LayeredModelFileHeader header;
   try {
     header = ReadLayeredModelFile(files, file.fileName, model);
-  } catch (const platform::MachineError& e) {
+  } catch (const SurveyError& e) {
     throw Failure{"reading " + file.fileName + ": " + ErrorInWords(e)};
   }
   unit = header.unit;
@@ -218,41 +217,6 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
   if (!j.layers.empty()) r.layers = j.layers;
 }
 
-// The layers of a LYR file with neighbours of the very same resistivity joined: a blocky fit
-// saves each layer in parts (thin ones beside its interfaces), which the table shows as one.
-std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& saved) {
-  std::vector<LayerValues> whole;
-  for (const LayerValues& layer : saved) {
-    if (!whole.empty() && layer.resistivity == whole.back().resistivity)
-      whole.back().bottom = layer.bottom;
-    else
-      whole.push_back(layer);
-  }
-  return whole;
-}
-
-// Whether the model of a LYR file (`saved`) is the JSON's (`told`): the same layers, to the
-// file's single precision, once the parts of one resistivity that a blocky fit's layers are
-// saved as (thin ones beside each interface) are whole again.
-bool SameModel(const std::vector<LayerValues>& saved, const std::vector<LayerValues>& told) {
-  auto same = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b); };
-  std::vector<LayerValues> merged;
-  for (const LayerValues& layer : saved) {
-    if (!merged.empty() && same(layer.resistivity, merged.back().resistivity))
-      merged.back().bottom = layer.bottom;
-    else
-      merged.push_back(layer);
-  }
-  if (merged.size() != told.size()) return false;
-  for (std::size_t i = 0; i < told.size(); ++i) {
-    if (!same(merged[i].resistivity, told[i].resistivity) ||
-        merged[i].bottom.has_value() != told[i].bottom.has_value() ||
-        (told[i].bottom && !same(*merged[i].bottom, *told[i].bottom)))
-      return false;
-  }
-  return true;
-}
-
 // The misfits of the JSON differ from those computed now by more than this, in points of per cent.
 constexpr double kStaleMisfit = 0.1;
 
@@ -320,7 +284,7 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   try {
     if (f.model) {
       model = ReadModel(files, *f.model, modelUnit);
-      r.layers = WholeLayers(LayersOfModel(*model));
+      r.layers = WholeLayers(*model);
     } else if (!interpreted || interpreted->layers.empty()) {
       modelFailure = "no layered model (LYR file): run keltra-survey interpret first";
     }
@@ -344,7 +308,7 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   // The LYR file made again since the JSON: the section draws the file's model, the panel the
   // JSON's. Neither is the report's to choose, so the reader is told to look.
   if (failure.empty() && model && interpreted && !interpreted->layers.empty() &&
-      !SameModel(LayersOfModel(*model), interpreted->layers)) {
+      !SameLayers(LayersOfModel(*model), interpreted->layers)) {
     if (r.status == Status::kOk) r.status = Status::kCheck;
     r.message += std::string(r.message.empty() ? "" : "; ") + f.model->fileName +
                  " holds another model than the JSON's (interpret was run again since?): "

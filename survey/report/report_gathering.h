@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "keltra/contour_depths.h"
-#include "platform/file_system.h"
 #include "survey/interpret/interpretation_json.h"
 #include "survey/report/report_contents.h"
 

@@ -7,6 +7,7 @@
 #include "survey/files/text_encoding.h"
 #include "survey/section/section_contours.h"
 #include "survey/section/section_font.h"
+#include "survey/section/section_ranges.h"
 
 namespace survey {
 
@@ -123,11 +124,12 @@ void DrawRangeBands(const Section& section, const SectionLayout& l, std::vector<
 void DrawInterfaces(const Section& section, const SectionLayout& l, std::vector<Shape>& shapes) {
   for (std::size_t j = 0; j < section.columns.size(); ++j) {
     const SectionColumn& c = section.columns[j];
-    for (std::size_t i = 0; i < c.depths.size(); ++i) {
-      if (c.resistivities[i + 1] == c.resistivities[i]) continue;  // a part of one layer
-      if (c.depths[i] < l.depthTop || c.depths[i] > l.depthBottom) continue;
-      if (c.visibleDepth > 0 && c.depths[i] > c.visibleDepth) continue;
-      const double y = std::round(l.DepthY(c.depths[i]));
+    for (const LayerValues& layer : WholeLayersOf(c)) {
+      if (!layer.bottom) continue;
+      const double depth = *layer.bottom;
+      if (depth < l.depthTop || depth > l.depthBottom) continue;
+      if (c.visibleDepth > 0 && depth > c.visibleDepth) continue;
+      const double y = std::round(l.DepthY(depth));
       shapes.push_back(Line(l.columnLeft[j], y, l.columnRight[j], y, kBlack, 1.2, "interfaces"));
     }
   }

@@ -7,13 +7,12 @@
 #include <filesystem>
 #include <span>
 
-#include "kelsub/sounding_file.h"
 #include "keltra/arithmetic.h"
 #include "keltra/ascii.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
-#include "platform/error.h"
+#include "keltra/sounding_names.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/sounding_checks.h"
@@ -191,7 +190,7 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
     kelsub::LayeredModelFileHeader header;
     try {
       header = ReadLayeredModelFile(files, file.fileName, model);
-    } catch (const platform::MachineError& e) {
+    } catch (const SurveyError& e) {
       leaveOut(ErrorInWords(e));
       continue;
     }

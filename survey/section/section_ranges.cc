@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "keltra/arithmetic.h"
 #include "keltra/ascii.h"
@@ -12,14 +13,13 @@ namespace survey {
 namespace {
 
 constexpr double kMetresPerFoot = kelsub::kMetresPerFootExact;
-// Depths agree when they differ by no more than the LYR file's single precision and rounding.
-constexpr double kSameDepth = 1e-5;
 
 std::string BaseName(const std::string& file) {
   return kelsub::AsciiUpper(file.substr(0, file.find('.')));
 }
 
-bool Same(double a, double b) { return std::abs(a - b) <= kSameDepth * std::abs(b); }
+// A JSON's resistivity and one of its LYR file agree to the file's single precision and rounding.
+bool Same(double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b); }
 
 // A layer whose resistivity's range the search could not close on a side is not resolved: each
 // part of the column's model of its resistivity is marked so.
@@ -38,6 +38,15 @@ void MarkOpenRanges(const std::vector<LayerValues>& layers, SectionColumn& colum
 
 }  // namespace
 
+std::vector<LayerValues> WholeLayersOf(const SectionColumn& column) {
+  std::vector<LayerValues> parts(column.resistivities.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i].resistivity = column.resistivities[i];
+    if (i < column.depths.size()) parts[i].bottom = column.depths[i];
+  }
+  return WholeLayers(parts);
+}
+
 void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section& section,
                     std::vector<std::string>& messages) {
   std::map<std::string, const InterpretedSounding*> byBase;
@@ -47,42 +56,23 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
     const auto found = byBase.find(BaseName(column.fileName));
     if (found == byBase.end()) continue;
     MarkOpenRanges(found->second->layers, column);
-    std::vector<const LayerValues*> interfaces;
-    for (const LayerValues& layer : found->second->layers)
-      if (layer.bottom) interfaces.push_back(&layer);
-    if (interfaces.empty()) continue;
+    const std::vector<LayerValues>& told = found->second->layers;
+    if (std::none_of(told.begin(), told.end(), [](const LayerValues& l) { return l.bottom; }))
+      continue;
     // The column's depths are the file's, or in metres when the section turned feet into
-    // metres. The LYR file holds each interface among depths of its own (the thin parts of
-    // the layers beside it), so each interface is looked for in order among the column's
-    // depths.
-    bool same = false;
-    double scale = 0;
-    for (double candidate : {1.0, kMetresPerFoot}) {
-      std::size_t at = 0;
-      bool all = true;
-      for (const LayerValues* layer : interfaces) {
-        while (at < column.depths.size() && !Same(column.depths[at], *layer->bottom * candidate))
-          ++at;
-        if (at == column.depths.size()) {
-          all = false;
-          break;
-        }
-        ++at;
-      }
-      if (all) {
-        same = true;
-        scale = candidate;
-        break;
-      }
-    }
-    if (!same) {
+    // metres; its layers are the file's parts, joined as interpret saved them.
+    const std::vector<LayerValues> whole = WholeLayersOf(column);
+    std::optional<double> scale;
+    for (double candidate : {1.0, kMetresPerFoot})
+      if (!scale && SameLayers(whole, told, 1 / candidate)) scale = candidate;
+    if (!scale) {
       messages.push_back("no depth ranges for " + column.fileName + ": its model is not the one " +
                          found->second->file + " has in the JSON file");
       continue;
     }
-    for (const LayerValues* layer : interfaces)
-      if (layer->bottomMin && layer->bottomMax)
-        column.depthRanges.emplace_back(*layer->bottomMin * scale, *layer->bottomMax * scale);
+    for (const LayerValues& layer : told)
+      if (layer.bottom && layer.bottomMin && layer.bottomMax)
+        column.depthRanges.emplace_back(*layer.bottomMin * *scale, *layer.bottomMax * *scale);
     const InterpretedSounding& s = *found->second;
     if (s.doiMetres) {
       column.visibleDepth =
@@ -91,10 +81,11 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
     }
     if (s.method == "line") {
       section.lineModel = true;
-      for (const LayerValues* layer : interfaces) {
-        column.interfaces.push_back(*layer->bottom * scale);
-        if (std::find(layer->priors.begin(), layer->priors.end(), "bottom") != layer->priors.end())
-          column.priorDepths.push_back(*layer->bottom * scale);
+      for (const LayerValues& layer : told) {
+        if (!layer.bottom) continue;
+        column.interfaces.push_back(*layer.bottom * *scale);
+        if (std::find(layer.priors.begin(), layer.priors.end(), "bottom") != layer.priors.end())
+          column.priorDepths.push_back(*layer.bottom * *scale);
       }
     }
   }

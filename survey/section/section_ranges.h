@@ -11,6 +11,10 @@
 
 namespace survey {
 
+/// The column's model as whole layers: the parts of one layer that a blocky fit's LYR file holds
+/// joined again (WholeLayers), depths in the column's unit.
+std::vector<LayerValues> WholeLayersOf(const SectionColumn& column);
+
 /// Gives each column whose sounding the JSON holds the ranges of its interfaces, in the column's
 /// unit, and its model's depth of investigation as what it sees; a line model's columns get its
 /// interfaces and the depths its priors set, and the section is marked a line's. A sounding whose

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "keltra/wenner_filter.h"
-#include "support/known_earths.h"
+#include "known_earths/known_earths.h"
 
 namespace survey {
 namespace {

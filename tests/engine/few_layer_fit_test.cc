@@ -10,7 +10,7 @@
 #include "keltra/array_response.h"
 #include "keltra/engine.h"
 #include "keltra/exact_response.h"
-#include "support/known_earths.h"
+#include "known_earths/known_earths.h"
 
 namespace keltra {
 namespace {

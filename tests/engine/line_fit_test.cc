@@ -10,7 +10,7 @@
 #include "keltra/depth_of_investigation.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
-#include "support/known_earths.h"
+#include "known_earths/known_earths.h"
 
 namespace keltra {
 namespace {

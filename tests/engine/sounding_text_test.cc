@@ -82,6 +82,22 @@ TEST(SoundingText, FortyFivePointsWriteFortySevenLinesAndMoreReadAsFortyFive) {
   EXPECT_EQ(all.back(), (std::pair<float, float>{47, 147}));
 }
 
+TEST(SoundingPointCount, CountsEveryPairAfterTheTwoTextLines) {
+  const struct {
+    std::string text;
+    int points;
+  } cases[] = {
+      {"TITLE 1, 2\r\nMETERS\r\n1 10\r\n2 20\r\n", 2},
+      {"T\nFEET\n1,10\n2 , 20\n\n", 2},
+      {"T\r\nM\r\n1 10 2 20 3 30\r\n4", 3},  // a spacing without its reading is no point
+      {"T\r\nM\r\n1 10\r\n\x1a"
+       "2 20\r\n",
+       1},  // Ctrl-Z ends the text
+      {"T\r\n", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SoundingPointCount(c.text), c.points) << c.text;
+}
+
 TEST(SoundingText, ReaderTakesItemsNotLines) {
   struct Case {
     const char* text;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <fstream>
 
-#include "kelsub/sounding_file.h"
 #include "keltra/exact_response.h"
+#include "keltra/sounding_text.h"
 #include "keltra/wenner_filter.h"
 
 namespace survey_fixture {

@@ -18,4 +18,12 @@ std::string SurveyAreaDirectoryName(std::string_view surveyArea);
 /// is the prefix alone stands for no number: "AB.FLD" in AB gives "".
 std::string SoundingNumberOfFile(std::string_view fileName, std::string_view directoryName);
 
+/// `fileName` up to its first "." followed by "." and `kind`; a name without a "." gets one:
+/// ("NORT12B.FLD", "LYR") -> "NORT12B.LYR".
+std::string ReplaceExtension(std::string_view fileName, std::string_view kind);
+
+/// A PC 8.3 name in capitals, as a file of a survey is named: 1 to 8 characters, perhaps a dot
+/// and 1 to 3 more, each a capital, a digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~.
+bool IsShortFileName(std::string_view name);
+
 }  // namespace kelsub

@@ -47,6 +47,11 @@ SoundingFileHeader ReadSoundingText(std::string_view text, PointArray& spacings,
 /// kTextEndsEarly as it does.
 std::vector<std::pair<float, float>> ReadAllSoundingPoints(std::string_view text);
 
+/// How many points a sounding file's text holds, however many: the whole pairs after its title
+/// and unit, a spacing without its reading at the end not counted; 0 for a text that ends
+/// before its unit. Throws nothing.
+int SoundingPointCount(std::string_view text);
+
 /// A layered-model file's text (LYR): title, unit of the depths, layer count, then one line of
 /// depth and resistivity per layer.
 std::string LayeredModelText(std::string_view title, std::string_view unit,
@@ -65,6 +70,12 @@ struct LayeredModelFileHeader {
 LayeredModelFileHeader ReadLayeredModelText(std::string_view text, LayeredModel& model);
 /// The same into MORDAX's record, which holds up to 90 layers as read.
 LayeredModelFileHeader ReadLayeredModelText(std::string_view text, LayeredModelAsRead& model);
+
+/// The longest title the screens show on one line (MORDAX's table puts four blanks before it);
+/// a longer title read from a file is cut to it, as a typed one is.
+inline constexpr std::size_t kMaxTitleLength = 76;
+/// `title` cut to kMaxTitleLength, without the blanks the cut leaves at its end.
+std::string TitleAsHeld(std::string title);
 
 /// One line of a point or layer table without its line end: the two numbers in print zones.
 std::string PointLine(float first, float second);

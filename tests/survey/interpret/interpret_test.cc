@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "support/survey_fixture.h"
 #include "survey/command_line.h"
 #include "survey/files/survey_directory.h"
+#include "survey/interpret/interpretation_json.h"
 #include "survey/interpret/report.h"
 #include "survey/interpret/sounding_checks.h"
 #include "survey/interpret/sounding_interpretation.h"
@@ -322,6 +324,25 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
       }
     }
   }
+  // Its parts join back into the fitted layers, as the section and the report read them.
+  const std::vector<InterpretedSounding> told =
+      ParseInterpretationJson(ScriptedMachine::readHostFile(command.jsonPath));
+  for (const InterpretedSounding& s : told) {
+    if (s.layers.empty()) continue;
+    SCOPED_TRACE(s.file);
+    kelsub::LayeredModel saved;
+    kelsub::ReadLayeredModelText(Lyr(s.file.substr(0, s.file.find('.'))), saved);
+    const std::vector<LayerValues> whole = WholeLayers(saved);
+    ASSERT_EQ(whole.size(), s.layers.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      EXPECT_NEAR(whole[i].resistivity / s.layers[i].resistivity, 1, 1e-6);
+      ASSERT_EQ(whole[i].bottom.has_value(), s.layers[i].bottom.has_value());
+      if (whole[i].bottom) {
+        EXPECT_NEAR(*whole[i].bottom / *s.layers[i].bottom, 1, 1e-6);
+      }
+    }
+    EXPECT_TRUE(SameLayers(LayersOfModel(saved), s.layers));
+  }
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_NE(csv.find("\r\nNORT10.FLD,NORTH VALLEY 10,17,2,1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",ok,,blocky,"), std::string::npos);
@@ -330,6 +351,57 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
     if (s["status"] == "failed") continue;
     EXPECT_GT(s["doi_m"].get<double>(), 1.0) << file;
   }
+}
+
+TEST(WholeLayers, PartsOfOneSinglePrecisionResistivityJoinAndNoOthers) {
+  auto parts = [](std::vector<double> rho, std::vector<double> bottoms) {
+    std::vector<LayerValues> layers(rho.size());
+    for (std::size_t i = 0; i < rho.size(); ++i) {
+      layers[i].resistivity = rho[i];
+      if (i < bottoms.size()) layers[i].bottom = bottoms[i];
+    }
+    return layers;
+  };
+  struct Case {
+    const char* what;
+    std::vector<LayerValues> parts;
+    std::vector<double> wholeRho, wholeBottoms;
+  };
+  const float close = 100.0f;
+  const std::vector<Case> cases = {
+      {"a blocky file's parts",
+       parts({50, 50, 50, 7, 7, 7, 300}, {1, 1.99, 2, 2.02, 9.9, 10}),
+       {50, 7, 300},
+       {2, 10}},
+      // Neighbouring floats are two layers: 1e-5 apart would have been taken for one.
+      {"neighbours a float apart",
+       parts({close, std::nextafter(close, 200.0f)}, {3}),
+       {100, std::nextafter(close, 200.0f)},
+       {3}},
+      // A double the file rounds to the float it holds joins with it.
+      {"the JSON's double of the file's float", parts({50, 50.0000001}, {4}), {50}, {}},
+      {"one layer", parts({80}, {}), {80}, {}},
+      {"none", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<LayerValues> whole = WholeLayers(c.parts);
+    std::vector<double> rho, bottoms;
+    for (const LayerValues& l : whole) {
+      rho.push_back(l.resistivity);
+      if (l.bottom) bottoms.push_back(*l.bottom);
+    }
+    EXPECT_EQ(rho, c.wholeRho);
+    EXPECT_EQ(bottoms, c.wholeBottoms);
+    EXPECT_TRUE(whole.empty() || !whole.back().bottom);
+  }
+  // The same model to the file's precision, in metres against feet, and not another.
+  const std::vector<LayerValues> file = parts({50, 50, 50, 7}, {1, 1.98, 2});
+  EXPECT_TRUE(SameLayers(file, parts({50.0001, 7}, {2.00001})));
+  EXPECT_TRUE(SameLayers(file, parts({50, 7}, {2 / 0.3048}), 1 / 0.3048));
+  EXPECT_FALSE(SameLayers(file, parts({50, 7}, {1.98})));
+  EXPECT_FALSE(SameLayers(file, parts({50, 8}, {2})));
+  EXPECT_FALSE(SameLayers(file, parts({50, 7, 7.5}, {2, 9})));
 }
 
 TEST_F(SurveyTest, SmoothJsonHasTheModelWithoutRanges) {
@@ -468,22 +540,6 @@ TEST_F(SurveyTest, ARowCountsThePointsTheBlockyFitWasGivenAlsoWhenItRefusesThem)
   EXPECT_EQ(r.status, Status::kFailed);
   EXPECT_EQ(r.points, 3);
   EXPECT_TRUE(r.message.ends_with("the sounding has 3")) << r.message;
-}
-
-TEST(PointsInSoundingText, CountsEveryPairAfterTheTwoTextLines) {
-  const struct {
-    std::string text;
-    int points;
-  } cases[] = {
-      {"TITLE 1, 2\r\nMETERS\r\n1 10\r\n2 20\r\n", 2},
-      {"T\nFEET\n1,10\n2 , 20\n\n", 2},
-      {"T\r\nM\r\n1 10 2 20 3 30\r\n4", 3},  // a spacing without its reading is no point
-      {"T\r\nM\r\n1 10\r\n\x1a"
-       "2 20\r\n",
-       1},  // Ctrl-Z ends the text
-      {"T\r\n", 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(PointsInSoundingText(c.text), c.points) << c.text;
 }
 
 TEST(TidyFieldPoints, ReadingsAtOneSpacingBecomeTheirGeometricMean) {
@@ -659,16 +715,17 @@ TEST(SurveyFiles, TheDirectoryReadWhereItStandsAsKeltrasDrivesShowIt) {
   EXPECT_EQ(files.list("LYR"), (std::vector<std::string>{"AREA1.LYR", "Area2.lyr", "AREA8.LYR"}));
   EXPECT_EQ(files.read("area1.lyr"), "area1.lyr");
   EXPECT_EQ(files.read("AREA8.LYR"), "AREA5.FLD");
-  auto codeOf = [&](const char* name) {
+  auto kindOf = [&](const char* name) -> std::optional<FailureKind> {
     try {
       files.read(name);
-    } catch (const platform::MachineError& e) {
-      return e.code();
+    } catch (const SurveyError& e) {
+      EXPECT_EQ(e.file(), dir / name);
+      return e.kind();
     }
-    return 0;
+    return std::nullopt;
   };
-  EXPECT_EQ(codeOf("AREA9.LYR"), platform::errc::kFileNotFound);
-  EXPECT_EQ(codeOf("AREA7.LYR"), platform::errc::kPathFileAccessError);  // no wait on a FIFO
+  EXPECT_EQ(kindOf("AREA9.LYR"), FailureKind::kNotFound);
+  EXPECT_EQ(kindOf("AREA7.LYR"), FailureKind::kNotAFile);  // no wait on a FIFO
   // A write replaces the file of that name in whatever case it stands.
   files.write("AREA2.LYR", "new");
   EXPECT_EQ(ScriptedMachine::readHostFile(dir / "Area2.lyr"), "new");

@@ -515,36 +515,47 @@ TEST(SectionDrawing, ContourLabelsKeepClearOfTheDepthRangeBarsOrStandOverThem) {
 }
 
 TEST(SectionRanges, TheJsonsRangesLieOnTheColumnsWhoseModelTheyDescribe) {
-  // Four columns with interfaces at 2 and 10 (metres); column 4's sounding was in feet.
-  Section section = HandMade({0, 1, 2, 3});
+  // Five columns of 10, 100 and 1000 ohm-m with interfaces at 2 and 10 (metres); column 2 holds
+  // the parts a blocky fit saves its layers as, column 4's sounding was in feet.
+  Section section = HandMade({0, 1, 2, 3, 4});
   section.columns[0].fileName = "HAND1.LYR";
   section.columns[1].fileName = "hand2.lyr";
+  section.columns[1].depths = {1.98, 2, 2.02, 9.9, 10, 10.1};
+  section.columns[1].resistivities = {10, 10, 100, 100, 100, 1000, 1000};
   section.columns[2].fileName = "HAND3.LYR";
   section.columns[3].fileName = "HAND4.LYR";
+  section.columns[4].fileName = "HAND5.LYR";
   auto sounding = [](std::string file, std::vector<double> bottoms) {
     InterpretedSounding s;
     s.file = std::move(file);
-    for (double b : bottoms) s.layers.push_back({100, 90, 110, b, b * 0.8, b * 1.3, {}, {}});
+    for (double b : bottoms)
+      s.layers.push_back({s.layers.empty() ? 10.0 : 100.0, 90, 110, b, b * 0.8, b * 1.3, {}, {}});
     s.layers.push_back({1000, 900, 1100, {}, {}, {}, {}, {}});
     return s;
   };
   const std::vector<InterpretedSounding> json = {
       sounding("HAND1.FLD", {2, 10}),
-      sounding("HAND2.DGT", {2}),        // a two-layer model: its interface among the file's
+      sounding("HAND2.DGT", {2, 10}),
       sounding("HAND3.FLD", {2.5, 10}),  // not the model its LYR file has now
       sounding("HAND4.FLD", {2 / 0.3048, 10 / 0.3048}),
+      sounding("HAND5.FLD", {2}),      // one interface of the file's two: another model
       sounding("HAND9.FLD", {2, 10}),  // no column
   };
   std::vector<std::string> messages;
   AddDepthRanges(json, section, messages);
   using Ranges = std::vector<std::pair<double, double>>;
   EXPECT_EQ(section.columns[0].depthRanges, (Ranges{{1.6, 2.6}, {8, 13}}));
-  EXPECT_EQ(section.columns[1].depthRanges, (Ranges{{1.6, 2.6}}));
+  EXPECT_EQ(section.columns[1].depthRanges, (Ranges{{1.6, 2.6}, {8, 13}}));
   EXPECT_TRUE(section.columns[2].depthRanges.empty());
   ASSERT_EQ(section.columns[3].depthRanges.size(), 2u);
   EXPECT_NEAR(section.columns[3].depthRanges[1].second, 13, 1e-9);
-  EXPECT_EQ(messages, std::vector<std::string>{"no depth ranges for HAND3.LYR: its model is not "
-                                               "the one HAND3.FLD has in the JSON file"});
+  EXPECT_TRUE(section.columns[4].depthRanges.empty());
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{
+                "no depth ranges for HAND3.LYR: its model is not the one HAND3.FLD has in the "
+                "JSON file",
+                "no depth ranges for HAND5.LYR: its model is not the one HAND5.FLD has in the "
+                "JSON file"}));
 }
 
 TEST(SectionRanges, ALineModelBringsItsInterfacesPriorsAndDepthOfInvestigation) {
@@ -558,7 +569,7 @@ TEST(SectionRanges, ALineModelBringsItsInterfacesPriorsAndDepthOfInvestigation) 
       json[i].file = "HAND" + std::to_string(i + 1) + ".FLD";
       json[i].method = "line";
       json[i].doiMetres = 30.48;
-      json[i].layers = {{100, 90, 110, 2, 1.8, 2.2, {}, {}},
+      json[i].layers = {{10, 9, 11, 2, 1.8, 2.2, {}, {}},
                         {100, 90, 110, 10, 9, 11, {}, {}},
                         {1000, 900, 1100, {}, {}, {}, {}, {}}};
     }
