@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "keltra/depth_of_investigation.h"
 #include "keltra/exact_response.h"
@@ -23,7 +24,7 @@ const double kLogThinPart = std::log(1.01);
 
 }  // namespace
 
-kelsub::LayeredModel SavedFewLayerModel(const keltra::FewLayerModel& model) {
+kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model) {
   const std::vector<double>& rho = model.resistivities;
   const std::vector<double>& depths = model.depths;
   const std::size_t n = rho.size();
@@ -120,6 +121,24 @@ double WennerDoi(std::span<const double> spacings, const keltra::FewLayerModel& 
   return keltra::DepthOfInvestigation(forward, model, errors, shallowest, 10 * *highest);
 }
 
+double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::FewLayerModel& model,
+                   double rmsPercent) {
+  std::vector<keltra::Electrodes> electrodes;
+  std::vector<double> errors;
+  double lowest = std::numeric_limits<double>::infinity(), highest = 0;
+  for (const keltra::Reading& r : readings) {
+    electrodes.push_back(r.electrodes);
+    errors.push_back(r.relativeError > 0 ? r.relativeError : keltra::DoiAssumedError(rmsPercent));
+    const double spread = keltra::HalfSpread(r.electrodes);
+    lowest = std::min(lowest, spread);
+    highest = std::max(highest, spread);
+  }
+  double shallowest = keltra::kShallowestInterface * lowest;
+  if (!model.depths.empty()) shallowest = std::min(shallowest, model.depths.front() / 2);
+  const keltra::ArrayForward forward(electrodes);
+  return keltra::DepthOfInvestigation(forward, model, errors, shallowest, 10 * highest);
+}
+
 std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit) {
   std::vector<LayerValues> layers;
   const std::size_t n = fit.model.resistivities.size();
@@ -173,7 +192,7 @@ BlockyFit FitWithPriors(std::span<const double> spacings, std::span<const double
   result.layers = LayersOfLineFit(one);
   result.model = one.model;
   result.exactRmsPercent = ExactFewLayerMisfit(spacings, apparent, one.model);
-  result.saved = SavedFewLayerModel(one.model);
+  result.saved = SavedBlockyModel(one.model);
   result.doi = WennerDoi(spacings, one.model, result.exactRmsPercent);
   result.linearisedRanges = true;
   return result;
@@ -226,7 +245,7 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
     result.layers.push_back(layer);
   }
   result.exactRmsPercent = ExactFewLayerMisfit(spacings, apparent, fit.model);
-  result.saved = SavedFewLayerModel(fit.model);
+  result.saved = SavedBlockyModel(fit.model);
   result.model = fit.model;
   result.doi = WennerDoi(spacings, fit.model, result.exactRmsPercent);
   return result;

@@ -66,7 +66,7 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
 std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit);
 
 /// The model as its LYR file saves it, each layer with thin parts beside its interfaces.
-kelsub::LayeredModel SavedFewLayerModel(const keltra::FewLayerModel& model);
+kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model);
 
 /// The exact misfit (percent) of `model` at the points: the checking response, which shares
 /// nothing with the fit's grid.
@@ -77,5 +77,10 @@ double ExactFewLayerMisfit(std::span<const double> spacings, std::span<const dou
 /// fit's misfit, at least 3 %, stands in), in the spacings' unit.
 double WennerDoi(std::span<const double> spacings, const keltra::FewLayerModel& model,
                  double rmsPercent);
+
+/// The same for readings of any array, each with its own error (or, without, the fit's misfit,
+/// at least 3 %), in the electrodes' unit.
+double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::FewLayerModel& model,
+                   double rmsPercent);
 
 }  // namespace survey

@@ -1,14 +1,17 @@
 #include "survey/interpret/line_method.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
 
 #include "kelsub/sounding_file.h"
 #include "keltra/arithmetic.h"
+#include "keltra/array_response.h"
 #include "keltra/engine.h"
 #include "keltra/engine_error.h"
+#include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 #include "keltra/line_fit.h"
 #include "survey/files/text_encoding.h"
@@ -19,19 +22,52 @@ namespace survey {
 
 namespace {
 
-// One sounding on its way through the line: read, fitted alone, then placed.
+// One sounding on its way through the line: read, fitted alone, then placed. A Wenner sounding
+// without errors (an FLD or DGT file) is fitted alone from its smooth interpretation as the
+// blocky method does; readings of any other array, or with errors, from the readings alone.
 struct Member {
   SoundingResult result;
-  PreparedSounding prepared;
+  PreparedSounding prepared;  // a Wenner sounding's, as KELTRA's record takes it
+  bool wennerPoints = false;  // fitted alone from the smooth model, at `points`
   FieldPoints points;
   kelsub::LayeredModel smooth;
-  std::optional<BlockyFit> alone;
+  std::vector<keltra::Reading> readings;  // every sounding's, each with its electrodes
+  std::string title, unit;                // of its LYR file
+  std::optional<keltra::FewLayerModel> alone;
   std::string step = "reading:";
   bool feet = false;
   double position = 0;
 
   bool ready() const { return alone.has_value() && result.status != Status::kFailed; }
 };
+
+keltra::Earth EarthOfModel(const keltra::FewLayerModel& model) {
+  keltra::Earth earth{model.resistivities, {}};
+  double above = 0;
+  for (double depth : model.depths) {
+    earth.thicknesses.push_back(depth - above);
+    above = depth;
+  }
+  return earth;
+}
+
+// A Wenner alpha reading at spacing a.
+keltra::Reading WennerReading(double a, double rho) {
+  return {keltra::Electrodes{0, 3 * a, a, 2 * a}, rho, 0};
+}
+
+// The member's own fit with `layers`, no range profiled (the line's are its own).
+keltra::FewLayerModel OwnFit(const InterpretCommand& command, int layers, const Member& member) {
+  if (member.wennerPoints)
+    return FitBlocky(member.points.spacings, member.points.resistivities, member.smooth, command,
+                     layers, {}, false)
+        .model;
+  keltra::FewLayerOptions options;
+  options.layers = layers;
+  options.bottomResistivity = command.options.lastLayerRho;
+  options.ranges = false;
+  return keltra::FitFewLayers(member.readings, options).model;
+}
 
 void Fail(Member& member, const std::string& message) {
   member.result.status = Status::kFailed;
@@ -65,19 +101,29 @@ void FitAlone(const SurveyFiles& files, const SoundingFile& file, const Interpre
       member.result.title = Cp437ToUtf8(member.prepared.sounding.title);
       throw;
     }
-    const kelsub::Sounding& s = member.prepared.sounding;
-    member.result.title = Cp437ToUtf8(s.title);
-    member.result.points = s.pointCount;
-    member.feet = member.prepared.unit == kelsub::kFeetText;
-    member.step = "interpreting:";
-    const keltra::InterpretationResult fit = keltra::InterpretSounding(s, command.options);
-    member.smooth = fit.model;
-    member.result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
+    member.wennerPoints = true;
+    member.result.title = Cp437ToUtf8(member.prepared.sounding.title);
+    member.title = member.prepared.sounding.title;
+    member.unit = member.prepared.unit;
+    member.feet = member.unit == kelsub::kFeetText;
+    if (member.wennerPoints) {
+      const kelsub::Sounding& s = member.prepared.sounding;
+      member.result.points = s.pointCount;
+      member.step = "interpreting:";
+      const keltra::InterpretationResult fit = keltra::InterpretSounding(s, command.options);
+      member.smooth = fit.model;
+      member.result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
+      // Every point, not only the 45 a sounding record holds.
+      member.points = PointsToFit(files, file, command.metres, s);
+      for (std::size_t i = 0; i < member.points.spacings.size(); ++i)
+        member.readings.push_back(
+            WennerReading(member.points.spacings[i], member.points.resistivities[i]));
+    } else {
+      member.result.passes = 1;
+    }
     member.step = "fitting:";
-    member.points = PointsToFit(files, file, command.metres, s);
-    member.result.points = static_cast<int>(member.points.spacings.size());
-    member.alone = FitBlocky(member.points.spacings, member.points.resistivities, member.smooth,
-                             command, layers, {}, false);
+    member.result.points = static_cast<int>(member.readings.size());
+    member.alone = OwnFit(command, layers, member);
   });
 }
 
@@ -85,8 +131,7 @@ void FitAlone(const SurveyFiles& files, const SoundingFile& file, const Interpre
 void RefitAlone(const InterpretCommand& command, int layers, Member& member) {
   Guarded(member, [&] {
     member.step = "fitting " + std::to_string(layers) + " layers:";
-    member.alone = FitBlocky(member.points.spacings, member.points.resistivities, member.smooth,
-                             command, layers, {}, false);
+    member.alone = OwnFit(command, layers, member);
   });
 }
 
@@ -94,7 +139,7 @@ void RefitAlone(const InterpretCommand& command, int layers, Member& member) {
 int LineCount(const std::vector<Member>& members, int least) {
   std::map<int, int> votes;
   for (const Member& m : members)
-    if (m.ready()) ++votes[static_cast<int>(m.alone->model.resistivities.size())];
+    if (m.ready()) ++votes[static_cast<int>(m.alone->resistivities.size())];
   int count = 0, most = 0;
   for (const auto& [layers, n] : votes)
     if (n >= most) count = layers, most = n;
@@ -145,7 +190,7 @@ std::vector<SoundingResult> InterpretLine(
   std::vector<std::size_t> again;
   for (std::size_t i = 0; i < members.size(); ++i)
     if (members[i].ready() &&
-        members[i].alone->model.resistivities.size() != static_cast<std::size_t>(count))
+        members[i].alone->resistivities.size() != static_cast<std::size_t>(count))
       again.push_back(i);
   RunInParallel(again.size(), WorkerCount(command.jobs, std::max<std::size_t>(again.size(), 1)),
                 [&](std::size_t k, int) { RefitAlone(command, count, members[again[k]]); });
@@ -191,21 +236,24 @@ std::vector<SoundingResult> InterpretLine(
   }
 
   // The forward responses the fit shares out; their scratch is the fit's alone.
-  std::vector<std::unique_ptr<keltra::WennerForward>> forwards;
+  std::vector<std::unique_ptr<keltra::ArrayForward>> forwards;
   std::vector<keltra::LineSounding> line;
   std::vector<keltra::LinePrior> linePriors;
   for (std::size_t k = 0; k < order.size(); ++k) {
     Member& m = members[order[k]];
-    forwards.push_back(std::make_unique<keltra::WennerForward>(m.points.spacings));
-    const auto [lowest, highest] =
-        std::minmax_element(m.points.spacings.begin(), m.points.spacings.end());
-    line.push_back({forwards.back().get(),
-                    m.points.resistivities,
-                    {},
-                    m.position,
-                    m.alone->model,
-                    keltra::kShallowestInterface * *lowest,
-                    keltra::kDeepestInterface * *highest});
+    std::vector<keltra::Electrodes> electrodes;
+    std::vector<double> observed, errors;
+    double lowest = std::numeric_limits<double>::infinity(), highest = 0;
+    for (const keltra::Reading& r : m.readings) {
+      electrodes.push_back(r.electrodes);
+      observed.push_back(r.apparentResistivity);
+      if (r.relativeError > 0) errors.push_back(r.relativeError);
+      lowest = std::min(lowest, keltra::HalfSpread(r.electrodes));
+      highest = std::max(highest, keltra::HalfSpread(r.electrodes));
+    }
+    forwards.push_back(std::make_unique<keltra::ArrayForward>(electrodes));
+    line.push_back({forwards.back().get(), observed, errors, m.position, *m.alone,
+                    keltra::kShallowestInterface * lowest, keltra::kDeepestInterface * highest});
     std::vector<SoundingPrior> own;
     for (const SoundingPrior& p : priors)
       if (SameSoundingNumber(p.sounding, soundings[order[k]].number) ||
@@ -246,17 +294,31 @@ std::vector<SoundingResult> InterpretLine(
       m.step = "checking:";
       SoundingResult& r = m.result;
       r.layerValues = LayersOfLineFit(own);
-      r.exactRmsPercent = r.rmsPercent =
-          ExactFewLayerMisfit(m.points.spacings, m.points.resistivities, own.model);
+      // The misfit told is the checking response's, which shares nothing with the fit's grid.
+      std::vector<keltra::Electrodes> electrodes;
+      for (const keltra::Reading& reading : m.readings) electrodes.push_back(reading.electrodes);
+      const std::vector<double> calculated =
+          keltra::ApparentResistivities(EarthOfModel(own.model), electrodes);
+      std::vector<double> observed;
+      for (const keltra::Reading& reading : m.readings)
+        observed.push_back(reading.apparentResistivity);
+      r.exactRmsPercent = r.rmsPercent = RmsPercentExact(observed, calculated);
       if (own.errorsGiven)
-        r.chiSquaredPerReading = own.chiSquared / static_cast<double>(m.points.spacings.size());
-      const double doi = WennerDoi(m.points.spacings, own.model, r.exactRmsPercent);
+        r.chiSquaredPerReading = own.chiSquared / static_cast<double>(m.readings.size());
+      const double doi = ReadingsDoi(m.readings, own.model, r.exactRmsPercent);
       r.doiMetres = m.feet ? doi * kelsub::kMetresPerFootExact : doi;
       r.ranges = "linearised";
       r.layers = static_cast<int>(r.layerValues.size());
-      m.step = "saving " + kelsub::ReplaceExtension(m.prepared.sounding.fileName, "LYR") + ":";
-      SaveAndJudge(files, m.prepared, SavedFewLayerModel(own.model), soundings[order[k]], command,
-                   r);
+      const std::string lyrName = soundings[order[k]].baseName + ".LYR";
+      m.step = "saving " + lyrName + ":";
+      if (m.wennerPoints) {
+        SaveAndJudge(files, m.prepared, SavedBlockyModel(own.model), soundings[order[k]], command,
+                     r);
+      } else {
+        if (!command.dryRun)
+          WriteLayeredModelFile(files, lyrName, m.title, m.unit, SavedBlockyModel(own.model));
+        r.status = JudgeFit(r.rmsPercent, r.exactRmsPercent, r.message);
+      }
     });
   }
   std::vector<SoundingResult> results;
