@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -345,25 +346,38 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
   beforeOperation();
   Resolved r = resolve(path);
   if (r.leaf.empty()) throw MachineError(errc::kPathFileAccessError, std::string(path));
-  fs::path full = r.parent / r.leaf;
+  const fs::path full = r.parent / r.leaf;
+  ReplaceFileAtomically(full, contents, [&] { fault(FileOperation::kWrite, full); });
+}
+
+void ReplaceFileAtomically(const fs::path& full, std::string_view contents,
+                           const std::function<void()>& beforeReplace) {
+  const fs::path parent = full.parent_path();
   // A link is replaced, never followed, whatever it names: so nothing is written outside a drive
   // by a link planted in it.
   std::error_code linkError;
   if (fs::is_directory(fs::symlink_status(full, linkError)))
     throw MachineError(errc::kPathFileAccessError, full.string());
+  // The file replaced keeps its mode (and, written by root, its owner); a link is replaced by a
+  // file of the default mode.
+  struct stat replaced {};
+  const bool replacing = ::lstat(full.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
   // A short hidden name in the same directory: never listed, never too long, and the rename is
   // atomic. The name is new for every write (process and a count), and created exclusively, so
   // writers in parallel, in this process or another, never share a temporary file. It is noted
-  // before it exists, so that a signal ending the program removes it whenever it comes.
-  RemoveAbandonedTemporaryFiles(r.parent);
+  // before it exists, so that a signal ending the program removes it whenever it comes, and
+  // locked while it is written, so that no clean-up elsewhere takes it for abandoned. It is made
+  // no more open than the file it replaces, so a private file is never readable on the way.
+  RemoveAbandonedTemporaryFiles(parent);
   fs::path temp;
   int fd = -1;
   int slot = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = r.parent / TemporaryFileName(static_cast<long>(::getpid()),
-                                        temporaryCount.fetch_add(1, std::memory_order_relaxed));
+    temp = parent / TemporaryFileName(static_cast<long>(::getpid()),
+                                      temporaryCount.fetch_add(1, std::memory_order_relaxed));
     slot = NoteTemporaryFile(temp.native());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                replacing ? (replaced.st_mode & 0777) : 0644);
     if (fd < 0) {
       const int e = errno;
       ForgetTemporaryFile(slot);
@@ -385,27 +399,42 @@ void FileSystem::writeFile(std::string_view path, std::string_view contents) {
     removeTemp();
     failErrno(full);
   };
+  // A file system without locks (some network mounts) still takes the write.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP &&
+      errno != EINVAL)
+    abandon();
+  if (replacing) {
+    // Root gives the file back to its owner; where it cannot (a network mount that maps root to
+    // nobody), the file is written all the same.
+    if (::geteuid() == 0) (void)!::fchown(fd, replaced.st_uid, replaced.st_gid);
+    if (::fchmod(fd, replaced.st_mode & 0777) != 0) abandon();
+  }
   if (int e = WriteAll(fd, contents); e != 0) {
     errno = e;
     abandon();
   }
   try {
-    fault(FileOperation::kWrite, full);
+    if (beforeReplace) beforeReplace();
   } catch (...) {
     ::close(fd);
     removeTemp();
     throw;
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) abandon();
-  if (::close(fd) != 0) {
+  // Renamed while it is still locked, once its data is on the disk; where the disk cannot be
+  // synced, closed first so that close can still tell a failed write.
+  const bool synced = ::fsync(fd) == 0;
+  if (!synced && errno != EINVAL) abandon();
+  if (!synced && ::close(fd) != 0) {
     removeTemp();
     failErrno(full);
   }
   if (::rename(temp.c_str(), full.c_str()) != 0) {
+    if (synced) ::close(fd);
     removeTemp();
     failErrno(full);
   }
   ForgetTemporaryFile(slot);
+  if (synced) ::close(fd);
 }
 
 void FileSystem::makeDirectory(std::string_view path) {

@@ -41,6 +41,14 @@ enum class FileOperation {
 /// exists / access error, 70 write refused, 61 disk full, 64 bad name (links in a loop), 57 other
 /// I/O failure. Only regular files are read: a directory gives 75, a FIFO, device, socket or broken
 /// link 53, and no read waits.
+/// Writes a whole file at the host path `full` as it is (no letter case matched, no listing): to
+/// a temporary name in the same directory, then renamed over what stands there, so a failed write
+/// leaves the earlier file intact. A link there is replaced, never followed; the file replaced
+/// keeps its mode (and, for root, its owner). `beforeReplace`, when given, is called once the
+/// data is in the temporary file (tests' faults). Throws MachineError.
+void ReplaceFileAtomically(const std::filesystem::path& full, std::string_view contents,
+                           const std::function<void()>& beforeReplace = {});
+
 class FileSystem {
  public:
   using FaultHook = std::function<void(FileOperation, const std::filesystem::path&)>;

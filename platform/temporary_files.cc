@@ -1,6 +1,9 @@
 #include "platform/temporary_files.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <string>
@@ -37,20 +41,38 @@ void onSignal(int signal) {
   errno = e;
 }
 
-// The process number of a name `.keltra-PID-N.tmp`, or 0 for any other name.
-long ProcessOfName(const std::string& name) {
+// True for a name `.keltra-PID-N.tmp`.
+bool IsTemporaryName(const std::string& name) {
   constexpr std::string_view kStart = ".keltra-";
   constexpr std::string_view kEnd = ".tmp";
   if (name.size() <= kStart.size() + kEnd.size() || name.compare(0, kStart.size(), kStart) != 0 ||
       name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
-    return 0;
+    return false;
   const std::string middle = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
   const std::size_t dash = middle.find('-');
-  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size()) return 0;
+  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size()) return false;
   for (std::size_t i = 0; i < middle.size(); ++i)
-    if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
-  if (dash > 9) return 0;  // beyond any process number
-  return std::stol(middle.substr(0, dash));
+    if (i != dash && (middle[i] < '0' || middle[i] > '9')) return false;
+  return true;
+}
+
+sigset_t HeldSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+  return set;
+}
+
+// Removes the temporary file at `path` when no one holds it locked and it is old enough.
+void RemoveWhenAbandoned(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat status {};
+  // A writer locks its file as soon as it has made it: a file that we lock is written by no one.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      std::time(nullptr) - status.st_mtime > kAbandonedAfter.count())
+    ::unlink(path.c_str());
+  ::close(fd);
 }
 
 }  // namespace
@@ -91,6 +113,42 @@ std::string TemporaryFileName(long pid, unsigned long count) {
   return ".keltra-" + std::to_string(pid) + "-" + std::to_string(count) + ".tmp";
 }
 
+HeldSignals::HeldSignals() {
+  const sigset_t set = HeldSet();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+HeldSignals::~HeldSignals() {
+  const sigset_t set = HeldSet();
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool HeldSignals::wait(std::chrono::milliseconds timeout) {
+  if (signal_ != 0) return true;
+  const sigset_t set = HeldSet();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  const timespec wait{static_cast<time_t>(seconds.count()),
+                      static_cast<long>((timeout - seconds).count() * 1000000)};
+  const int taken = ::sigtimedwait(&set, nullptr, &wait);
+  if (taken > 0) signal_ = taken;
+  return signal_ != 0;
+}
+
+void HeldSignals::endBySignal() {
+  RemoveNotedTemporaryFiles();
+  if (beforeEndHook) beforeEndHook();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_, &action, nullptr);
+  ::raise(signal_);  // pending while it is blocked; delivered when it is unblocked
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::_exit(128 + signal_);  // not reached
+}
+
 void RemoveAbandonedTemporaryFiles(const std::filesystem::path& directory) {
   static std::mutex mutex;
   static std::set<std::string> seen;
@@ -98,17 +156,10 @@ void RemoveAbandonedTemporaryFiles(const std::filesystem::path& directory) {
     std::lock_guard lock(mutex);
     if (!seen.insert(directory.string()).second) return;
   }
-  const long self = static_cast<long>(::getpid());
   std::error_code ec;
   for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const long pid = ProcessOfName(it->path().filename().string());
-    if (pid <= 0 || pid == self) continue;
-    // Only a process that does not exist: one of another user answers EPERM and keeps its file.
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    std::error_code ignored;
-    std::filesystem::remove(it->path(), ignored);
-  }
+       it.increment(ec))
+    if (IsTemporaryName(it->path().filename().string())) RemoveWhenAbandoned(it->path());
 }
 
 }  // namespace platform

@@ -315,8 +315,20 @@ SectionCommand ParseSection(Arguments& args) {
 
 ReportCommand ParseReport(Arguments& args) {
   ReportCommand command;
-  command.directory = ParseDrawingOptions(args, "report", command, command.title, command.range,
-                                          [](std::string_view) { return false; });
+  command.directory = ParseDrawingOptions(
+      args, "report", command, command.title, command.range, [&](std::string_view word) {
+        if (word != "--panels") return false;
+        const std::string_view which = args.value(word);
+        if (which == "all")
+          command.panels = Panels::kAll;
+        else if (which == "check")
+          command.panels = Panels::kCheck;
+        else if (which == "none")
+          command.panels = Panels::kNone;
+        else
+          throw UsageError("--panels is all, check or none, not \"" + std::string(which) + "\"");
+        return true;
+      });
   if (command.output.empty()) throw UsageError("report needs -o FILE.html");
   if (!EndsWith(command.output, ".html") && !EndsWith(command.output, ".htm"))
     throw UsageError("the report's file name must end in .html: " + command.output);
@@ -373,7 +385,7 @@ std::string UsageText() {
          "       keltra-survey report DIR -o FILE.html [--json FILE] [--title TEXT]\n"
          "                                  [--positions FILE] [--contours FILE] [--range "
          "MIN,MAX]\n"
-         "                                  [--force]\n"
+         "                                  [--panels all|check|none] [--force]\n"
          "       keltra-survey --help | --version\n";
 }
 
@@ -443,6 +455,9 @@ std::string HelpText() {
          "  --title TEXT          the report's and the section's title\n"
          "  --positions FILE, --contours FILE   as for section\n"
          "  --range MIN,MAX       the colour scale in ohm-m (default: the models' range)\n"
+         "  --panels all|check|none   the soundings with a panel: all (default), those that\n"
+         "                        are check or failed, or none; over 500 panels go 500 to a\n"
+         "                        page of their own (FILE-2.html ...), linked from the table\n"
          "  --force               -o may write over a file that is not a report\n"
          "\n"
          "No output writes over a sounding or model file (FLD, DGT, LYR, and in the survey\n"

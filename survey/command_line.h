@@ -35,9 +35,14 @@ struct SectionCommand : SurveyDrawingFiles {
   SectionOptions options;  // --depth, --title (UTF-8), --range, --width, --height
 };
 
+/// Which soundings the report gives a panel of their own: every one, those whose status is
+/// check or failed, or none (the section, pseudosection and table are always for all).
+enum class Panels { kAll, kCheck, kNone };
+
 struct ReportCommand : SurveyDrawingFiles {
   std::string title;                               // empty: one made from the survey area
   std::optional<std::pair<double, double>> range;  // the colour scale, ohm-m
+  Panels panels = Panels::kAll;                    // which soundings get a panel
 };
 
 struct CommandLine {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <vector>
 
 #include "keltra/ascii.h"
 #include "platform/host_io.h"
+#include "platform/temporary_files.h"
 #include "survey/files/host_files.h"
 #include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
@@ -124,8 +126,10 @@ void ReportInterruptedRun() {
   platform::WriteAll(2, count == 1 ? " sounding\n" : " soundings\n");
 }
 
-int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& err,
+int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& terminal,
                  bool showProgress) {
+  // Every message, not the progress line, with its control characters shown.
+  PrintableLines err(terminal);
   // The directory may be typed in another letter case than it has on the disk.
   auto command = typed;
   command.directory = FindSurveyDirectory(typed.directory).string();
@@ -205,31 +209,39 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   ProgressCallback progress;
   std::size_t widest = 0;  // the longest progress line, which the clearing must cover
   if (showProgress) {
-    progress = [&err, &widest](std::size_t done, std::size_t count, double seconds) {
+    progress = [&terminal, &widest](std::size_t done, std::size_t count, double seconds) {
       const std::string line = ProgressLine(done, count, seconds);
       widest = std::max(widest, line.size());
-      err << line << std::flush;
+      terminal << line << std::flush;
     };
   }
   std::vector<std::string> lineNotes;
-  if (command.method == Method::kLine) {
-    results = InterpretLine(
-        listing, soundings, command, positions, priors, workers, progress, [] { ++soundingsDone; },
-        lineNotes);
-    soundingsDone = soundings.size();
-  } else {
-    RunInParallel(
-        soundings.size(), workers,
-        [&](std::size_t item, int worker) {
-          (void)worker;  // the workers share the directory and nothing else
-          results[item] = InterpretSoundingFile(listing, soundings[item], command,
-                                                PriorsOf(priors, soundings[item]));
-          ++soundingsDone;
-        },
-        progress);
+  {
+    // A signal waits for the workers: none is stopped in the middle of a write, and none starts
+    // one after it; then what is left is removed and the run ends by the signal.
+    platform::HeldSignals signals;
+    const StopRequest stop = [&](std::chrono::milliseconds wait) { return signals.wait(wait); };
+    bool whole = true;
+    if (command.method == Method::kLine) {
+      results = InterpretLine(
+          listing, soundings, command, positions, priors, workers, progress,
+          [] { ++soundingsDone; }, stop, lineNotes);
+      soundingsDone = soundings.size();
+    } else {
+      whole = RunInParallel(
+          soundings.size(), workers,
+          [&](std::size_t item, int worker) {
+            (void)worker;  // the workers share the directory and nothing else
+            results[item] = InterpretSoundingFile(listing, soundings[item], command,
+                                                  PriorsOf(priors, soundings[item]));
+            ++soundingsDone;
+          },
+          progress, stop);
+    }
+    if (!whole || signals.wait(std::chrono::milliseconds(0))) signals.endBySignal();
   }
   progressShowing = false;
-  if (showProgress) err << "\r" << std::string(widest, ' ') << "\r" << std::flush;
+  if (showProgress) terminal << "\r" << std::string(widest, ' ') << "\r" << std::flush;
   soundingsInRun = 0;
 
   for (const std::string& note : lineNotes) err << kProgramName << ": " << note << "\n";

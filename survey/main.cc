@@ -7,6 +7,7 @@
 #include "platform/temporary_files.h"
 #include "platform/terminal/command_line.h"
 #include "survey/command_line.h"
+#include "survey/files/text_encoding.h"
 #include "survey/interpret_command.h"
 #include "survey/report_command.h"
 #include "survey/section_command.h"
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   try {
     line = survey::ParseCommandLine(arguments);
   } catch (const survey::UsageError& error) {
-    std::cerr << survey::kProgramName << ": " << error.what() << "\n" << survey::UsageText();
+    std::cerr << survey::kProgramName << ": " << survey::PrintableName(error.what()) << "\n"
+              << survey::UsageText();
     return 2;
   }
   // A signal removes the temporary file of a save under way and says how far the run got.
@@ -33,10 +35,11 @@ int main(int argc, char** argv) {
                                     platform::StandardErrorIsTerminal());
       case survey::CommandLine::Action::kSection:
         return survey::RunSection(line.section, std::cerr);
-      case survey::CommandLine::Action::kReport: return survey::RunReport(line.report, std::cerr);
+      case survey::CommandLine::Action::kReport:
+        return survey::RunReport(line.report, std::cerr, platform::StandardErrorIsTerminal());
     }
   } catch (const std::exception& error) {
-    std::cerr << survey::kProgramName << ": " << error.what() << "\n";
+    std::cerr << survey::kProgramName << ": " << survey::PrintableName(error.what()) << "\n";
     return 1;
   }
   return 1;

@@ -16,13 +16,18 @@
 
 namespace survey {
 
-bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
-                      std::ostream& err) {
+int ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
+                     std::ostream& err) {
   const std::string name = contoursPath.empty() ? mordax::kContourValuesFileName : contoursPath;
   std::string text;
   bool holdsValues = false;
   try {
     if (!contoursPath.empty()) {
+      // The file named is the one wanted: what cannot be read is said, not put by for presets.
+      if (const auto why = WhyNotRegularFile(contoursPath)) {
+        err << kProgramName << ": cannot read " << name << ": " << *why << "\n";
+        return 2;
+      }
       text = ReadHostFile(contoursPath);
     } else {
       // Never waiting on one that is no file: a FIFO there holds no values, as no file.
@@ -33,26 +38,27 @@ bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& co
     const bool missing = e.kind() == FailureKind::kNotFound;
     if (contoursPath.empty() && missing) {
       contours = mordax::PresetContourValues();
-      return true;
+      return 0;
     }
-    // As MORDAX: what is there but gives no values (a directory, a file far too large or not
-    // to be read) holds no contour values.
-    if (missing || (e.kind() != FailureKind::kNotAFile && e.kind() != FailureKind::kTooLarge &&
-                    e.kind() != FailureKind::kDenied && e.kind() != FailureKind::kBadName)) {
+    // As MORDAX: a contval.dat that is there but gives no values (a directory, a file far too
+    // large or not to be read) holds no contour values.
+    if (!contoursPath.empty() || missing ||
+        (e.kind() != FailureKind::kNotAFile && e.kind() != FailureKind::kTooLarge &&
+         e.kind() != FailureKind::kDenied && e.kind() != FailureKind::kBadName)) {
       err << kProgramName << ": cannot read " << name << ": " << ErrorInWords(e) << "\n";
-      return false;
+      return contoursPath.empty() ? 1 : 2;
     }
   }
   if (!holdsValues) {
     err << kProgramName << ": " << name << " holds no contour values: using the presets\n";
     contours = mordax::PresetContourValues();
-    return true;
+    return 0;
   }
   contours = mordax::ParseContourValues(text);
   if (mordax::KeepValuesInOrder(contours))
     err << kProgramName << ": contour values out of order: using the first " << contours.count
         << "\n";
-  return true;
+  return 0;
 }
 
 bool PositionsFor(const std::string& positionsPath,
@@ -92,7 +98,7 @@ std::optional<int> OpenSurvey(const SurveyDrawingFiles& typed, OutputKind output
     err << kProgramName << ": cannot write " << typed.output << ": " << *why << "\n";
     return 1;
   }
-  if (!ContourValuesFor(typed.contoursPath, opened.contours, err)) return 1;
+  if (const int status = ContourValuesFor(typed.contoursPath, opened.contours, err)) return status;
   if (!PositionsFor(typed.positionsPath, opened.positions, err)) return 1;
   if (!typed.jsonPath.empty()) {
     try {
@@ -113,7 +119,9 @@ std::optional<int> OpenSurvey(const SurveyDrawingFiles& typed, OutputKind output
   return std::nullopt;
 }
 
-int RunSection(const SectionCommand& typed, std::ostream& err) {
+int RunSection(const SectionCommand& typed, std::ostream& terminal) {
+  // Every message with its control characters shown: a JSON value or a file's name may hold any.
+  PrintableLines err(terminal);
   OpenedSurvey opened;
   if (const std::optional<int> refused = OpenSurvey(typed, OutputKind::kPicture, err, opened))
     return *refused;

@@ -14,11 +14,13 @@
 namespace survey {
 
 /// The contour values as MORDAX takes them: the file named, else "contval.dat" in the working
-/// directory, else the presets. One that holds no contour values (mordax::HoldsContourValues; a
-/// directory, a file too large) gives the presets with a line on `err`. False, with a line on
-/// `err`, when the file cannot be read.
-bool ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
-                      std::ostream& err);
+/// directory, else the presets. A file read that holds no contour values
+/// (mordax::HoldsContourValues), and a contval.dat that is a directory or too large or cannot be
+/// read, give the presets with a line on `err`. Returns 0, or the exit status with a line on
+/// `err`: 2 when the file named is no regular file or cannot be read, 1 when contval.dat fails
+/// otherwise.
+int ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
+                     std::ostream& err);
 
 /// The positions file named (none when the name is empty). False, with a line on `err`, when it
 /// cannot be read or holds what is no position.

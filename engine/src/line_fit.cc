@@ -625,9 +625,11 @@ LineFitResult FitLine(std::span<const LineSounding> line, const LineFitOptions& 
       const double sd = held ? 0 : std::sqrt(std::max(0.0, variance[index]));
       const double value = held ? problem.heldValue[index] : std::exp(x[index]);
       const double spread = kLineRangeDeviations * sd;
-      ValueRange range{value * std::exp(-spread), value * std::exp(spread),
-                       !held && x[index] - spread <= problem.lower[index],
-                       !held && x[index] + spread >= problem.upper[index]};
+      // Within the search's box, as every range of the fits is; a side held there is marked.
+      ValueRange range{std::exp(std::max(x[index] - spread, problem.lower[index])),
+                       std::exp(std::min(x[index] + spread, problem.upper[index])),
+                       x[index] - spread <= problem.lower[index],
+                       x[index] + spread >= problem.upper[index]};
       if (held) range = {value, value, false, false};
       const bool prior = held || problem.priorWeight[index] > 0;
       if (k < n) {

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,12 +63,14 @@ fs::path Place(const fs::path& path) {
 // Numbers the temporary files of this process's writes.
 std::atomic<unsigned long> temporaryCount{0};
 
-// `contents` to a new temporary file beside `file`, then renamed over it: a failure half-way
-// leaves the earlier file as it was. The temporary file is noted before it exists, so that a
-// signal that ends the program removes it whenever it comes; its name is new for every write
-// and made exclusively, so parallel writers never share one.
-void WriteAtomically(const fs::path& file, std::string_view contents, const fs::path& named) {
+}  // namespace
+
+void ReplaceFileAtomically(const fs::path& file, std::string_view contents, const fs::path& named) {
   const fs::path directory = file.parent_path();
+  // The file replaced keeps its mode (and, written by root, its owner); a link is replaced by a
+  // file of the default mode.
+  struct stat replaced {};
+  const bool replacing = ::lstat(file.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
   platform::RemoveAbandonedTemporaryFiles(directory);
   fs::path temporary;
   int fd = -1;
@@ -76,7 +80,9 @@ void WriteAtomically(const fs::path& file, std::string_view contents, const fs::
                 platform::TemporaryFileName(static_cast<long>(::getpid()),
                                             temporaryCount.fetch_add(1, std::memory_order_relaxed));
     slot = platform::NoteTemporaryFile(temporary.native());
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // No more open than the file it replaces, so a private file is never readable on the way.
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                replacing ? (replaced.st_mode & 0777) : 0644);
     if (fd < 0) {
       const int error = errno;
       platform::ForgetTemporaryFile(slot);
@@ -88,21 +94,37 @@ void WriteAtomically(const fs::path& file, std::string_view contents, const fs::
     platform::ForgetTemporaryFile(slot);
     return HostFailure(error, named);
   };
-  if (const int error = platform::WriteAll(fd, contents); error != 0) {
+  auto closeAndFail = [&](int error) {
     ::close(fd);
-    throw fail(error);
+    return fail(error);
+  };
+  // Locked while it is written, so that no clean-up elsewhere (another container, another host
+  // sharing the directory) takes it for abandoned; a file system without locks still takes it.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP &&
+      errno != EINVAL)
+    throw closeAndFail(errno);
+  if (replacing) {
+    // Root gives the file back to its owner; where it cannot (a network mount that maps root
+    // to nobody), the file is written all the same.
+    if (::geteuid() == 0) (void)!::fchown(fd, replaced.st_uid, replaced.st_gid);
+    if (::fchmod(fd, replaced.st_mode & 0777) != 0) throw closeAndFail(errno);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) {
+  if (const int error = platform::WriteAll(fd, contents); error != 0) throw closeAndFail(error);
+  // Renamed while it is still locked, once its data is on the disk; where the disk cannot be
+  // synced, closed first so that close can still tell a failed write.
+  const bool synced = ::fsync(fd) == 0;
+  if (!synced && errno != EINVAL) throw closeAndFail(errno);
+  if (!synced && ::close(fd) != 0) throw fail(errno);
+  if (::rename(temporary.c_str(), file.c_str()) != 0) {
     const int error = errno;
-    ::close(fd);
+    if (synced) ::close(fd);
     throw fail(error);
   }
-  if (::close(fd) != 0) throw fail(errno);
-  if (::rename(temporary.c_str(), file.c_str()) != 0) throw fail(errno);
   platform::ForgetTemporaryFile(slot);
+  if (synced) ::close(fd);
 }
 
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -210,7 +232,7 @@ void WriteHostFile(const std::filesystem::path& path, std::string_view contents,
   std::error_code ec;
   if (fs::is_directory(fs::symlink_status(file, ec)))
     throw SurveyError(FailureKind::kNotAFile, path);
-  WriteAtomically(file, contents, path);
+  ReplaceFileAtomically(file, contents, path);
 }
 
 std::string ReadRegularHostFile(const std::filesystem::path& path, std::size_t largest) {
@@ -270,6 +292,27 @@ std::optional<std::string> WhyNotWritable(const std::filesystem::path& path,
   if (fs::is_directory(absolute, ec)) return "it is a directory";
   // The file is written beside itself and renamed, so its directory must take new files.
   if (::access(directory.c_str(), W_OK | X_OK) != 0) return std::string("permission denied");
+  return std::nullopt;
+}
+
+std::optional<std::string> WhyNotRegularFile(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    switch (errno) {
+      case ENOENT:
+        return std::string(::lstat(path.c_str(), &status) == 0 ? "a broken link"
+                                                               : "it does not exist");
+      case ELOOP: return std::string("its links lead round in a loop");
+      case EACCES: return std::string("permission denied");
+      case ENOTDIR: return std::string("a directory on its path is a file");
+      default: return std::string(std::strerror(errno));
+    }
+  }
+  if (S_ISDIR(status.st_mode)) return std::string("it is a directory");
+  if (S_ISFIFO(status.st_mode)) return std::string("it is a pipe or FIFO, not a regular file");
+  if (S_ISSOCK(status.st_mode)) return std::string("it is a socket, not a regular file");
+  if (!S_ISREG(status.st_mode)) return std::string("it is a device, not a regular file");
+  if (::access(path.c_str(), R_OK) != 0) return std::string("permission denied");
   return std::nullopt;
 }
 

@@ -39,11 +39,23 @@ std::string ReadToEnd(int fd, const std::filesystem::path& path, std::size_t lar
 void WriteHostFile(const std::filesystem::path& path, std::string_view contents,
                    const std::filesystem::path& survey = {});
 
+/// Writes `contents` at exactly `file` (no letter case matched, no listing), to a temporary
+/// name beside it that is locked while written, then renamed over what stands there: a failed
+/// write leaves the earlier file as it was, a link there is replaced, never followed, and the
+/// file replaced keeps its mode (and, for root, its owner). Throws SurveyError naming `named`.
+void ReplaceFileAtomically(const std::filesystem::path& file, std::string_view contents,
+                           const std::filesystem::path& named);
+
 /// Why a file could not be written at `path` (with WriteHostFile's `survey`), in words (its
 /// directory is missing or refuses, it is a directory, it leaves the survey directory through a
 /// link); none when it can be, as far as can be told before writing.
 std::optional<std::string> WhyNotWritable(const std::filesystem::path& path,
                                           const std::filesystem::path& survey = {});
+
+/// Why `path` cannot be read as a regular file, in words ("it does not exist", "it is a FIFO,
+/// not a regular file", "its links lead round in a loop", "permission denied"); none when it can
+/// be opened. For a file the user names that must be a file: a FIFO nobody writes would wait.
+std::optional<std::string> WhyNotRegularFile(const std::filesystem::path& path);
 
 /// Why a directory cannot be listed, in words ("permission denied"); none when it can be.
 std::optional<std::string> WhyNotReadable(const std::filesystem::path& directory);

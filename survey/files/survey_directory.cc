@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,25 +85,49 @@ std::string KindInWords(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<std::string> SurveyFiles::list(std::string_view extension) const {
-  namespace fs = std::filesystem;
-  // Spellings of one name in capitals, in character order (the map's), each with its spellings.
+struct SurveyFiles::Listing {
+  std::once_flag read;
+  std::size_t reads = 0;
+  mutable std::mutex mutex;  // the spellings, which writes add to
   std::map<std::string, std::vector<std::string>> spellings;
-  std::error_code ec;
-  for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const std::string upper = kelsub::AsciiUpper(name);
-    if (name.empty() || name[0] == '.' || !kelsub::IsShortFileName(upper)) continue;
-    if (!upper.ends_with("." + std::string(extension))) continue;
-    std::error_code kind;
-    if (!fs::is_regular_file(it->path(), kind)) continue;  // links followed
-    spellings[upper].push_back(name);
-  }
+};
+
+SurveyFiles::SurveyFiles(std::filesystem::path directory)
+    : directory_(std::move(directory)), listing_(std::make_shared<Listing>()) {}
+
+const SurveyFiles::Listing& SurveyFiles::listing() const {
+  std::call_once(listing_->read, [&] {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      listing_->spellings[kelsub::AsciiUpper(name)].push_back(std::move(name));
+    }
+    for (auto& [upper, found] : listing_->spellings) std::sort(found.begin(), found.end());
+    ++listing_->reads;
+  });
+  return *listing_;
+}
+
+std::size_t SurveyFiles::directoryReads() const { return listing_->reads; }
+
+std::vector<std::string> SurveyFiles::list(std::string_view extension) const {
+  const Listing& known = listing();
+  const std::string ending = "." + std::string(extension);
   std::vector<std::string> names;
-  for (auto& [upper, found] : spellings) {
-    std::sort(found.begin(), found.end());
-    const auto capitals = std::find(found.begin(), found.end(), upper);
-    names.push_back(capitals != found.end() ? *capitals : found.front());
+  std::lock_guard lock(known.mutex);
+  for (const auto& [upper, found] : known.spellings) {
+    if (upper.empty() || upper[0] == '.' || !kelsub::IsShortFileName(upper)) continue;
+    if (!upper.ends_with(ending)) continue;
+    // Of the spellings that are files (links followed), the one in capitals, else the first.
+    std::vector<std::string> files;
+    for (const std::string& name : found) {
+      std::error_code kind;
+      if (std::filesystem::is_regular_file(directory_ / name, kind)) files.push_back(name);
+    }
+    if (files.empty()) continue;
+    const auto capitals = std::find(files.begin(), files.end(), upper);
+    names.push_back(capitals != files.end() ? *capitals : files.front());
   }
   return names;
 }
@@ -135,21 +160,28 @@ std::string SurveyFiles::read(std::string_view name) const {
 void SurveyFiles::write(std::string_view name, std::string_view contents) const {
   // Over the file of this name in whatever letter case it stands, as KELTRA's drives do: of
   // several spellings the one the listing shows (in capitals, else the first in character
-  // order), whatever order the directory gives them in.
+  // order). The name is one of this directory's own, so a link standing there is replaced.
+  const Listing& known = listing();
   const std::string upper = kelsub::AsciiUpper(name);
-  std::vector<std::string> spellings;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::string found = it->path().filename().string();
-    if (kelsub::AsciiUpper(found) == upper) spellings.push_back(std::move(found));
-  }
   std::string target(name);
-  if (std::find(spellings.begin(), spellings.end(), upper) != spellings.end())
-    target = upper;
-  else if (!spellings.empty())
-    target = *std::min_element(spellings.begin(), spellings.end());
-  WriteHostFile(directory_ / target, contents, directory_);
+  {
+    std::lock_guard lock(known.mutex);
+    if (const auto found = known.spellings.find(upper); found != known.spellings.end()) {
+      const std::vector<std::string>& spellings = found->second;
+      target = std::find(spellings.begin(), spellings.end(), upper) != spellings.end()
+                   ? upper
+                   : spellings.front();
+    }
+  }
+  if (target.empty() || target.find('/') != std::string::npos || target == "." || target == "..")
+    throw SurveyError(FailureKind::kBadName, directory_ / target);
+  ReplaceFileAtomically(directory_ / target, contents, directory_ / target);
+  std::lock_guard lock(known.mutex);
+  std::vector<std::string>& spellings = listing_->spellings[upper];
+  if (std::find(spellings.begin(), spellings.end(), target) == spellings.end()) {
+    spellings.push_back(target);
+    std::sort(spellings.begin(), spellings.end());
+  }
 }
 
 std::filesystem::file_time_type SurveyFiles::modified(std::string_view name) const {

@@ -4,6 +4,7 @@
 // the names, letter case and atomic writes of KELTRA's own drives.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,13 @@
 namespace survey {
 
 /// The files of one survey-area directory where they stand on the host, by name: no drive
-/// letter between. It holds nothing but the path, so parallel workers share one.
+/// letter between. The directory is listed once, at the first listing or write, and what that
+/// tells (the spellings of each name) is kept and kept true by its writes, so that a run writes
+/// a hundred thousand files without reading the directory again for each. Parallel workers, and
+/// copies, share one listing.
 class SurveyFiles {
  public:
-  explicit SurveyFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  explicit SurveyFiles(std::filesystem::path directory);
   const std::filesystem::path& directory() const { return directory_; }
 
   /// The names, as they stand on the disk, of the regular files (links followed) whose names in
@@ -33,9 +37,16 @@ class SurveyFiles {
   void write(std::string_view name, std::string_view contents) const;
   /// When the file last changed; the earliest time when that cannot be told.
   std::filesystem::file_time_type modified(std::string_view name) const;
+  /// How many times the directory was read (once, after the first listing or write).
+  std::size_t directoryReads() const;
 
  private:
+  struct Listing;
+  // Every name of the directory, by its capitals, with its spellings in character order.
+  const Listing& listing() const;
+
   std::filesystem::path directory_;
+  std::shared_ptr<Listing> listing_;
 };
 
 /// The SurveyError kEndsEarly of the file `name` whose `text` the engine's reader refused for

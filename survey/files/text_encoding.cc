@@ -101,4 +101,38 @@ std::string QuotedFileLine(std::string_view line) {
   return "\"" + PrintableName(Cp437ToUtf8(line.substr(0, kShown))) + (cut ? "...\"" : "\"");
 }
 
+PrintableLines::PrintableLines(std::ostream& terminal) : std::ostream(nullptr), buffer_(terminal) {
+  rdbuf(&buffer_);
+}
+
+PrintableLines::~PrintableLines() { buffer_.pubsync(); }
+
+int PrintableLines::Buffer::sync() {
+  if (!line_.empty()) {
+    terminal_ << PrintableName(line_);
+    line_.clear();
+  }
+  terminal_.flush();
+  return terminal_ ? 0 : -1;
+}
+
+PrintableLines::Buffer::int_type PrintableLines::Buffer::overflow(int_type ch) {
+  if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+  const char c = traits_type::to_char_type(ch);
+  xsputn(&c, 1);
+  return ch;
+}
+
+std::streamsize PrintableLines::Buffer::xsputn(const char* text, std::streamsize count) {
+  std::string_view rest(text, static_cast<std::size_t>(count));
+  for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
+       rest.remove_prefix(end + 1)) {
+    line_.append(rest.substr(0, end));
+    terminal_ << PrintableName(line_) << '\n';
+    line_.clear();
+  }
+  line_.append(rest);
+  return count;
+}
+
 }  // namespace survey

@@ -3,6 +3,8 @@
 // Text as keltra-survey writes it: UTF-8 throughout. Titles in the files are the PC's bytes, read
 // as code page 437; text typed on the command line is taken as UTF-8 where it is valid.
 
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -30,5 +32,31 @@ std::string PrintableName(std::string_view name);
 /// A line of a file (the PC's bytes) in double quotes for a message: printable as PrintableName,
 /// and cut after 40 bytes with "..." so that a line of a megabyte does not fill the message.
 std::string QuotedFileLine(std::string_view line);
+
+/// A stream of messages, line by line as PrintableName shows a name, onto `terminal`: whatever
+/// text from a file, a JSON value or the command line a message quotes, no control character
+/// reaches the terminal or the program reading it. Each line is written once it ends (or on a
+/// flush), so it keeps its place among what else goes to `terminal`.
+class PrintableLines : public std::ostream {
+ public:
+  explicit PrintableLines(std::ostream& terminal);
+  ~PrintableLines() override;
+
+ private:
+  class Buffer : public std::streambuf {
+   public:
+    explicit Buffer(std::ostream& terminal) : terminal_(terminal) {}
+    int sync() override;
+
+   protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+
+   private:
+    std::ostream& terminal_;
+    std::string line_;
+  };
+  Buffer buffer_;
+};
 
 }  // namespace survey

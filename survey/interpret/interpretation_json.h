@@ -44,18 +44,19 @@ class InterpretationJsonError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The soundings of the text, in its order. Members not listed above are ignored; a missing or
-/// null member is an empty value. Throws InterpretationJsonError for text that is no JSON, not an
-/// array of objects, a member of the wrong type, or a resistivity or depth that is not positive.
+/// The soundings of the text, in its order, read as they stream: memory grows with the
+/// soundings, and a text that would cost more than 8 bytes of memory for each of its own (and a
+/// megabyte) is refused. Members not listed above are ignored; a missing or null member is an
+/// empty value. What interpret cannot write is refused with the sounding named: text that is no
+/// JSON, not an array of objects, a member of the wrong type or twice in one object, a number
+/// beyond its type, more layers than a LYR file holds, depths that do not increase, values
+/// beyond the fit's limits or outside their own range, a title or message longer than interpret
+/// writes, a name that is no sounding file's. Throws InterpretationJsonError.
 std::vector<InterpretedSounding> ParseInterpretationJson(std::string_view text);
 
-/// The largest JSON file read back: interpret writes some 5 kB for each sounding, so this holds
-/// a survey of over ten thousand soundings, where a sounding file's bound of 1 MB would refuse
-/// the JSON of two hundred.
-inline constexpr std::size_t kMaxInterpretationJsonBytes = std::size_t{64} << 20;
-
-/// ParseInterpretationJson of the file at `path`. A file over kMaxInterpretationJsonBytes is an
-/// InterpretationJsonError; one that cannot be read, SurveyError.
+/// ParseInterpretationJson of the file at `path`, of any size, read as it streams. A file that is
+/// no regular file (a FIFO would wait) is an InterpretationJsonError; one that cannot be read,
+/// SurveyError.
 std::vector<InterpretedSounding> ReadInterpretationJson(const std::string& path);
 
 }  // namespace survey

@@ -1,6 +1,7 @@
 #include "survey/interpret/line_method.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -169,7 +170,8 @@ std::vector<SoundingResult> InterpretLine(
     const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
     const InterpretCommand& command, const LinePositions& positions,
     const std::vector<SoundingPrior>& priors, int workers, const ProgressCallback& progress,
-    const std::function<void()>& fittedAlone, std::vector<std::string>& notes) {
+    const std::function<void()>& fittedAlone, const StopRequest& stop,
+    std::vector<std::string>& notes) {
   std::vector<Member> members(soundings.size());
   for (std::size_t i = 0; i < soundings.size(); ++i) {
     members[i].result.file = soundings[i].fileName;
@@ -177,13 +179,20 @@ std::vector<SoundingResult> InterpretLine(
     members[i].result.status = Status::kOk;
   }
   const int least = std::max(LayersNeeded(priors), keltra::kMinFewLayers);
-  RunInParallel(
+  auto resultsSoFar = [&] {
+    std::vector<SoundingResult> results;
+    for (Member& m : members) results.push_back(m.result);
+    return results;
+  };
+  auto stopped = [&] { return stop && stop(std::chrono::milliseconds(0)); };
+  const bool whole = RunInParallel(
       soundings.size(), workers,
       [&](std::size_t i, int) {
         FitAlone(files, soundings[i], command, command.layers, members[i]);
         if (fittedAlone) fittedAlone();
       },
-      progress);
+      progress, stop);
+  if (!whole) return resultsSoFar();
 
   // One count for the line.
   const int count = command.layers > 0 ? command.layers : LineCount(members, least);
@@ -192,8 +201,10 @@ std::vector<SoundingResult> InterpretLine(
     if (members[i].ready() &&
         members[i].alone->resistivities.size() != static_cast<std::size_t>(count))
       again.push_back(i);
-  RunInParallel(again.size(), WorkerCount(command.jobs, std::max<std::size_t>(again.size(), 1)),
-                [&](std::size_t k, int) { RefitAlone(command, count, members[again[k]]); });
+  if (!RunInParallel(
+          again.size(), WorkerCount(command.jobs, std::max<std::size_t>(again.size(), 1)),
+          [&](std::size_t k, int) { RefitAlone(command, count, members[again[k]]); }, {}, stop))
+    return resultsSoFar();
 
   // The line in order of position; soundings the positions file leaves out are not on it.
   std::vector<std::size_t> order;
@@ -287,6 +298,8 @@ std::vector<SoundingResult> InterpretLine(
                     ": their step is over three times the median; the parts are fitted apart");
   }
 
+  // No model is written once a signal came during the joint fit.
+  if (stopped()) return resultsSoFar();
   for (std::size_t k = 0; k < order.size(); ++k) {
     Member& m = members[order[k]];
     const keltra::LineSoundingResult& own = fit.soundings[k];

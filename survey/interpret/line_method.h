@@ -27,11 +27,16 @@ const double* PositionOf(const LinePositions& positions, const SoundingFile& fil
 /// The soundings of the directory interpreted as one line, one result a sounding in the order of
 /// `soundings`; what concerns the whole line (its count of layers, its parts, soundings left
 /// out) is told in `notes`. The soundings' own fits run on `workers`, with `progress`, and
-/// `fittedAlone` is called as each is done. Every failure is told in the results, never thrown.
-std::vector<SoundingResult> InterpretLine(
-    const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
-    const InterpretCommand& command, const LinePositions& positions,
-    const std::vector<SoundingPrior>& priors, int workers, const ProgressCallback& progress,
-    const std::function<void()>& fittedAlone, std::vector<std::string>& notes);
+/// `fittedAlone` is called as each is done. Once `stop` answers true (a signal came) no more
+/// work starts and what is done is returned; the caller ends the run. Every failure is told in
+/// the results, never thrown.
+std::vector<SoundingResult> InterpretLine(const SurveyFiles& files,
+                                          const std::vector<SoundingFile>& soundings,
+                                          const InterpretCommand& command,
+                                          const LinePositions& positions,
+                                          const std::vector<SoundingPrior>& priors, int workers,
+                                          const ProgressCallback& progress,
+                                          const std::function<void()>& fittedAlone,
+                                          const StopRequest& stop, std::vector<std::string>& notes);
 
 }  // namespace survey

@@ -44,6 +44,18 @@ std::string Printable(std::string text) {
   return text;
 }
 
+// Figures stand right-aligned, texts left-aligned.
+bool RightAligned(std::size_t column) { return column >= 2 && column <= 6; }
+
+// A text field as the table shows it, and never taken by a spreadsheet for a formula: one that
+// begins as a formula does is kept as text by a leading apostrophe.
+std::string CsvText(const std::string& field) {
+  std::string text = Printable(field);
+  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
+    text.insert(0, 1, '\'');
+  return text;
+}
+
 std::string CsvField(const std::string& field) {
   if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
@@ -61,9 +73,6 @@ std::size_t Columns(std::string_view text) {
     return (static_cast<unsigned char>(ch) & 0xC0u) != 0x80u;
   }));
 }
-
-// Figures stand right-aligned, texts left-aligned.
-bool RightAligned(std::size_t column) { return column >= 2 && column <= 6; }
 
 }  // namespace
 
@@ -101,7 +110,8 @@ std::string FormatCsv(std::span<const SoundingResult> results) {
   text += "\r\n";
   for (const SoundingResult& r : results) {
     const Row row = Fields(r, "");
-    for (std::size_t c = 0; c < kColumnCount; ++c) text += (c ? "," : "") + CsvField(row[c]);
+    for (std::size_t c = 0; c < kColumnCount; ++c)
+      text += (c ? "," : "") + CsvField(RightAligned(c) ? row[c] : CsvText(row[c]));
     text += "\r\n";
   }
   return text;

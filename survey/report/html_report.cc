@@ -1,6 +1,7 @@
 #include "survey/report/html_report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -28,7 +29,7 @@ dl.facts dt { font-weight: bold; }
 dl.facts dd { margin: 0; }
 figure { margin: 8px 0 16px; }
 figcaption { font-size: 12px; margin-top: 4px; }
-svg { display: block; max-width: 100%; height: auto; }
+svg, img.section { display: block; max-width: 100%; height: auto; }
 p.note { font-style: italic; }
 table { border-collapse: collapse; width: 100%; font-size: 12px; }
 th, td { border: 1px solid #777; padding: 3px 5px; vertical-align: top; text-align: left; }
@@ -219,15 +220,44 @@ std::string Figures(const SurveyReport& r) {
   return out + "</section>\n";
 }
 
-std::string Table(const SurveyReport& r) {
+// Where each sounding's panel is: the page's file name ("" for this page), or none.
+using PanelPlaces = std::vector<std::optional<std::string>>;
+
+// A file name as a link's path: what is not a letter, digit or one of -._~ percent-encoded.
+std::string UrlPath(const std::string& name) {
+  std::string out;
+  for (const char ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (std::isalnum(byte) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+      out += ch;
+    } else {
+      char code[4];
+      std::snprintf(code, sizeof code, "%%%02X", byte);
+      out += code;
+    }
+  }
+  return out;
+}
+
+std::string PanelLink(const ReportSounding& s, const std::string& page) {
+  return "<a href=\"" + Html(UrlPath(page)) + "#sounding-" + Html(UrlPath(s.number)) + "\">" +
+         Html(s.number) + "</a>";
+}
+
+std::string Table(const SurveyReport& r, const PanelPlaces& places) {
   std::string out =
       "<section class=\"soundings\">\n<h2>Soundings</h2>\n<table>\n<thead><tr><th>Sounding</th>"
       "<th>Title</th><th>Array</th><th>Points</th><th>Layers</th><th>Misfit, filter (%)</th>"
       "<th>Misfit, exact (%)</th><th>First strong contrast</th><th>Status</th></tr></thead>\n"
       "<tbody>\n";
-  for (const ReportSounding& s : r.soundings) {
+  for (std::size_t i = 0; i < r.soundings.size(); ++i) {
+    const ReportSounding& s = r.soundings[i];
     const std::optional<double> contrast = FirstStrongContrast(s.layers);
-    out += "<tr class=\"" + StatusClass(s.status) + "\"><td>" + Html(s.number) + "</td><td>" +
+    // A panel on a page of its own is linked; one on this page is found below.
+    const std::string number = i < places.size() && places[i] && !places[i]->empty()
+                                   ? PanelLink(s, *places[i])
+                                   : Html(s.number);
+    out += "<tr class=\"" + StatusClass(s.status) + "\"><td>" + number + "</td><td>" +
            Html(s.title) + "</td><td>" + Html(s.array.empty() ? "-" : s.array) +
            "</td><td class=\"number\">" + (s.points ? std::to_string(*s.points) : "-") +
            "</td><td class=\"number\">" +
@@ -283,18 +313,127 @@ std::string Significant(double value, int digits) {
   return text;
 }
 
+namespace {
+
+// The page's start; `pictures`: it holds a picture inline as data, which its policy then allows
+// (data only: still nothing from outside).
+std::string PageStart(const std::string& title, bool pictures = false, bool panelPage = false) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n" +
+         std::string(panelPage ? std::string(kPanelPageMark) + "\n" : "") +
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+         "'unsafe-inline'" +
+         std::string(pictures ? "; img-src data:" : "") +
+         "\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
+         std::string(kHtmlMarkMeta) + "\n<title>" + Html(title) + "</title>\n<style>" + kStyle +
+         "</style>\n</head>\n<body>\n";
+}
+
+constexpr char kPageEnd[] = "</body>\n</html>\n";
+
+// The soundings that get a panel, in the report's order.
+std::vector<std::size_t> PanelSoundings(const SurveyReport& r, Panels panels) {
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < r.soundings.size(); ++i)
+    if (HasPanel(r.soundings[i], panels)) chosen.push_back(i);
+  return chosen;
+}
+
+std::string PanelsNote(Panels panels, std::size_t shown, std::size_t all) {
+  if (panels == Panels::kAll) return "";
+  return "<p class=\"note\">" + std::string(panels == Panels::kNone ? "No sounding has" : "") +
+         (panels == Panels::kCheck
+              ? "Only the " + std::to_string(shown) + " of " + std::to_string(all) +
+                    " soundings that are check or failed have"
+              : "") +
+         " a panel (--panels " + (panels == Panels::kNone ? "none" : "check") + ").</p>\n";
+}
+
+// The soundings' curves, which only their panels draw, let go.
+void ForgetCurves(ReportSounding& s) {
+  for (auto* curve : {&s.fieldPoints, &s.digitized, &s.exactResponse, &s.filterCurve, &s.residuals})
+    std::vector<CurvePoint>().swap(*curve);
+}
+
+}  // namespace
+
+bool HasPanel(const ReportSounding& s, Panels panels) {
+  return panels == Panels::kAll || (panels == Panels::kCheck && s.status != Status::kOk);
+}
+
 std::string HtmlReport(const SurveyReport& r) {
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-      "'unsafe-inline'\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
-      std::string(kHtmlMarkMeta) + "\n<title>" + Html(r.title) + "</title>\n<style>" + kStyle +
-      "</style>\n</head>\n<body>\n";
-  out += Header(r) + Figures(r) + Table(r);
+  std::string out = PageStart(r.title, r.sectionIsPicture) + Header(r) + Figures(r) + Table(r, {});
   out += "<section class=\"panels\">\n<h2>The soundings one by one</h2>\n";
   for (const ReportSounding& s : r.soundings) out += Panel(s);
-  return out + "</section>\n</body>\n</html>\n";
+  return out + "</section>\n" + kPageEnd;
+}
+
+std::string PanelPageName(const std::string& mainName, std::size_t page) {
+  const std::size_t dot = mainName.rfind('.');
+  const std::string stem = dot == std::string::npos ? mainName : mainName.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : mainName.substr(dot);
+  return stem + "-" + std::to_string(page + 1) + extension;
+}
+
+std::size_t PanelPageCount(const SurveyReport& r, Panels panels) {
+  const std::size_t chosen = PanelSoundings(r, panels).size();
+  return chosen <= kPanelsPerPage ? 0 : (chosen + kPanelsPerPage - 1) / kPanelsPerPage;
+}
+
+void WriteHtmlReportPages(SurveyReport& r, Panels panels, const std::string& mainName,
+                          const std::function<void(const std::string&, const std::string&)>& write,
+                          const std::function<void(std::size_t, std::size_t)>& progress) {
+  const std::vector<std::size_t> chosen = PanelSoundings(r, panels);
+  const std::size_t pages = PanelPageCount(r, panels);
+  PanelPlaces places(r.soundings.size());
+  for (std::size_t k = 0; k < chosen.size(); ++k)
+    places[chosen[k]] = pages == 0 ? "" : PanelPageName(mainName, 1 + k / kPanelsPerPage);
+
+  std::string main =
+      PageStart(r.title, r.sectionIsPicture) + Header(r) + Figures(r) + Table(r, places);
+  main += PanelsNote(panels, chosen.size(), r.soundings.size());
+  if (pages == 0 && !chosen.empty()) {
+    main += "<section class=\"panels\">\n<h2>The soundings one by one</h2>\n";
+    for (const std::size_t i : chosen) main += Panel(r.soundings[i]);
+    main += "</section>\n";
+  } else if (pages > 0) {
+    main += "<section class=\"pages\">\n<h2>The soundings one by one</h2>\n<ul>\n";
+    for (std::size_t p = 0; p < pages; ++p) {
+      const std::size_t first = p * kPanelsPerPage,
+                        last = std::min(chosen.size(), first + kPanelsPerPage) - 1;
+      main += "<li><a href=\"" + Html(UrlPath(PanelPageName(mainName, 1 + p))) + "\">Soundings " +
+              Html(r.soundings[chosen[first]].number) + " to " +
+              Html(r.soundings[chosen[last]].number) + "</a></li>\n";
+    }
+    main += "</ul>\n</section>\n";
+  }
+  main += kPageEnd;
+  write(mainName, main);
+  std::string().swap(main);
+  for (std::size_t i = 0; i < r.soundings.size(); ++i)
+    if (pages == 0 || !places[i]) ForgetCurves(r.soundings[i]);
+  if (progress && pages == 0) progress(chosen.size(), chosen.size());
+
+  for (std::size_t p = 0; p < pages; ++p) {
+    const std::size_t first = p * kPanelsPerPage,
+                      end = std::min(chosen.size(), first + kPanelsPerPage);
+    std::string page = PageStart(r.title + " - soundings " + r.soundings[chosen[first]].number +
+                                     " to " + r.soundings[chosen[end - 1]].number,
+                                 false, true);
+    page += "<nav><a href=\"" + Html(UrlPath(mainName)) + "\">" + Html(r.title) + "</a>";
+    if (p > 0)
+      page += " &#183; <a href=\"" + Html(UrlPath(PanelPageName(mainName, p))) + "\">previous</a>";
+    if (p + 1 < pages)
+      page += " &#183; <a href=\"" + Html(UrlPath(PanelPageName(mainName, p + 2))) + "\">next</a>";
+    page += "</nav>\n<section class=\"panels\">\n<h2>Soundings " +
+            Html(r.soundings[chosen[first]].number) + " to " +
+            Html(r.soundings[chosen[end - 1]].number) + "</h2>\n";
+    for (std::size_t k = first; k < end; ++k) page += Panel(r.soundings[chosen[k]]);
+    page += "</section>\n" + std::string(kPageEnd);
+    write(PanelPageName(mainName, 1 + p), page);
+    for (std::size_t k = first; k < end; ++k) ForgetCurves(r.soundings[chosen[k]]);
+    if (progress) progress(end, chosen.size());
+  }
 }
 
 }  // namespace survey

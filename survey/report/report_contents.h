@@ -63,13 +63,14 @@ struct ReportSounding {
 };
 
 struct SurveyReport {
-  std::string area;         // the survey area (the directory's name)
-  std::string title;        // the report's title: --title, else one made from the area
-  std::string date;         // of the report, YYYY-MM-DD
-  std::string methodNote;   // how the models were made
-  std::string sectionSvg;   // the section as `section` draws it; empty when it has no column
-  std::string sectionNote;  // why there is no section, or what it left out
-  bool positioned = false;  // distances from a positions file
+  std::string area;               // the survey area (the directory's name)
+  std::string title;              // the report's title: --title, else one made from the area
+  std::string date;               // of the report, YYYY-MM-DD
+  std::string methodNote;         // how the models were made
+  std::string sectionSvg;         // the section as `section` draws it; empty when it has no column
+  bool sectionIsPicture = false;  // sectionSvg is a PNG in an <img> (a line of many columns)
+  std::string sectionNote;        // why there is no section, or what it left out
+  bool positioned = false;        // distances from a positions file
   double logRhoLow = 0, logRhoHigh = 1;  // the section's colour scale, log10 ohm-m
   /// The measured pseudosection's own scale, from its readings (both --range's when given).
   double pseudoLogRhoLow = 0, pseudoLogRhoHigh = 1;

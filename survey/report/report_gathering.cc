@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <span>
@@ -15,6 +16,8 @@
 #include "keltra/wenner_filter.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
+#include "survey/interpret/parallel_runner.h"
+#include "survey/report/html_report.h"
 #include "survey/report/svg_text.h"
 #include "survey/section/section.h"
 #include "survey/section/section_layout.h"
@@ -332,6 +335,23 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   return r;
 }
 
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[group >> 18 & 63];
+    out += kDigits[group >> 12 & 63];
+    out += i + 1 < bytes.size() ? kDigits[group >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
 // The section as `section` draws it with the report's title, positions and range.
 void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
                        const ReportInputs& inputs, SurveyReport& report,
@@ -354,6 +374,26 @@ void DrawSectionFigure(const SurveyFiles& files, const std::string& area,
   }
   report.logRhoLow = layout.logRhoLow;
   report.logRhoHigh = layout.logRhoHigh;
+  // A line of more columns than the page has pixels is drawn as a picture of its pixels: as
+  // shapes it would be hundreds of megabytes that no browser opens.
+  constexpr std::size_t kMostColumnsAsShapes = 2000;
+  if (section.ModelCount() > kMostColumnsAsShapes) {
+    const std::string png = SectionPng(section, options);
+    auto bigEndian = [&](std::size_t at) {
+      std::uint32_t value = 0;
+      for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(png[at + i]);
+      return value;
+    };
+    if (png.size() > 24) {  // the signature, then IHDR's width and height
+      report.sectionSvg = "<img class=\"section\" alt=\"Resistivity section\" width=\"" +
+                          std::to_string(bigEndian(16)) + "\" height=\"" +
+                          std::to_string(bigEndian(20)) + "\" src=\"data:image/png;base64," +
+                          Base64(png) + "\">\n";
+      report.sectionIsPicture = true;
+      return;
+    }
+  }
   std::string svg = SectionSvg(section, options);
   if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);  // not inside HTML
   report.sectionSvg = svg;
@@ -435,7 +475,8 @@ std::vector<double> DenseSpacings(double low, double high) {
 }
 
 SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
-                          const ReportInputs& inputs, std::vector<std::string>& messages) {
+                          const ReportInputs& inputs, std::vector<std::string>& messages,
+                          const std::function<void(std::size_t, std::size_t)>& progress) {
   SurveyReport report;
   report.area = area;
   report.title = inputs.title.empty() ? "Resistivity survey " + area : inputs.title;
@@ -450,17 +491,43 @@ SurveyReport GatherReport(const SurveyFiles& files, const std::string& area,
   DrawSectionFigure(files, area, inputs, report, messages);
 
   std::vector<bool> used(inputs.interpreted ? inputs.interpreted->size() : 0, false);
+  // The JSON's soundings by base name, each in its order: found at once for each file, not by
+  // a search of the whole JSON.
+  std::map<std::string, std::vector<std::size_t>> byBase;
+  for (std::size_t i = used.size(); i-- > 0;)
+    byBase[BaseOf((*inputs.interpreted)[i].file)].push_back(i);
   auto interpretedOf = [&](const SoundingFiles& f) -> const InterpretedSounding* {
-    for (std::size_t i = 0; i < used.size(); ++i)
-      if (!used[i] && BaseOf((*inputs.interpreted)[i].file) == f.baseName) {
-        used[i] = true;
-        return &(*inputs.interpreted)[i];
-      }
-    return nullptr;
+    const auto found = byBase.find(f.baseName);
+    if (found == byBase.end() || found->second.empty()) return nullptr;
+    const std::size_t i = found->second.back();
+    found->second.pop_back();
+    used[i] = true;
+    return &(*inputs.interpreted)[i];
   };
-  for (const SoundingFiles& f : FilesByNumber(files, area)) {
-    ReportSounding r =
-        GatherSounding(files, f, inputs.interpreted ? interpretedOf(f) : nullptr, inputs);
+  const std::vector<SoundingFiles> all = FilesByNumber(files, area);
+  std::vector<const InterpretedSounding*> told(all.size(), nullptr);
+  if (inputs.interpreted)
+    for (std::size_t i = 0; i < all.size(); ++i) told[i] = interpretedOf(all[i]);
+  // Each sounding's files read and its curves computed on all cores, each into its own slot.
+  std::vector<ReportSounding> gathered(all.size());
+  RunInParallel(
+      all.size(), WorkerCount(0, all.size()),
+      [&](std::size_t i, int) {
+        ReportSounding& r = gathered[i];
+        r = GatherSounding(files, all[i], told[i], inputs);
+        if (!HasPanel(r, inputs.panels)) {
+          // Only a panel draws these; the pseudosection takes the points.
+          for (auto* curve : {&r.exactResponse, &r.filterCurve, &r.residuals})
+            std::vector<CurvePoint>().swap(*curve);
+        }
+      },
+      progress ? ProgressCallback(
+                     [&](std::size_t done, std::size_t count, double) { progress(done, count); })
+               : ProgressCallback());
+  report.soundings.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const SoundingFiles& f = all[i];
+    ReportSounding r = std::move(gathered[i]);
     if (inputs.positions) {
       auto at = inputs.positions->find(f.number);
       if (at == inputs.positions->end()) at = inputs.positions->find(f.baseName);

@@ -369,15 +369,23 @@ std::string PseudosectionSvg(const SurveyReport& report) {
   // next, which covers it.
   std::string cells = "<g shape-rendering=\"crispEdges\">\n", marks;
   double labelsEnd = -1e9;  // the right end of the last number written over the columns
+  // On a line of more soundings than the picture has pixels, a pixel shows the first sounding
+  // that falls in it, a pixel wide: the rest would be cells thinner than a pixel, which draw
+  // nothing and weigh megabytes.
+  double drawnTo = -1e9;  // the right end of the last column drawn
   for (std::size_t j = 0; j < n; ++j) {
     const double scale = columns[j].scale;
     const std::vector<CurvePoint>& points = *columns[j].points;
+    const double cellFrom = x(from[j]);
+    if (cellFrom < drawnTo - 1e-9 && x(to[j]) <= drawnTo) continue;
+    const double cellTo = std::max(x(to[j]), std::floor(cellFrom) + 1);
+    drawnTo = cellTo;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const CurvePoint& p = points[i];
       if (!(p.spacing > 0) || !(p.resistivity > 0) || !std::isfinite(p.resistivity)) continue;
       const auto [before, after] = CellEdges(points, i);
       const double overlap = i + 1 < points.size() ? 0.5 : 0;
-      cells += Rect(x(from[j]), y(before * scale), x(to[j]), y(after * scale) + overlap,
+      cells += Rect(cellFrom, y(before * scale), cellTo, y(after * scale) + overlap,
                     "fill=\"" + colour(p.resistivity) + "\"");
     }
     // The sounding's mark and number above its place (its share of it, beside another); on a

@@ -1,14 +1,19 @@
 // Atomic writes from many threads at once: each write has a temporary name of its own, so no
 // write sees another's half-written file and nothing is left behind; a signal in the middle of a
-// write removes its temporary file, and one left by a process that is gone is removed later.
+// write removes its temporary file, and one left unlocked by a process that is gone is removed
+// later; the file replaced keeps its mode.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -100,23 +105,77 @@ TEST(AtomicWrite, ASignalInTheMiddleOfAWriteRemovesItsTemporaryFile) {
   }
 }
 
-TEST(AtomicWrite, TemporaryFilesOfProcessesThatAreGoneAreRemovedByTheNextWrite) {
+// A temporary file is known to be written by its lock, whichever process, container or host
+// holds it: only one unlocked and older than kAbandonedAfter is taken as left behind.
+TEST(AtomicWrite, OnlyUnlockedOldTemporaryFilesAreRemovedByTheNextWrite) {
   ScriptedMachine m;
   const fs::path dir = m.driveDirectory('C') / "AREA";
   fs::create_directories(dir);
-  const pid_t gone = ::fork();  // a process number that was just freed
-  ASSERT_GE(gone, 0);
-  if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
-  const std::string left = TemporaryFileName(gone, 7);
-  const std::string running = TemporaryFileName(::getppid(), 7);   // a process that runs
-  const std::string mine = TemporaryFileName(::getpid(), 999999);  // another thread's, perhaps
-  for (const std::string& name : {left, running, mine, std::string(".keltra-x-1.tmp")})
+  const std::string left = TemporaryFileName(999999999, 7);   // a process of no one here
+  const std::string live = TemporaryFileName(1, 7);           // written in another container
+  const std::string young = TemporaryFileName(999999998, 8);  // being made, not yet locked
+  for (const std::string& name : {left, live, young, std::string(".keltra-x-1.tmp")})
     ScriptedMachine::writeHostFile(dir / name, "part");
+  const auto old = fs::file_time_type::clock::now() - kAbandonedAfter - std::chrono::seconds(5);
+  for (const std::string& name : {left, live, std::string(".keltra-x-1.tmp")})
+    fs::last_write_time(dir / name, old);
+  const int lock = ::open((dir / live).c_str(), O_RDONLY);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   m.files().writeFile("C:\\AREA\\NORT1.LYR", "model");
-  std::vector<std::string> expected{running, mine, ".keltra-x-1.tmp", "NORT1.LYR"};
+  ::close(lock);
+  std::vector<std::string> expected{live, young, ".keltra-x-1.tmp", "NORT1.LYR"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(dir), expected);
+}
+
+// A rewritten file keeps the mode of the one it replaces (a private model stays private, and
+// its temporary file is never more open) and, written by root, its owner; a new file, and one
+// that replaces a link, get 0644 less the umask.
+TEST(AtomicWrite, TheFileReplacedKeepsItsMode) {
+  ScriptedMachine m;
+  const fs::path dir = m.driveDirectory('C') / "AREA";
+  fs::create_directories(dir);
+  auto mode = [&](const char* name) {
+    struct stat status {};
+    EXPECT_EQ(::lstat((dir / name).c_str(), &status), 0) << name;
+    return status.st_mode & 0777;
+  };
+  const mode_t mask = ::umask(022);
+  for (mode_t kept : {0600, 0640, 0664, 0444}) {
+    ScriptedMachine::writeHostFile(dir / "NORT1.LYR", "earlier");
+    ::chmod((dir / "NORT1.LYR").c_str(), kept);
+    m.files().setFaultHook([&](FileOperation op, const fs::path&) {
+      if (op != FileOperation::kWrite) return;
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with(".keltra-")) {
+          EXPECT_EQ(mode(entry.path().filename().c_str()), kept) << "the temporary file";
+        }
+      }
+    });
+    m.files().writeFile("C:\\AREA\\NORT1.LYR", "later");
+    EXPECT_EQ(mode("NORT1.LYR"), kept);
+    EXPECT_EQ(ScriptedMachine::readHostFile(dir / "NORT1.LYR"), "later");
+  }
+  m.files().setFaultHook({});
+  // Root's rewrite of another user's file gives it back to that user.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir / "NORT1.LYR").c_str(), 65534, 65534), 0);
+    m.files().writeFile("C:\\AREA\\NORT1.LYR", "again");
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / "NORT1.LYR").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+  }
+  m.files().writeFile("C:\\AREA\\NORT2.LYR", "new");
+  EXPECT_EQ(mode("NORT2.LYR"), 0644u);
+  ScriptedMachine::writeHostFile(dir / "OUTSIDE", "outside");
+  ::chmod((dir / "OUTSIDE").c_str(), 0600);
+  fs::create_symlink("OUTSIDE", dir / "NORT3.LYR");
+  m.files().writeFile("C:\\AREA\\NORT3.LYR", "model");
+  EXPECT_EQ(mode("NORT3.LYR"), 0644u);
+  EXPECT_EQ(ScriptedMachine::readHostFile(dir / "OUTSIDE"), "outside");
+  ::umask(mask);
 }
 
 }  // namespace

@@ -176,5 +176,32 @@ TEST(Report, CsvQuotesWhatNeedsIt) {
   EXPECT_EQ(ProgressLine(5, 10, 2.0), "\r[###############...............] 5/10  2.5 soundings/s ");
 }
 
+// A title, message or file name in the CSV as the table shows it (no control character) and
+// never taken by a spreadsheet for a formula.
+TEST(Report, CsvTextsAreNeitherControlsNorFormulas) {
+  const struct {
+    std::string title, field;
+  } cases[] = {
+      {"bell\a and \x1b]0;window\x07", "bell? and ?]0;window?"},
+      {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"+1+2", "'+1+2"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"a = b", "a = b"},
+  };
+  for (const auto& c : cases) {
+    SoundingResult r;
+    r.file = "@1.FLD";
+    r.title = c.title;
+    r.status = Status::kFailed;
+    r.message = "-reading: \x1b[31mred";
+    const std::vector<SoundingResult> rows{r};
+    const std::string csv = FormatCsv(rows);
+    EXPECT_EQ(csv.substr(csv.find("\r\n") + 2),
+              "'@1.FLD," + c.field + ",,,,,,failed,'-reading: ?[31mred,smooth,\r\n")
+        << c.title;
+  }
+}
+
 }  // namespace
 }  // namespace survey

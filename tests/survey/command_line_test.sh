@@ -144,10 +144,10 @@ elif command -v python3 >/dev/null; then
   python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' section.svg || fail "section.svg is not well-formed XML"
 fi
 grep -q "Distance (m)" section.svg || fail "the positioned section has no distance axis"
-# Positions and contour values from pipes, as a shell's <(...) gives them.
-"$tool" section northval -o piped.svg --positions <(cat positions.csv) --contours <(printf '33\n') 2>err
+# Positions from a pipe, as a shell's <(...) gives them.
+"$tool" section northval -o piped.svg --positions <(cat positions.csv) 2>err
 expect_status 0 $? "section from pipes"
-grep -q "Distance (m)" piped.svg && grep -q '>33</text>' piped.svg || fail "section from pipes: $(cat err)"
+grep -q "Distance (m)" piped.svg || fail "section from pipes: $(cat err)"
 "$tool" section northval -o missing/section.png >out 2>err; expect_status 1 $? "section into no directory"
 [ "$(cat err)" = "keltra-survey: cannot write missing/section.png: the directory $work/missing does not exist" ] ||
   fail "section into no directory: $(cat err)"
@@ -159,7 +159,28 @@ grep -q '>450</text>' here.svg && fail "a preset value is drawn though contval.d
 printf '50 20 300\n' >values.txt
 "$tool" section northval -o named.svg --contours values.txt 2>err; expect_status 0 $? "section --contours"
 grep -q 'contour values out of order: using the first 1' err || fail "values out of order: $(cat err)"
-"$tool" section northval -o named.svg --contours missing.txt 2>err; expect_status 1 $? "section --contours missing"
+# A contour file or JSON named that is no regular file, or cannot be read, is refused for why:
+# a FIFO nobody writes is never waited on, and the presets never stand in for the file named.
+mkfifo fifo
+mkdir folder
+ln -s loop loop
+head -c 1100000 /dev/zero | tr '\0' '1' >huge.txt
+for named in "missing.txt:it does not exist" "fifo:it is a pipe or FIFO, not a regular file" \
+             "folder:it is a directory" "loop:its links lead round in a loop" \
+             "huge.txt:larger than 1 MB, no sounding, model or contour file"; do
+  file=${named%%:*} why=${named#*:}
+  timeout 10 "$tool" section northval -o named.svg --contours "$file" 2>err
+  expect_status 2 $? "section --contours $file"
+  [ "$(cat err)" = "keltra-survey: cannot read $file: $why" ] || fail "--contours $file: $(cat err)"
+done
+# No control character of a JSON value reaches the terminal.
+printf '[{"file": "\\u001b]0;owned\\u0007\\u001b[2JX.FLD"}]' >escape.json
+"$tool" report northval -o escape.html --json escape.json 2>err
+grep -q $'[\e\a]' err && fail "a JSON value's control characters reached standard error: $(cat -v err)"
+grep -q 'escape.json' err || fail "the JSON with escapes was not named: $(cat err)"
+timeout 10 "$tool" report northval -o named.html --json fifo 2>err; expect_status 1 $? "report --json fifo"
+[ "$(cat err)" = "keltra-survey: fifo: cannot read: it is a pipe or FIFO, not a regular file" ] ||
+  fail "--json fifo: $(cat err)"
 rm contval.dat
 # One that holds no contour values (empty, random bytes, a directory): said, and the presets.
 for kind in empty bytes directory; do

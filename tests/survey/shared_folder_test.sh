@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # keltra-survey in a survey folder someone else made: a link planted in it never leads a write
-# outside it.
+# outside it, and a file written again keeps its mode.
 set -uo pipefail
 bin=$(cd "${1:?usage: shared_folder_test.sh BUILD/bin}" && pwd)
 tool="$bin/keltra-survey"
@@ -42,6 +42,24 @@ grep -q '"file": "NORT1.FLD"' northval/table.json || fail "table.json holds no r
 ln -s home/table mine.csv
 "$tool" interpret northval --dry-run --csv mine.csv --force >/dev/null 2>&1
 [ -L mine.csv ] && grep -q '^file,title' home/table || fail "a link outside the survey was not followed"
+
+# A model and a page made private stay private when they are written again.
+chmod 600 northval/NORT2.LYR northval/report.html
+"$tool" interpret northval -j 2 >/dev/null 2>&1
+"$tool" report northval -o northval/report.html 2>/dev/null
+for file in NORT2.LYR report.html; do
+  [ "$(stat -c %a "northval/$file")" = 600 ] || fail "$file came back $(stat -c %a "northval/$file")"
+done
+
+# Pages of panels a longer report left beside this one are removed, its own only.
+page_head='<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<meta name="keltra-survey-page" content="panels">\n<meta name="generator" content="keltra-survey">\n'
+printf "$page_head" >pages-2.html
+printf "$page_head" >pages-3.html
+echo "a page of the user's" >pages-5.html
+printf "$page_head" >pages-6.html
+"$tool" report northval -o pages.html 2>/dev/null
+[ -e pages-2.html ] || [ -e pages-3.html ] && fail "an earlier report's pages of panels were left"
+[ -e pages-5.html ] && [ -e pages-6.html ] || fail "a page not of the earlier report's run was removed"
 
 if [ "$failures" -gt 0 ]; then echo "$failures failures"; exit 1; fi
 echo "all passed"

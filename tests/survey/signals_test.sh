@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# keltra-survey ended by SIGINT, SIGTERM and SIGHUP in the middle of a long run: it ends by the
-# signal, leaves no temporary file, says how many soundings it did and, on a terminal, clears its
-# progress line first; the temporary file of a process that is gone is removed by the next run,
-# that of one that runs is kept.
+# keltra-survey ended by SIGINT, SIGTERM and SIGHUP in the middle of a long run, on one worker and
+# on eight: it ends by the signal, leaves no temporary file, says how many soundings it did and,
+# on a terminal, clears its progress line first. A temporary file left unlocked for over a minute
+# is removed by the next run; one held locked (a run in another container or on another host) or
+# a young one is kept.
 set -uo pipefail
 bin=$(cd "${1:?usage: signals_test.sh BUILD/bin}" && pwd)
 tool="$bin/keltra-survey"
@@ -19,7 +20,11 @@ sounding=$'NORTH VALLEY\r\nMETERS\r\n 1 100 \r\n 2 90 \r\n 5 70 \r\n 10 50 \r\n 
 for i in $(seq 1000 2999); do printf '%s' "$sounding" >"$area/NORT$i.FLD"; done
 sleep 0 & gone=$!
 wait "$gone"
-touch "$area/.keltra-$gone-3.tmp" "$area/.keltra-$$-3.tmp"
+touch -d '2 minutes ago' "$area/.keltra-$gone-3.tmp" "$area/.keltra-77-3.tmp"
+touch "$area/.keltra-$$-3.tmp"
+exec 9<"$area/.keltra-77-3.tmp"
+flock 9  # held by this shell to its end
+kept=(! -name ".keltra-$$-3.tmp" ! -name ".keltra-77-3.tmp")
 
 # Starts a run in the background (through `script` for a terminal when $2 is "tty"), waits until
 # it has written some models, then sends signal $1; leaves its standard error in err.
@@ -53,10 +58,28 @@ for signal in INT TERM HUP; do
     fail "SIG$signal: standard error was '$(cat err)'"
   done_count=$(sed -n 's/.*after \([0-9]*\) of.*/\1/p' err)
   [ "${done_count:-2000}" -lt 2000 ] || fail "SIG$signal: the run had ended before the signal"
-  left=$(find "$area" -name '.keltra-*.tmp' ! -name ".keltra-$$-3.tmp" | wc -l)
+  left=$(find "$area" -name '.keltra-*.tmp' "${kept[@]}" | wc -l)
   [ "$left" = 0 ] || fail "SIG$signal: $left temporary files left"
 done
-[ -e "$area/.keltra-$$-3.tmp" ] || fail "the temporary file of a process that runs was removed"
+[ -e "$area/.keltra-$$-3.tmp" ] || fail "a young temporary file was removed"
+[ -e "$area/.keltra-77-3.tmp" ] || fail "a locked temporary file was removed"
+
+# Eight workers writing at once, each signal sent at four moments of the run.
+for signal in INT TERM HUP; do
+  for delay in 0.05 0.15 0.3 0.5; do
+    rm -f "$area"/*.LYR
+    "$tool" interpret "$area" -j 8 >/dev/null 2>err &
+    runner=$!
+    sleep "$delay"
+    kill -s "$signal" "$runner"
+    wait "$runner"
+    status=$?
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || grep -q ' 2000 soundings: ' err ||
+      fail "-j 8, SIG$signal after ${delay}s: exit status $status, $(cat err)"
+    left=$(find "$area" -name '.keltra-*.tmp' "${kept[@]}" | wc -l)
+    [ "$left" = 0 ] || fail "-j 8, SIG$signal after ${delay}s: $left temporary files left"
+  done
+done
 
 if command -v script >/dev/null; then
   interrupt INT tty

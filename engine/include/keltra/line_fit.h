@@ -121,7 +121,8 @@ struct LineFitOptions {
 struct LineSoundingResult {
   FewLayerModel model;
   /// The linearised standard deviation of each value's logarithm in the joint problem (0 for a
-  /// held value), and its range: value times exp(-/+ kLineRangeDeviations sd).
+  /// held value), and its range: value times exp(-/+ kLineRangeDeviations sd), within the
+  /// search's limits (a side at a limit is marked).
   std::vector<double> resistivityLogSd, depthLogSd;
   std::vector<ValueRange> resistivityRanges, depthRanges;
   std::vector<bool> resistivityPrior, depthPrior;  // which values carried a prior

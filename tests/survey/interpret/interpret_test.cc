@@ -761,6 +761,29 @@ TEST(SurveyFiles, AWriteReplacesTheSpellingTheListingShows) {
   fs::remove_all(dir);
 }
 
+// A run reads the directory once, whatever it writes: what a write must know (the spelling to
+// replace, a twin) was learnt from that one listing and is kept true by the writes.
+TEST(SurveyFiles, TwoThousandWritesReadTheDirectoryOnce) {
+  // On a memory file system where there is one: two thousand synced writes to a disk are slow.
+  const fs::path base =
+      fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path dir = base / ("keltra-survey-once-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  constexpr int kFiles = 2000;
+  for (int i = 1; i <= kFiles; ++i) std::ofstream(dir / ("AREA" + std::to_string(i) + ".FLD"));
+  std::ofstream(dir / "area7.lyr") << "earlier";
+  const SurveyFiles files(dir);
+  const std::vector<SoundingFile> soundings = FindSoundings(files, "AREA");
+  ASSERT_EQ(soundings.size(), static_cast<std::size_t>(kFiles));
+  for (const SoundingFile& s : soundings) files.write(s.baseName + ".LYR", "model");
+  EXPECT_EQ(files.list("LYR").size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(files.directoryReads(), 1u);
+  EXPECT_EQ(ScriptedMachine::readHostFile(dir / "area7.lyr"), "model");
+  EXPECT_FALSE(fs::exists(dir / "AREA7.LYR"));
+  fs::remove_all(dir);
+}
+
 TEST(SoundingNumbers, OneNumberWrittenDifferently) {
   const struct {
     std::string a, b;

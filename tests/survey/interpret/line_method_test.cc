@@ -15,6 +15,7 @@
 #include "platform/scripted/scripted_machine.h"
 #include "support/survey_fixture.h"
 #include "survey/command_line.h"
+#include "survey/interpret/interpretation_json.h"
 #include "survey/interpret/prior_file.h"
 #include "survey/interpret_command.h"
 
@@ -94,6 +95,13 @@ TEST_F(LineMethodTest, ALineIsFittedAsOneWithItsPriorsHeldAndItsBreakTold) {
   EXPECT_EQ(json[3]["layers"][1]["priors"], nlohmann::json::array());
   const std::string csv = ScriptedMachine::readHostFile(file("line.csv").string());
   EXPECT_NE(csv.find(",ok,,line,"), std::string::npos) << csv;
+  // The section and the report read it back.
+  const std::vector<InterpretedSounding> read = ReadInterpretationJson(file("line.json").string());
+  ASSERT_EQ(read.size(), 12u);
+  EXPECT_EQ(read[2].method, "line");
+  EXPECT_EQ(read[2].options->lateral, 1.3);
+  EXPECT_EQ(read[2].layers[1].priors, std::vector<std::string>{"bottom"});
+  EXPECT_TRUE(read[2].doiMetres);
   EXPECT_TRUE(AnyModel());
 }
 

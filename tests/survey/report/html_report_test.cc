@@ -94,6 +94,11 @@ TEST(ReportCommandLine, OptionsAndRefusals) {
             "c.dat");
   ASSERT_TRUE(line.report.range);
   EXPECT_EQ(*line.report.range, (std::pair<double, double>{1, 1e4}));
+  EXPECT_EQ(line.report.panels, Panels::kAll);
+  EXPECT_EQ(parse({"report", "area", "-o", "r.html", "--panels", "check"}).report.panels,
+            Panels::kCheck);
+  EXPECT_EQ(parse({"report", "area", "-o", "r.html", "--panels=none"}).report.panels,
+            Panels::kNone);
   const std::vector<std::vector<std::string_view>> wrong = {
       {"report", "area"},                                   // no -o
       {"report", "area", "-o", "r.pdf"},                    // not HTML
@@ -103,9 +108,75 @@ TEST(ReportCommandLine, OptionsAndRefusals) {
       {"report", "area", "-o", "r.html", "--range", "0,10"},
       {"report", "area", "-o", "r.html", "--range", "1,x"},
       {"report", "area", "-o", "r.html", "--json", ""},
+      {"report", "area", "-o", "r.html", "--panels", "some"},
       {"report", "area", "-o", "r.html", "--method", "blocky"},
   };
   for (const auto& words : wrong) EXPECT_THROW(parse(words), UsageError) << words.back();
+}
+
+// A survey of more panels than a browser opens at ease: the main page holds the header, figures
+// and the table of all, its panels are on pages of their own, each linked from its row and the
+// pages from one another; --panels check and none leave out the rest. Each page is handed on
+// as it is made.
+TEST(ReportPages, PanelsBeyondAPagesWorthGoOnPagesOfTheirOwn) {
+  auto survey = [] {
+    SurveyReport r;
+    r.title = "Long line";
+    for (int i = 1; i <= 1100; ++i) {
+      ReportSounding s;
+      s.number = std::to_string(i);
+      s.file = "L" + s.number + ".FLD";
+      s.status = i % 100 == 0 ? Status::kFailed : i % 10 == 0 ? Status::kCheck : Status::kOk;
+      s.fieldPoints = {{1, 100}, {2, 90}};
+      r.soundings.push_back(s);
+    }
+    return r;
+  };
+  auto panels = [](const std::string& page) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = page.find("<article class=\"panel", at)) != std::string::npos;
+         ++at)
+      ++count;
+    return count;
+  };
+  std::vector<std::pair<std::string, std::string>> written;
+  auto write = [&](const std::string& name, const std::string& page) {
+    written.emplace_back(name, page);
+  };
+
+  SurveyReport all = survey();
+  EXPECT_EQ(PanelPageCount(all, Panels::kAll), 3u);
+  WriteHtmlReportPages(all, Panels::kAll, "line a#1.html", write);
+  ASSERT_EQ(written.size(), 4u);
+  EXPECT_EQ(written[0].first, "line a#1.html");
+  EXPECT_EQ(written[1].first, "line a#1-2.html");
+  EXPECT_EQ(written[3].first, "line a#1-4.html");
+  const std::string& main = written[0].second;
+  EXPECT_EQ(panels(main), 0u);
+  EXPECT_NE(main.find("<a href=\"line%20a%231-3.html#sounding-501\">501</a>"), std::string::npos);
+  EXPECT_NE(main.find("<a href=\"line%20a%231-4.html\">Soundings 1001 to 1100</a>"),
+            std::string::npos);
+  EXPECT_EQ(panels(written[1].second), 500u);
+  EXPECT_EQ(panels(written[3].second), 100u);
+  EXPECT_NE(written[2].second.find("id=\"sounding-1000\""), std::string::npos);
+  EXPECT_NE(written[2].second.find("href=\"line%20a%231-2.html\">previous"), std::string::npos);
+  EXPECT_NE(written[2].second.find("href=\"line%20a%231-4.html\">next"), std::string::npos);
+  EXPECT_TRUE(all.soundings.back().fieldPoints.empty());  // let go once its page was written
+
+  written.clear();
+  SurveyReport check = survey();
+  WriteHtmlReportPages(check, Panels::kCheck, "r.html", write);
+  ASSERT_EQ(written.size(), 1u);  // 110 panels: on the main page
+  EXPECT_EQ(panels(written[0].second), 110u);
+  EXPECT_NE(written[0].second.find("Only the 110 of 1100 soundings"), std::string::npos);
+  EXPECT_EQ(written[0].second.find("id=\"sounding-11\""), std::string::npos);
+
+  written.clear();
+  SurveyReport none = survey();
+  WriteHtmlReportPages(none, Panels::kNone, "r.html", write);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(panels(written[0].second), 0u);
+  EXPECT_NE(written[0].second.find("<td>1100</td>"), std::string::npos);  // the table is whole
 }
 
 TEST(InterpretationJson, ReadsEachSoundingWithItsRanges) {
@@ -209,26 +280,78 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   EXPECT_EQ(smooth[0].options, (InterpretedOptions{"", 8.0, {}, {}, false, {}}));
 }
 
-TEST(InterpretationJson, TheFileOfALargeSurveyIsReadBackAndOnlyOneBeyondAnySurveyRefused) {
+// Interpret's own JSON of a survey far beyond the 11 000 soundings that once were refused is
+// read back as it streams; what interpret cannot write is refused for what it is, however
+// little or much of it there is, and for the sounding it stands in.
+TEST(InterpretationJson, AnyOfInterpretsOwnIsReadBackAndWhatItCannotWriteRefused) {
   SoundingResult one;
   one.file = "NORT1.FLD";
+  one.title = "NORTH VALLEY";
+  one.method = Method::kBlocky;
   one.status = Status::kOk;
-  const SoundingResult results[] = {one, one};
+  one.points = 19;
+  one.layers = 3;
+  one.rmsPercent = one.exactRmsPercent = 1.25;
+  one.layerValues = {{100, 95, 104, 2, 1.8, 2.3, {}, {}},
+                     {10, 9, 11, 12, 10, 14, {}, {}},
+                     {500, 300, 1e6, {}, {}, {}, {"resistivity_max"}, {}}};
+  const std::vector<SoundingResult> survey(20000, one);
   const fs::path file =
       fs::temp_directory_path() / ("keltra-json-test-" + std::to_string(getpid()) + ".json");
-  // Over the 1 MB of a sounding file, as the JSON of some two hundred soundings is.
-  platform::ScriptedMachine::writeHostFile(
-      file, FormatJson(results, InterpretCommand{}) + std::string(3 << 20, ' '));
-  EXPECT_EQ(ReadInterpretationJson(file.string()).size(), 2u);
-  fs::resize_file(file, kMaxInterpretationJsonBytes + 1);
-  try {
-    ReadInterpretationJson(file.string());
-    ADD_FAILURE() << "a file over the bound was read";
-  } catch (const InterpretationJsonError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "larger than 64 MB, more than interpret writes for any survey");
-  }
+  platform::ScriptedMachine::writeHostFile(file, FormatJson(survey, InterpretCommand{}));
+  const std::vector<InterpretedSounding> read = ReadInterpretationJson(file.string());
   fs::remove(file);
+  ASSERT_EQ(read.size(), survey.size());
+  EXPECT_EQ(read.back().layers.size(), 3u);
+  EXPECT_EQ(read.back().layers[2].resistivityMax, 1e6);
+
+  auto repeated = [](const std::string& piece, std::size_t times, const std::string& separator) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += (i ? separator : "") + piece;
+    return text;
+  };
+  const std::string layer = R"({"resistivity": 10, "bottom": 1})";
+  const std::pair<std::string, std::string> refused[] = {
+      {R"([{"file": "A.FLD", "options": {"layers": 4294967299}}])", "neither \"auto\" nor a count"},
+      {R"([{"file": "A.FLD", "points": 4294967299}])", "(A.FLD): \"points\" is not a count"},
+      {R"([{"file": "A.FLD", "rms_percent": 1e400}])",
+       "sounding 1 of the JSON (A.FLD): \"rms_percent\" is 1e400, beyond any number"},
+      {R"([{"file": "A.FLD", "title": "a", "title": "b"}])", "\"title\" twice in one object"},
+      {R"([{"file": "A.FLD"}, {"file": "B\u001b.FLD"}])",
+       "sounding 2 of the JSON (B\x1b.FLD): \"file\" is no name of a sounding file"},
+      {R"([{"file": "A.FLD", "message": ")" + std::string(501, 'm') + R"("}])",
+       "a message longer than 500 characters"},
+      {R"([{"file": "A.FLD", "title": ")" + std::string(77, 't') + R"("}])", "a title longer"},
+      {R"([{"file": "A.FLD", "status": "fine"}])", "\"status\" is none of"},
+      {R"([{"file": "A.FLD", "layers": [)" + repeated(layer, 46, ",") + "]}]",
+       "more than 45 layers, more than a LYR file holds"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 10, "bottom": 5},
+          {"resistivity": 10, "bottom": 3}, {"resistivity": 10}]}])",
+       "the depths do not increase: layer 2's bottom 3.0 is not below 5.0"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 10}, {"resistivity": 10}]}])",
+       "layer 1 has no \"bottom\""},
+      {R"([{"file": "A.FLD", "method": "blocky", "layers": [{"resistivity": 2e6}]}])",
+       "resistivity is beyond the limits of the fit (0.001 to 1000000.0)"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 1e-300}]}])", "beyond the limits"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 10, "resistivity_min": 20}]}])",
+       "outside its own range"},
+      {R"([{"file": "A.FLD", "layers": [{"resistivity": 10, "unbounded": ["top"]}]}])",
+       "\"unbounded\" names \"top\", no end of a range"},
+      {"[{\"file\": \"A.FLD\", \"extra\": " + std::string(40, '[') + std::string(40, ']') + "}]",
+       "nested deeper than interpret writes"},
+      // Small objects by the hundred thousand, a few bytes each: not what interpret writes.
+      {"[" + repeated(R"({"file":"A.FLD"})", 200000, ",") + "]",
+       "more soundings than interpret writes in"},
+  };
+  for (const auto& [text, why] : refused) {
+    try {
+      ParseInterpretationJson(text);
+      ADD_FAILURE() << "took " << text.substr(0, 100);
+    } catch (const InterpretationJsonError& e) {
+      EXPECT_NE(std::string(e.what()).find(why), std::string::npos)
+          << text.substr(0, 100) << ": " << e.what();
+    }
+  }
 }
 
 // The fixture's survey, interpreted as `interpret` does it (its LYR files saved).
@@ -611,14 +734,18 @@ TEST_F(ReportTest, NoSvgAttributeOfThePageIsEverNotANumber) {
       (area() / "NORT7.FLD").string(),
       survey_fixture::SoundingFileText("NORTH VALLEY 7", "METERS", {1, 2, 3, 5, 8},
                                        {40, -12, 0, 30, 25}));
+  // Beyond what the JSON reader takes (it refuses such values): made here, as a caller might.
   inputs.jsonName = "odd.json";
-  inputs.interpreted = ParseInterpretationJson(R"([
-    {"file": "NORT1.FLD", "title": "", "method": "blocky", "status": "ok", "message": "",
-     "points": 19, "rms_percent": 1, "exact_rms_percent": 1,
-     "layers": [{"resistivity": 1e-300, "bottom": 1e-300},
-                {"resistivity": 1e300, "bottom": 1e300},
-                {"resistivity": 10}]}
-  ])");
+  InterpretedSounding odd;
+  odd.file = "NORT1.FLD";
+  odd.method = "blocky";
+  odd.status = "ok";
+  odd.points = 19;
+  odd.rmsPercent = odd.exactRmsPercent = 1;
+  odd.layers = {{1e-300, {}, {}, 1e-300, {}, {}, {}, {}},
+                {1e300, {}, {}, 1e300, {}, {}, {}, {}},
+                {10, {}, {}, {}, {}, {}, {}, {}}};
+  inputs.interpreted = {odd};
   const SurveyReport report = Gather();
   const std::string html = HtmlReport(report);
   const std::regex attribute("[a-z-]+=\"([^\"]*)\"");
