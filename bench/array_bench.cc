@@ -55,11 +55,11 @@ std::vector<keltra::Reading> Readings(const keltra::Earth& earth, bool errors, u
 // Arg 1: spacings off the exact filter's grid (two in three 2 or 4 % beyond their 1/8-decade
 // places), which cannot share the kernel's samples.
 void BM_ArrayExactWenner25(benchmark::State& state) {
-  const survey::LayeredEarth earth{kFourLayers.resistivities, kFourLayers.thicknesses};
+  const keltra::Earth earth{kFourLayers.resistivities, kFourLayers.thicknesses};
   std::vector<double> a = WennerSpacings();
   if (state.range(0) != 0)
     for (std::size_t i = 0; i < a.size(); ++i) a[i] *= 1 + 0.02 * static_cast<double>(i % 3);
-  for (auto _ : state) benchmark::DoNotOptimize(survey::ExactWennerResponse(earth, a));
+  for (auto _ : state) benchmark::DoNotOptimize(keltra::ExactWennerResponse(earth, a));
   state.SetLabel(state.range(0) != 0 ? "off the grid" : "on the 1/8-decade grid");
 }
 BENCHMARK(BM_ArrayExactWenner25)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -73,7 +73,7 @@ BENCHMARK(BM_ArrayExactSchlumberger25)->Unit(benchmark::kMicrosecond);
 
 void BM_ArrayFormWenner25(benchmark::State& state) {
   const keltra::WennerResponseAtSpacings response(WennerSpacings());
-  const keltra::FewLayerModel model{kFourLayers.resistivities, {2, 8, 33}};
+  const keltra::Earth& model = kFourLayers;
   std::vector<double> rho(kReadings);
   for (auto _ : state) {
     response.Response(model, rho);

@@ -21,10 +21,10 @@
 
 #include "bench/allocation_count.h"
 
-#include "keltra/interpretation.h"
-#include "keltra/resistivity_transform.h"
-#include "keltra/sounding.h"
-#include "keltra/wenner_filter.h"
+#include "keltra/detail/interpretation.h"
+#include "keltra/detail/resistivity_transform.h"
+#include "keltra/detail/sounding.h"
+#include "keltra/detail/wenner_filter.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ constexpr int kSamples = kPoints + keltra::kExtraSamples;
 
 // A 37-point digitized curve over three layers (120, 15 and 400 ohm-m), from the forward model,
 // with scatter.
-kelsub::Sounding ThreeLayerCurve(const keltra::WennerFilter& filter) {
-  kelsub::Sounding sounding;
-  sounding.kind = kelsub::SoundingKind::kDigitized;
+keltra::Sounding ThreeLayerCurve(const keltra::WennerFilter& filter) {
+  keltra::Sounding sounding;
+  sounding.kind = keltra::SoundingKind::kDigitized;
   sounding.pointCount = kPoints;
   sounding.resistivityCount = kPoints;
   for (int i = 1; i <= kPoints; ++i)
@@ -61,7 +61,7 @@ kelsub::Sounding ThreeLayerCurve(const keltra::WennerFilter& filter) {
 // A model ready for the forward model: the curve's own resistivities over layers at `shift`.
 struct Model {
   keltra::WennerFilter filter;
-  kelsub::Sounding sounding;
+  keltra::Sounding sounding;
   keltra::Interpretation run;
 
   explicit Model(float shift) {
@@ -74,7 +74,7 @@ struct Model {
     keltra::BuildDepths(run);
     for (int i = 1; i <= kPoints; ++i) run.layerRho[i] = sounding.digitizedResistivities[i];
   }
-  float forward(const kelsub::PointArray& thicknesses) {
+  float forward(const keltra::PointArray& thicknesses) {
     return keltra::ForwardModel(filter, run.tables, kPoints, thicknesses, run.layerRho, 0,
                                 sounding.digitizedResistivities, run.calculated);
   }
@@ -83,7 +83,7 @@ struct Model {
 void BM_ForwardModel37NewThicknesses(benchmark::State& state) {
   Model model(0.5f);
   Model other(0.45f);
-  const kelsub::PointArray thicknesses[2] = {model.run.thicknesses, other.run.thicknesses};
+  const keltra::PointArray thicknesses[2] = {model.run.thicknesses, other.run.thicknesses};
   int which = 0;
   for (auto _ : state) {
     float rms = model.forward(thicknesses[which]);
@@ -111,8 +111,8 @@ BENCHMARK(BM_ForwardModel37SameThicknesses)->Unit(benchmark::kMicrosecond);
 void BM_WholeInterpretation37Points(benchmark::State& state) {
   keltra::WennerFilter filter;
   keltra::InitWennerFilter(filter);
-  const kelsub::Sounding curve = ThreeLayerCurve(filter);
-  kelsub::LayeredModel model;
+  const keltra::Sounding curve = ThreeLayerCurve(filter);
+  keltra::LayeredModel model;
   keltra::Interpretation run;
   int passes = 0;
   const long allocationsBefore = bench::AllocationCount();

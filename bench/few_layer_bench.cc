@@ -13,7 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "keltra/engine.h"
+#include "keltra/detail/saved_model.h"
+#include "keltra/detail/sounding_engine.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 
@@ -32,13 +33,12 @@ const std::vector<FieldSounding>& Soundings() {
     std::mt19937 random(7);
     std::normal_distribution<double> scatter(0, 0.03);
     for (int i = 0; i < kSoundings; ++i) {
-      const survey::LayeredEarth earth{
-          {150 * (1 + 0.5 * std::sin(i)), 25 * (1 + 0.6 * std::cos(0.7 * i)),
-           2000 * (1 + 0.5 * std::sin(1.3 * i))},
-          {2 + 0.5 * i, 10 + 5.0 * i}};
+      const keltra::Earth earth{{150 * (1 + 0.5 * std::sin(i)), 25 * (1 + 0.6 * std::cos(0.7 * i)),
+                                 2000 * (1 + 0.5 * std::sin(1.3 * i))},
+                                {2 + 0.5 * i, 10 + 5.0 * i}};
       FieldSounding s;
       for (int j = 0; j < kPoints; ++j) s.spacings.push_back(std::pow(300.0, j / 19.0));
-      for (double r : survey::ExactWennerResponse(earth, s.spacings))
+      for (double r : keltra::ExactWennerResponse(earth, s.spacings))
         s.resistivities.push_back(static_cast<float>(r * (1 + scatter(random))));
       all.push_back(s);
     }
@@ -48,9 +48,9 @@ const std::vector<FieldSounding>& Soundings() {
 }
 
 // What keltra-survey does for the smooth method: the field curve digitized and interpreted.
-kelsub::LayeredModel SmoothModel(const FieldSounding& field) {
-  kelsub::Sounding s;
-  s.kind = kelsub::SoundingKind::kField;
+keltra::LayeredModel SmoothModel(const FieldSounding& field) {
+  keltra::Sounding s;
+  s.kind = keltra::SoundingKind::kField;
   s.pointCount = kPoints;
   for (int j = 0; j < kPoints; ++j) {
     s.spacings[static_cast<std::size_t>(j + 1)] = static_cast<float>(field.spacings[j]);
@@ -60,14 +60,7 @@ kelsub::LayeredModel SmoothModel(const FieldSounding& field) {
   return keltra::InterpretSounding(s).model;
 }
 
-keltra::FewLayerModel StartOf(const kelsub::LayeredModel& m) {
-  keltra::FewLayerModel start;
-  for (int i = 1; i <= m.layerCount; ++i) {
-    start.resistivities.push_back(m.layerResistivities[static_cast<std::size_t>(i)]);
-    if (i < m.layerCount) start.depths.push_back(m.layerDepths[static_cast<std::size_t>(i)]);
-  }
-  return start;
-}
+keltra::Earth StartOf(const keltra::LayeredModel& m) { return keltra::EarthFromModel(m); }
 
 void BM_BlockySmoothInterpretation(benchmark::State& state) {
   int i = 0;
@@ -96,7 +89,7 @@ BENCHMARK(BM_BlockyFitWithEveryRange)->Unit(benchmark::kMillisecond);
 
 void BM_BlockyExactResponse20Points(benchmark::State& state) {
   const keltra::WennerResponseAtSpacings response(Soundings()[0].spacings);
-  const keltra::FewLayerModel model{{150, 25, 2000}, {2, 10}};
+  const keltra::Earth model{{150, 25, 2000}, {2, 8}};
   std::vector<double> rho(kPoints), derivatives(kPoints * 5);
   const bool withDerivatives = state.range(0) != 0;
   for (auto _ : state) {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "kelsub/sounding_file.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/exact_response.h"
-#include "keltra/wenner_filter.h"
 #include "platform/file_system.h"
 #include "platform/host.h"
 #include "survey/interpret_command.h"
@@ -31,7 +31,7 @@ constexpr int kPoints = 37;
 
 // Three-layer earths that differ from sounding to sounding, sampled at 1/8 decade from 1 m: the
 // exact curve with 3 % of scatter, so that some need the smoothed pass.
-survey::LayeredEarth EarthOf(int i) {
+keltra::Earth EarthOf(int i) {
   return {{100 * (1 + 0.8 * std::sin(0.37 * i)), 20 * (1 + 0.9 * std::sin(0.71 * i + 1)),
            300 * (1 + 0.7 * std::cos(0.23 * i))},
           {1.5 + std::fmod(0.61 * i, 3.0), 8 + std::fmod(1.3 * i, 20.0)}};
@@ -49,8 +49,8 @@ fs::path WriteDigitizedSurvey(const std::string& name, int count) {
   for (int j = 0; j < kPoints; ++j, a *= keltra::kDigitizingStep) spacings.push_back(a);
   platform::FileSystem files({{'B', dir}}, dir);
   for (int i = 1; i <= count; ++i) {
-    const std::vector<double> rho = survey::ExactWennerResponse(EarthOf(i), spacings);
-    kelsub::PointArray s{}, r{};
+    const std::vector<double> rho = keltra::ExactWennerResponse(EarthOf(i), spacings);
+    keltra::PointArray s{}, r{};
     for (int j = 1; j <= kPoints; ++j) {
       s[j] = static_cast<float>(spacings[j - 1]);
       r[j] = static_cast<float>(rho[j - 1] * (1 + 0.03 * std::sin(1.7 * i + 2.3 * j)));
@@ -129,8 +129,8 @@ const fs::path& FieldSurveyDirectory() {
     for (int j = 0; j < kFieldPoints; ++j) spacings.push_back(std::pow(300.0, j / 19.0));
     platform::FileSystem files({{'B', dir}}, dir);
     for (int i = 1; i <= kSoundings; ++i) {
-      const std::vector<double> rho = survey::ExactWennerResponse(EarthOf(i), spacings);
-      kelsub::PointArray s{}, r{};
+      const std::vector<double> rho = keltra::ExactWennerResponse(EarthOf(i), spacings);
+      keltra::PointArray s{}, r{};
       for (int j = 1; j <= kFieldPoints; ++j) {
         s[j] = static_cast<float>(spacings[j - 1]);
         r[j] = static_cast<float>(rho[j - 1] * (1 + 0.03 * std::sin(1.7 * i + 2.3 * j)));
@@ -180,7 +180,7 @@ BENCHMARK(BM_SurveyFieldBlockyAllCores)
 
 // The exact response of a 37-layer model at 37 digitized spacings, as each sounding's check.
 void BM_SurveyExactResponse37Layers(benchmark::State& state) {
-  survey::LayeredEarth earth;
+  keltra::Earth earth;
   for (int i = 0; i < kPoints; ++i) {
     earth.resistivities.push_back(100 * (1 + 0.5 * std::sin(0.4 * i)));
     if (i + 1 < kPoints) earth.thicknesses.push_back(0.5 * std::pow(1.333521, i) * 0.333);
@@ -188,7 +188,7 @@ void BM_SurveyExactResponse37Layers(benchmark::State& state) {
   std::vector<double> spacings;
   float a = 1.5f;
   for (int i = 0; i < kPoints; ++i, a *= keltra::kDigitizingStep) spacings.push_back(a);
-  for (auto _ : state) benchmark::DoNotOptimize(survey::ExactWennerResponse(earth, spacings));
+  for (auto _ : state) benchmark::DoNotOptimize(keltra::ExactWennerResponse(earth, spacings));
 }
 BENCHMARK(BM_SurveyExactResponse37Layers)->Unit(benchmark::kMicrosecond);
 

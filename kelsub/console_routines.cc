@@ -2,12 +2,15 @@
 
 #include <cmath>
 
-#include "keltra/ascii.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/number_text.h"
 #include "platform/error.h"
 #include "platform/screen.h"
 
 namespace kelsub {
+
+using keltra::AsciiUpper;
+using keltra::RoundToInteger;
 
 namespace {
 

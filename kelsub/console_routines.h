@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "keltra/arithmetic.h"
-#include "keltra/spline.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/spline.h"
 #include "platform/console.h"
 #include "platform/devices.h"
 
 namespace kelsub {
+
+using keltra::SplineReport;
 
 /// The normal pair (white on blue) and the highlighted pair (black on white) of every screen.
 inline constexpr std::uint8_t kNormalForeground = 7, kNormalBackground = 1;

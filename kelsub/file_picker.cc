@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "kelsub/console_routines.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace kelsub {
+
+using keltra::AsciiUpper;
 
 namespace {
 

@@ -11,6 +11,10 @@
 
 namespace kelsub {
 
+using keltra::kMaxPoints;
+using keltra::Log10;
+using keltra::PointArray;
+
 namespace {
 
 float PowerOfTen(float exponent) { return std::pow(10.0f, exponent); }

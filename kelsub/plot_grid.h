@@ -2,13 +2,15 @@
 
 #include <array>
 
-#include "keltra/sounding.h"
+#include "keltra/detail/sounding.h"
 
 namespace platform {
 class Framebuffer;
 }
 
 namespace kelsub {
+
+using keltra::PointArray;
 
 /// Decade boundaries of the log-log plot, numbered from 1 (element 0 unused): x(1) the left edge
 /// to x(5) the right edge (four decades), y(1) the bottom edge to y(4) the top edge (three).

@@ -6,6 +6,18 @@
 
 namespace kelsub {
 
+using keltra::TitleAsHeld;
+
+using keltra::LayeredModel;
+using keltra::LayeredModelAsRead;
+using keltra::LayeredModelFileHeader;
+using keltra::LayeredModelText;
+using keltra::PointArray;
+using keltra::ReadLayeredModelText;
+using keltra::ReadSoundingText;
+using keltra::SoundingFileHeader;
+using keltra::SoundingText;
+
 namespace {
 
 // A text that ends inside an item is, on the machine, an input past its end. The title is held

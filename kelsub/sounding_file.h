@@ -4,15 +4,21 @@
 #include <string>
 #include <string_view>
 
-#include "keltra/sounding.h"
-#include "keltra/sounding_names.h"
-#include "keltra/sounding_text.h"
+#include "keltra/detail/sounding.h"
+#include "keltra/detail/sounding_names.h"
+#include "keltra/detail/sounding_text.h"
 
 namespace platform {
 class FileSystem;
 }
 
 namespace kelsub {
+
+using keltra::LayeredModel;
+using keltra::LayeredModelAsRead;
+using keltra::LayeredModelFileHeader;
+using keltra::PointArray;
+using keltra::SoundingFileHeader;
 
 // Naming. A sounding's base name is up to 4 characters of the survey area's directory name and up
 // to 4 of its sounding number, so all files of one sounding share it: NORT12B.FLD, .DGT, .LYR.

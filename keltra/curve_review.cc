@@ -5,7 +5,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/arithmetic.h"
+#include "keltra/detail/arithmetic.h"
 #include "keltra/entry_table.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
@@ -27,7 +27,7 @@ kelsub::Answer AskOnRowOne(platform::Console& c, int column, std::string_view qu
 
 Step Review(Keltra& k) {
   platform::Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   ProgramState& st = k.state;
 
   kelsub::Answer answer = AskOnRowOne(c, 24, " CURVE LOOKS OK ? (Y/N/<Esc>) ");
@@ -54,10 +54,10 @@ Step Review(Keltra& k) {
 
   s.convertedToMetres = false;
   kelsub::ClearRow(c, 1);
-  const kelsub::LengthUnit unit = kelsub::UnitOf(st.units);
-  if (unit == kelsub::LengthUnit::kMetres) {
+  const keltra::LengthUnit unit = keltra::UnitOf(st.units);
+  if (unit == keltra::LengthUnit::kMetres) {
     LabelPlotTitles(k);
-  } else if (unit == kelsub::LengthUnit::kFeet) {
+  } else if (unit == keltra::LengthUnit::kFeet) {
     PrintAt(c, 1, 15, " CONVERT (a) from FEET to METERS ? (Y/N/<Esc>)");
     answer = kelsub::AskYesNo(c);
     if (answer == kelsub::Answer::kEsc) return kMainMenu;
@@ -68,20 +68,20 @@ Step Review(Keltra& k) {
   // and the review goes on to the listing question.
 
   if (!FieldDataPrintout(k)) return kMainMenu;
-  if (s.kind == kelsub::SoundingKind::kField) return kDigitizeSounding;
+  if (s.kind == keltra::SoundingKind::kField) return kDigitizeSounding;
   return kAutomaticInterpretation;
 }
 
 }  // namespace
 
 void ConvertFeetToMetres(Keltra& k) {
-  kelsub::ConvertSpacingsToMetres(k.sounding);
-  k.state.units = kelsub::kMetresText;
+  keltra::ConvertSpacingsToMetres(k.sounding);
+  k.state.units = keltra::kMetresText;
 }
 
 SaveOutcome SaveSounding(Keltra& k) {
-  const kelsub::Sounding& s = k.sounding;
-  return OfferSave(k, kSaveSounding, kelsub::KindText(s.kind), [&](const std::string& path) {
+  const keltra::Sounding& s = k.sounding;
+  return OfferSave(k, kSaveSounding, keltra::KindText(s.kind), [&](const std::string& path) {
     kelsub::WriteSoundingFile(k.files(), path, s.title, k.state.units, s.spacings, s.resistivities,
                               s.pointCount);
   });

@@ -12,7 +12,7 @@ namespace keltra {
 /// its own kind, after the offer to change its number (OfferSave).
 SaveOutcome SaveSounding(Keltra& k);
 
-/// Multiplies the spacings by kelsub::kMetresPerFoot: for a digitized sounding its digitized
+/// Multiplies the spacings by keltra::kMetresPerFoot: for a digitized sounding its digitized
 /// spacings, which the plotted ones then copy; for a field sounding only the plotted ones (its
 /// digitized curve comes later). Sets `units` to "METERS" and `convertedToMetres`.
 void ConvertFeetToMetres(Keltra& k);

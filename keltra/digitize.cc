@@ -4,7 +4,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/engine.h"
+#include "keltra/detail/sounding_engine.h"
 #include "keltra/entry_table.h"
 #include "keltra/saving.h"
 #include "keltra/steps.h"
@@ -54,7 +54,7 @@ Step DigitizeSounding(Keltra& k) {
     return kAutomaticInterpretation;
   }
 
-  const kelsub::Sounding& s = k.sounding;
+  const keltra::Sounding& s = k.sounding;
   const SaveOutcome saved = OfferSave(k, kSaveDigitized, "DGT", [&](const std::string& path) {
     kelsub::WriteSoundingFile(k.files(), path, s.title, st.units, s.digitizedSpacings,
                               s.digitizedResistivities, s.pointCount);

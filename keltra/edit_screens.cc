@@ -3,10 +3,10 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
+#include "keltra/detail/number_text.h"
 #include "keltra/entry_screens.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
-#include "keltra/number_text.h"
 #include "keltra/steps.h"
 
 namespace keltra {
@@ -15,8 +15,8 @@ using kelsub::PrintAt;
 
 namespace {
 
-using kelsub::kMaxPoints;
-using kelsub::PointArray;
+using keltra::kMaxPoints;
+using keltra::PointArray;
 using platform::Console;
 
 void PrintCyan(Console& c, std::string_view text) {
@@ -56,7 +56,7 @@ enum class EntryOperation { kEdit, kDelete };
 /// The EDIT and DELETE prompts.
 Step EntryNumberPrompt(Keltra& k, EntryOperation what) {
   Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   const bool edit = what == EntryOperation::kEdit;
   const std::string_view operation = edit ? " EDIT " : " DELETE ";
   const int numberColumn = 30 + 22 + static_cast<int>(operation.size());
@@ -135,7 +135,7 @@ void ShowEditMenu(Console& c) {
 
 int EntryNumber(std::string_view line) {
   if (!StartsWithNonZeroDigit(line)) return 0;
-  const int number = kelsub::RoundToInteger(TypedValue(line));
+  const int number = keltra::RoundToInteger(TypedValue(line));
   return number > 0 ? number : 0;
 }
 
@@ -143,7 +143,7 @@ void NoSuchNumber(Console& c) { LowerRowsWarning(c, " THERE IS NO SUCH NUMBER!. 
 
 Step EditMenu(Keltra& k) {
   Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   for (;;) {
     k.state.typedIn = true;
     ShowEditMenu(c);
@@ -165,7 +165,7 @@ Step EditMenu(Keltra& k) {
       EmptyListsWarning(c);
       continue;
     }
-    if (s.kind == kelsub::SoundingKind::kDigitized) kelsub::TakePlottedCurveAsDigitized(s);
+    if (s.kind == keltra::SoundingKind::kDigitized) keltra::TakePlottedCurveAsDigitized(s);
     return kCurveReview;
   }
 }
@@ -176,7 +176,7 @@ Step DeleteEntryPrompt(Keltra& k) { return EntryNumberPrompt(k, EntryOperation::
 
 Step InsertPrompt(Keltra& k) {
   Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   for (;;) {
     kelsub::ClearLowerRows(c);
     c.locate(21, 6);
@@ -222,7 +222,7 @@ Step InsertPrompt(Keltra& k) {
 
 Step AppendMenu(Keltra& k) {
   Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   for (;;) {
     kelsub::ClearLowerRows(c);
     PrintMenuLine(c, 21, 8,

@@ -8,15 +8,15 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/arithmetic.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/number_text.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/entry_table.h"
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
-#include "keltra/number_text.h"
 #include "keltra/saving.h"
 #include "keltra/steps.h"
-#include "keltra/wenner_filter.h"
 
 namespace keltra {
 
@@ -24,8 +24,8 @@ using kelsub::PrintAt;
 
 namespace {
 
-using kelsub::kMaxPoints;
-using kelsub::PointArray;
+using keltra::kMaxPoints;
+using keltra::PointArray;
 using platform::Console;
 
 constexpr int kFirstRow = 4;
@@ -67,10 +67,10 @@ int EnterValues(Console& c, const EntryList& list) {
   for (;;) {
     const int column = list.valueColumns[group];
     if (i <= kMaxPoints && list.beforePoint) list.beforePoint(i, row, group);
-    PrintAt(c, row, column - 4, kelsub::FormatNumber(static_cast<float>(i)));
+    PrintAt(c, row, column - 4, keltra::FormatNumber(static_cast<float>(i)));
     std::string line = c.readLine(row, column);
     if (line.empty() && i <= kMaxPoints && list.offersPrevious((*list.values)[i]))
-      line = kelsub::FormatNumber((*list.values)[i]);
+      line = keltra::FormatNumber((*list.values)[i]);
     c.locate(row, column);
     PrintInverse(c, line);
     const float value = TypedValue(line);
@@ -88,7 +88,7 @@ int EnterValues(Console& c, const EntryList& list) {
     (*list.values)[i] = value;
     BlankField(c, row, column, line.size());
     c.locate(row, column);
-    PrintInverse(c, kelsub::FormatNumber(value));
+    PrintInverse(c, keltra::FormatNumber(value));
     if (list.accepted) list.accepted(i);
     ++i;
     if (i > kMaxPoints) {
@@ -128,7 +128,7 @@ Step UnitsQuestion(Keltra& k) {
     const std::string key = kelsub::ReadLetterKey(c);
     if (key == "F" || key == "M") {
       c.print(key);
-      k.state.units = key == "F" ? kelsub::kFeetText : kelsub::kMetresText;
+      k.state.units = key == "F" ? keltra::kFeetText : keltra::kMetresText;
       return kSoundingNumberPrompt;
     }
     c.beep();
@@ -137,13 +137,13 @@ Step UnitsQuestion(Keltra& k) {
 
 Step SoundingNumberPrompt(Keltra& k) {
   Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   kelsub::TextScreen(c);
   if (s.convertedToMetres) {
     s.convertedToMetres = false;
-    k.state.units = kelsub::kFeetText;
+    k.state.units = keltra::kFeetText;
     for (int i = 1; i <= std::min<int>(s.pointCount, kMaxPoints); ++i)
-      s.spacings[i] = kelsub::FeetOf(s.spacings[i]);
+      s.spacings[i] = keltra::FeetOf(s.spacings[i]);
   }
   kelsub::PrintCentred(c, 8, " ENTER SOUNDING ... ");
   PrintMenuLine(c, 12, 16, {{" Type Sounding "}, {" NUMBER ", true}, {" <ENTER>: "}});
@@ -156,22 +156,22 @@ Step SoundingNumberPrompt(Keltra& k) {
   if (IsEndMark(line)) {
     s.soundingNumber.clear();
   } else {
-    s.soundingNumber = kelsub::KeepLettersDigits(line);
+    s.soundingNumber = keltra::KeepLettersDigits(line);
     PrintAt(c, 14, 23, s.soundingNumber + std::string(13, ' '));
   }
   // A sounding without a number is titled by its survey area alone (with the blank that would
   // precede the number, so a number given before saving takes its place); it never keeps the
   // previous sounding's title.
-  s.title = kelsub::TitleAsHeld(k.state.surveyArea + " " + s.soundingNumber);
+  s.title = keltra::TitleAsHeld(k.state.surveyArea + " " + s.soundingNumber);
   return kDataEntryMenu;
 }
 
 Step DataEntryMenu(Keltra& k) {
   Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   kelsub::TextScreen(c);
   kelsub::PrintCentred(c, 4, " DATA ENTRY MENU ");
-  s.kind = kelsub::SoundingKind::kNone;
+  s.kind = keltra::SoundingKind::kNone;
   PrintMenuLine(c, 11, 15,
                 {{"1. Enter (a) and "}, {" FIELD ", true}, {" APPARENT RESISTIVITIES."}});
   PrintMenuLine(
@@ -180,20 +180,20 @@ Step DataEntryMenu(Keltra& k) {
   PrintMenuLine(c, 15, 15, {{"3. Return to "}, {" MAIN MENU. ", true}});
   const int choice = kelsub::ChooseNumber(c, 3);
   if (choice == 3) return kMainMenu;
-  s.kind = choice == 1 ? kelsub::SoundingKind::kField : kelsub::SoundingKind::kDigitized;
+  s.kind = choice == 1 ? keltra::SoundingKind::kField : keltra::SoundingKind::kDigitized;
   const Step entry = choice == 1 ? kFieldEntryScreen : kDigitizedEntryScreen;
   k.state.soundingFiles.clear();
   if (k.state.directoryName.empty()) return entry;
 
   s.fileName =
-      kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
+      kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, keltra::KindText(s.kind));
   PrintAt(c, 23, 16, "Please wait ...");
   // Only a missing file is the expected answer; any other failure goes to the error handler.
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
   const ProbeResult file = FileExists(k, path);
   if (file.resume) return *file.resume;
   if (file.found) {
-    const kelsub::Answer answer = AskReplaceExisting(k, kelsub::KindText(s.kind));
+    const kelsub::Answer answer = AskReplaceExisting(k, keltra::KindText(s.kind));
     if (answer == kelsub::Answer::kNo) return kSoundingNumberPrompt;
     if (answer == kelsub::Answer::kEsc) return kMainMenu;
   }
@@ -203,7 +203,7 @@ Step DataEntryMenu(Keltra& k) {
 
 Step FieldEntryScreen(Keltra& k) {
   Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   c.setColours(platform::kWhite, platform::kBlue);
   c.clear();
   PrintInverseAt(c, 21, 22, " ENTER ALL DATA NOW ........ EDIT LATER! ");
@@ -249,8 +249,8 @@ Step FieldEntryScreen(Keltra& k) {
 
 Step DigitizedEntryScreen(Keltra& k) {
   Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
-  s.kind = kelsub::SoundingKind::kDigitized;
+  keltra::Sounding& s = k.sounding;
+  s.kind = keltra::SoundingKind::kDigitized;
   c.clear();
   PrintAt(c, 12, 12, " PLEASE TYPE SMALLEST DIGITIZED (a) <ENTER> ");
   c.locate(16, 20);
@@ -278,8 +278,8 @@ Step DigitizedEntryScreen(Keltra& k) {
   static constexpr std::array<int, 3> kSpacingColumns = {6, 30, 60};
   auto showSpacing = [&c, &s](int point, int row, int group) {
     const int column = kSpacingColumns[group];
-    PrintAt(c, row, column - 4, kelsub::FormatNumber(static_cast<float>(point)));
-    PrintAt(c, row, column, kelsub::FormatNumber(s.digitizedSpacings[point]));
+    PrintAt(c, row, column - 4, keltra::FormatNumber(static_cast<float>(point)));
+    PrintAt(c, row, column, keltra::FormatNumber(s.digitizedSpacings[point]));
   };
   EntryList list;
   list.values = &s.digitizedResistivities;
@@ -304,7 +304,7 @@ Step DigitizedEntryScreen(Keltra& k) {
     return kDataEntryMenu;
   }
   s.pointCount = s.resistivityCount = static_cast<std::int16_t>(count);
-  kelsub::PlotDigitizedCurve(s);
+  keltra::PlotDigitizedCurve(s);
   return ToEditMenu(k);
 }
 

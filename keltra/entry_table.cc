@@ -4,8 +4,8 @@
 #include <array>
 
 #include "kelsub/console_routines.h"
+#include "keltra/detail/number_text.h"
 #include "keltra/entry_text.h"
-#include "keltra/number_text.h"
 
 namespace keltra {
 
@@ -20,15 +20,15 @@ constexpr std::array<int, 3> kResistivityColumns = {18, 43, 68};
 int RowOf(int i) { return (i - 1) % 15 + 4; }
 int GroupOf(int i) { return (i - 1) / 15; }
 
-void ListColumn(platform::Console& c, const kelsub::PointArray& values, int count, int firstEntry,
+void ListColumn(platform::Console& c, const keltra::PointArray& values, int count, int firstEntry,
                 const std::array<int, 3>& columns) {
-  for (int i = 1; i <= std::min(count, kelsub::kMaxPoints); ++i) {
+  for (int i = 1; i <= std::min(count, keltra::kMaxPoints); ++i) {
     const int column = columns[GroupOf(i)];
     c.locate(RowOf(i), column - 4);
-    PrintIn(c, kelsub::FormatNumber(static_cast<float>(firstEntry + i - 1)), platform::kCyan,
+    PrintIn(c, keltra::FormatNumber(static_cast<float>(firstEntry + i - 1)), platform::kCyan,
             platform::kBlue);
     c.locate(RowOf(i), column);
-    kelsub::PrintHighlighted(c, kelsub::FormatNumber(values[i]));
+    kelsub::PrintHighlighted(c, keltra::FormatNumber(values[i]));
   }
 }
 
@@ -36,7 +36,7 @@ void ListColumn(platform::Console& c, const kelsub::PointArray& values, int coun
 
 std::int16_t ShowEntryTable(Keltra& k) {
   platform::Console& c = k.machine.console;
-  const kelsub::Sounding& s = k.sounding;
+  const keltra::Sounding& s = k.sounding;
   kelsub::TextScreen(c);
   PrintAt(c, 2, 3, "#");
   c.locate(2, 5);
@@ -51,7 +51,7 @@ std::int16_t ShowEntryTable(Keltra& k) {
 
 ScreenPosition EntryPosition(int entry, int pointCount) {
   const bool spacing = entry <= pointCount;
-  const int i = std::clamp(spacing ? entry : entry - pointCount, 1, kelsub::kMaxPoints);
+  const int i = std::clamp(spacing ? entry : entry - pointCount, 1, keltra::kMaxPoints);
   const auto& columns = spacing ? kSpacingColumns : kResistivityColumns;
   return {RowOf(i), columns[GroupOf(i)] + 1};
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kelsub/console_routines.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
 #include "platform/console.h"
 
 namespace keltra {
@@ -41,7 +41,7 @@ void PrintInverse(platform::Console& console, std::string_view text) {
 }
 
 float TypedValue(std::string_view line) {
-  const float value = kelsub::ValueOf(line);
+  const float value = keltra::ValueOf(line);
   return std::isfinite(value) ? value : 0.0f;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
 #include "keltra/steps.h"
 
 namespace keltra {
@@ -124,8 +124,8 @@ constexpr std::array<Row, 13> kTable{{
        TextScreen(k.console());
        k.console().locate(1, 1);
        k.console().print("Can't do what you want. Error number = " +
-                         kelsub::FormatNumber(static_cast<float>(code)) +
-                         kelsub::FormatNumber(kNoLineNumber));
+                         keltra::FormatNumber(static_cast<float>(code)) +
+                         keltra::FormatNumber(kNoLineNumber));
        PressAnyKey(k.console());
        return kMainMenu;
      }},

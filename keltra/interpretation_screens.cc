@@ -8,8 +8,8 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/interpretation.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/interpretation.h"
+#include "keltra/detail/number_text.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
 #include "keltra/saving.h"
@@ -31,7 +31,7 @@ void AppendField(ProgressLine& line, float value) {
   } else if (std::isinf(value)) {
     std::snprintf(number, sizeof number, "%s", value < 0 ? "-INF" : "INF");
   } else {
-    kelsub::FixedPointText(value, 3, number, sizeof number);
+    keltra::FixedPointText(value, 3, number, sizeof number);
   }
   const char* text = number;
   const char* point = std::strchr(text, '.');
@@ -65,7 +65,7 @@ constexpr OptionLine kOptionLines[] = {
 // A value beyond the real range reads as 0, as every typed value does: an infinite factor would
 // give infinite depths, and a layered-model file of them does not read back.
 float OptionValue(const std::string& typed) {
-  const float value = kelsub::ValueOf(typed);
+  const float value = keltra::ValueOf(typed);
   return std::isfinite(value) ? value : 0.0f;
 }
 

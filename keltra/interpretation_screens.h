@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "keltra/interpretation.h"
+#include "keltra/detail/interpretation.h"
 
 namespace platform {
 class Console;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/error_handler.h"
 #include "keltra/steps.h"
-#include "keltra/wenner_filter.h"
 #include "platform/version.h"
 
 namespace keltra {

@@ -8,14 +8,14 @@
 #include "kelsub/console_routines.h"
 #include "kelsub/file_picker.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/number_text.h"
+#include "keltra/detail/sounding_names.h"
 #include "keltra/engine_error.h"
 #include "keltra/entry_text.h"
 #include "keltra/error_handler.h"
-#include "keltra/number_text.h"
 #include "keltra/plots.h"
 #include "keltra/saving.h"
-#include "keltra/sounding_names.h"
 #include "keltra/steps.h"
 #include "keltra/survey_area.h"
 #include "platform/error.h"
@@ -43,12 +43,12 @@ void ListCutOffNotice(Console& c, int listed) {
 /// gives an infinity, which no plot or interpretation can take and no sounding of this program
 /// holds).
 bool ReadChosenSounding(Keltra& k) {
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
-  const bool digitized = s.kind == kelsub::SoundingKind::kDigitized;
-  kelsub::PointArray spacings = digitized ? s.digitizedSpacings : s.spacings;
-  kelsub::PointArray resistivities = digitized ? s.digitizedResistivities : s.resistivities;
-  const kelsub::SoundingFileHeader header =
+  const bool digitized = s.kind == keltra::SoundingKind::kDigitized;
+  keltra::PointArray spacings = digitized ? s.digitizedSpacings : s.spacings;
+  keltra::PointArray resistivities = digitized ? s.digitizedResistivities : s.resistivities;
+  const keltra::SoundingFileHeader header =
       kelsub::ReadSoundingFile(k.machine.files, path, spacings, resistivities);
   if (header.pointCount == 0) return false;  // nothing to plot: the scales would divide by zero
   for (int i = 1; i <= header.pointCount; ++i)
@@ -72,7 +72,7 @@ bool ReadChosenSounding(Keltra& k) {
 
 /// The title of the area's file `name`, or "" for a file that cannot be read as a sounding.
 std::string TitleOfFile(Keltra& k, const std::string& name) {
-  kelsub::PointArray a{}, rho{};
+  keltra::PointArray a{}, rho{};
   try {
     return kelsub::ReadSoundingFile(
                k.files(), kelsub::SoundingPath(k.state.drive, k.state.directoryName, name), a, rho)
@@ -86,14 +86,14 @@ std::string TitleOfFile(Keltra& k, const std::string& name) {
 
 enum class KindAnswer { kChosen, kEsc };
 
-KindAnswer AskKind(Console& c, kelsub::Sounding& s) {
+KindAnswer AskKind(Console& c, keltra::Sounding& s) {
   PrintAt(c, 20, 10, std::string(60, ' '));
   for (;;) {
     PrintAt(c, 20, 10, " Type of sounding:  FIELD or DIGITIZED ? (F/D/<Esc>) ");
     const std::string key = kelsub::ReadLetterKey(c);
     if (key == platform::key::kEsc) return KindAnswer::kEsc;
     if (key == "F" || key == "D") {
-      s.kind = key == "F" ? kelsub::SoundingKind::kField : kelsub::SoundingKind::kDigitized;
+      s.kind = key == "F" ? keltra::SoundingKind::kField : keltra::SoundingKind::kDigitized;
       return KindAnswer::kChosen;
     }
     c.beep();
@@ -160,7 +160,7 @@ Step LoadAreaQuestion(Keltra& k) {
 Step LoadNumberQuestion(Keltra& k) {
   Console& c = k.machine.console;
   ProgramState& st = k.state;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   LoadingState& l = k.loading;
   kelsub::TextScreen(c);
   if (st.drive.empty() || st.directoryName.empty()) {
@@ -176,7 +176,7 @@ Step LoadNumberQuestion(Keltra& k) {
   PrintMenuLine(c, 12, 16, {{" Type Sounding "}, {" NUMBER ", true}, {" <ENTER>: "}});
   const std::string line = c.readLine(12, c.column());
   if (line.empty()) return kMainMenu;
-  s.soundingNumber = kelsub::KeepLettersDigits(line);
+  s.soundingNumber = keltra::KeepLettersDigits(line);
 
   if (s.soundingNumber.substr(0, 4) == "FILE") {
     c.clear();
@@ -197,12 +197,12 @@ Step LoadNumberQuestion(Keltra& k) {
     if (chosen == "EXIT") return kLoadAreaQuestion;
     s.fileName = chosen;
     s.kind =
-        kelsub::KindOfExtension(chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen);
-    s.soundingNumber = kelsub::SoundingNumberOfFile(chosen, st.directoryName);
+        keltra::KindOfExtension(chosen.size() >= 3 ? chosen.substr(chosen.size() - 3) : chosen);
+    s.soundingNumber = keltra::SoundingNumberOfFile(chosen, st.directoryName);
   } else {
     if (AskKind(c, s) == KindAnswer::kEsc) return kMainMenu;
     s.fileName =
-        kelsub::ComposeFileName(st.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
+        kelsub::ComposeFileName(st.directoryName, s.soundingNumber, keltra::KindText(s.kind));
   }
 
   bool read = false;

@@ -11,13 +11,13 @@ using kelsub::PrintAt;
 
 Step NextActionMenu(Keltra& k) {
   platform::Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
 
-  s.kind = kelsub::SoundingKind::kDigitized;
+  s.kind = keltra::SoundingKind::kDigitized;
   s.resistivityCount = s.pointCount;
   k.interpretation.smoothedPass = false;
   // The interpretation never changes the digitized curve: it becomes the sounding as it stands.
-  kelsub::PlotDigitizedCurve(s);
+  keltra::PlotDigitizedCurve(s);
 
   kelsub::TextScreen(c);
   PrintAt(c, 6, 12, "Do you wish to: ");

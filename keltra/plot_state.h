@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kelsub/plot_grid.h"
-#include "keltra/sounding.h"
+#include "keltra/detail/sounding.h"
 
 namespace keltra {
 
@@ -13,9 +13,9 @@ namespace keltra {
 struct PlotState {
   kelsub::XDecades xDecades{};
   kelsub::YDecades yDecades{};
-  kelsub::PointArray plotX{};
-  kelsub::PointArray plotY{};
-  std::array<bool, kelsub::kMaxPoints + 1> plotted{};  // the point has a place on the log axes
+  keltra::PointArray plotX{};
+  keltra::PointArray plotY{};
+  std::array<bool, keltra::kMaxPoints + 1> plotted{};  // the point has a place on the log axes
   std::int16_t pointCount = 0;                         // points 1..pointCount of plotX, plotY
 };
 

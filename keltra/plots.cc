@@ -5,13 +5,13 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
 #include "platform/console.h"
 #include "platform/error.h"
 
 namespace keltra {
 
-using kelsub::Log10;
+using keltra::Log10;
 
 namespace {
 
@@ -63,14 +63,14 @@ void LabelPlot(platform::Console& console, const PlotState& plot, std::string_vi
   // Each number ends in one blank, so the digit before it falls in column 23.
   const int yRows[] = {22, 16, 10, 4};
   for (int k = 4; k >= 1; --k) {
-    std::string text = kelsub::FormatNumber(plot.yDecades[k]);
+    std::string text = keltra::FormatNumber(plot.yDecades[k]);
     PrintAt(console, yRows[k - 1], 24 - (Length(text) - 1), text);
   }
   const int xColumns[] = {24, 37, 50, 63};
   for (int k = 1; k <= 4; ++k)
-    PrintAt(console, 23, xColumns[k - 1], kelsub::FormatNumber(plot.xDecades[k]));
+    PrintAt(console, 23, xColumns[k - 1], keltra::FormatNumber(plot.xDecades[k]));
   int last = 78 - static_cast<int>(std::floor(Log10(plot.xDecades[5])));
-  PrintAt(console, 23, last, kelsub::FormatNumber(plot.xDecades[5]));
+  PrintAt(console, 23, last, keltra::FormatNumber(plot.xDecades[5]));
   LabelPlotTitles(console, title, units, xAxis);
 }
 
@@ -89,7 +89,7 @@ void LabelPlotTitles(platform::Console& console, std::string_view title, std::st
     PrintAt(console, 18 + static_cast<int>(i), 17, ohmMetres.substr(i, 1));
 }
 
-void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::Sounding& sounding,
+void PlotFieldCurve(platform::Console& console, PlotState& plot, const keltra::Sounding& sounding,
                     DisplayType displayType, std::string_view units, bool& modeTestFailed) {
   try {
     OpenPlotScreen(console, displayType);
@@ -98,9 +98,9 @@ void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::S
     modeTestFailed = true;  // the plot goes on, on whatever screen there is
   }
   platform::Framebuffer& fb = console.screen().framebuffer();
-  const int n = std::clamp<int>(sounding.pointCount, 0, kelsub::kMaxPoints);
-  const kelsub::PointArray& a = sounding.spacings;
-  const kelsub::PointArray& rho = sounding.resistivities;
+  const int n = std::clamp<int>(sounding.pointCount, 0, keltra::kMaxPoints);
+  const keltra::PointArray& a = sounding.spacings;
+  const keltra::PointArray& rho = sounding.resistivities;
   kelsub::ChooseAxisDecades(plot.xDecades, plot.yDecades, a, rho, n);
   if (!AxesInRange(plot)) return CurveBeyondTheAxes(console, plot);
   kelsub::DrawLogGrid(fb, plot.xDecades, plot.yDecades);
@@ -120,7 +120,7 @@ void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::S
 
   PrintAt(console, 2, 28, "o--o--o");
   PrintAt(console, 3, 26,
-          sounding.kind == kelsub::SoundingKind::kDigitized ? "DIGITIZED CURVE" : "FIELD CURVE");
+          sounding.kind == keltra::SoundingKind::kDigitized ? "DIGITIZED CURVE" : "FIELD CURVE");
   LabelPlot(console, plot, sounding.title, units);
 }
 
@@ -130,7 +130,7 @@ void PlotInterpretation(platform::Console& console, PlotState& plot,
   OpenPlotScreen(console, displayType);
   platform::Framebuffer& fb = console.screen().framebuffer();
   const std::uint8_t ink = fb.foreground();
-  const int m = std::clamp<int>(data.model.layerCount, 0, kelsub::kMaxPoints);
+  const int m = std::clamp<int>(data.model.layerCount, 0, keltra::kMaxPoints);
   kelsub::ChooseAxisDecades(plot.xDecades, plot.yDecades, data.digitizedSpacings,
                             data.calculatedCurve, m);
   if (!AxesInRange(plot)) return CurveBeyondTheAxes(console, plot);
@@ -148,8 +148,8 @@ void PlotInterpretation(platform::Console& console, PlotState& plot,
     fb.circle(plot.plotX[i], Log10(data.digitizedCopy[i]), kCircleRadius, ink);
 
   if (m >= 1) {
-    const kelsub::PointArray& d = data.model.layerDepths;
-    const kelsub::PointArray& rho = data.model.layerResistivities;
+    const keltra::PointArray& d = data.model.layerDepths;
+    const keltra::PointArray& rho = data.model.layerResistivities;
     float x = Log10(d[1] / 10.0f), y = Log10(rho[1]);
     auto lineTo = [&](float nx, float ny) {
       fb.line(x, y, nx, ny, ink);

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "keltra/detail/sounding.h"
 #include "keltra/plot_state.h"
 #include "keltra/program.h"
-#include "keltra/sounding.h"
 
 namespace platform {
 class Console;
@@ -49,16 +49,16 @@ void LabelPlotTitles(platform::Console& console, std::string_view title, std::st
 /// graphics mode that cannot be set sets `modeTestFailed` and the plot goes on, on whatever
 /// screen there is. A point whose
 /// spacing or resistivity is zero or negative is left out with its joining lines.
-void PlotFieldCurve(platform::Console& console, PlotState& plot, const kelsub::Sounding& sounding,
+void PlotFieldCurve(platform::Console& console, PlotState& plot, const keltra::Sounding& sounding,
                     DisplayType displayType, std::string_view units, bool& modeTestFailed);
 
 /// What the interpretation plot shows: the digitized spacings, the digitized curve as it was
 /// before any smoothing, the curve calculated from the model, and the model.
 struct InterpretationPlotData {
-  const kelsub::PointArray& digitizedSpacings;
-  const kelsub::PointArray& digitizedCopy;
-  const kelsub::PointArray& calculatedCurve;
-  const kelsub::LayeredModel& model;
+  const keltra::PointArray& digitizedSpacings;
+  const keltra::PointArray& digitizedCopy;
+  const keltra::PointArray& calculatedCurve;
+  const keltra::LayeredModel& model;
 };
 
 /// The interpretation plot: decades from the calculated curve, the calculated curve as one line,

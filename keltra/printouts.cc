@@ -6,8 +6,8 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/print_screen.h"
-#include "keltra/arithmetic.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/number_text.h"
 #include "platform/console.h"
 #include "platform/devices.h"
 #include "platform/machine.h"
@@ -56,57 +56,57 @@ void PrinterReadyPrompt(platform::Console& console) {
   while (console.waitKey() != platform::key::kEnter) console.beep();  // only Enter goes on
 }
 
-void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& s) {
+void ListSoundingData(platform::Printer& printer, const keltra::Sounding& s) {
   const bool withFeet = s.convertedToMetres;
   const TableLayout& layout = withFeet ? kPointsWithFeet : kPointsOneUnit;
   PrintHeading(printer, withFeet ? "    " : "              ", s.title,
-               s.kind == kelsub::SoundingKind::kField ? "  (FIELD DATA)" : "  (DIGITIZED DATA)",
+               s.kind == keltra::SoundingKind::kField ? "  (FIELD DATA)" : "  (DIGITIZED DATA)",
                layout.header);
-  const int n = std::clamp<int>(s.pointCount, 0, kelsub::kMaxPoints);
+  const int n = std::clamp<int>(s.pointCount, 0, keltra::kMaxPoints);
   const int h = n / 2;
-  const kelsub::PointArray& a = s.spacings;
-  const kelsub::PointArray& rho = s.resistivities;
-  auto feet = [&](int i) -> double { return kelsub::FeetOf(a[i]); };
+  const keltra::PointArray& a = s.spacings;
+  const keltra::PointArray& rho = s.resistivities;
+  auto feet = [&](int i) -> double { return keltra::FeetOf(a[i]); };
   for (int i = 1; i <= h; ++i) {
     if (withFeet)
-      printer.printLine(kelsub::FormatTemplate(
+      printer.printLine(keltra::FormatTemplate(
           layout.row, {a[i], feet(i), rho[i], a[i + h], feet(i + h), rho[i + h]}));
     else
-      printer.printLine(kelsub::FormatTemplate(layout.row, {a[i], rho[i], a[i + h], rho[i + h]}));
+      printer.printLine(keltra::FormatTemplate(layout.row, {a[i], rho[i], a[i + h], rho[i + h]}));
   }
   if (n % 2 == 1) {
     if (withFeet)
-      printer.printLine(kelsub::FormatTemplate(layout.last, {a[n], feet(n), rho[n]}));
+      printer.printLine(keltra::FormatTemplate(layout.last, {a[n], feet(n), rho[n]}));
     else
-      printer.printLine(kelsub::FormatTemplate(layout.last, {a[n], rho[n]}));
+      printer.printLine(keltra::FormatTemplate(layout.last, {a[n], rho[n]}));
   }
   printer.endListing();
 }
 
-void ListInterpretation(platform::Printer& printer, const kelsub::Sounding& s,
-                        const kelsub::LayeredModel& model) {
+void ListInterpretation(platform::Printer& printer, const keltra::Sounding& s,
+                        const keltra::LayeredModel& model) {
   const bool withFeet = s.convertedToMetres;
   const TableLayout& layout = withFeet ? kModelWithFeet : kModelOneUnit;
   PrintHeading(printer, withFeet ? "      " : "              ", s.title, "  (INTERPRETATION)",
                layout.header);
-  const int m = std::clamp<int>(model.layerCount, 0, kelsub::kMaxPoints);
+  const int m = std::clamp<int>(model.layerCount, 0, keltra::kMaxPoints);
   const int h = m / 2;
-  const kelsub::PointArray& d = model.layerDepths;
-  const kelsub::PointArray& rho = model.layerResistivities;
-  auto feet = [&](int i) -> double { return kelsub::MetresToFeet(d[i]); };
+  const keltra::PointArray& d = model.layerDepths;
+  const keltra::PointArray& rho = model.layerResistivities;
+  auto feet = [&](int i) -> double { return keltra::MetresToFeet(d[i]); };
   for (int i = 1; i <= h; ++i) {
     if (withFeet)
-      printer.printLine(kelsub::FormatTemplate(
+      printer.printLine(keltra::FormatTemplate(
           layout.row, {d[i], feet(i), rho[i], d[i + h], feet(i + h), rho[i + h]}));
     else
-      printer.printLine(kelsub::FormatTemplate(layout.row, {d[i], rho[i], d[i + h], rho[i + h]}));
+      printer.printLine(keltra::FormatTemplate(layout.row, {d[i], rho[i], d[i + h], rho[i + h]}));
   }
   if (m % 2 == 1) {
     // The lone last entry is the bottom layer: its depth 99999 stands in both depth fields.
     if (withFeet)
-      printer.printLine(kelsub::FormatTemplate(layout.last, {d[m], d[m], rho[m]}));
+      printer.printLine(keltra::FormatTemplate(layout.last, {d[m], d[m], rho[m]}));
     else
-      printer.printLine(kelsub::FormatTemplate(layout.last, {d[m], rho[m]}));
+      printer.printLine(keltra::FormatTemplate(layout.last, {d[m], rho[m]}));
   }
   printer.endListing();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "keltra/detail/sounding.h"
 #include "keltra/program.h"
-#include "keltra/sounding.h"
 
 namespace platform {
 class Console;
@@ -22,12 +22,12 @@ void PrinterReadyPrompt(platform::Console& console);
 /// then points 1..h in the left column and h+1..2h in the right (h = half the count), and for an
 /// odd count the last point alone in the right column. In metres with feet beside them when
 /// `convertedToMetres` is set, else in the sounding's one unit.
-void ListSoundingData(platform::Printer& printer, const kelsub::Sounding& sounding);
+void ListSoundingData(platform::Printer& printer, const keltra::Sounding& sounding);
 
 /// The model table, laid out as the point table, with depths (the bottom layer's 99999 printed
 /// as 99999.00) and resistivities; depths in feet go through MetresToFeet.
-void ListInterpretation(platform::Printer& printer, const kelsub::Sounding& sounding,
-                        const kelsub::LayeredModel& model);
+void ListInterpretation(platform::Printer& printer, const keltra::Sounding& sounding,
+                        const keltra::LayeredModel& model);
 
 /// Blanks row 1 and asks for a print of the screen.
 void DumpGraphicsScreen(platform::Machine& machine);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "kelsub/screen_loop.h"
-#include "keltra/interpretation.h"
+#include "keltra/detail/interpretation.h"
+#include "keltra/detail/sounding.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/loading_state.h"
 #include "keltra/plot_state.h"
-#include "keltra/sounding.h"
-#include "keltra/wenner_filter.h"
 #include "platform/machine.h"
 
 namespace keltra {
@@ -36,7 +36,7 @@ struct ProgramState {
   std::string directoryName;  // first 8 letters and digits of surveyArea; empty when none typed
   DisplayType displayType = DisplayType::kNone;  // from DetectDisplay
   std::string
-      units;  // "FEET", "METERS" (kelsub::UnitOf), a file's own text, or empty before it is asked
+      units;  // "FEET", "METERS" (keltra::UnitOf), a file's own text, or empty before it is asked
   bool typedIn = false;         // the current sounding was typed or edited at the keyboard
   bool loadedFromDisk = false;  // the current sounding was loaded from a file
   // The files that are the current sounding's own (as SoundingFileKey gives them): the one it was
@@ -56,8 +56,8 @@ struct Keltra {
   ProgramState state;
   WennerFilter filter;
   LoadingState loading;
-  kelsub::Sounding sounding;
-  kelsub::LayeredModel model;
+  keltra::Sounding sounding;
+  keltra::LayeredModel model;
   Interpretation interpretation;
   PlotState plot;
 };

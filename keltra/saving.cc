@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kelsub/sounding_file.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 #include "keltra/error_handler.h"
 #include "keltra/sounding_number.h"
 #include "platform/error.h"
@@ -58,13 +58,13 @@ Next ConfirmReplacing(Keltra& k, const std::string& path, std::string_view kind)
 SaveOutcome SaveAfterYes(Keltra& k, const SaveOffer& offer, std::string_view kind,
                          const std::function<void(const std::string& path)>& write) {
   platform::Console& c = k.console();
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   bool askNumber = offer.offersNumber;
   bool refused = false;  // the operator would not replace the file of the number asked before
   for (;;) {
     const std::string before = s.fileName;
     if (askNumber && !ModifySoundingNumber(k)) return SaveOutcome::kEsc;
-    s.fileName = kelsub::ReplaceExtension(s.fileName, kind);
+    s.fileName = keltra::ReplaceExtension(s.fileName, kind);
     // Keeping the number of a file not to be replaced leaves nothing to save to.
     if (refused && s.fileName == before) return SaveOutcome::kNotSaved;
     const std::string path = kelsub::SoundingPath(k.state.drive, k.state.directoryName, s.fileName);
@@ -100,7 +100,7 @@ SaveOutcome SaveAfterYes(Keltra& k, const SaveOffer& offer, std::string_view kin
 
 }  // namespace
 
-std::string SoundingFileKey(std::string_view path) { return kelsub::AsciiUpper(path); }
+std::string SoundingFileKey(std::string_view path) { return keltra::AsciiUpper(path); }
 
 Answer AskReplaceExisting(Keltra& k, std::string_view kind) {
   platform::Console& c = k.console();

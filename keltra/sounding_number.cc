@@ -4,7 +4,7 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 
 namespace keltra {
 
@@ -19,7 +19,7 @@ std::string RetitledSounding(std::string_view title, std::string_view number) {
 bool ModifySoundingNumber(Keltra& k) {
   if (!k.state.typedIn) return true;
   platform::Console& c = k.machine.console;
-  kelsub::Sounding& s = k.sounding;
+  keltra::Sounding& s = k.sounding;
   for (;;) {
     kelsub::ClearRow(c, 1);
     PrintAt(c, 1, 10, "Modify sounding number = " + s.soundingNumber + " ? (Y/N/<Esc>)");
@@ -30,7 +30,7 @@ bool ModifySoundingNumber(Keltra& k) {
     const std::string prompt = "Enter NEW sounding number (4 char. max) ";
     PrintAt(c, 1, 10, prompt);
     const std::string number =
-        kelsub::KeepLettersDigits(c.readLine(1, 10 + static_cast<int>(prompt.size())));
+        keltra::KeepLettersDigits(c.readLine(1, 10 + static_cast<int>(prompt.size())));
     if (number.empty()) {
       c.beep();
       continue;
@@ -38,7 +38,7 @@ bool ModifySoundingNumber(Keltra& k) {
     s.soundingNumber = number.substr(0, 4);
     s.title = RetitledSounding(s.title, s.soundingNumber);
     s.fileName =
-        kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, kelsub::KindText(s.kind));
+        kelsub::ComposeFileName(k.state.directoryName, s.soundingNumber, keltra::KindText(s.kind));
     return true;
   }
 }

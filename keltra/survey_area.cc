@@ -1,8 +1,8 @@
 #include "keltra/survey_area.h"
 
 #include "kelsub/console_routines.h"
-#include "keltra/ascii.h"
-#include "keltra/sounding_names.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/sounding_names.h"
 #include "platform/console.h"
 
 namespace keltra {
@@ -14,9 +14,9 @@ SurveyAreaAnswer AskSurveyArea(platform::Console& console, int row, int messageR
   console.print(" <ENTER>: ");
 
   SurveyAreaAnswer answer;
-  answer.area = kelsub::AsciiUpper(console.readLine(row, 52));
+  answer.area = keltra::AsciiUpper(console.readLine(row, 52));
   if (answer.area.empty()) return answer;
-  answer.directoryName = kelsub::SurveyAreaDirectoryName(answer.area);
+  answer.directoryName = keltra::SurveyAreaDirectoryName(answer.area);
   if (answer.directoryName.empty()) {
     console.beep();
     answer.kind = Kind::kNoLettersOrDigits;

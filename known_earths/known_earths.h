@@ -10,7 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "keltra/engine.h"
+#include "keltra/detail/saved_model.h"
+#include "keltra/detail/sounding_engine.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 
@@ -31,48 +32,30 @@ inline double TwoLayerImageSeries(double rho1, double rho2, double h, double a) 
   return rho1 * (1 + 4 * sum);
 }
 
-/// A few-layer model (interfaces as depths) as the exact response takes it (thicknesses).
-inline survey::LayeredEarth EarthOf(const keltra::FewLayerModel& model) {
-  survey::LayeredEarth earth{model.resistivities, {}};
-  double above = 0;
-  for (double d : model.depths) {
-    earth.thicknesses.push_back(d - above);
-    above = d;
-  }
-  return earth;
-}
-
 /// The earth's exact curve (the 32-a-decade filter, which shares nothing with the fit's grid),
 /// in single precision as a file holds it, with relative Gaussian scatter.
-inline std::vector<double> Curve(const keltra::FewLayerModel& earth,
-                                 const std::vector<double>& spacings, double noise = 0,
-                                 unsigned seed = 1) {
+inline std::vector<double> Curve(const keltra::Earth& earth, const std::vector<double>& spacings,
+                                 double noise = 0, unsigned seed = 1) {
   std::mt19937 random(seed);
   std::normal_distribution<double> scatter(0, noise);
-  std::vector<double> rho = survey::ExactWennerResponse(EarthOf(earth), spacings);
+  std::vector<double> rho = keltra::ExactWennerResponse(earth, spacings);
   for (double& r : rho) r = static_cast<float>(r * (1 + (noise > 0 ? scatter(random) : 0)));
   return rho;
 }
 
 /// The smooth start as keltra-survey makes it: KELTRA's digitizing and interpretation of the
 /// field points.
-inline keltra::FewLayerModel SmoothModel(const std::vector<double>& spacings,
-                                         const std::vector<double>& rho) {
-  kelsub::Sounding s;
-  s.kind = kelsub::SoundingKind::kField;
+inline keltra::Earth SmoothModel(const std::vector<double>& spacings,
+                                 const std::vector<double>& rho) {
+  keltra::Sounding s;
+  s.kind = keltra::SoundingKind::kField;
   s.pointCount = static_cast<std::int16_t>(spacings.size());
   for (std::size_t i = 0; i < spacings.size(); ++i) {
     s.spacings[i + 1] = static_cast<float>(spacings[i]);
     s.resistivities[i + 1] = static_cast<float>(rho[i]);
   }
   keltra::StoreDigitizedCurve(keltra::DigitizeCurve(s), s);
-  const kelsub::LayeredModel m = keltra::InterpretSounding(s).model;
-  keltra::FewLayerModel smooth;
-  for (int i = 1; i <= m.layerCount; ++i) {
-    smooth.resistivities.push_back(m.layerResistivities[static_cast<std::size_t>(i)]);
-    if (i < m.layerCount) smooth.depths.push_back(m.layerDepths[static_cast<std::size_t>(i)]);
-  }
-  return smooth;
+  return keltra::EarthFromModel(keltra::InterpretSounding(s).model);
 }
 
 }  // namespace known_earths

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
 #include "mordax/error_handler.h"
 
 namespace mordax {
+
+using keltra::kMaxCurvePoints;
+using keltra::kMaxFound;
 
 namespace {
 
@@ -21,7 +24,7 @@ std::string UnitHeader(const MordaxState& state) { return "     " + state.unit +
 
 std::string TableRow(const MordaxState& state, int i) {
   auto at = static_cast<std::size_t>(i);
-  return kelsub::FormatTemplate(kRowTemplate, {state.found.depths[at], state.found.values[at]});
+  return keltra::FormatTemplate(kRowTemplate, {state.found.depths[at], state.found.values[at]});
 }
 
 std::string CutOffNote() {
@@ -54,7 +57,7 @@ void ShowScreen(Mordax& mordax, int first) {
 // Returns whether the printer's error handler took over the screen.
 bool PrintTable(Mordax& mordax) {
   const MordaxState& state = mordax.state;
-  const std::string lastDepth = kelsub::FormatTemplate(
+  const std::string lastDepth = keltra::FormatTemplate(
       kLastDepthTemplate, {state.curve.depths[static_cast<std::size_t>(
                               std::clamp<int>(state.curve.pointCount, 0, kMaxCurvePoints))]});
   bool handled = false;

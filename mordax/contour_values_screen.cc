@@ -3,17 +3,25 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
 #include "platform/error.h"
 #include "platform/machine.h"
 
 namespace mordax {
 
+using keltra::kContourValuesFileName;
+
+using keltra::ContourValues;
+using keltra::HoldsContourValues;
+using keltra::KeepValuesInOrder;
+using keltra::ParseContourValues;
+using keltra::PresetContourValues;
+
 namespace {
 
 // " 2", as a count stands in a message: a blank, then the digits.
 std::string CountText(int count) {
-  std::string text = kelsub::FormatNumber(static_cast<float>(count));
+  std::string text = keltra::FormatNumber(static_cast<float>(count));
   if (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "keltra/contour_depths.h"
-#include "keltra/contour_values.h"
+#include "keltra/detail/contour_curve.h"
+#include "keltra/detail/contour_values.h"
 
 namespace platform {
 class Console;
@@ -14,6 +14,8 @@ struct Machine;
 }  // namespace platform
 
 namespace mordax {
+
+using keltra::ContourValues;
 
 /// What the contour values' own error handler makes of a failure to read the file.
 enum class ContourFileFailure {

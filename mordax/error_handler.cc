@@ -3,8 +3,8 @@
 #include <string>
 
 #include "kelsub/console_routines.h"
-#include "keltra/ascii.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/number_text.h"
 #include "mordax/screens.h"
 #include "platform/error.h"
 
@@ -52,7 +52,7 @@ Resume MordaxErrorHandler(Mordax& mordax, int code) {
       for (;;) {
         kelsub::PrintCentred(console, 17, "press R to retry or S to select another drive");
         std::string key = console.waitKey();
-        char answer = key.empty() ? '\0' : kelsub::AsciiUpper(key[0]);
+        char answer = key.empty() ? '\0' : keltra::AsciiUpper(key[0]);
         if (answer == 'R') {
           kelsub::ClearRow(console, 16);
           kelsub::ClearRow(console, 17);
@@ -64,7 +64,7 @@ Resume MordaxErrorHandler(Mordax& mordax, int code) {
     case platform::errc::kPathNotFound:
     case platform::errc::kFileNotFound: return Resume::kContinue;
     default:
-      console.printLine("ERROR NUMBER " + kelsub::FormatNumber(static_cast<float>(code)));
+      console.printLine("ERROR NUMBER " + keltra::FormatNumber(static_cast<float>(code)));
       return Resume::kEnd;
   }
 }

@@ -9,11 +9,15 @@
 
 #include "kelsub/file_picker.h"
 #include "kelsub/screen_loop.h"
-#include "keltra/contour_depths.h"
-#include "keltra/sounding.h"
+#include "keltra/detail/contour_curve.h"
+#include "keltra/detail/sounding.h"
 #include "platform/machine.h"
 
 namespace mordax {
+
+using keltra::ContourDepths;
+using keltra::ContourValues;
+using keltra::ResistivityCurve;
 
 /// The directory list holds the drive root's sub-directories, then "CHANGE DRIVE".
 constexpr int kDirectoryListSize = 90;
@@ -38,7 +42,7 @@ struct MordaxState {
   // The model read from the chosen file.
   std::string title;
   std::string unit;
-  kelsub::LayeredModelAsRead model;  // up to 90 layers as read; the curve takes at most 50
+  keltra::LayeredModelAsRead model;  // up to 90 layers as read; the curve takes at most 50
 
   ContourValues contours;
   ResistivityCurve curve;

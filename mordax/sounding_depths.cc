@@ -3,13 +3,20 @@
 
 #include "kelsub/console_routines.h"
 #include "kelsub/sounding_file.h"
-#include "keltra/contour_depths.h"
+#include "keltra/detail/contour_curve.h"
 #include "mordax/contour_table.h"
 #include "mordax/error_handler.h"
 #include "mordax/screens.h"
 #include "platform/error.h"
 
 namespace mordax {
+
+using keltra::BuildResistivityCurve;
+using keltra::FindContourDepths;
+using keltra::kMaxCurveLayers;
+using keltra::kMinCurveLayers;
+using keltra::ModelProblem;
+using keltra::UsableModel;
 
 namespace {
 
@@ -27,7 +34,7 @@ Step Refused(Mordax& mordax, const std::string& message) {
 // item that is no number, far more bytes than any model has: `tooLarge`): that is this file's
 // fault, told as such. A drive that is not ready and a file that is gone are thrown on, to the
 // handler.
-std::optional<kelsub::LayeredModelFileHeader> ReadModel(Mordax& mordax, const std::string& path,
+std::optional<keltra::LayeredModelFileHeader> ReadModel(Mordax& mordax, const std::string& path,
                                                         bool& tooLarge) {
   try {
     return kelsub::ReadLayeredModelFile(mordax.machine.files, path, mordax.state.model);
@@ -46,7 +53,7 @@ std::optional<kelsub::LayeredModelFileHeader> ReadModel(Mordax& mordax, const st
 Step ContourDepthsOfSounding(Mordax& mordax) {
   MordaxState& state = mordax.state;
   const std::string path = OnDrive(state, state.dataDirectory + "\\" + state.choice);
-  std::optional<kelsub::LayeredModelFileHeader> header;
+  std::optional<keltra::LayeredModelFileHeader> header;
   bool tooLarge = false;
   ProbeResult file = Probe(mordax, {ContourDepthsOfSounding, "ContourDepthsOfSounding"},
                            [&] { header = ReadModel(mordax, path, tooLarge); });
@@ -59,11 +66,11 @@ Step ContourDepthsOfSounding(Mordax& mordax) {
   state.title = header->title;
   state.unit = header->unit;
 
-  const kelsub::LayeredModelAsRead& model = state.model;
+  const keltra::LayeredModelAsRead& model = state.model;
   // The reader holds at most its arrays' layers: a longer model is refused, not cut short.
-  int layers = header->layerCountInFile > kelsub::kMaxLayersRead ? header->layerCountInFile
+  int layers = header->layerCountInFile > keltra::kMaxLayersRead ? header->layerCountInFile
                                                                  : model.layerCount;
-  ModelProblem problem = layers > kelsub::kMaxLayersRead
+  ModelProblem problem = layers > keltra::kMaxLayersRead
                              ? ModelProblem::kTooManyLayers
                              : UsableModel(model.layerDepths, model.layerResistivities, layers);
   switch (problem) {

@@ -62,23 +62,46 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/pictures DESTINATION ${KELTRA_DOCDI
 # The Debian package. The revision (the part after the version's dash) counts packagings of one
 # version; packaging/changelog's first entry must name the same version and revision.
 set(CPACK_GENERATOR DEB)
-# One package of every component but the engine's library and headers (`engine`), which are for
-# building other programs, not for running these.
+# Two packages: keltra, of every component but the engine's library and headers (`engine`, which
+# are for building other programs, not for running these) and the Python module (`python`), which
+# is python3-keltra, Debian's name for a Python 3 module.
 get_cmake_property(package_components COMPONENTS)
 list(REMOVE_ITEM package_components engine)
 set(CPACK_COMPONENTS_ALL ${package_components})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_DEBIAN_KELTRA_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-keltra)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+if(TARGET keltra_python)
+  # The interpreter's minor version the module is built for, and NumPy, which it hands arrays.
+  set(python_version ${KELTRA_PYTHON_VERSION_MAJOR}.${KELTRA_PYTHON_VERSION_MINOR})
+  math(EXPR next_minor "${KELTRA_PYTHON_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= ${python_version}), python3 (<< ${KELTRA_PYTHON_VERSION_MAJOR}.${next_minor}), python3-numpy")
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+      "Python 3 module of the KELTRA resistivity sounding engine
+The module keltra gives Python the engine of KELTRA and keltra-survey, with
+NumPy arrays in and out: layered earths and their exact Wenner response, the
+smooth automatic interpretation, the blocky fit of few layers with the range
+of each value, the depths at which a model passes contour resistivities, and
+the sounding (FLD, DGT) and model (LYR) files.")
+  # Its own copyright file and changelog, as every Debian package carries them.
+  install(FILES ${PROJECT_BINARY_DIR}/package/copyright
+                ${PROJECT_BINARY_DIR}/package/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-keltra COMPONENT python)
+endif()
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(KELTRA_PACKAGE_MAINTAINER "The KELTRA developers <developers@keltra.example.org>"
     CACHE STRING "The Maintainer field of the Debian package: NAME <ADDRESS>")
 set(CPACK_PACKAGE_CONTACT "${KELTRA_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interpretation of Wenner resistivity soundings as layered earths")
-# The extended description, which cpack indents under the summary (an empty line is a paragraph).
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Programs for direct-current resistivity soundings measured in the field with
+# Each package's description: its summary line, then the extended description, which cpack indents
+# under it (an empty line is a paragraph).
+set(CPACK_DEBIAN_KELTRA_DESCRIPTION
+    "interpretation of Wenner resistivity soundings as layered earths
+Programs for direct-current resistivity soundings measured in the field with
 the Wenner array.
 
 KELTRA takes a sounding typed in or loaded from disk, plots it on log-log
@@ -104,3 +127,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What they read at run time beyond those, which cpack adds to the list: the section's face.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 include(CPack)
+foreach(component ${package_components})
+  if(component STREQUAL "python")
+    cpack_add_component(python GROUP python)
+  else()
+    cpack_add_component(${component} GROUP keltra)
+  endif()
+endforeach()

@@ -12,9 +12,12 @@ KELTRA_BUILD_PACKAGES=(g++ cmake make pkg-config libncurses-dev libpng-dev libfr
 KELTRA_X11_TEST_PACKAGES=(xterm mlterm kitty xvfb xdotool imagemagick fonts-dejavu-core libx11-dev)
 # What the whole test suite needs beyond the build; clang-format checks the sources' layout;
 # chromium and poppler-utils render the HTML report to a screenshot and printed pages; cpack
-# finds the Debian package's dependencies with dpkg-dev and file, and lintian checks the package.
+# finds the Debian package's dependencies with dpkg-dev and file, and lintian checks the package;
+# the Python module keltra is built with python3-dev and python3-pybind11 and tested with
+# python3-numpy and python3-pytest.
 KELTRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux procps groff-base clang-format
-  lintian dpkg-dev file chromium poppler-utils)
+  lintian dpkg-dev file chromium poppler-utils python3-dev python3-pybind11 python3-numpy
+  python3-pytest)
 
 # install_missing PACKAGE ...: installs with apt-get those of the packages that are not installed,
 # through sudo when not root, and says which before it does.

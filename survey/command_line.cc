@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "keltra/detail/number_text.h"
 #include "keltra/few_layer_fit.h"
-#include "keltra/number_text.h"
 #include "survey/files/text_encoding.h"
 
 namespace survey {
@@ -40,7 +40,7 @@ bool IsDecimalNumber(std::string_view text) {
 float PositiveOption(std::string_view name, std::string_view text) {
   if (!IsDecimalNumber(text))
     throw UsageError(std::string(name) + " needs a number, not \"" + std::string(text) + "\"");
-  const float value = kelsub::ValueOf(text);
+  const float value = keltra::ValueOf(text);
   if (!(value > 0) || !std::isfinite(value))
     throw UsageError(std::string(name) + " must be a positive number, not " + std::string(text));
   return value;

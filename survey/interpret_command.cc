@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 #include "platform/host_io.h"
 #include "platform/temporary_files.h"
 #include "survey/files/host_files.h"
@@ -43,7 +43,7 @@ void TellModelsLeftAlone(const SurveyFiles& files, const std::vector<SoundingFil
   for (std::size_t i = 0; i < results.size(); ++i) {
     if (results[i].status != Status::kFailed || results[i].layers > 0) continue;
     for (const std::string& name : models)
-      if (kelsub::AsciiUpper(name) == soundings[i].baseName + ".LYR")
+      if (keltra::AsciiUpper(name) == soundings[i].baseName + ".LYR")
         err << kProgramName << ": " << name
             << " left as it was: its sounding failed, so the model is of an earlier reading\n";
   }

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "keltra/contour_values.h"
+#include "keltra/detail/contour_values.h"
 #include "survey/files/host_files.h"
 #include "survey/files/output_guard.h"
 #include "survey/files/survey_directory.h"
@@ -16,9 +16,9 @@
 
 namespace survey {
 
-int ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
+int ContourValuesFor(const std::string& contoursPath, keltra::ContourValues& contours,
                      std::ostream& err) {
-  const std::string name = contoursPath.empty() ? mordax::kContourValuesFileName : contoursPath;
+  const std::string name = contoursPath.empty() ? keltra::kContourValuesFileName : contoursPath;
   std::string text;
   bool holdsValues = false;
   try {
@@ -31,13 +31,13 @@ int ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& con
       text = ReadHostFile(contoursPath);
     } else {
       // Never waiting on one that is no file: a FIFO there holds no values, as no file.
-      text = ReadRegularHostFile(std::filesystem::current_path() / mordax::kContourValuesFileName);
+      text = ReadRegularHostFile(std::filesystem::current_path() / keltra::kContourValuesFileName);
     }
-    holdsValues = mordax::HoldsContourValues(text);
+    holdsValues = keltra::HoldsContourValues(text);
   } catch (const SurveyError& e) {
     const bool missing = e.kind() == FailureKind::kNotFound;
     if (contoursPath.empty() && missing) {
-      contours = mordax::PresetContourValues();
+      contours = keltra::PresetContourValues();
       return 0;
     }
     // As MORDAX: a contval.dat that is there but gives no values (a directory, a file far too
@@ -51,11 +51,11 @@ int ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& con
   }
   if (!holdsValues) {
     err << kProgramName << ": " << name << " holds no contour values: using the presets\n";
-    contours = mordax::PresetContourValues();
+    contours = keltra::PresetContourValues();
     return 0;
   }
-  contours = mordax::ParseContourValues(text);
-  if (mordax::KeepValuesInOrder(contours))
+  contours = keltra::ParseContourValues(text);
+  if (keltra::KeepValuesInOrder(contours))
     err << kProgramName << ": contour values out of order: using the first " << contours.count
         << "\n";
   return 0;

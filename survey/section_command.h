@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "keltra/contour_values.h"
+#include "keltra/detail/contour_values.h"
 #include "survey/command_line.h"
 #include "survey/files/output_guard.h"
 #include "survey/interpret/interpretation_json.h"
@@ -15,11 +15,11 @@ namespace survey {
 
 /// The contour values as MORDAX takes them: the file named, else "contval.dat" in the working
 /// directory, else the presets. A file read that holds no contour values
-/// (mordax::HoldsContourValues), and a contval.dat that is a directory or too large or cannot be
+/// (keltra::HoldsContourValues), and a contval.dat that is a directory or too large or cannot be
 /// read, give the presets with a line on `err`. Returns 0, or the exit status with a line on
 /// `err`: 2 when the file named is no regular file or cannot be read, 1 when contval.dat fails
 /// otherwise.
-int ContourValuesFor(const std::string& contoursPath, mordax::ContourValues& contours,
+int ContourValuesFor(const std::string& contoursPath, keltra::ContourValues& contours,
                      std::ostream& err);
 
 /// The positions file named (none when the name is empty). False, with a line on `err`, when it
@@ -31,7 +31,7 @@ bool PositionsFor(const std::string& positionsPath,
 struct OpenedSurvey {
   std::string directory;  // as it stands on the disk, found in any letter case
   std::string area;       // its survey area's directory name
-  mordax::ContourValues contours;
+  keltra::ContourValues contours;
   std::optional<std::map<std::string, double>> positions;
   std::optional<std::vector<InterpretedSounding>> interpreted;  // interpret's JSON, when named
 };

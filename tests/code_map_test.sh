@@ -3,8 +3,8 @@
 # A file is named by its path, or by a tail of it that no other file shares (`lib.sh`,
 # `engine/spline_test.cc`; `main.cc` alone names none of the four), or by `STEM.*` for its
 # stem (`odd_files.*` names odd_files.h and odd_files.cc). A header names the source beside it
-# (`spline.h` names spline.cc too; the engine's header in engine/include/keltra names its source
-# in engine/src). The fuzzers' seeds and kept finds and the guide's pictures
+# (`spline.h` names spline.cc too; the engine's header in engine/include/keltra or its detail/
+# names its source in engine/src). The fuzzers' seeds and kept finds and the guide's pictures
 # are named by their folder.
 # Skipped (status 77) where the source tree is no git checkout, as in an unpacked release.
 # Usage: code_map_test.sh [SOURCE_DIR]
@@ -108,10 +108,12 @@ git -c core.quotePath=false ls-files | awk -v deleted="$deleted" '
     }
     if (path !~ /\.cc$/) return 0
     if (((module ".h") in tracked) && tail_named(module ".h")) return 1
-    # The engine keeps its public headers apart: engine/src/X.cc goes with
-    # engine/include/keltra/X.h.
+    # The engine keeps its headers apart: engine/src/X.cc goes with engine/include/keltra/X.h,
+    # or with engine/include/keltra/detail/X.h for its private ones.
     if (index(module, "engine/src/") != 1) return 0
     rest = "engine/include/keltra/" substr(module, length("engine/src/") + 1) ".h"
+    if ((rest in tracked) && tail_named(rest)) return 1
+    rest = "engine/include/keltra/detail/" substr(module, length("engine/src/") + 1) ".h"
     return (rest in tracked) && tail_named(rest)
   }
   # "docs/pictures/" -> "pictures/", as the map names a folder under its parent.

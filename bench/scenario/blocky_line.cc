@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "keltra/engine.h"
+#include "keltra/detail/sounding_engine.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 #include "known_earths/known_earths.h"
@@ -40,11 +40,20 @@ constexpr int kPoints = 20;
 constexpr double kNoise = 0.03;
 constexpr double kContour = 100;  // ohm-m: the bedrock's top is where the model rises through it
 
-using keltra::FewLayerModel;
 using known_earths::Curve;
-using known_earths::EarthOf;
 using known_earths::SmoothModel;
 using Clock = std::chrono::steady_clock;
+
+// An earth by the depths of its interfaces, as the line's figures compare them.
+struct DepthModel {
+  std::vector<double> resistivities, depths;
+  DepthModel() = default;
+  DepthModel(std::vector<double> r, std::vector<double> d)
+      : resistivities(std::move(r)), depths(std::move(d)) {}
+  DepthModel(const keltra::Earth& earth)  // NOLINT: an earth is one
+      : resistivities(earth.resistivities), depths(earth.depths()) {}
+  operator keltra::Earth() const { return keltra::Earth::FromDepths(resistivities, depths); }
+};
 
 std::vector<double> Spacings() {
   std::vector<double> a;
@@ -53,7 +62,7 @@ std::vector<double> Spacings() {
 }
 
 // Sounding i of the line: sand over clay over bedrock, the values wandering a little.
-FewLayerModel LineEarth(int i) {
+DepthModel LineEarth(int i) {
   const double x = static_cast<double>(i) / (kLine - 1);
   const double sand = 2.0 + 1.0 * std::sin(1.3 * i);
   const double clay = 8 + 32 * x;
@@ -63,7 +72,7 @@ FewLayerModel LineEarth(int i) {
 }
 
 // The deepest interface where the model rises through `value` (NaN where it never does).
-double RisingCrossing(const FewLayerModel& m, double value) {
+double RisingCrossing(const DepthModel& m, double value) {
   double depth = std::nan("");
   for (std::size_t i = 0; i + 1 < m.resistivities.size(); ++i)
     if (m.resistivities[i] < value && m.resistivities[i + 1] >= value) depth = m.depths[i];
@@ -71,7 +80,7 @@ double RisingCrossing(const FewLayerModel& m, double value) {
 }
 
 // The interface of the largest step of log resistivity up (rising) or down.
-double SteepestStep(const FewLayerModel& m, bool rising) {
+double SteepestStep(const DepthModel& m, bool rising) {
   double best = 0, depth = std::nan("");
   for (std::size_t i = 0; i + 1 < m.resistivities.size(); ++i) {
     const double step = std::log(m.resistivities[i + 1] / m.resistivities[i]) * (rising ? 1 : -1);
@@ -106,7 +115,7 @@ struct Objective {
   double shallowest, deepest;
 
   double operator()(const std::vector<double>& p) const {
-    FewLayerModel m;
+    DepthModel m;
     for (std::size_t i = 0; i < n; ++i) {
       if (p[i] < std::log(keltra::kMinResistivity) || p[i] > std::log(keltra::kMaxResistivity))
         return std::numeric_limits<double>::infinity();
@@ -121,7 +130,7 @@ struct Objective {
       m.depths.push_back(d);
     }
     const double rms =
-        survey::RmsPercentExact(observed, survey::ExactWennerResponse(EarthOf(m), a));
+        keltra::RmsPercentExact(observed, keltra::ExactWennerResponse(keltra::Earth(m), a));
     return std::isfinite(rms) ? rms : std::numeric_limits<double>::infinity();
   }
 };
@@ -277,13 +286,13 @@ EndCheck CheckEnd(Profile& profile, std::size_t k, double reported, bool atLimit
 // --- The runs -----------------------------------------------------------------------------
 
 struct SoundingRun {
-  FewLayerModel truth, smooth;
+  DepthModel truth, smooth;
   keltra::FewLayerResult blocky;
   std::vector<double> observed;
   double smoothSeconds = 0, blockySeconds = 0;
 };
 
-SoundingRun RunSounding(const FewLayerModel& truth, double noise, unsigned seed) {
+SoundingRun RunSounding(const DepthModel& truth, double noise, unsigned seed) {
   SoundingRun run;
   run.truth = truth;
   const std::vector<double> a = Spacings();
@@ -338,8 +347,8 @@ void ReportLine(const char* label, double noise, int threads) {
     std::string inside = "-";
     if (n == 3) {
       ++counted;
-      h1Err.push_back(100 * (r.blocky.model.depths[0] / r.truth.depths[0] - 1));
-      dErr.push_back(100 * (r.blocky.model.depths[1] / trueDepth - 1));
+      h1Err.push_back(100 * (r.blocky.model.depths()[0] / r.truth.depths[0] - 1));
+      dErr.push_back(100 * (r.blocky.model.depths()[1] / trueDepth - 1));
       inside.clear();
       bool all = true;
       for (std::size_t k = 0; k < 5; ++k) {
@@ -357,8 +366,8 @@ void ReportLine(const char* label, double noise, int threads) {
     std::printf(
         "%2d %7.2f  %8.2f  %8.2f | %6.2f (%5.2f)  %7.2f (%6.2f) | %6.2f / %7.2f | %zu"
         " %5.2f  %s\n",
-        i + 1, trueDepth, sd, bd, n >= 2 ? r.blocky.model.depths[0] : 0.0, r.truth.depths[0],
-        n >= 3 ? r.blocky.model.depths[1] : 0.0, trueDepth, SteepestStep(r.smooth, false),
+        i + 1, trueDepth, sd, bd, n >= 2 ? r.blocky.model.depths()[0] : 0.0, r.truth.depths[0],
+        n >= 3 ? r.blocky.model.depths()[1] : 0.0, trueDepth, SteepestStep(r.smooth, false),
         SteepestStep(r.smooth, true), n, r.blocky.rmsPercent, inside.c_str());
   }
   std::printf("bedrock by its 100 ohm-m crossing, from the truth:\n");
@@ -400,7 +409,7 @@ void ReportLine(const char* label, double noise, int threads) {
                     {},
                     {}};
     for (double v : fit.model.resistivities) profile.best.push_back(std::log(v));
-    for (double v : fit.model.depths) profile.best.push_back(std::log(v));
+    for (double v : fit.model.depths()) profile.best.push_back(std::log(v));
     const bool rho = row.value < 3;
     const keltra::ValueRange& range =
         rho ? fit.layers[row.value].resistivityRange : fit.layers[row.value - 3].bottomRange;
@@ -447,7 +456,7 @@ void ReportLine(const char* label, double noise, int threads) {
 }
 
 void ReportCounts() {
-  const FewLayerModel earths[] = {
+  const DepthModel earths[] = {
       {{100, 1000}, {5}},
       {{20, 400}, {40}},
       {{500, 50}, {10}},
@@ -461,7 +470,7 @@ void ReportCounts() {
   };
   std::printf("\n== The automatic count on exact curves ==\n");
   int right = 0, total = 0;
-  for (const FewLayerModel& earth : earths) {
+  for (const DepthModel& earth : earths) {
     const SoundingRun r = RunSounding(earth, 0, 1);
     const std::size_t n = r.blocky.layers.size();
     ++total;

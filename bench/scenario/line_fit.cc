@@ -37,7 +37,12 @@ constexpr double kStep = 10;  // metres between soundings
 constexpr int kLayers = 4;
 unsigned seed = 101;  // of the first sounding's scatter; the others' follow
 
-using keltra::FewLayerModel;
+// An earth written by its interfaces' depths, as the scenario reads best.
+struct DepthsEarth {
+  std::vector<double> resistivities, depths;
+  operator keltra::Earth() const { return keltra::Earth::FromDepths(resistivities, depths); }
+};
+DepthsEarth DepthsOf(const keltra::Earth& earth) { return {earth.resistivities, earth.depths()}; }
 using known_earths::Curve;
 using known_earths::SmoothModel;
 using Clock = std::chrono::steady_clock;
@@ -50,7 +55,7 @@ std::vector<double> Spacings() {
 
 // Sounding i of a line of `count`: the sand thinning and thickening, the clay under it, the fault
 // in the bedrock at the middle.
-FewLayerModel LineEarth(int i, int count) {
+DepthsEarth LineEarth(int i, int count) {
   const double x = static_cast<double>(i) / (count - 1);
   const double sand = 6 + 3 * std::sin(2 * 3.14159265358979 * 1.5 * x);
   const double clay = 3;
@@ -69,7 +74,7 @@ double Seconds(Clock::time_point from) {
 }
 
 struct Line {
-  std::vector<FewLayerModel> truth;
+  std::vector<DepthsEarth> truth;
   std::vector<std::vector<double>> observed;
   std::vector<keltra::FewLayerResult> blocky;  // each alone, with its profiled ranges
   std::vector<keltra::FewLayerResult> starts;  // the line's starts: the same, no range profiled
@@ -113,8 +118,8 @@ std::vector<keltra::LineSounding> SoundingsOf(const Line& line,
 }
 
 // |ln(fitted / true)| of every interface of every sounding, as percent (100 (e^|x| - 1)).
-std::vector<double> DepthErrors(const std::vector<FewLayerModel>& fitted,
-                                const std::vector<FewLayerModel>& truth) {
+std::vector<double> DepthErrors(const std::vector<DepthsEarth>& fitted,
+                                const std::vector<DepthsEarth>& truth) {
   std::vector<double> errors;
   for (std::size_t s = 0; s < truth.size(); ++s)
     for (std::size_t j = 0; j < truth[s].depths.size(); ++j)
@@ -144,12 +149,12 @@ Figures Report(const char* label, double noise, bool verbose) {
   const keltra::LineFitResult fit = keltra::FitLine(soundings);
   const double lineSeconds = Seconds(start);
 
-  std::vector<FewLayerModel> blockyModels, lineModels;
+  std::vector<DepthsEarth> blockyModels, lineModels;
   int blockyInside = 0, lineInside = 0, values = 0;
   for (std::size_t s = 0; s < line.truth.size(); ++s) {
-    blockyModels.push_back(line.blocky[s].model);
-    lineModels.push_back(fit.soundings[s].model);
-    const FewLayerModel& t = line.truth[s];
+    blockyModels.push_back(DepthsOf(line.blocky[s].model));
+    lineModels.push_back({fit.soundings[s].model.resistivities, fit.soundings[s].depths});
+    const DepthsEarth& t = line.truth[s];
     for (std::size_t i = 0; i < t.resistivities.size(); ++i, ++values) {
       blockyInside += Inside(line.blocky[s].layers[i].resistivityRange, t.resistivities[i]);
       lineInside += Inside(fit.soundings[s].resistivityRanges[i], t.resistivities[i]);
@@ -208,8 +213,7 @@ Figures Report(const char* label, double noise, bool verbose) {
     std::printf("one borehole (the clay's top and bottom at sounding %zu, held):\n", hole + 1);
   auto error = [&](const keltra::LineFitResult& r, std::size_t s, std::size_t j) {
     return 100 *
-           (std::exp(std::abs(std::log(r.soundings[s].model.depths[j] / line.truth[s].depths[j]))) -
-            1);
+           (std::exp(std::abs(std::log(r.soundings[s].depths[j] / line.truth[s].depths[j]))) - 1);
   };
   double before = 0, after = 0;
   for (int offset : {-2, -1, 1, 2}) {

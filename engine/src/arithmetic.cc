@@ -1,10 +1,10 @@
-#include "keltra/arithmetic.h"
+#include "keltra/detail/arithmetic.h"
 
 #include <cmath>
 
 #include "keltra/engine_error.h"
 
-namespace kelsub {
+namespace keltra {
 
 float Log10(float x) {
   // Written so that a NaN fails too.
@@ -28,4 +28,4 @@ float GeometricMean(float a, float b) {
   return std::pow(10.0f, exponent);
 }
 
-}  // namespace kelsub
+}  // namespace keltra

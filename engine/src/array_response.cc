@@ -109,23 +109,6 @@ void CheckElectrodes(const Electrodes& e) {
   if (!std::isfinite(sum)) Refuse(where() + "the geometric factor is zero (electrodes too close)");
 }
 
-void CheckEarth(const Earth& earth) {
-  if (earth.resistivities.empty() || earth.thicknesses.size() + 1 != earth.resistivities.size())
-    Refuse("a layered earth needs one thickness fewer than resistivities; this one has " +
-           std::to_string(earth.resistivities.size()) + " resistivities and " +
-           std::to_string(earth.thicknesses.size()) + " thicknesses");
-  for (std::size_t i = 0; i < earth.resistivities.size(); ++i) {
-    const double r = earth.resistivities[i];
-    if (!(r > 0) || !std::isfinite(r))
-      Refuse("the resistivity of layer " + std::to_string(i) + " must be positive, not " + Text(r));
-  }
-  for (std::size_t i = 0; i < earth.thicknesses.size(); ++i) {
-    const double h = earth.thicknesses[i];
-    if (!(h > 0) || !std::isfinite(h))
-      Refuse("the thickness of layer " + std::to_string(i) + " must be positive, not " + Text(h));
-  }
-}
-
 double GeometricFactor(const Electrodes& electrodes) {
   CheckElectrodes(electrodes);
   return 2 * std::numbers::pi / InverseFactorSum(electrodes);

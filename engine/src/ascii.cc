@@ -1,6 +1,6 @@
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 
-namespace kelsub {
+namespace keltra {
 
 std::string AsciiUpper(std::string_view text) {
   std::string out(text);
@@ -16,4 +16,4 @@ std::string KeepLettersDigits(std::string_view text) {
   return kept;
 }
 
-}  // namespace kelsub
+}  // namespace keltra

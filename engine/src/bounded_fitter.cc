@@ -17,8 +17,8 @@ constexpr double kLargestLogStep = 1.5;  // a step changes no value by more than
 
 }  // namespace
 
-FewLayerModel ModelOf(const Parameters& p, std::size_t n) {
-  FewLayerModel model;
+DepthModel ModelOf(const Parameters& p, std::size_t n) {
+  DepthModel model;
   for (std::size_t i = 0; i < n; ++i) model.resistivities.push_back(std::exp(p[i]));
   for (std::size_t i = n; i < p.size(); ++i) model.depths.push_back(std::exp(p[i]));
   return model;
@@ -95,7 +95,7 @@ std::vector<bool> BoundedFitter::AtLimits(const Parameters& p, std::size_t held)
 }
 
 void BoundedFitter::Evaluate(const Parameters& p, bool derivatives) const {
-  // As a FewLayerModel of these values would be taken: the depths as they are, the
+  // As a DepthModel of these values would be taken: the depths as they are, the
   // thicknesses between them.
   rho_.resize(n_);
   depth_.resize(n_ - 1);

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "depth_model.h"
 #include "keltra/array_response.h"
 #include "keltra/few_layer_fit.h"
 
@@ -16,7 +17,7 @@ namespace keltra::detail {
 /// A model as the fit sees it: p = (ln rho_0 .. ln rho_(n-1), ln depth_0 .. ln depth_(n-2)).
 using Parameters = std::vector<double>;
 
-FewLayerModel ModelOf(const Parameters& p, std::size_t n);
+DepthModel ModelOf(const Parameters& p, std::size_t n);
 
 /// Solves A x = b for symmetric positive definite A (size m, row-major) by Cholesky, in place
 /// (b becomes x); false when A is not positive definite.

@@ -1,136 +1,83 @@
 #include "keltra/contour_depths.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
-#include <limits>
+#include <string>
 
-#include "keltra/arithmetic.h"
+#include "checks.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/contour_curve.h"
+#include "keltra/detail/contour_values.h"
+#include "keltra/detail/sounding.h"
+#include "keltra/engine_error.h"
 
-namespace mordax {
+namespace keltra {
 
-namespace {
-
-float PowerOfTen(float exponent) { return std::pow(10.0f, exponent); }
-
-}  // namespace
-
-ModelProblem UsableModel(std::span<const float> depths, std::span<const float> resistivities,
-                         int layerCount) {
-  if (layerCount < kMinCurveLayers) return ModelProblem::kTooFewLayers;
-  if (layerCount > kMaxCurveLayers) return ModelProblem::kTooManyLayers;
-  if (depths.size() <= static_cast<std::size_t>(layerCount) ||
-      resistivities.size() <= static_cast<std::size_t>(layerCount))
-    return ModelProblem::kTooManyLayers;
-  // The bottom layer's depth is never used; every other depth must lie below the one above it.
-  for (int i = 1; i <= layerCount; ++i) {
-    float rho = resistivities[static_cast<std::size_t>(i)];
-    if (!(rho > 0) || !std::isfinite(rho)) return ModelProblem::kBadValues;
-    if (i == layerCount) break;
-    float depth = depths[static_cast<std::size_t>(i)];
-    if (!(depth > 0) || !std::isfinite(depth)) return ModelProblem::kBadValues;
-    if (i > 1 && !(depth > depths[static_cast<std::size_t>(i - 1)]))
-      return ModelProblem::kBadValues;
-  }
-  // The curve reaches half a logarithmic step above the first boundary and below the last: a
-  // boundary so far from its neighbour that either end leaves the single-precision range (a first
-  // depth of 1e-30 m) gives a curve whose logarithms fail.
-  auto d = [&](int i) { return depths[static_cast<std::size_t>(i)]; };
-  const float log1 = kelsub::Log10(d(1));
-  const float logLast = kelsub::Log10(d(layerCount - 1));
-  const float top = PowerOfTen(log1 - 0.5f * (kelsub::Log10(d(2)) - log1));
-  const float bottom = PowerOfTen(logLast + 0.5f * (logLast - kelsub::Log10(d(layerCount - 2))));
-  if (!std::isnormal(top) || !std::isnormal(bottom) || !std::isnormal(d(1)))
-    return ModelProblem::kDepthsOutOfRange;
-  return ModelProblem::kUsable;
+std::vector<double> DefaultContourValues() {
+  const ContourValues presets = PresetContourValues();
+  return {presets.values.begin() + 1, presets.values.begin() + 1 + presets.count};
 }
 
-void BuildResistivityCurve(std::span<const float> depths, std::span<const float> resistivities,
-                           int layerCount, ResistivityCurve& curve) {
-  curve.pointCount = 0;
-  ModelProblem problem = UsableModel(depths, resistivities, layerCount);
-  if (problem == ModelProblem::kTooFewLayers || problem == ModelProblem::kTooManyLayers)
-    return;  // outside the curve's bounds: no points rather than a write past the arrays
-  auto d = [&](int i) { return depths[static_cast<std::size_t>(i)]; };
-  auto rho = [&](int i) { return resistivities[static_cast<std::size_t>(i)]; };
-  auto& x = curve.depths;
-  auto& y = curve.resistivities;
-  const int m = layerCount;
-
-  float log1 = kelsub::Log10(d(1));
-  x[1] = PowerOfTen(log1 - 0.5f * (kelsub::Log10(d(2)) - log1));
-  y[1] = rho(1);
-  for (int c = 1; c <= m - 1; ++c) {
-    x[static_cast<std::size_t>(2 * c)] = d(c);
-    y[static_cast<std::size_t>(2 * c)] = kelsub::GeometricMean(rho(c), rho(c + 1));
-    y[static_cast<std::size_t>(2 * c + 1)] = rho(c + 1);
-    // The last point's depth is set below: the bottom layer's depth is only a marker.
-    if (c < m - 1) x[static_cast<std::size_t>(2 * c + 1)] = kelsub::GeometricMean(d(c), d(c + 1));
+std::vector<ContourCrossing> ContourCrossings(const Earth& earth, std::span<const double> values) {
+  CheckEarth(earth);
+  const std::size_t layers = earth.layers();
+  if (layers > static_cast<std::size_t>(kMaxContourLayers))
+    throw EngineError(EngineFailure::kInvalidInput,
+                      "an earth of " + std::to_string(layers) + " layers: at most " +
+                          std::to_string(kMaxContourLayers) + " are taken");
+  if (values.size() > static_cast<std::size_t>(kMaxContourValueCount))
+    throw EngineError(EngineFailure::kInvalidInput,
+                      std::to_string(values.size()) + " contour values: at most " +
+                          std::to_string(kMaxContourValueCount) + " are taken");
+  ContourValues contours;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto value = static_cast<float>(values[i]);
+    if (!(value > 0) || !std::isfinite(value)) ThrowNotPositive("values", i, values[i]);
+    if (i > 0 && values[i] < values[i - 1])
+      ThrowBadValue("values", i, values[i], "is smaller than the value before it");
+    contours.values[i + 1] = value;
   }
-  curve.pointCount = static_cast<std::int16_t>(2 * m - 1);
-  float logLast = kelsub::Log10(d(m - 1));
-  x[static_cast<std::size_t>(curve.pointCount)] =
-      PowerOfTen(logLast + 0.5f * (logLast - kelsub::Log10(d(m - 2))));
+  contours.count = static_cast<std::int16_t>(values.size());
+  std::vector<ContourCrossing> result;
+  if (layers == 1 || values.empty()) return result;
+
+  // The record MORDAX reads: depths to each layer's bottom from position 1.
+  std::array<float, kMaxCurveLayers + 1> depths{}, resistivities{};
+  const std::vector<double> interfaces = earth.depths();
+  for (std::size_t i = 0; i < layers; ++i) {
+    resistivities[i + 1] = static_cast<float>(earth.resistivities[i]);
+    depths[i + 1] = i + 1 < layers ? static_cast<float>(interfaces[i]) : kBottomLayerDepth;
+    if (i + 1 < layers &&
+        (!std::isnormal(depths[i + 1]) || (i > 0 && !(depths[i + 1] > depths[i]))))
+      ThrowBadValue("earth.depths()", i, interfaces[i],
+                    "leaves the single-precision range or does not lie below the one above");
+  }
+  ResistivityCurve curve;
+  const int count = static_cast<int>(layers);
+  if (count == 2) {
+    // One interface: the ends half a decade either side of it.
+    const float d = depths[1];
+    curve.depths[1] = d / std::sqrt(10.0f);
+    curve.depths[2] = d;
+    curve.depths[3] = d * std::sqrt(10.0f);
+    curve.resistivities[1] = resistivities[1];
+    curve.resistivities[2] = GeometricMean(resistivities[1], resistivities[2]);
+    curve.resistivities[3] = resistivities[2];
+    curve.pointCount = 3;
+    if (!std::isnormal(curve.depths[1]) || !std::isfinite(curve.depths[3]))
+      ThrowBadValue("earth.depths()", 0, interfaces[0], "leaves the single-precision range");
+  } else {
+    if (UsableModel(depths, resistivities, count) != ModelProblem::kUsable)
+      throw EngineError(EngineFailure::kInvalidInput,
+                        "the earth's depths leave the single-precision range");
+    BuildResistivityCurve(depths, resistivities, count, curve);
+  }
+  ContourDepths found;
+  FindContourDepths(curve, contours, found);
+  for (int i = 1; i <= found.count; ++i)
+    result.push_back(
+        {found.depths[static_cast<std::size_t>(i)], found.values[static_cast<std::size_t>(i)]});
+  return result;
 }
 
-void FindContourDepths(const ResistivityCurve& curve, const ContourValues& contours,
-                       ContourDepths& found) {
-  found.count = 0;
-  found.cutOff = false;
-  const int n = std::min<int>(curve.pointCount, kMaxCurvePoints);
-  const int k = std::min<int>(contours.count, kMaxContourValues);
-  if (k < 1) return;
-  auto X = [&](int i) { return curve.depths[static_cast<std::size_t>(i)]; };
-  auto Y = [&](int i) { return curve.resistivities[static_cast<std::size_t>(i)]; };
-  auto c = [&](int j) { return contours.values[static_cast<std::size_t>(j)]; };
-
-  // Returns false once the table is full.
-  auto record = [&](int i, int j, float slope) {
-    if (found.count == kMaxFound) {
-      found.cutOff = true;
-      return false;
-    }
-    ++found.count;
-    auto at = static_cast<std::size_t>(found.count);
-    found.values[at] = c(j);
-    found.depths[at] =
-        PowerOfTen(kelsub::Log10(X(i)) + (kelsub::Log10(c(j)) - kelsub::Log10(Y(i))) / slope);
-    return true;
-  };
-
-  int j = 1;
-  for (int i = 1; i < n; ++i) {
-    float rise = kelsub::Log10(Y(i + 1)) - kelsub::Log10(Y(i));
-    float run = kelsub::Log10(X(i + 1)) - kelsub::Log10(X(i));
-    float slope;
-    if (run != 0) {
-      slope = rise / run;
-    } else {
-      // Two points at one depth: a vertical step, crossed at that depth (division by infinity).
-      slope = rise > 0   ? std::numeric_limits<float>::infinity()
-              : rise < 0 ? -std::numeric_limits<float>::infinity()
-                         : 0.0f;
-    }
-    if (slope > 0) {
-      for (;;) {
-        if (c(j) > Y(i + 1)) break;  // above this segment: try it on the next one
-        if (Y(i) < c(j) && c(j) <= Y(i + 1) && !record(i, j, slope)) return;
-        if (++j > k) {
-          j = k;
-          break;
-        }
-      }
-    } else {
-      if (i == 1) j = k;  // a curve that starts downwards is swept from the largest value
-      for (;;) {
-        if (c(j) < Y(i + 1)) break;  // below this segment: try it on the next one
-        if (Y(i + 1) <= c(j) && c(j) < Y(i) && !record(i, j, slope)) return;
-        if (--j < 1) {
-          j = 1;
-          break;
-        }
-      }
-    }
-  }
-}
-
-}  // namespace mordax
+}  // namespace keltra

@@ -1,10 +1,10 @@
-#include "keltra/contour_values.h"
+#include "keltra/detail/contour_values.h"
 
 #include <algorithm>
 
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
 
-namespace mordax {
+namespace keltra {
 
 namespace {
 
@@ -31,7 +31,7 @@ ContourValues ParseContourValues(std::string_view text) {
     if (at >= text.size() || text[at] == '\x1a') break;  // the end of the file (or its DOS mark)
     std::size_t start = at;
     while (at < text.size() && !IsBlank(text[at]) && !IsLineEnd(text[at]) && text[at] != ',') ++at;
-    float value = kelsub::ValueOf(text.substr(start, at - start));
+    float value = keltra::ValueOf(text.substr(start, at - start));
     // The separator after the item: blanks, then at most one comma.
     while (at < text.size() && IsBlank(text[at])) ++at;
     if (at < text.size() && text[at] == ',') ++at;
@@ -44,7 +44,7 @@ std::string ContourValuesText(const ContourValues& contours) {
   std::string text;
   const int count = contours.count < 0 ? 0 : std::min<int>(contours.count, kMaxContourValues);
   for (int k = 1; k <= count; ++k) {
-    text += kelsub::FormatNumber(contours.values[static_cast<std::size_t>(k)]);
+    text += keltra::FormatNumber(contours.values[static_cast<std::size_t>(k)]);
     text += "\r\n";
   }
   return text;
@@ -71,4 +71,4 @@ bool KeepValuesInOrder(ContourValues& contours) {
   return false;
 }
 
-}  // namespace mordax
+}  // namespace keltra

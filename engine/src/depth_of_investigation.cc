@@ -12,7 +12,7 @@ double DoiAssumedError(double rmsPercent) {
   return std::max(kDoiAssumedError, std::isfinite(rmsPercent) ? rmsPercent / 100 : 0.0);
 }
 
-double DepthOfInvestigation(const SoundingForward& forward, const FewLayerModel& model,
+double DepthOfInvestigation(const SoundingForward& forward, const Earth& model,
                             std::span<const double> errors, double shallowest, double deepest) {
   const std::size_t readings = forward.readings();
   if (errors.size() != readings)
@@ -21,35 +21,34 @@ double DepthOfInvestigation(const SoundingForward& forward, const FewLayerModel&
   if (!(shallowest > 0) || !(deepest > shallowest) || !std::isfinite(deepest))
     throw EngineError(EngineFailure::kInvalidInput,
                       "the depth of investigation needs a span of depths");
-  if (model.resistivities.empty() || model.depths.size() + 1 != model.resistivities.size())
-    throw EngineError(EngineFailure::kInvalidInput,
-                      "a layered model needs one depth fewer than resistivities");
+  CheckEarth(model, "model");
+  const std::vector<double> depths = model.depths();
 
   // The thin layers' interfaces: equal steps of log depth, with the model's own among them, so
   // that the split model is the model.
   std::vector<double> interfaces;
   const double ratio = std::log(deepest / shallowest) / kDoiThinLayers;
   for (int k = 0; k <= kDoiThinLayers; ++k) interfaces.push_back(shallowest * std::exp(ratio * k));
-  for (double d : model.depths)
+  for (double d : depths)
     if (d > shallowest * 1.0001 && d < deepest / 1.0001) interfaces.push_back(d);
   std::sort(interfaces.begin(), interfaces.end());
   interfaces.erase(std::unique(interfaces.begin(), interfaces.end(),
                                [](double a, double b) { return b < a * 1.0001; }),
                    interfaces.end());
-  FewLayerModel thin;
-  thin.depths = interfaces;
-  auto resistivityAt = [&model](double depth) {
+  auto resistivityAt = [&](double depth) {
     std::size_t i = 0;
-    while (i < model.depths.size() && depth > model.depths[i]) ++i;
+    while (i < depths.size() && depth > depths[i]) ++i;
     return model.resistivities[i];
   };
+  std::vector<double> thinResistivities;
   double above = 0;
   for (double d : interfaces) {
     // The middle of the thin layer in log depth (in depth for the first, from the surface).
-    thin.resistivities.push_back(resistivityAt(above > 0 ? std::sqrt(above * d) : d / 2));
+    thinResistivities.push_back(resistivityAt(above > 0 ? std::sqrt(above * d) : d / 2));
     above = d;
   }
-  thin.resistivities.push_back(resistivityAt(interfaces.back() * 1.01));
+  thinResistivities.push_back(resistivityAt(interfaces.back() * 1.01));
+  const Earth thin = Earth::FromDepths(thinResistivities, interfaces);
 
   const std::size_t layers = thin.resistivities.size(), columns = 2 * layers - 1;
   std::vector<double> logResponse(readings), jacobian(readings * columns);

@@ -6,10 +6,11 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "checks.h"
 #include "hankel_filters.h"
 #include "keltra/engine_error.h"
 
-namespace survey {
+namespace keltra {
 
 namespace {
 
@@ -95,7 +96,7 @@ const WennerFilterTable& Filter() {
 }
 
 // T(lambda) - rho_1, 0 where the first layer alone is seen.
-double KernelExcess(const LayeredEarth& earth, double lambda) {
+double KernelExcess(const Earth& earth, double lambda) {
   return keltra::hankel::KernelExcess(earth.resistivities, earth.thicknesses, lambda);
 }
 
@@ -106,34 +107,16 @@ Complex WennerKernelMellin(double omega) {
   return (twoPower - 1.0) * std::polar(1.0, 2.0 * ArgGammaHalfPlusI(omega / 2));
 }
 
-LayeredEarth EarthFromModel(const kelsub::LayeredModel& model) {
-  LayeredEarth earth;
-  double above = 0;
-  for (int i = 1; i <= model.layerCount; ++i) {
-    earth.resistivities.push_back(model.layerResistivities[static_cast<std::size_t>(i)]);
-    if (i < model.layerCount) {
-      const double depth = model.layerDepths[static_cast<std::size_t>(i)];
-      earth.thicknesses.push_back(depth - above);
-      above = depth;
-    }
-  }
-  return earth;
+double ResistivityTransform(const Earth& earth, double lambda) {
+  CheckEarth(earth);
+  return earth.resistivities[0] + KernelExcess(earth, lambda);
 }
 
-double ResistivityTransform(const LayeredEarth& earth, double lambda) {
-  return earth.resistivities.at(0) + KernelExcess(earth, lambda);
-}
-
-std::vector<double> ExactWennerResponse(const LayeredEarth& earth,
-                                        std::span<const double> spacings) {
-  if (earth.resistivities.empty() || earth.thicknesses.size() + 1 != earth.resistivities.size())
-    throw keltra::EngineError(keltra::EngineFailure::kInvalidInput,
-                              "a layered earth needs one thickness fewer than resistivities");
+std::vector<double> ExactWennerResponse(const Earth& earth, std::span<const double> spacings) {
+  CheckEarth(earth);
+  CheckPositive("spacings", spacings);
   std::vector<double> response(spacings.size());
   if (spacings.empty()) return response;
-  for (double a : spacings)
-    if (!(a > 0) || !std::isfinite(a))
-      throw keltra::EngineError(keltra::EngineFailure::kNotPositive, "spacings must be positive");
   const WennerFilterTable& filter = Filter();
   const int length = static_cast<int>(filter.w.size());
   const double rho1 = earth.resistivities[0];
@@ -189,21 +172,20 @@ std::vector<double> ExactWennerResponse(const LayeredEarth& earth,
   return response;
 }
 
-double ExactWennerResponse(const LayeredEarth& earth, double spacing) {
+double ExactWennerResponse(const Earth& earth, double spacing) {
   return ExactWennerResponse(earth, std::span<const double>(&spacing, 1))[0];
 }
 
 double RmsPercentExact(std::span<const double> observed, std::span<const double> calculated) {
-  if (observed.empty() || observed.size() != calculated.size())
-    throw keltra::EngineError(keltra::EngineFailure::kInvalidInput,
-                              "the misfit needs curves of one length");
+  if (observed.empty()) throw EngineError(EngineFailure::kInvalidInput, "the misfit of no points");
+  CheckSameLength("observed", observed.size(), "calculated", calculated.size());
   double sum = 0;
   for (std::size_t i = 0; i < observed.size(); ++i) {
-    if (observed[i] == 0) keltra::ThrowDivisionByZero("an observed value");
+    if (observed[i] == 0) ThrowDivisionByZero("an observed value");
     const double r = (observed[i] - calculated[i]) / observed[i];
     sum += r * r;
   }
   return 100 * std::sqrt(sum / static_cast<double>(observed.size()));
 }
 
-}  // namespace survey
+}  // namespace keltra

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "bounded_fitter.h"
+#include "checks.h"
+#include "depth_model.h"
 #include "few_layer_ranges.h"
 #include "few_layer_starts.h"
 #include "keltra/array_response.h"
@@ -27,7 +29,7 @@ using detail::CountFit;
   throw EngineError(EngineFailure::kInvalidInput, what);
 }
 
-void CheckSmooth(const FewLayerModel& smooth) {
+void CheckSmooth(const DepthModel& smooth) {
   detail::CheckLayerCounts(smooth.resistivities.size(), smooth.depths.size());
   for (double r : smooth.resistivities)
     if (!(r > 0) || !std::isfinite(r))
@@ -39,10 +41,12 @@ void CheckSmooth(const FewLayerModel& smooth) {
 
 void CheckOptions(const FewLayerOptions& options) {
   if (options.layers != 0 && (options.layers < kMinFewLayers || options.layers > kMaxFewLayers))
-    Refuse("the count of layers must be from 2 to 8");
+    Refuse("options.layers = " + std::to_string(options.layers) +
+           ": the count of layers must be from 2 to 8");
   if (options.bottomResistivity > 0 &&
       (options.bottomResistivity < kMinResistivity || options.bottomResistivity > kMaxResistivity))
-    Refuse("the bottom resistivity must be from 0.001 to 1000000 ohm-m");
+    Refuse("options.bottomResistivity = " + BadNumber(options.bottomResistivity) +
+           ": the bottom resistivity must be from 0.001 to 1000000 ohm-m");
 }
 
 // 100 sqrt(mean(((obs - calc) / obs)^2)).
@@ -92,7 +96,7 @@ std::size_t ChooseCount(const CountRule& rule, std::size_t first, std::size_t la
   return count;
 }
 
-FewLayerResult Fit(std::span<const Reading> readings, const FewLayerModel& smooth,
+FewLayerResult Fit(std::span<const Reading> readings, const DepthModel& smooth,
                    const FewLayerOptions& options, double shallowest, double deepest) {
   CheckSmooth(smooth);
   CheckOptions(options);
@@ -198,10 +202,10 @@ FewLayerResult Fit(std::span<const Reading> readings, const FewLayerModel& smoot
   } else {
     for (double p : chosen.best) ranges.push_back({std::exp(p), std::exp(p), false, false});
   }
-  result.model = detail::ModelOf(chosen.best, n);
+  DepthModel best = detail::ModelOf(chosen.best, n);
   if (bottomFixed) {
     // As given, not as its logarithm's exponential.
-    result.model.resistivities.back() = options.bottomResistivity;
+    best.resistivities.back() = options.bottomResistivity;
     ranges[n - 1] = {options.bottomResistivity, options.bottomResistivity, false, false};
   }
   result.calculated = fitter.Calculated(chosen.best);
@@ -219,12 +223,13 @@ FewLayerResult Fit(std::span<const Reading> readings, const FewLayerModel& smoot
   }
   for (std::size_t j = 0; j < points; ++j)
     result.residualsPercent.push_back(100 * (observed[j] - result.calculated[j]) / observed[j]);
+  result.model = EarthOfDepths(best);
   for (std::size_t i = 0; i < n; ++i) {
     FittedLayer layer;
-    layer.resistivity = result.model.resistivities[i];
+    layer.resistivity = best.resistivities[i];
     layer.resistivityRange = ranges[i];
     if (i + 1 < n) {
-      layer.bottom = result.model.depths[i];
+      layer.bottom = best.depths[i];
       layer.bottomRange = ranges[n + i];
     }
     result.layers.push_back(layer);
@@ -232,15 +237,7 @@ FewLayerResult Fit(std::span<const Reading> readings, const FewLayerModel& smoot
   return result;
 }
 
-FewLayerModel ModelOfEarth(const Earth& earth) {
-  CheckEarth(earth);
-  FewLayerModel model{earth.resistivities, {}};
-  double above = 0;
-  for (double h : earth.thicknesses) model.depths.push_back(above += h);
-  return model;
-}
-
-FewLayerResult FitReadings(std::span<const Reading> readings, const FewLayerModel& smooth,
+FewLayerResult FitReadings(std::span<const Reading> readings, const DepthModel& smooth,
                            const FewLayerOptions& options) {
   double lowest = std::numeric_limits<double>::infinity(), highest = 0;
   for (const Reading& r : readings) {
@@ -277,23 +274,22 @@ FewLayerResult FitFewLayers(std::span<const Reading> readings, const FewLayerOpt
 FewLayerResult FitFewLayers(std::span<const Reading> readings, const Earth& smooth,
                             const FewLayerOptions& options) {
   CheckReadings(readings);
-  return FitReadings(readings, ModelOfEarth(smooth), options);
+  CheckEarth(smooth, "smooth");
+  return FitReadings(readings, DepthsOfEarth(smooth), options);
 }
 
 FewLayerResult FitFewLayers(std::span<const double> spacings, std::span<const double> apparent,
-                            const FewLayerModel& smooth, const FewLayerOptions& options) {
-  if (spacings.size() != apparent.size())
-    Refuse("spacings and apparent resistivities differ in number");
+                            const Earth& smooth, const FewLayerOptions& options) {
+  CheckSameLength("spacings", spacings.size(), "apparentResistivities", apparent.size());
+  CheckPositive("spacings", spacings);
+  CheckPositive("apparentResistivities", apparent);
+  CheckEarth(smooth, "smooth");
   std::vector<Reading> readings;
-  for (std::size_t i = 0; i < spacings.size(); ++i) {
-    if (!(spacings[i] > 0) || !std::isfinite(spacings[i]))
-      Refuse("a spacing that is not a positive number");
-    if (!(apparent[i] > 0) || !std::isfinite(apparent[i]))
-      Refuse("an apparent resistivity that is not a positive number");
+  for (std::size_t i = 0; i < spacings.size(); ++i)
     readings.push_back({WennerAlpha(spacings[i]), apparent[i], 0});
-  }
+  CheckReadings(readings);
   const auto [lowest, highest] = std::minmax_element(spacings.begin(), spacings.end());
-  return Fit(readings, smooth, options, kShallowestInterface * *lowest,
+  return Fit(readings, DepthsOfEarth(smooth), options, kShallowestInterface * *lowest,
              kDeepestInterface * *highest);
 }
 

@@ -20,7 +20,7 @@ struct LogLayer {
   double width() const { return bottom - top; }
 };
 
-std::vector<LogLayer> LogLayers(const FewLayerModel& smooth) {
+std::vector<LogLayer> LogLayers(const DepthModel& smooth) {
   std::vector<LogLayer> layers;
   const std::size_t k = smooth.resistivities.size();
   std::vector<double> bounds;
@@ -87,7 +87,7 @@ std::vector<LogLayer> EqualSegments(const std::vector<LogLayer>& layers, std::si
 
 }  // namespace
 
-CountFit FitCount(const BoundedFitter& fitter, const FewLayerModel& smooth, const CountFit* fewer) {
+CountFit FitCount(const BoundedFitter& fitter, const DepthModel& smooth, const CountFit* fewer) {
   const std::size_t n = fitter.layers();
   const std::size_t none = 2 * n - 1;
   const std::vector<LogLayer> layers = LogLayers(smooth);
@@ -128,7 +128,7 @@ CountFit FitCount(const BoundedFitter& fitter, const FewLayerModel& smooth, cons
   return result;
 }
 
-FewLayerModel SmoothStartOf(std::span<const Reading> readings) {
+DepthModel SmoothStartOf(std::span<const Reading> readings) {
   // Log resistivities summed by half-spread.
   std::map<double, std::pair<double, int>> bySpread;
   for (const Reading& r : readings) {
@@ -136,7 +136,7 @@ FewLayerModel SmoothStartOf(std::span<const Reading> readings) {
     sum += std::log(r.apparentResistivity);
     ++count;
   }
-  FewLayerModel model;
+  DepthModel model;
   double previous = 0;
   for (const auto& [spread, sum] : bySpread) {
     const double depth = spread / 3;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "bounded_fitter.h"
+#include "depth_model.h"
 #include "keltra/few_layer_fit.h"
 #include "keltra/reading.h"
 
@@ -20,11 +21,11 @@ struct CountFit {
 
 /// The best model of n layers (the fitter's) over the starts made from the smooth model and from
 /// the best model of one layer fewer (each of its layers split in two).
-CountFit FitCount(const BoundedFitter& fitter, const FewLayerModel& smooth, const CountFit* fewer);
+CountFit FitCount(const BoundedFitter& fitter, const DepthModel& smooth, const CountFit* fewer);
 
 /// A model of many layers made of the readings: each apparent resistivity (those of one
 /// half-spread joined by their geometric mean) at a third of its half-spread, the interfaces
 /// halfway in log between.
-FewLayerModel SmoothStartOf(std::span<const Reading> readings);
+DepthModel SmoothStartOf(std::span<const Reading> readings);
 
 }  // namespace keltra::detail

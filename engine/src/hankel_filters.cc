@@ -84,10 +84,10 @@ WeightFunction BuildWeightFunction(const TableDesign& design, Kernel kernel) {
 }  // namespace
 
 std::complex<double> KernelMellin(Kernel kernel, double omega) {
-  if (kernel == Kernel::kWenner) return survey::WennerKernelMellin(omega);
+  if (kernel == Kernel::kWenner) return keltra::WennerKernelMellin(omega);
   // 2^(i omega) Gamma((1 + i omega) / 2) / Gamma((1 - i omega) / 2): the Wenner kernel's
   // without its factor (2^(1 + i omega) - 1) 2^(-i omega).
-  const std::complex<double> wenner = survey::WennerKernelMellin(omega);
+  const std::complex<double> wenner = keltra::WennerKernelMellin(omega);
   const std::complex<double> factor = std::polar(2.0, omega * std::numbers::ln2) - 1.0;
   return wenner / factor * std::polar(1.0, omega * std::numbers::ln2);
 }

@@ -1,10 +1,11 @@
-#include "keltra/interpretation.h"
+#include "keltra/detail/interpretation.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "checks.h"
+#include "keltra/detail/resistivity_transform.h"
 #include "keltra/engine_error.h"
-#include "keltra/resistivity_transform.h"
 
 namespace keltra {
 
@@ -83,7 +84,7 @@ void SearchShift(Interpretation& run, const WennerFilter& filter,
 
 // One pass: the search (when the factor is free), the starting model, and the resistivity
 // iteration until one of its ways out.
-PassEnd RunPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
+PassEnd RunPass(Interpretation& run, keltra::LayeredModel& model, const WennerFilter& filter,
                 const ProgressCallback& progress) {
   const int n = run.layerCount;
   if (run.options.layersPerCycle == 0.0f) DivisionByZero("layers per cycle");
@@ -133,7 +134,7 @@ bool Finishes(PassEnd end) {
   return end == PassEnd::kTargetReached || end == PassEnd::kIterationCap;
 }
 
-PassEnd ReportedPass(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
+PassEnd ReportedPass(Interpretation& run, keltra::LayeredModel& model, const WennerFilter& filter,
                      const ProgressCallback& progress) {
   Tell(progress, {.event = Progress::Event::kPassStarted,
                   .pass = PassNumber(run),
@@ -148,11 +149,11 @@ PassEnd ReportedPass(Interpretation& run, kelsub::LayeredModel& model, const Wen
 
 }  // namespace
 
-void StartInterpretation(Interpretation& run, const kelsub::Sounding& sounding,
+void StartInterpretation(Interpretation& run, const keltra::Sounding& sounding,
                          const WennerFilter& filter) {
   run.smoothedPass = false;
   run.rmsTarget = kFirstPassTarget;
-  run.layerCount = std::min<std::int16_t>(sounding.pointCount, kelsub::kMaxPoints);
+  run.layerCount = std::min<std::int16_t>(sounding.pointCount, keltra::kMaxPoints);
   // For a field sounding the digitizing has just put the smallest digitized spacing here.
   run.firstSpacing = sounding.digitizedSpacings[1];
   for (int i = 1; i <= run.layerCount; ++i)
@@ -171,7 +172,7 @@ void ResetOptions(Interpretation& run) {
   run.smoothedPassEnd = PassEnd::kNotRun;
 }
 
-void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
+void InterpretCurve(Interpretation& run, keltra::LayeredModel& model, const WennerFilter& filter,
                     const ProgressCallback& progress) {
   const int n = run.layerCount;
   run.fittedCurve = run.digitizedCopy;
@@ -184,7 +185,7 @@ void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const Wenn
     run.rmsTarget = kSmoothedPassTarget;
     run.smoothedPassEnd = ReportedPass(run, model, filter, progress);
   }
-  run.fieldCurveRms = kelsub::RmsPercent(run.digitizedCopy, run.calculatedCurve, n);
+  run.fieldCurveRms = keltra::RmsPercent(run.digitizedCopy, run.calculatedCurve, n);
   Tell(progress, {.event = Progress::Event::kFinished,
                   .pass = PassNumber(run),
                   .iteration = run.iterationCount,
@@ -201,10 +202,10 @@ void BuildDepths(Interpretation& run) {
     run.thicknesses[i] = run.depths[i] - run.depths[i - 1];
   }
   for (int i = 1; i < n; ++i) CheckInRange(run.depths[i], "a layer depth");
-  run.depths[n] = kelsub::kBottomLayerDepth;  // the bottom layer is unbounded
+  run.depths[n] = keltra::kBottomLayerDepth;  // the bottom layer is unbounded
 }
 
-void KeepBestModel(Interpretation& run, kelsub::LayeredModel& model) {
+void KeepBestModel(Interpretation& run, keltra::LayeredModel& model) {
   const int n = run.layerCount;
   model.layerCount = run.layerCount;
   run.keptRms = run.rms;

@@ -9,7 +9,7 @@ namespace keltra {
 
 WennerForward::WennerForward(std::span<const double> spacings) : response_(spacings) {}
 
-void WennerForward::LogResponse(const FewLayerModel& model, std::span<double> logResponse,
+void WennerForward::LogResponse(const Earth& model, std::span<double> logResponse,
                                 std::span<double> jacobian) const {
   const std::size_t readings = response_.size();
   values_.resize(readings);
@@ -28,21 +28,14 @@ void WennerForward::LogResponse(const FewLayerModel& model, std::span<double> lo
 
 ArrayForward::ArrayForward(std::span<const Electrodes> electrodes) : response_(electrodes) {}
 
-void ArrayForward::LogResponse(const FewLayerModel& model, std::span<double> logResponse,
+void ArrayForward::LogResponse(const Earth& model, std::span<double> logResponse,
                                std::span<double> jacobian) const {
-  earth_.resistivities = model.resistivities;
-  earth_.thicknesses.clear();
-  double above = 0;
-  for (double depth : model.depths) {
-    earth_.thicknesses.push_back(depth - above);
-    above = depth;
-  }
   const std::size_t readings = response_.size();
   values_.resize(readings);
   if (jacobian.empty()) {
-    response_.Response(earth_, values_, workspace_);
+    response_.Response(model, values_, workspace_);
   } else {
-    response_.ResponseAndDerivatives(earth_, values_, jacobian, true, workspace_);
+    response_.ResponseAndDerivatives(model, values_, jacobian, true, workspace_);
   }
   const std::size_t columns = 2 * model.resistivities.size() - 1;
   for (std::size_t i = 0; i < readings; ++i) {
@@ -101,17 +94,24 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[h] : 0.5 * (values[h - 1] + values[h]);
 }
 
-std::vector<double> ParametersOf(const FewLayerModel& model) {
+std::vector<double> ParametersOf(const Earth& model) {
   std::vector<double> p;
   for (double r : model.resistivities) p.push_back(std::log(r));
-  for (double d : model.depths) p.push_back(std::log(d));
+  for (double d : model.depths()) p.push_back(std::log(d));
   return p;
 }
 
-FewLayerModel ModelOf(const double* p, std::size_t n) {
-  FewLayerModel model;
+// The interfaces of p are in order (Project keeps them 2 % apart); a step that broke it is
+// given no earth and so no finite objective.
+Earth ModelOf(const double* p, std::size_t n) {
+  Earth model;
+  double above = 0;
   for (std::size_t i = 0; i < n; ++i) model.resistivities.push_back(std::exp(p[i]));
-  for (std::size_t i = 0; i + 1 < n; ++i) model.depths.push_back(std::exp(p[n + i]));
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const double depth = std::exp(p[n + i]);
+    model.thicknesses.push_back(depth - above);
+    above = depth;
+  }
   return model;
 }
 
@@ -133,12 +133,12 @@ void CheckLine(std::span<const LineSounding> line, const LineFitOptions& options
       if (!(v > 0) || !std::isfinite(v)) Refuse(which + " has a reading that is not positive");
     for (double e : sounding.errors)
       if (!(e > 0) || !std::isfinite(e)) Refuse(which + " has an error that is not positive");
-    if (sounding.start.resistivities.size() != n || sounding.start.depths.size() + 1 != n)
+    if (sounding.start.resistivities.size() != n || sounding.start.thicknesses.size() + 1 != n)
       Refuse(which + " does not start with the line's " + std::to_string(n) + " layers");
     for (double r : sounding.start.resistivities)
       if (!(r > 0) || !std::isfinite(r)) Refuse(which + " starts with a resistivity not above 0");
-    for (double d : sounding.start.depths)
-      if (!(d > 0) || !std::isfinite(d)) Refuse(which + " starts with a depth not above 0");
+    for (double h : sounding.start.thicknesses)
+      if (!(h > 0) || !std::isfinite(h)) Refuse(which + " starts with a layer not thicker than 0");
     if (!std::isfinite(sounding.position)) Refuse(which + " has no position");
     if (s > 0 && sounding.position < line[s - 1].position)
       Refuse("the soundings must come in order of position");
@@ -226,8 +226,9 @@ Problem Lay(std::span<const LineSounding> line, const LineFitOptions& options) {
     const LineSounding& sounding = line[s];
     double shallowest = sounding.shallowest, deepest = sounding.deepest;
     if (!(shallowest > 0) || !(deepest > shallowest)) {
-      shallowest = sounding.start.depths.front() / 100;
-      deepest = sounding.start.depths.back() * 100;
+      const std::vector<double> depths = sounding.start.depths();
+      shallowest = depths.front() / 100;
+      deepest = depths.back() * 100;
     }
     // A prior's depth beyond what the readings see widens the search to it.
     for (std::size_t j = 0; j + 1 < n; ++j) {
@@ -526,14 +527,14 @@ void HoldValues(const Problem& problem, std::vector<double>& diagonal,
 
 }  // namespace
 
-double LineObjective(std::span<const LineSounding> line, std::span<const FewLayerModel> models,
+double LineObjective(std::span<const LineSounding> line, std::span<const Earth> models,
                      const LineFitOptions& options) {
   CheckLine(line, options);
   if (models.size() != line.size()) Refuse("the objective needs one model a sounding");
   const Problem problem = Lay(line, options);
   std::vector<double> x;
-  for (const FewLayerModel& model : models) {
-    if (model.resistivities.size() != problem.n || model.depths.size() + 1 != problem.n)
+  for (const Earth& model : models) {
+    if (model.resistivities.size() != problem.n || model.thicknesses.size() + 1 != problem.n)
       Refuse("every model of the line needs the line's count of layers");
     const std::vector<double> p = ParametersOf(model);
     x.insert(x.end(), p.begin(), p.end());
@@ -616,7 +617,7 @@ LineFitResult FitLine(std::span<const LineSounding> line, const LineFitOptions& 
 
   for (std::size_t s = 0; s < S; ++s) {
     LineSoundingResult sounding;
-    sounding.model = ModelOf(&x[s * m], n);
+    std::vector<double> resistivities;
     sounding.errorsGiven = !line[s].errors.empty();
     evaluator.Misfits(s, x, sounding.rmsPercent, sounding.chiSquared);
     for (std::size_t k = 0; k < m; ++k) {
@@ -633,17 +634,18 @@ LineFitResult FitLine(std::span<const LineSounding> line, const LineFitOptions& 
       if (held) range = {value, value, false, false};
       const bool prior = held || problem.priorWeight[index] > 0;
       if (k < n) {
-        sounding.model.resistivities[k] = value;
+        resistivities.push_back(value);
         sounding.resistivityLogSd.push_back(sd);
         sounding.resistivityRanges.push_back(range);
         sounding.resistivityPrior.push_back(prior);
       } else {
-        sounding.model.depths[k - n] = value;
+        sounding.depths.push_back(value);
         sounding.depthLogSd.push_back(sd);
         sounding.depthRanges.push_back(range);
         sounding.depthPrior.push_back(prior);
       }
     }
+    sounding.model = Earth::FromDepths(resistivities, sounding.depths);
     result.soundings.push_back(std::move(sounding));
   }
   return result;

@@ -1,4 +1,4 @@
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace kelsub {
+namespace keltra {
 
 namespace {
 
@@ -225,4 +225,4 @@ std::int16_t RoundToInteger(float value) {
   return static_cast<std::int16_t>(rounded);
 }
 
-}  // namespace kelsub
+}  // namespace keltra

@@ -1,4 +1,4 @@
-#include "keltra/resistivity_transform.h"
+#include "keltra/detail/resistivity_transform.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "checks.h"
 #include "keltra/engine_error.h"
 
-namespace kelsub {
+namespace keltra {
 
 namespace {
 
@@ -211,4 +212,4 @@ float RmsPercent(std::span<const float> observed, std::span<const float> calcula
   return 100.0f * std::sqrt(mean);
 }
 
-}  // namespace kelsub
+}  // namespace keltra

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "checks.h"
 #include "keltra/engine_error.h"
 #include "keltra/few_layer_fit.h"
 
@@ -108,7 +109,7 @@ Grid GridKernel::ForSpacings(std::span<const double> spacings) {
   std::vector<Reach> reaches(spacings.size());
   for (std::size_t i = 0; i < spacings.size(); ++i) {
     if (!(spacings[i] > 0) || !std::isfinite(spacings[i]))
-      throw EngineError(EngineFailure::kInvalidInput, "spacings must be positive");
+      ThrowNotPositive("spacings", i, spacings[i]);
     reaches[i].Add(weights, std::log(spacings[i]), step);
   }
   Grid grid = Lay(reaches, step);
@@ -338,21 +339,6 @@ struct EarthValues {
   }
 };
 
-// A few-layer model as the grid takes it: its depths, and the thicknesses between them.
-struct ModelValues {
-  std::vector<double> thicknesses;
-  detail::LayerValues values;
-
-  explicit ModelValues(const FewLayerModel& model) {
-    detail::CheckLayerCounts(model.resistivities.size(), model.depths.size());
-    const std::size_t n = model.resistivities.size();
-    thicknesses.assign(n, 0.0);
-    for (std::size_t i = 0; i + 1 < n; ++i)
-      thicknesses[i] = model.depths[i] - (i > 0 ? model.depths[i - 1] : 0.0);
-    values = {model.resistivities, thicknesses, model.depths};
-  }
-};
-
 }  // namespace
 
 ArrayResponseAtElectrodes::ArrayResponseAtElectrodes(std::span<const Electrodes> readings) {
@@ -401,18 +387,23 @@ WennerResponseAtSpacings::WennerResponseAtSpacings(std::span<const double> spaci
   weights_ = std::move(grid.weights);
 }
 
-void WennerResponseAtSpacings::Response(const FewLayerModel& model,
-                                        std::span<double> response) const {
-  const ModelValues values(model);
+void WennerResponseAtSpacings::Response(const Earth& earth, std::span<double> response) const {
+  CheckEarth(earth);
+  CheckSameLength("spacings", size(), "response", response.size());
+  const EarthValues values(earth);
   ArrayResponseAtElectrodes::Workspace workspace;
   detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, nullptr, values.values, response,
                                {}, false, workspace);
 }
 
-void WennerResponseAtSpacings::ResponseAndDerivatives(const FewLayerModel& model,
+void WennerResponseAtSpacings::ResponseAndDerivatives(const Earth& earth,
                                                       std::span<double> response,
                                                       std::span<double> derivatives) const {
-  const ModelValues values(model);
+  CheckEarth(earth);
+  CheckSameLength("spacings", size(), "response", response.size());
+  CheckSameLength("spacings times the 2n - 1 values", size() * (2 * earth.layers() - 1),
+                  "derivatives", derivatives.size());
+  const EarthValues values(earth);
   ArrayResponseAtElectrodes::Workspace workspace;
   detail::GridKernel::Evaluate(lambdas_, firstSample_, weights_, nullptr, values.values, response,
                                derivatives, true, workspace);

@@ -1,10 +1,10 @@
-#include "keltra/sounding.h"
+#include "keltra/detail/sounding.h"
 
 #include <algorithm>
 
-#include "keltra/arithmetic.h"
+#include "keltra/detail/arithmetic.h"
 
-namespace kelsub {
+namespace keltra {
 
 void PlotDigitizedCurve(Sounding& sounding) {
   for (int i = 1; i <= std::min<int>(sounding.pointCount, kMaxPoints); ++i) {
@@ -32,4 +32,4 @@ void ConvertSpacingsToMetres(Sounding& sounding) {
   }
 }
 
-}  // namespace kelsub
+}  // namespace keltra

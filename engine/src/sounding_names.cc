@@ -1,10 +1,10 @@
-#include "keltra/sounding_names.h"
+#include "keltra/detail/sounding_names.h"
 
 #include <algorithm>
 
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 
-namespace kelsub {
+namespace keltra {
 
 std::string SurveyAreaDirectoryName(std::string_view surveyArea) {
   return KeepLettersDigits(surveyArea).substr(0, 8);
@@ -38,4 +38,4 @@ bool IsShortFileName(std::string_view name) {
   return std::all_of(base.begin(), base.end(), ok) && std::all_of(ext.begin(), ext.end(), ok);
 }
 
-}  // namespace kelsub
+}  // namespace keltra

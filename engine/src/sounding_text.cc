@@ -1,12 +1,12 @@
-#include "keltra/sounding_text.h"
+#include "keltra/detail/sounding_text.h"
 
 #include <algorithm>
 #include <tuple>
 
+#include "keltra/detail/number_text.h"
 #include "keltra/engine_error.h"
-#include "keltra/number_text.h"
 
-namespace kelsub {
+namespace keltra {
 
 namespace {
 
@@ -194,4 +194,4 @@ LayeredModelFileHeader ReadLayeredModelText(std::string_view text, LayeredModelA
   return ReadLayers(text, model);
 }
 
-}  // namespace kelsub
+}  // namespace keltra

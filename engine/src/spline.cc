@@ -1,10 +1,11 @@
-#include "keltra/spline.h"
+#include "keltra/detail/spline.h"
 
 #include <cmath>
 
+#include "checks.h"
 #include "keltra/engine_error.h"
 
-namespace kelsub {
+namespace keltra {
 
 namespace {
 
@@ -109,4 +110,4 @@ bool SampleSpline(SplineReport& report, int n, const PointArray& x, const PointA
   return true;
 }
 
-}  // namespace kelsub
+}  // namespace keltra

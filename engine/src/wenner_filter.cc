@@ -1,16 +1,17 @@
-#include "keltra/wenner_filter.h"
+#include "keltra/detail/wenner_filter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "checks.h"
+#include "keltra/detail/resistivity_transform.h"
 #include "keltra/engine_error.h"
-#include "keltra/resistivity_transform.h"
 
 namespace keltra {
 
-static_assert(kMaxSamples <= kelsub::TransformCache::kLanes &&
-                  kelsub::kMaxPoints <= kelsub::TransformCache::kLayers,
+static_assert(kMaxSamples <= keltra::TransformCache::kLanes &&
+                  keltra::kMaxPoints <= keltra::TransformCache::kLayers,
               "the forward model's exponentials are kept for the largest curve");
 
 void InitWennerFilter(WennerFilter& filter) {
@@ -36,11 +37,11 @@ void SetUpAbscissae(const WennerFilter& filter, float firstSpacing, int sampleCo
 }
 
 void FilterConvolution(const WennerFilter& filter, const SamplingTables& tables, int layerCount,
-                       kelsub::PointArray& calculated) {
+                       keltra::PointArray& calculated) {
   // The filter runs at 1/4 decade over samples 1/8 decade apart: odd samples give the odd
   // outputs, even samples the even ones.
   std::array<float, kMaxSamples / 2 + 2> odd{}, even{};
-  std::array<float, kelsub::kMaxPoints / 2 + 2> oddOut{}, evenOut{};
+  std::array<float, keltra::kMaxPoints / 2 + 2> oddOut{}, evenOut{};
   const int m = tables.sampleCount;
   int oddCount = 0, evenCount = 0;
   for (int b = 1; b <= m; b += 2)
@@ -49,25 +50,25 @@ void FilterConvolution(const WennerFilter& filter, const SamplingTables& tables,
     even[static_cast<std::size_t>(++evenCount)] = tables.transformValues[b];
   const int oddOutputs = (layerCount + 1) / 2;
   const int evenOutputs = layerCount / 2;
-  kelsub::Convolve(odd, oddOut, oddOutputs, filter.coefficients, filter.coefficientCount);
-  kelsub::Convolve(even, evenOut, evenOutputs, filter.coefficients, filter.coefficientCount);
+  keltra::Convolve(odd, oddOut, oddOutputs, filter.coefficients, filter.coefficientCount);
+  keltra::Convolve(even, evenOut, evenOutputs, filter.coefficients, filter.coefficientCount);
   for (int j = 1; j <= oddOutputs; ++j) calculated[static_cast<std::size_t>(2 * j - 1)] = oddOut[j];
   for (int j = 1; j <= evenOutputs; ++j) calculated[static_cast<std::size_t>(2 * j)] = evenOut[j];
 }
 
 float ForwardModel(const WennerFilter& filter, SamplingTables& tables, int layerCount,
-                   const kelsub::PointArray& thicknesses, kelsub::PointArray& layerRho,
-                   float lastLayerRho, const kelsub::PointArray& observed,
-                   kelsub::PointArray& calculated) {
+                   const keltra::PointArray& thicknesses, keltra::PointArray& layerRho,
+                   float lastLayerRho, const keltra::PointArray& observed,
+                   keltra::PointArray& calculated) {
   if (layerCount < 1) ThrowDivisionByZero("a model of no layers");
-  if (layerCount > kelsub::kMaxPoints || tables.sampleCount < layerCount + kExtraSamples)
+  if (layerCount > keltra::kMaxPoints || tables.sampleCount < layerCount + kExtraSamples)
     throw std::out_of_range("ForwardModel: sampling tables too small for the model");
   if (lastLayerRho != 0.0f) layerRho[static_cast<std::size_t>(layerCount)] = lastLayerRho;
   const int m = layerCount + kExtraSamples;
-  kelsub::ResistivityTransform(layerCount, tables.abscissae, thicknesses, layerRho,
+  keltra::ResistivityTransform(layerCount, tables.abscissae, thicknesses, layerRho,
                                tables.transformValues, m, tables.cache);
   FilterConvolution(filter, tables, layerCount, calculated);
-  return kelsub::RmsPercent(observed, calculated, layerCount);
+  return keltra::RmsPercent(observed, calculated, layerCount);
 }
 
 }  // namespace keltra

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 #include "platform/host_io.h"
 #include "platform/temporary_files.h"
 #include "survey/files/survey_error.h"
@@ -37,11 +37,11 @@ bool BadName(std::string_view name) {
 std::string SpellingIn(const fs::path& directory, const std::string& leaf) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(directory / leaf, ec))) return leaf;
-  const std::string wanted = kelsub::AsciiUpper(leaf);
+  const std::string wanted = keltra::AsciiUpper(leaf);
   std::string found;
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (kelsub::AsciiUpper(entry) == wanted && (found.empty() || entry < found))
+    if (keltra::AsciiUpper(entry) == wanted && (found.empty() || entry < found))
       found = std::move(entry);
   }
   return found.empty() ? leaf : found;

@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/sounding_names.h"
 #include "keltra/engine_error.h"
-#include "keltra/sounding_names.h"
 #include "survey/files/host_files.h"
 
 namespace survey {
@@ -30,7 +30,7 @@ std::map<std::string, std::string> NamesByBase(const SurveyFiles& files,
                                                std::string_view extension) {
   std::map<std::string, std::string> byBase;
   for (const std::string& name : files.list(extension))
-    byBase.emplace(BaseOf(kelsub::AsciiUpper(name)), name);
+    byBase.emplace(BaseOf(keltra::AsciiUpper(name)), name);
   return byBase;
 }
 
@@ -63,7 +63,7 @@ std::string NumberValue(std::string_view number) {
       while (i + 1 < number.size() && number[i] == '0' && isDigit(i + 1)) ++i;
     value += number[i];
   }
-  return kelsub::AsciiUpper(value);
+  return keltra::AsciiUpper(value);
 }
 
 // What a name that is not listed is, in words.
@@ -101,7 +101,7 @@ const SurveyFiles::Listing& SurveyFiles::listing() const {
     std::error_code ec;
     for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
       std::string name = it->path().filename().string();
-      listing_->spellings[kelsub::AsciiUpper(name)].push_back(std::move(name));
+      listing_->spellings[keltra::AsciiUpper(name)].push_back(std::move(name));
     }
     for (auto& [upper, found] : listing_->spellings) std::sort(found.begin(), found.end());
     ++listing_->reads;
@@ -117,7 +117,7 @@ std::vector<std::string> SurveyFiles::list(std::string_view extension) const {
   std::vector<std::string> names;
   std::lock_guard lock(known.mutex);
   for (const auto& [upper, found] : known.spellings) {
-    if (upper.empty() || upper[0] == '.' || !kelsub::IsShortFileName(upper)) continue;
+    if (upper.empty() || upper[0] == '.' || !keltra::IsShortFileName(upper)) continue;
     if (!upper.ends_with(ending)) continue;
     // Of the spellings that are files (links followed), the one in capitals, else the first.
     std::vector<std::string> files;
@@ -162,7 +162,7 @@ void SurveyFiles::write(std::string_view name, std::string_view contents) const 
   // several spellings the one the listing shows (in capitals, else the first in character
   // order). The name is one of this directory's own, so a link standing there is replaced.
   const Listing& known = listing();
-  const std::string upper = kelsub::AsciiUpper(name);
+  const std::string upper = keltra::AsciiUpper(name);
   std::string target(name);
   {
     std::lock_guard lock(known.mutex);
@@ -209,7 +209,7 @@ template <typename Read>
 auto ParseText(std::string_view name, std::string_view text, Read read) {
   try {
     auto header = read(text);
-    header.title = kelsub::TitleAsHeld(std::move(header.title));
+    header.title = keltra::TitleAsHeld(std::move(header.title));
     return header;
   } catch (const keltra::EngineError& e) {
     if (e.failure() != keltra::EngineFailure::kTextEndsEarly) throw;
@@ -219,49 +219,49 @@ auto ParseText(std::string_view name, std::string_view text, Read read) {
 
 }  // namespace
 
-kelsub::SoundingFileHeader ParseSoundingFile(std::string_view name, std::string_view text,
-                                             kelsub::PointArray& spacings,
-                                             kelsub::PointArray& resistivities) {
+keltra::SoundingFileHeader ParseSoundingFile(std::string_view name, std::string_view text,
+                                             keltra::PointArray& spacings,
+                                             keltra::PointArray& resistivities) {
   return ParseText(name, text, [&](std::string_view t) {
-    return kelsub::ReadSoundingText(t, spacings, resistivities);
+    return keltra::ReadSoundingText(t, spacings, resistivities);
   });
 }
 
-kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
-                                            kelsub::PointArray& spacings,
-                                            kelsub::PointArray& resistivities) {
+keltra::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
+                                            keltra::PointArray& spacings,
+                                            keltra::PointArray& resistivities) {
   return ParseSoundingFile(name, files.read(name), spacings, resistivities);
 }
 
-kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
-                                                    kelsub::LayeredModelAsRead& model) {
+keltra::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    keltra::LayeredModelAsRead& model) {
   return ParseText(name, files.read(name),
-                   [&](std::string_view t) { return kelsub::ReadLayeredModelText(t, model); });
+                   [&](std::string_view t) { return keltra::ReadLayeredModelText(t, model); });
 }
 
-kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
-                                                    kelsub::LayeredModel& model) {
+keltra::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    keltra::LayeredModel& model) {
   return ParseText(name, files.read(name),
-                   [&](std::string_view t) { return kelsub::ReadLayeredModelText(t, model); });
+                   [&](std::string_view t) { return keltra::ReadLayeredModelText(t, model); });
 }
 
 void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,
-                           std::string_view unit, const kelsub::LayeredModel& model) {
-  files.write(name, kelsub::LayeredModelText(title, unit, model));
+                           std::string_view unit, const keltra::LayeredModel& model) {
+  files.write(name, keltra::LayeredModelText(title, unit, model));
 }
 
 std::filesystem::path FindSurveyDirectory(const std::filesystem::path& directory) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::is_directory(directory, ec)) return directory;
-  const std::string wanted = kelsub::AsciiUpper(directory.filename().string());
+  const std::string wanted = keltra::AsciiUpper(directory.filename().string());
   if (wanted.empty()) return directory;
   const fs::path parent = directory.has_parent_path() ? directory.parent_path() : fs::path(".");
   std::string found;
   for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::error_code kind;
-    if (kelsub::AsciiUpper(name) == wanted && it->is_directory(kind) &&
+    if (keltra::AsciiUpper(name) == wanted && it->is_directory(kind) &&
         (found.empty() || name < found))
       found = name;
   }
@@ -276,7 +276,7 @@ std::string SurveyDirectoryName(const std::filesystem::path& directory) {
     name = std::filesystem::absolute(directory).lexically_normal().parent_path().filename();
   if (name.empty() || name == "." || name == "..")
     name = std::filesystem::weakly_canonical(std::filesystem::absolute(directory)).filename();
-  return kelsub::SurveyAreaDirectoryName(name.string());
+  return keltra::SurveyAreaDirectoryName(name.string());
 }
 
 bool SoundingNumberBefore(std::string_view a, std::string_view b) {
@@ -324,7 +324,7 @@ std::vector<SoundingFile> FindSoundings(const SurveyFiles& files, std::string_vi
   std::vector<SoundingFile> soundings;
   for (const auto& [base, name] : chosen) {
     const auto fld = field.find(base);
-    soundings.push_back({base, kelsub::SoundingNumberOfFile(base, directoryName), name,
+    soundings.push_back({base, keltra::SoundingNumberOfFile(base, directoryName), name,
                          digitized.contains(base), fld == field.end() ? "" : fld->second});
   }
   SortByNumber(soundings);
@@ -335,7 +335,7 @@ std::vector<SoundingFile> FindLayeredModels(const SurveyFiles& files,
                                             std::string_view directoryName) {
   std::vector<SoundingFile> models;
   for (const auto& [base, name] : NamesByBase(files, "LYR"))
-    models.push_back({base, kelsub::SoundingNumberOfFile(base, directoryName), name, false, ""});
+    models.push_back({base, keltra::SoundingNumberOfFile(base, directoryName), name, false, ""});
   SortByNumber(models);
   return models;
 }
@@ -352,7 +352,7 @@ std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
   std::sort(names.begin(), names.end());
   std::vector<FileNotTaken> notTaken;
   for (const std::string& name : names) {
-    const std::string upper = kelsub::AsciiUpper(name);
+    const std::string upper = keltra::AsciiUpper(name);
     const std::size_t dot = upper.rfind('.');
     if (name.empty() || name[0] == '.' || dot == std::string::npos) continue;
     const std::string_view extension = std::string_view(upper).substr(dot + 1);
@@ -366,17 +366,17 @@ std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
                               }) != taken.end())
       continue;
     std::string reason;
-    if (!kelsub::IsShortFileName(upper)) {
+    if (!keltra::IsShortFileName(upper)) {
       reason = "a name KELTRA could not have made (not an 8.3 name of the PC)";
     } else if (!fs::is_regular_file(directory / name, ec)) {
       reason = KindInWords(directory / name) + ", not a file";
     } else if (auto twin = same(
-                   [&](const SoundingFile& t) { return kelsub::AsciiUpper(t.fileName) == upper; });
+                   [&](const SoundingFile& t) { return keltra::AsciiUpper(t.fileName) == upper; });
                twin != taken.end()) {
       reason = "a twin of " + twin->fileName + " in another letter case, which is taken";
     } else if (auto other = same([&](const SoundingFile& t) {
                  return SameSoundingNumber(t.number,
-                                           kelsub::SoundingNumberOfFile(base, directoryName));
+                                           keltra::SoundingNumberOfFile(base, directoryName));
                });
                other != taken.end()) {
       reason = "the same sounding number as " + other->fileName + ", which is taken";

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "keltra/detail/sounding_text.h"
 #include "keltra/engine_error.h"
-#include "keltra/sounding_text.h"
 #include "survey/files/survey_error.h"
 
 namespace survey {
@@ -57,19 +57,19 @@ SurveyError FileEndsEarlyOf(std::string_view name, std::string_view text,
 
 /// The sounding and model files of the directory through the engine's readers and writers of
 /// their texts; a text that ends inside an item is SurveyError kEndsEarly.
-kelsub::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
-                                            kelsub::PointArray& spacings,
-                                            kelsub::PointArray& resistivities);
+keltra::SoundingFileHeader ReadSoundingFile(const SurveyFiles& files, std::string_view name,
+                                            keltra::PointArray& spacings,
+                                            keltra::PointArray& resistivities);
 /// The same of the text already read of the file `name`.
-kelsub::SoundingFileHeader ParseSoundingFile(std::string_view name, std::string_view text,
-                                             kelsub::PointArray& spacings,
-                                             kelsub::PointArray& resistivities);
-kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
-                                                    kelsub::LayeredModelAsRead& model);
-kelsub::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
-                                                    kelsub::LayeredModel& model);
+keltra::SoundingFileHeader ParseSoundingFile(std::string_view name, std::string_view text,
+                                             keltra::PointArray& spacings,
+                                             keltra::PointArray& resistivities);
+keltra::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    keltra::LayeredModelAsRead& model);
+keltra::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, std::string_view name,
+                                                    keltra::LayeredModel& model);
 void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,
-                           std::string_view unit, const kelsub::LayeredModel& model);
+                           std::string_view unit, const keltra::LayeredModel& model);
 
 /// `directory` as typed when it is one; else, as KELTRA finds names in any letter case, the one
 /// directory of its parent whose name differs from it only in case (the first in name order

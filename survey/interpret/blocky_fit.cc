@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "keltra/depth_of_investigation.h"
+#include "keltra/detail/saved_model.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 
@@ -24,9 +25,9 @@ const double kLogThinPart = std::log(1.01);
 
 }  // namespace
 
-kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model) {
+keltra::LayeredModel SavedBlockyModel(const keltra::Earth& model) {
   const std::vector<double>& rho = model.resistivities;
-  const std::vector<double>& depths = model.depths;
+  const std::vector<double> depths = model.depths();
   const std::size_t n = rho.size();
   // The thin part at the top and at the foot of each layer, in log depth.
   auto thinPart = [&](std::size_t layer) {
@@ -48,7 +49,7 @@ kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model) {
       add(rho[i], kBottomDepth);
     }
   }
-  kelsub::LayeredModel saved;
+  keltra::LayeredModel saved;
   saved.layerCount = static_cast<std::int16_t>(savedRho.size());
   for (std::size_t i = 0; i < savedRho.size(); ++i) {
     saved.layerResistivities[i + 1] = static_cast<float>(savedRho[i]);
@@ -57,7 +58,7 @@ kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model) {
   return saved;
 }
 
-std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model) {
+std::vector<LayerValues> LayersOfModel(const keltra::LayeredModel& model) {
   std::vector<LayerValues> layers;
   for (int i = 1; i <= model.layerCount; ++i) {
     LayerValues layer;
@@ -80,7 +81,7 @@ std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& parts) {
   return whole;
 }
 
-std::vector<LayerValues> WholeLayers(const kelsub::LayeredModel& model) {
+std::vector<LayerValues> WholeLayers(const keltra::LayeredModel& model) {
   return WholeLayers(LayersOfModel(model));
 }
 
@@ -100,28 +101,20 @@ bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerVa
 }
 
 double ExactFewLayerMisfit(std::span<const double> spacings, std::span<const double> apparent,
-                           const keltra::FewLayerModel& model) {
-  LayeredEarth earth;
-  earth.resistivities = model.resistivities;
-  double above = 0;
-  for (double depth : model.depths) {
-    earth.thicknesses.push_back(depth - above);
-    above = depth;
-  }
-  return RmsPercentExact(apparent, ExactWennerResponse(earth, spacings));
+                           const keltra::Earth& model) {
+  return keltra::RmsPercentExact(apparent, keltra::ExactWennerResponse(model, spacings));
 }
 
-double WennerDoi(std::span<const double> spacings, const keltra::FewLayerModel& model,
-                 double rmsPercent) {
+double WennerDoi(std::span<const double> spacings, const keltra::Earth& model, double rmsPercent) {
   const auto [lowest, highest] = std::minmax_element(spacings.begin(), spacings.end());
   double shallowest = keltra::kShallowestInterface * *lowest;
-  if (!model.depths.empty()) shallowest = std::min(shallowest, model.depths.front() / 2);
+  if (!model.thicknesses.empty()) shallowest = std::min(shallowest, model.thicknesses.front() / 2);
   const keltra::WennerForward forward(spacings);
   const std::vector<double> errors(spacings.size(), keltra::DoiAssumedError(rmsPercent));
   return keltra::DepthOfInvestigation(forward, model, errors, shallowest, 10 * *highest);
 }
 
-double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::FewLayerModel& model,
+double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::Earth& model,
                    double rmsPercent) {
   std::vector<keltra::Electrodes> electrodes;
   std::vector<double> errors;
@@ -134,7 +127,7 @@ double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::FewL
     highest = std::max(highest, spread);
   }
   double shallowest = keltra::kShallowestInterface * lowest;
-  if (!model.depths.empty()) shallowest = std::min(shallowest, model.depths.front() / 2);
+  if (!model.thicknesses.empty()) shallowest = std::min(shallowest, model.thicknesses.front() / 2);
   const keltra::ArrayForward forward(electrodes);
   return keltra::DepthOfInvestigation(forward, model, errors, shallowest, 10 * highest);
 }
@@ -153,7 +146,7 @@ std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit) 
     if (fit.resistivityPrior[i]) layer.priors.push_back("resistivity");
     if (i + 1 < n) {
       const keltra::ValueRange& d = fit.depthRanges[i];
-      layer.bottom = fit.model.depths[i];
+      layer.bottom = fit.depths[i];
       layer.bottomMin = d.low;
       layer.bottomMax = d.high;
       if (d.lowAtLimit) layer.unbounded.push_back("bottom_min");
@@ -170,7 +163,7 @@ namespace {
 // A sounding's fit with its priors: the line fit of a line of one, from the blocky model. A
 // bottom resistivity given by --bottom is held as a prior.
 BlockyFit FitWithPriors(std::span<const double> spacings, std::span<const double> apparent,
-                        const keltra::FewLayerModel& start, const InterpretCommand& command,
+                        const keltra::Earth& start, const InterpretCommand& command,
                         std::vector<keltra::LinePrior> priors) {
   const keltra::WennerForward forward(spacings);
   const auto [lowest, highest] = std::minmax_element(spacings.begin(), spacings.end());
@@ -201,14 +194,9 @@ BlockyFit FitWithPriors(std::span<const double> spacings, std::span<const double
 }  // namespace
 
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const kelsub::LayeredModel& smooth, const InterpretCommand& command, int layers,
+                    const keltra::LayeredModel& smooth, const InterpretCommand& command, int layers,
                     const std::vector<keltra::LinePrior>& priors, bool ranges) {
-  keltra::FewLayerModel start;
-  for (int i = 1; i <= smooth.layerCount; ++i) {
-    start.resistivities.push_back(smooth.layerResistivities[static_cast<std::size_t>(i)]);
-    if (i < smooth.layerCount)
-      start.depths.push_back(smooth.layerDepths[static_cast<std::size_t>(i)]);
-  }
+  const keltra::Earth start = keltra::EarthFromModel(smooth);
   keltra::FewLayerOptions options;
   options.layers = layers;
   options.bottomResistivity = command.options.lastLayerRho;

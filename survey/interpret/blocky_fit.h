@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "keltra/detail/sounding.h"
 #include "keltra/few_layer_fit.h"
 #include "keltra/line_fit.h"
-#include "keltra/sounding.h"
 #include "survey/interpret/interpret_options.h"
 
 namespace survey {
@@ -27,7 +27,7 @@ struct LayerValues {
 };
 
 /// The layers of a model as saved (its last depth, 99999, is no depth).
-std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
+std::vector<LayerValues> LayersOfModel(const keltra::LayeredModel& model);
 
 /// The layers of a LYR file's model with the parts of one layer joined again: the blocky method
 /// saves each layer as parts of its one resistivity (thin ones beside its interfaces), written
@@ -35,7 +35,7 @@ std::vector<LayerValues> LayersOfModel(const kelsub::LayeredModel& model);
 /// resistivities are equal in single precision. A joined layer's bottom is its last part's;
 /// the last layer has none.
 std::vector<LayerValues> WholeLayers(const std::vector<LayerValues>& parts);
-std::vector<LayerValues> WholeLayers(const kelsub::LayeredModel& model);
+std::vector<LayerValues> WholeLayers(const keltra::LayeredModel& model);
 
 /// Whether two models are one (a LYR file's and interpret's JSON's): as many whole layers, each
 /// resistivity and bottom the same to the file's single precision and rounding, the bottoms of
@@ -46,9 +46,9 @@ bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerVa
 struct BlockyFit {
   std::vector<LayerValues> layers;
   double exactRmsPercent = 0;  // the model's exact response against the points
-  kelsub::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
-  keltra::FewLayerModel model;    // the fitted values themselves
-  double doi = 0;                 // the depth of investigation, in the spacings' unit
+  keltra::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
+  keltra::Earth model;         // the fitted values themselves
+  double doi = 0;              // the depth of investigation, in the spacings' unit
   bool linearisedRanges = false;  // priors: ranges of the fit with its priors, linearised
 };
 
@@ -59,28 +59,27 @@ struct BlockyFit {
 /// `ranges` none is profiled (each is its value): a start of the line method, whose ranges are
 /// its own. Throws keltra::EngineError with the reason in words.
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const kelsub::LayeredModel& smooth, const InterpretCommand& command, int layers,
+                    const keltra::LayeredModel& smooth, const InterpretCommand& command, int layers,
                     const std::vector<keltra::LinePrior>& priors = {}, bool ranges = true);
 
 /// The layers of a line or prior fit's sounding as the JSON tells them.
 std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit);
 
 /// The model as its LYR file saves it, each layer with thin parts beside its interfaces.
-kelsub::LayeredModel SavedBlockyModel(const keltra::FewLayerModel& model);
+keltra::LayeredModel SavedBlockyModel(const keltra::Earth& model);
 
 /// The exact misfit (percent) of `model` at the points: the checking response, which shares
 /// nothing with the fit's grid.
 double ExactFewLayerMisfit(std::span<const double> spacings, std::span<const double> apparent,
-                           const keltra::FewLayerModel& model);
+                           const keltra::Earth& model);
 
 /// The depth of investigation of `model` for Wenner readings at `spacings` without errors (the
 /// fit's misfit, at least 3 %, stands in), in the spacings' unit.
-double WennerDoi(std::span<const double> spacings, const keltra::FewLayerModel& model,
-                 double rmsPercent);
+double WennerDoi(std::span<const double> spacings, const keltra::Earth& model, double rmsPercent);
 
 /// The same for readings of any array, each with its own error (or, without, the fit's misfit,
 /// at least 3 %), in the electrodes' unit.
-double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::FewLayerModel& model,
+double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::Earth& model,
                    double rmsPercent);
 
 }  // namespace survey

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "keltra/interpretation.h"
+#include "keltra/detail/interpretation.h"
 
 namespace survey {
 

@@ -10,11 +10,11 @@
 #include <streambuf>
 #include <variant>
 
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/sounding.h"
+#include "keltra/detail/sounding_names.h"
+#include "keltra/detail/sounding_text.h"
 #include "keltra/few_layer_fit.h"
-#include "keltra/sounding.h"
-#include "keltra/sounding_names.h"
-#include "keltra/sounding_text.h"
 #include "survey/files/host_files.h"
 #include "survey/files/text_encoding.h"
 
@@ -29,9 +29,9 @@ using Scalar = std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, d
 
 // The limits of what interpret writes; anything beyond them is refused, so that a file made by
 // hand or by an attacker costs no more than interpret's own would.
-constexpr std::size_t kMaxTitleCharacters = kelsub::kMaxTitleLength;
+constexpr std::size_t kMaxTitleCharacters = keltra::kMaxTitleLength;
 constexpr std::size_t kMaxMessageCharacters = 500;
-constexpr std::size_t kMaxLayers = kelsub::kMaxPoints;
+constexpr std::size_t kMaxLayers = keltra::kMaxPoints;
 constexpr std::size_t kMaxMembers = 64;  // of one object: interpret writes at most ten
 constexpr std::size_t kMaxDepth = 16;    // interpret's nest five deep
 constexpr double kMaxPoints = 1e6;
@@ -401,7 +401,7 @@ class SoundingsReader final : public nlohmann::json_sax<Json> {
   void finishSounding() {
     InterpretedSounding& s = soundings_.back();
     if (s.file.empty()) refuse("no \"file\"");
-    if (!kelsub::IsShortFileName(kelsub::AsciiUpper(s.file)))
+    if (!keltra::IsShortFileName(keltra::AsciiUpper(s.file)))
       refuse("\"file\" is no name of a sounding file");
     if (Characters(s.title) > kMaxTitleCharacters)
       refuse("a title longer than " + std::to_string(kMaxTitleCharacters) + " characters");
@@ -428,9 +428,9 @@ class SoundingsReader final : public nlohmann::json_sax<Json> {
       if (!(*layer.bottom > above))
         refuse("the depths do not increase: layer " + std::to_string(i + 1) + "'s bottom " +
                Json(*layer.bottom).dump() + " is not below " + Json(above).dump());
-      if (*layer.bottom >= kelsub::kBottomLayerDepth)
+      if (*layer.bottom >= keltra::kBottomLayerDepth)
         refuse("a depth beyond any a LYR file holds: " + Json(*layer.bottom).dump());
-      checkRange(*layer.bottom, layer.bottomMin, layer.bottomMax, 0, kelsub::kBottomLayerDepth,
+      checkRange(*layer.bottom, layer.bottomMin, layer.bottomMax, 0, keltra::kBottomLayerDepth,
                  "bottom");
       above = *layer.bottom;
     }

@@ -7,10 +7,10 @@
 #include <numeric>
 #include <optional>
 
-#include "kelsub/sounding_file.h"
-#include "keltra/arithmetic.h"
 #include "keltra/array_response.h"
-#include "keltra/engine.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/sounding_engine.h"
+#include "keltra/detail/sounding_names.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
@@ -31,10 +31,10 @@ struct Member {
   PreparedSounding prepared;  // a Wenner sounding's, as KELTRA's record takes it
   bool wennerPoints = false;  // fitted alone from the smooth model, at `points`
   FieldPoints points;
-  kelsub::LayeredModel smooth;
+  keltra::LayeredModel smooth;
   std::vector<keltra::Reading> readings;  // every sounding's, each with its electrodes
   std::string title, unit;                // of its LYR file
-  std::optional<keltra::FewLayerModel> alone;
+  std::optional<keltra::Earth> alone;
   std::string step = "reading:";
   bool feet = false;
   double position = 0;
@@ -42,23 +42,13 @@ struct Member {
   bool ready() const { return alone.has_value() && result.status != Status::kFailed; }
 };
 
-keltra::Earth EarthOfModel(const keltra::FewLayerModel& model) {
-  keltra::Earth earth{model.resistivities, {}};
-  double above = 0;
-  for (double depth : model.depths) {
-    earth.thicknesses.push_back(depth - above);
-    above = depth;
-  }
-  return earth;
-}
-
 // A Wenner alpha reading at spacing a.
 keltra::Reading WennerReading(double a, double rho) {
   return {keltra::Electrodes{0, 3 * a, a, 2 * a}, rho, 0};
 }
 
 // The member's own fit with `layers`, no range profiled (the line's are its own).
-keltra::FewLayerModel OwnFit(const InterpretCommand& command, int layers, const Member& member) {
+keltra::Earth OwnFit(const InterpretCommand& command, int layers, const Member& member) {
   if (member.wennerPoints)
     return FitBlocky(member.points.spacings, member.points.resistivities, member.smooth, command,
                      layers, {}, false)
@@ -106,9 +96,9 @@ void FitAlone(const SurveyFiles& files, const SoundingFile& file, const Interpre
     member.result.title = Cp437ToUtf8(member.prepared.sounding.title);
     member.title = member.prepared.sounding.title;
     member.unit = member.prepared.unit;
-    member.feet = member.unit == kelsub::kFeetText;
+    member.feet = member.unit == keltra::kFeetText;
     if (member.wennerPoints) {
-      const kelsub::Sounding& s = member.prepared.sounding;
+      const keltra::Sounding& s = member.prepared.sounding;
       member.result.points = s.pointCount;
       member.step = "interpreting:";
       const keltra::InterpretationResult fit = keltra::InterpretSounding(s, command.options);
@@ -310,16 +300,15 @@ std::vector<SoundingResult> InterpretLine(
       // The misfit told is the checking response's, which shares nothing with the fit's grid.
       std::vector<keltra::Electrodes> electrodes;
       for (const keltra::Reading& reading : m.readings) electrodes.push_back(reading.electrodes);
-      const std::vector<double> calculated =
-          keltra::ApparentResistivities(EarthOfModel(own.model), electrodes);
+      const std::vector<double> calculated = keltra::ApparentResistivities(own.model, electrodes);
       std::vector<double> observed;
       for (const keltra::Reading& reading : m.readings)
         observed.push_back(reading.apparentResistivity);
-      r.exactRmsPercent = r.rmsPercent = RmsPercentExact(observed, calculated);
+      r.exactRmsPercent = r.rmsPercent = keltra::RmsPercentExact(observed, calculated);
       if (own.errorsGiven)
         r.chiSquaredPerReading = own.chiSquared / static_cast<double>(m.readings.size());
       const double doi = ReadingsDoi(m.readings, own.model, r.exactRmsPercent);
-      r.doiMetres = m.feet ? doi * kelsub::kMetresPerFootExact : doi;
+      r.doiMetres = m.feet ? doi * keltra::kMetresPerFootExact : doi;
       r.ranges = "linearised";
       r.layers = static_cast<int>(r.layerValues.size());
       const std::string lyrName = soundings[order[k]].baseName + ".LYR";

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "keltra/arithmetic.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/ascii.h"
 #include "keltra/few_layer_fit.h"
 
 namespace survey {
@@ -45,7 +45,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 // "depth N" or "resistivity N", in any letter case, N a whole number from 1.
 bool ParseWhat(const std::string& text, SoundingPrior& prior) {
-  const std::string upper = kelsub::AsciiUpper(text);
+  const std::string upper = keltra::AsciiUpper(text);
   std::size_t at = 0;
   if (upper.starts_with("DEPTH")) {
     prior.kind = keltra::PriorKind::kDepth;
@@ -103,7 +103,7 @@ std::vector<SoundingPrior> ParsePriors(const std::string& text) {
     if (fields.size() != 4)
       throw PriorError(prior, "expected sounding,what,value,uncertainty (" +
                                   std::to_string(fields.size()) + " fields)");
-    prior.sounding = kelsub::KeepLettersDigits(fields[0]);
+    prior.sounding = keltra::KeepLettersDigits(fields[0]);
     if (prior.sounding.empty()) throw PriorError(prior, "no sounding number");
     if (!ParseWhat(fields[1], prior))
       throw PriorError(
@@ -123,7 +123,7 @@ std::vector<SoundingPrior> ParsePriors(const std::string& text) {
         (*value < keltra::kMinResistivity || *value > keltra::kMaxResistivity))
       throw PriorError(prior, "a resistivity must be from 0.001 to 1000000 ohm-m");
     prior.value = *value;
-    if (kelsub::AsciiUpper(fields[3]) == "FIXED") {
+    if (keltra::AsciiUpper(fields[3]) == "FIXED") {
       prior.fixed = true;
     } else {
       const std::optional<double> factor = Number(fields[3]);
@@ -157,7 +157,7 @@ std::vector<keltra::LinePrior> EnginePriors(const std::vector<SoundingPrior>& pr
   std::vector<keltra::LinePrior> engine;
   for (const SoundingPrior& p : priors) {
     const bool depth = p.kind == keltra::PriorKind::kDepth;
-    const double value = depth && feet ? p.value / kelsub::kMetresPerFootExact : p.value;
+    const double value = depth && feet ? p.value / keltra::kMetresPerFootExact : p.value;
     engine.push_back(
         {index, p.kind, static_cast<std::size_t>(p.index - 1), value, p.factor, p.fixed});
   }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/sounding_interpretation.h"
 
@@ -14,10 +14,10 @@ namespace survey {
 
 namespace {
 
-std::string Length(float value, kelsub::LengthUnit unit) {
+std::string Length(float value, keltra::LengthUnit unit) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return std::string(text) + (unit == kelsub::LengthUnit::kFeet ? " ft" : " m");
+  return std::string(text) + (unit == keltra::LengthUnit::kFeet ? " ft" : " m");
 }
 
 std::string Value(float value) {
@@ -28,19 +28,19 @@ std::string Value(float value) {
 
 }  // namespace
 
-std::optional<kelsub::LengthUnit> UnitOfLine(std::string_view line) {
+std::optional<keltra::LengthUnit> UnitOfLine(std::string_view line) {
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
     line.remove_prefix(1);
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
     line.remove_suffix(1);
-  const std::string word = kelsub::AsciiUpper(line);
-  if (word == "FEET" || word == "FT") return kelsub::LengthUnit::kFeet;
-  if (word == "METERS" || word == "METRES" || word == "M") return kelsub::LengthUnit::kMetres;
+  const std::string word = keltra::AsciiUpper(line);
+  if (word == "FEET" || word == "FT") return keltra::LengthUnit::kFeet;
+  if (word == "METERS" || word == "METRES" || word == "M") return keltra::LengthUnit::kMetres;
   return std::nullopt;
 }
 
-kelsub::LengthUnit UnitOfLineOrFailure(std::string_view line) {
-  if (const std::optional<kelsub::LengthUnit> unit = UnitOfLine(line)) return *unit;
+keltra::LengthUnit UnitOfLineOrFailure(std::string_view line) {
+  if (const std::optional<keltra::LengthUnit> unit = UnitOfLine(line)) return *unit;
   // Quoted as the PC showed it: no raw byte of the file reaches a terminal.
   throw SoundingFailure("the unit line " + QuotedFileLine(line) +
                         " is neither feet nor metres (FEET, FT, METERS, METRES or M)");
@@ -48,7 +48,7 @@ kelsub::LengthUnit UnitOfLineOrFailure(std::string_view line) {
 
 std::vector<std::string> TidyFieldPoints(std::vector<float>& spacings,
                                          std::vector<float>& resistivities,
-                                         kelsub::LengthUnit unit) {
+                                         keltra::LengthUnit unit) {
   const std::size_t n = spacings.size();
   auto point = [](std::size_t i) { return std::to_string(i + 1); };
   for (std::size_t i = 0; i < n; ++i) {
@@ -91,8 +91,8 @@ std::vector<std::string> TidyFieldPoints(std::vector<float>& spacings,
   return notes;
 }
 
-std::vector<std::string> TidyFieldPoints(kelsub::Sounding& s, kelsub::LengthUnit unit) {
-  const auto n = static_cast<std::size_t>(std::clamp<int>(s.pointCount, 0, kelsub::kMaxPoints));
+std::vector<std::string> TidyFieldPoints(keltra::Sounding& s, keltra::LengthUnit unit) {
+  const auto n = static_cast<std::size_t>(std::clamp<int>(s.pointCount, 0, keltra::kMaxPoints));
   std::vector<float> spacings(s.spacings.begin() + 1, s.spacings.begin() + 1 + n);
   std::vector<float> resistivities(s.resistivities.begin() + 1, s.resistivities.begin() + 1 + n);
   std::vector<std::string> notes = TidyFieldPoints(spacings, resistivities, unit);

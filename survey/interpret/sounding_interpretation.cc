@@ -4,18 +4,23 @@
 #include <cstdio>
 #include <vector>
 
-#include "keltra/arithmetic.h"
-#include "keltra/engine.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/resistivity_transform.h"
+#include "keltra/detail/saved_model.h"
+#include "keltra/detail/sounding_engine.h"
+#include "keltra/detail/sounding_names.h"
+#include "keltra/detail/sounding_text.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
-#include "keltra/resistivity_transform.h"
-#include "keltra/sounding_names.h"
-#include "keltra/sounding_text.h"
-#include "keltra/wenner_filter.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/sounding_checks.h"
 
 namespace survey {
+
+using keltra::EarthFromModel;
+using keltra::ExactWennerResponse;
+using keltra::RmsPercentExact;
 
 namespace {
 
@@ -74,14 +79,14 @@ Status JudgeFit(double rms, double exact, std::string& message) {
 
 void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool metres,
                      PreparedSounding& prepared) {
-  kelsub::Sounding& s = prepared.sounding;
-  s.kind = file.digitized ? kelsub::SoundingKind::kDigitized : kelsub::SoundingKind::kField;
-  s.fileName = file.baseName + "." + std::string(kelsub::KindText(s.kind));
+  keltra::Sounding& s = prepared.sounding;
+  s.kind = file.digitized ? keltra::SoundingKind::kDigitized : keltra::SoundingKind::kField;
+  s.fileName = file.baseName + "." + std::string(keltra::KindText(s.kind));
   std::string unitLine;
   try {
     // As KELTRA's loading: a DGT file fills the digitized arrays and the plotted ones with them.
     const std::string text = files.read(file.fileName);
-    kelsub::SoundingFileHeader header =
+    keltra::SoundingFileHeader header =
         file.digitized
             ? ParseSoundingFile(file.fileName, text, s.digitizedSpacings, s.digitizedResistivities)
             : ParseSoundingFile(file.fileName, text, s.spacings, s.resistivities);
@@ -90,22 +95,22 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
     s.resistivityCount = header.pointCount;
     unitLine = header.unit;
     prepared.pointsInFile = header.pointCount;
-    if (header.pointCount == kelsub::kMaxPoints)
-      prepared.pointsInFile = kelsub::SoundingPointCount(text);
+    if (header.pointCount == keltra::kMaxPoints)
+      prepared.pointsInFile = keltra::SoundingPointCount(text);
   } catch (const SurveyError& error) {
     throw SoundingFailure("reading: " + ErrorInWords(error));
   }
-  const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+  const keltra::LengthUnit unit = UnitOfLineOrFailure(unitLine);
   prepared.unit =
-      std::string(unit == kelsub::LengthUnit::kFeet ? kelsub::kFeetText : kelsub::kMetresText);
-  if (file.digitized) kelsub::PlotDigitizedCurve(s);
+      std::string(unit == keltra::LengthUnit::kFeet ? keltra::kFeetText : keltra::kMetresText);
+  if (file.digitized) keltra::PlotDigitizedCurve(s);
   if (s.pointCount == 0) throw SoundingFailure("the file holds no points");
   prepared.notes = TidyFieldPoints(s, unit);
-  if (file.digitized) kelsub::TakePlottedCurveAsDigitized(s);
-  if (metres && unit == kelsub::LengthUnit::kFeet) {
+  if (file.digitized) keltra::TakePlottedCurveAsDigitized(s);
+  if (metres && unit == keltra::LengthUnit::kFeet) {
     // KELTRA's answer Y to " CONVERT (a) from FEET to METERS ? ".
-    kelsub::ConvertSpacingsToMetres(s);
-    prepared.unit = kelsub::kMetresText;
+    keltra::ConvertSpacingsToMetres(s);
+    prepared.unit = keltra::kMetresText;
   }
   if (file.digitized) return;
   if (s.pointCount < 3) throw SoundingFailure("fewer than 3 points: a curve needs at least 3");
@@ -122,7 +127,7 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& file, bool me
 }
 
 FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool metres,
-                        const kelsub::Sounding& digitized) {
+                        const keltra::Sounding& digitized) {
   FieldPoints points;
   if (file.fieldFileName.empty()) {
     for (int i = 1; i <= digitized.pointCount; ++i) {
@@ -136,9 +141,9 @@ FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool
   std::string unitLine, text;
   try {
     text = files.read(file.fieldFileName);
-    kelsub::PointArray unusedSpacings{}, unusedResistivities{};
-    unitLine = kelsub::ReadSoundingText(text, unusedSpacings, unusedResistivities).unit;
-    for (const auto& [spacing, resistivity] : kelsub::ReadAllSoundingPoints(text)) {
+    keltra::PointArray unusedSpacings{}, unusedResistivities{};
+    unitLine = keltra::ReadSoundingText(text, unusedSpacings, unusedResistivities).unit;
+    for (const auto& [spacing, resistivity] : keltra::ReadAllSoundingPoints(text)) {
       spacings.push_back(spacing);
       resistivities.push_back(resistivity);
     }
@@ -151,18 +156,18 @@ FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool
                                : EngineFailureInWords(error)));
   }
   // Read as the sounding itself is: its unit in any of the usual words, its points checked.
-  const kelsub::LengthUnit unit = UnitOfLineOrFailure(unitLine);
+  const keltra::LengthUnit unit = UnitOfLineOrFailure(unitLine);
   TidyFieldPoints(spacings, resistivities, unit);
-  const bool toMetres = metres && unit == kelsub::LengthUnit::kFeet;
+  const bool toMetres = metres && unit == keltra::LengthUnit::kFeet;
   for (std::size_t i = 0; i < spacings.size(); ++i) {
     // KELTRA's conversion, in its single precision.
-    points.spacings.push_back(toMetres ? spacings[i] * kelsub::kMetresPerFoot : spacings[i]);
+    points.spacings.push_back(toMetres ? spacings[i] * keltra::kMetresPerFoot : spacings[i]);
     points.resistivities.push_back(resistivities[i]);
   }
   return points;
 }
 
-double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
+double ExactMisfit(const keltra::Sounding& s, const keltra::LayeredModel& model) {
   std::vector<double> spacings, observed;
   for (int i = 1; i <= s.pointCount; ++i) {
     spacings.push_back(s.digitizedSpacings[i]);
@@ -171,15 +176,15 @@ double ExactMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model)
   return RmsPercentExact(observed, ExactWennerResponse(EarthFromModel(model), spacings));
 }
 
-std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& s,
-                                              const kelsub::LayeredModel& model) {
+std::optional<keltra::PointArray> FilterCurve(const keltra::Sounding& s,
+                                              const keltra::LayeredModel& model) {
   const int n = s.pointCount;
-  if (n < 1 || n > kelsub::kMaxPoints || model.layerCount != n) return std::nullopt;
+  if (n < 1 || n > keltra::kMaxPoints || model.layerCount != n) return std::nullopt;
   keltra::WennerFilter filter;
   keltra::InitWennerFilter(filter);
   keltra::SamplingTables tables;
   keltra::SetUpAbscissae(filter, s.digitizedSpacings[1], n + keltra::kExtraSamples, tables);
-  kelsub::PointArray thicknesses{}, rhos{}, observed{}, calculated{};
+  keltra::PointArray thicknesses{}, rhos{}, observed{}, calculated{};
   for (int i = 1; i <= n; ++i) {
     thicknesses[i] = model.layerDepths[i] - (i > 1 ? model.layerDepths[i - 1] : 0.0f);
     rhos[i] = model.layerResistivities[i];
@@ -193,28 +198,28 @@ std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& s,
   return calculated;
 }
 
-std::optional<double> FilterMisfit(const kelsub::Sounding& s, const kelsub::LayeredModel& model) {
-  const std::optional<kelsub::PointArray> calculated = FilterCurve(s, model);
+std::optional<double> FilterMisfit(const keltra::Sounding& s, const keltra::LayeredModel& model) {
+  const std::optional<keltra::PointArray> calculated = FilterCurve(s, model);
   if (!calculated) return std::nullopt;
   // The forward model's own figure: its RMS of the same two curves.
-  return kelsub::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
+  return keltra::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
 }
 
 void SaveAndJudge(const SurveyFiles& files, const PreparedSounding& prepared,
-                  const kelsub::LayeredModel& saved, const SoundingFile& file,
+                  const keltra::LayeredModel& saved, const SoundingFile& file,
                   const InterpretCommand& command, SoundingResult& result) {
-  const kelsub::Sounding& s = prepared.sounding;
+  const keltra::Sounding& s = prepared.sounding;
   if (!command.dryRun)
-    WriteLayeredModelFile(files, kelsub::ReplaceExtension(s.fileName, "LYR"), s.title,
+    WriteLayeredModelFile(files, keltra::ReplaceExtension(s.fileName, "LYR"), s.title,
                           prepared.unit, saved);
   result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
   for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
     result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
   // The few-layer fit of an FLD file has read every point; the smooth one only the first 45.
   const bool everyPointFitted = command.method != Method::kSmooth && !file.fieldFileName.empty();
-  if (prepared.pointsInFile > kelsub::kMaxPoints && !everyPointFitted) {
+  if (prepared.pointsInFile > keltra::kMaxPoints && !everyPointFitted) {
     // The rest of the curve is not in the model: the row must not say ok.
-    result.message = "read " + std::to_string(kelsub::kMaxPoints) + " of " +
+    result.message = "read " + std::to_string(keltra::kMaxPoints) + " of " +
                      std::to_string(prepared.pointsInFile) +
                      " points, as many as a sounding holds" + (result.message.empty() ? "" : "; ") +
                      result.message;
@@ -230,7 +235,7 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
   result.method = command.method;
   std::string step = "reading:";
   PreparedSounding prepared;
-  const kelsub::Sounding& s = prepared.sounding;
+  const keltra::Sounding& s = prepared.sounding;
   try {
     try {
       PrepareSounding(files, file, command.metres, prepared);
@@ -247,26 +252,26 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
     result.exactRmsPercent = ExactMisfit(s, fit.model);
     result.rmsPercent = fit.fieldCurveRms;
     result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
-    kelsub::LayeredModel saved = fit.model;
+    keltra::LayeredModel saved = fit.model;
     std::vector<LayerValues> layers = LayersOfModel(fit.model);
     if (command.method == Method::kBlocky) {
       step = "fitting:";
       const FieldPoints points = PointsToFit(files, file, command.metres, s);
       // The row counts the points fitted, also when the fit refuses them.
       result.points = static_cast<int>(points.spacings.size());
-      const bool feet = prepared.unit == kelsub::kFeetText;
+      const bool feet = prepared.unit == keltra::kFeetText;
       const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command,
                                          command.layers, EnginePriors(priors, 0, feet));
       result.rmsPercent = result.exactRmsPercent = blocky.exactRmsPercent;
       layers = blocky.layers;
       saved = blocky.saved;
-      result.doiMetres = feet ? blocky.doi * kelsub::kMetresPerFootExact : blocky.doi;
+      result.doiMetres = feet ? blocky.doi * keltra::kMetresPerFootExact : blocky.doi;
       result.ranges = blocky.linearisedRanges ? "linearised" : "profiled";
     }
     result.layers = static_cast<int>(layers.size());  // from here on the row has its figures
     result.layerValues = std::move(layers);
 
-    step = "saving " + kelsub::ReplaceExtension(s.fileName, "LYR") + ":";
+    step = "saving " + keltra::ReplaceExtension(s.fileName, "LYR") + ":";
     SaveAndJudge(files, prepared, saved, file, command, result);
   } catch (const SoundingFailure& failure) {
     result.status = Status::kFailed;

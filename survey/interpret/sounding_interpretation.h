@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "keltra/sounding.h"
+#include "keltra/detail/sounding.h"
 #include "survey/files/survey_directory.h"
 #include "survey/interpret/blocky_fit.h"
 #include "survey/interpret/interpret_options.h"
@@ -54,7 +54,7 @@ class SoundingFailure : public std::runtime_error {
 
 /// A sounding of the directory read, converted and digitized as the interpretation takes it.
 struct PreparedSounding {
-  kelsub::Sounding sounding;       // digitized: pointCount, the digitized and the plotted arrays
+  keltra::Sounding sounding;       // digitized: pointCount, the digitized and the plotted arrays
   std::string unit;                // of its spacings, as its LYR file writes it
   std::vector<std::string> notes;  // what was done to its points, in sentences
   int pointsInFile = 0;            // beyond the 45 a sounding holds, the rest are not read
@@ -67,17 +67,17 @@ void PrepareSounding(const SurveyFiles& files, const SoundingFile& sounding, boo
                      PreparedSounding& prepared);
 
 /// The misfit of `model`'s exact response against the digitized curve of `digitized`, percent.
-double ExactMisfit(const kelsub::Sounding& digitized, const kelsub::LayeredModel& model);
+double ExactMisfit(const keltra::Sounding& digitized, const keltra::LayeredModel& model);
 
 /// The filter's calculated curve of `model` at the digitized spacings (elements 1..pointCount);
 /// none for a model whose layers are not one per digitized point, or that the filter cannot take.
-std::optional<kelsub::PointArray> FilterCurve(const kelsub::Sounding& digitized,
-                                              const kelsub::LayeredModel& model);
+std::optional<keltra::PointArray> FilterCurve(const keltra::Sounding& digitized,
+                                              const keltra::LayeredModel& model);
 
 /// The misfit of `model` through the filter, as the interpretation reports it; none where there
 /// is no filter curve.
-std::optional<double> FilterMisfit(const kelsub::Sounding& digitized,
-                                   const kelsub::LayeredModel& model);
+std::optional<double> FilterMisfit(const keltra::Sounding& digitized,
+                                   const keltra::LayeredModel& model);
 
 struct FieldPoints {
   std::vector<double> spacings, resistivities;
@@ -86,7 +86,7 @@ struct FieldPoints {
 /// The points the blocky method fits: the FLD file's (converted to metres as the interpreted
 /// sounding `digitized` is), else the digitized curve's. Throws SoundingFailure.
 FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool metres,
-                        const kelsub::Sounding& digitized);
+                        const keltra::Sounding& digitized);
 
 /// Interprets one sounding of the directory on drive S of `files`, by the command's method (blocky:
 /// the points of its FLD file when it has one, else of its DGT file; with `priors`, the sounding's
@@ -99,7 +99,7 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
 /// The end of a few-layer sounding's interpretation: its LYR file saved (unless a dry run), its
 /// status judged, the notes of its points and of points not read put before its message.
 void SaveAndJudge(const SurveyFiles& files, const PreparedSounding& prepared,
-                  const kelsub::LayeredModel& saved, const SoundingFile& file,
+                  const keltra::LayeredModel& saved, const SoundingFile& file,
                   const InterpretCommand& command, SoundingResult& result);
 
 /// A file's failure in words, for the message column; the engine's failures come with their own

@@ -8,12 +8,12 @@
 #include <limits>
 #include <span>
 
-#include "keltra/ascii.h"
-#include "keltra/engine.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/resistivity_transform.h"
+#include "keltra/detail/sounding_engine.h"
+#include "keltra/detail/sounding_names.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/exact_response.h"
-#include "keltra/resistivity_transform.h"
-#include "keltra/sounding_names.h"
-#include "keltra/wenner_filter.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/parallel_runner.h"
@@ -26,6 +26,11 @@
 
 namespace survey {
 
+using keltra::Earth;
+
+using keltra::ExactWennerResponse;
+using keltra::RmsPercentExact;
+
 namespace {
 
 struct Failure {
@@ -34,15 +39,15 @@ struct Failure {
 
 std::string BaseOf(std::string_view fileName) {
   const std::size_t dot = fileName.rfind('.');
-  return kelsub::AsciiUpper(fileName.substr(0, dot));
+  return keltra::AsciiUpper(fileName.substr(0, dot));
 }
 
 std::string UnitWord(std::string_view unit) {
-  return kelsub::UnitOf(unit) == kelsub::LengthUnit::kFeet ? "ft" : "m";
+  return keltra::UnitOf(unit) == keltra::LengthUnit::kFeet ? "ft" : "m";
 }
 
-std::vector<CurvePoint> Points(const kelsub::PointArray& spacings,
-                               const kelsub::PointArray& resistivities, int count) {
+std::vector<CurvePoint> Points(const keltra::PointArray& spacings,
+                               const keltra::PointArray& resistivities, int count) {
   std::vector<CurvePoint> points;
   for (int i = 1; i <= count; ++i)
     points.push_back(
@@ -75,7 +80,7 @@ std::vector<SoundingFiles> FilesByNumber(const SurveyFiles& files, const std::st
 
 // The electrode array the readings were made with, as the sounding's data give it: the FLD and
 // DGT files hold Wenner soundings.
-std::string ArrayOf(const kelsub::Sounding& sounding) {
+std::string ArrayOf(const keltra::Sounding& sounding) {
   (void)sounding;
   return "Wenner";
 }
@@ -85,7 +90,7 @@ std::string ArrayOf(const kelsub::Sounding& sounding) {
 // `metres`, spacings in feet are converted as interpret --metres converts them.
 void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
                 PreparedSounding& prepared, ReportSounding& r) {
-  const kelsub::Sounding& s = prepared.sounding;
+  const keltra::Sounding& s = prepared.sounding;
   try {
     PrepareSounding(files, file, metres, prepared);
   } catch (const SoundingFailure& failure) {
@@ -108,10 +113,10 @@ void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
   }
 }
 
-kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& file,
+keltra::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& file,
                                std::string& unit) {
-  kelsub::LayeredModel model;
-  kelsub::LayeredModelFileHeader header;
+  keltra::LayeredModel model;
+  keltra::LayeredModelFileHeader header;
   try {
     header = ReadLayeredModelFile(files, file.fileName, model);
   } catch (const SurveyError& e) {
@@ -120,7 +125,7 @@ kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& fil
   unit = header.unit;
   if (header.layerCountInFile != model.layerCount)
     throw Failure{file.fileName + " holds " + std::to_string(header.layerCountInFile) +
-                  " layers; a model has 1 to " + std::to_string(kelsub::kMaxPoints)};
+                  " layers; a model has 1 to " + std::to_string(keltra::kMaxPoints)};
   double above = 0;
   for (const LayerValues& layer : LayersOfModel(model)) {
     if (!(layer.resistivity > 0) || (layer.bottom && !(*layer.bottom > above)))
@@ -130,8 +135,8 @@ kelsub::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& fil
   return model;
 }
 
-LayeredEarth EarthOf(const std::vector<LayerValues>& layers) {
-  LayeredEarth earth;
+Earth EarthOf(const std::vector<LayerValues>& layers) {
+  Earth earth;
   double top = 0;
   for (const LayerValues& l : layers) {
     earth.resistivities.push_back(l.resistivity);
@@ -154,10 +159,10 @@ std::vector<double> SpacingsOf(const std::vector<CurvePoint>& points) {
 
 // The curves the model gives: its exact response over the plot, the residuals, and the
 // filter's curve of a smooth model (`smooth`, read from its LYR file).
-void ComputeCurves(ReportSounding& r, const kelsub::Sounding& digitized,
-                   const std::optional<kelsub::LayeredModel>& smooth) {
+void ComputeCurves(ReportSounding& r, const keltra::Sounding& digitized,
+                   const std::optional<keltra::LayeredModel>& smooth) {
   if (r.layers.empty()) return;
-  const LayeredEarth earth = EarthOf(r.layers);
+  const Earth earth = EarthOf(r.layers);
   double low = 1e300, high = 0;
   for (const auto* curve : {&r.fieldPoints, &r.digitized})
     for (const CurvePoint& p : *curve)
@@ -170,7 +175,7 @@ void ComputeCurves(ReportSounding& r, const kelsub::Sounding& digitized,
   for (std::size_t i = 0; i < dense.size(); ++i)
     if (std::isfinite(exact[i]) && exact[i] > 0) r.exactResponse.push_back({dense[i], exact[i]});
   if (smooth) {
-    if (const std::optional<kelsub::PointArray> filter = FilterCurve(digitized, *smooth))
+    if (const std::optional<keltra::PointArray> filter = FilterCurve(digitized, *smooth))
       for (int i = 1; i <= digitized.pointCount; ++i)
         r.filterCurve.push_back({digitized.digitizedSpacings[static_cast<std::size_t>(i)],
                                  (*filter)[static_cast<std::size_t>(i)]});
@@ -281,7 +286,7 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   r.file = f.sounding ? f.sounding->fileName : f.model->fileName;
   // What went wrong with the sounding's own file says more than the missing model it causes.
   std::string soundingFailure, modelFailure;
-  std::optional<kelsub::LayeredModel> model;
+  std::optional<keltra::LayeredModel> model;
   std::string modelUnit;
   PreparedSounding prepared;
   try {
@@ -297,7 +302,7 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   try {
     // A model in metres of a sounding in feet was made by interpret --metres.
     if (f.sounding)
-      ReadPoints(files, *f.sounding, kelsub::UnitOf(modelUnit) == kelsub::LengthUnit::kMetres,
+      ReadPoints(files, *f.sounding, keltra::UnitOf(modelUnit) == keltra::LengthUnit::kMetres,
                  prepared, r);
     else
       soundingFailure = "no sounding file (FLD or DGT) for " + f.model->fileName;

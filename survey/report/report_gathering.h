@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "keltra/contour_depths.h"
+#include "keltra/detail/contour_curve.h"
+#include "keltra/detail/contour_values.h"
 #include "survey/command_line.h"
 #include "survey/interpret/interpretation_json.h"
 #include "survey/report/report_contents.h"
@@ -22,7 +23,7 @@ namespace survey {
 struct ReportInputs {
   std::string title;  // empty: made from the survey area
   std::string date;   // YYYY-MM-DD
-  mordax::ContourValues contours;
+  keltra::ContourValues contours;
   std::optional<std::map<std::string, double>> positions;       // sounding number to metres
   std::optional<std::pair<double, double>> range;               // the colour scale, ohm-m
   std::optional<std::vector<InterpretedSounding>> interpreted;  // from --json

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "keltra/arithmetic.h"
+#include "keltra/detail/arithmetic.h"
 #include "survey/report/svg_text.h"
 #include "survey/section/colour_map.h"
 #include "survey/section/section_layout.h"
@@ -19,7 +19,7 @@ constexpr double kLeft = 70, kRight = 705;
 constexpr double kPlotTop = 34, kPlotBottom = 290;
 constexpr double kResidualTop = 350, kResidualBottom = 410;
 
-constexpr double kMetresPerFoot = kelsub::kMetresPerFootExact;
+constexpr double kMetresPerFoot = keltra::kMetresPerFootExact;
 
 constexpr char kFont[] = "font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\"";
 

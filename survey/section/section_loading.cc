@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <span>
 
-#include "keltra/arithmetic.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/saved_model.h"
+#include "keltra/detail/sounding_names.h"
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
-#include "keltra/sounding_names.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/sounding_checks.h"
@@ -20,22 +21,26 @@
 
 namespace survey {
 
+using keltra::EarthFromModel;
+using keltra::ExactWennerResponse;
+using keltra::RmsPercentExact;
+
 namespace {
 
 // The section's depths are double: the factor exactly, not KELTRA's single-precision one.
-constexpr double kMetresPerFoot = kelsub::kMetresPerFootExact;
+constexpr double kMetresPerFoot = keltra::kMetresPerFootExact;
 
-std::string ProblemText(mordax::ModelProblem problem) {
+std::string ProblemText(keltra::ModelProblem problem) {
   switch (problem) {
-    case mordax::ModelProblem::kTooFewLayers: return "MORDAX takes no model of fewer than 3 layers";
-    case mordax::ModelProblem::kTooManyLayers:
+    case keltra::ModelProblem::kTooFewLayers: return "MORDAX takes no model of fewer than 3 layers";
+    case keltra::ModelProblem::kTooManyLayers:
       return "MORDAX takes no model of more than 50 layers";
-    case mordax::ModelProblem::kBadValues:
+    case keltra::ModelProblem::kBadValues:
       return "its depths do not increase or a value is not positive";
-    case mordax::ModelProblem::kDepthsOutOfRange:
+    case keltra::ModelProblem::kDepthsOutOfRange:
       return "a depth lies so far from the next that its depth curve leaves the range of the "
              "numbers";
-    case mordax::ModelProblem::kUsable: break;
+    case keltra::ModelProblem::kUsable: break;
   }
   return "";
 }
@@ -43,11 +48,11 @@ std::string ProblemText(mordax::ModelProblem problem) {
 // The crossings of the model's resistivity-depth curve, as MORDAX finds them.
 std::vector<SectionColumn::Crossing> Crossings(std::span<const float> depths,
                                                std::span<const float> rhos, int count,
-                                               const mordax::ContourValues& contours) {
-  mordax::ResistivityCurve curve;
-  mordax::BuildResistivityCurve(depths, rhos, count, curve);
-  mordax::ContourDepths found;
-  mordax::FindContourDepths(curve, contours, found);
+                                               const keltra::ContourValues& contours) {
+  keltra::ResistivityCurve curve;
+  keltra::BuildResistivityCurve(depths, rhos, count, curve);
+  keltra::ContourDepths found;
+  keltra::FindContourDepths(curve, contours, found);
   std::vector<SectionColumn::Crossing> crossings;
   for (int k = 1; k <= found.count; ++k) {
     const float depth = found.depths[static_cast<std::size_t>(k)];
@@ -64,8 +69,8 @@ std::vector<SectionColumn::Crossing> Crossings(std::span<const float> depths,
 // What the model's sounding says of it: how deep it sees, the misfits and the status; a
 // warning when the sounding is newer than the model, fails now or is not there.
 void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
-                          const SoundingFile& modelFile, const kelsub::LayeredModel& model,
-                          kelsub::LengthUnit unit, SectionColumn& column,
+                          const SoundingFile& modelFile, const keltra::LayeredModel& model,
+                          keltra::LengthUnit unit, SectionColumn& column,
                           std::vector<std::string>& messages) {
   const auto sounding =
       std::find_if(soundings.begin(), soundings.end(),
@@ -78,7 +83,7 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
   PreparedSounding prepared;
   try {
     // A model in metres of a sounding in feet was interpreted after the conversion.
-    PrepareSounding(files, *sounding, unit == kelsub::LengthUnit::kMetres, prepared);
+    PrepareSounding(files, *sounding, unit == keltra::LengthUnit::kMetres, prepared);
   } catch (const SoundingFailure& failure) {
     messages.push_back(modelFile.fileName + " is drawn, but its sounding " + sounding->fileName +
                        " now fails (" + failure.what() + ")");
@@ -95,7 +100,7 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
                        " is newer: interpret the survey again");
     break;
   }
-  const kelsub::Sounding& s = prepared.sounding;
+  const keltra::Sounding& s = prepared.sounding;
   if (s.pointCount > 0) column.visibleDepth = s.digitizedSpacings[s.pointCount] / 2.0;
   double exact = 0;
   if (model.layerCount == s.pointCount) {
@@ -105,7 +110,7 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
     // on them, as interpret judged it.
     try {
       const FieldPoints points =
-          PointsToFit(files, *sounding, unit == kelsub::LengthUnit::kMetres, s);
+          PointsToFit(files, *sounding, unit == keltra::LengthUnit::kMetres, s);
       exact = RmsPercentExact(points.resistivities,
                               ExactWennerResponse(EarthFromModel(model), points.spacings));
       if (!points.spacings.empty()) column.visibleDepth = points.spacings.back() / 2.0;
@@ -119,7 +124,7 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
   std::string why;
   column.check = JudgeFit(FilterMisfit(s, model).value_or(exact), exact, why) != Status::kOk;
   // As interpret's row: a smooth model of the first 45 of more points is `check`.
-  if (prepared.pointsInFile > kelsub::kMaxPoints && model.layerCount == s.pointCount)
+  if (prepared.pointsInFile > keltra::kMaxPoints && model.layerCount == s.pointCount)
     column.check = true;
 }
 
@@ -146,7 +151,7 @@ void AddFailedSoundings(const SurveyFiles& files, const std::vector<SoundingFile
   for (const SoundingFile& sounding : soundings) {
     const bool modelled =
         std::any_of(section.columns.begin(), section.columns.end(), [&](const SectionColumn& c) {
-          return kelsub::AsciiUpper(c.fileName.substr(0, c.fileName.rfind('.'))) ==
+          return keltra::AsciiUpper(c.fileName.substr(0, c.fileName.rfind('.'))) ==
                  sounding.baseName;
         });
     if (modelled) continue;
@@ -174,20 +179,20 @@ void AddFailedSoundings(const SurveyFiles& files, const std::vector<SoundingFile
 }  // namespace
 
 Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
-                    const mordax::ContourValues& contours,
+                    const keltra::ContourValues& contours,
                     const std::optional<std::map<std::string, double>>& positions,
                     std::vector<std::string>& messages) {
   Section section;
   section.title = directoryName;
   section.positioned = positions.has_value();
   const std::vector<SoundingFile> soundings = FindSoundings(files, directoryName);
-  std::vector<kelsub::LengthUnit> units;
+  std::vector<keltra::LengthUnit> units;
   for (const SoundingFile& file : FindLayeredModels(files, directoryName)) {
     auto leaveOut = [&](const std::string& why) {
       messages.push_back("left out " + file.fileName + ": " + why);
     };
-    kelsub::LayeredModelAsRead model;
-    kelsub::LayeredModelFileHeader header;
+    keltra::LayeredModelAsRead model;
+    keltra::LayeredModelFileHeader header;
     try {
       header = ReadLayeredModelFile(files, file.fileName, model);
     } catch (const SurveyError& e) {
@@ -196,7 +201,7 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
     }
     // The depths' unit in any of its usual words: feet taken for metres would stand 3.3 times
     // too deep.
-    const std::optional<kelsub::LengthUnit> unit = UnitOfLine(header.unit);
+    const std::optional<keltra::LengthUnit> unit = UnitOfLine(header.unit);
     if (!unit) {
       leaveOut("its unit line " + QuotedFileLine(header.unit) + " is neither feet nor metres");
       continue;
@@ -216,8 +221,8 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
       leaveOut("a depth or resistivity is beyond the range of the numbers a model holds (3.4E+38)");
       continue;
     }
-    if (const mordax::ModelProblem problem = mordax::UsableModel(depths, rhos, count);
-        problem != mordax::ModelProblem::kUsable) {
+    if (const keltra::ModelProblem problem = keltra::UsableModel(depths, rhos, count);
+        problem != keltra::ModelProblem::kUsable) {
       leaveOut(ProblemText(problem));
       continue;
     }
@@ -246,8 +251,8 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
       if (i < count) column.depths.push_back(depths[static_cast<std::size_t>(i)]);
     }
     MarkUnresolvedAndFewLayers(column);
-    if (count <= kelsub::kMaxPoints) {  // a model KELTRA's record holds
-      kelsub::LayeredModel asSaved;
+    if (count <= keltra::kMaxPoints) {  // a model KELTRA's record holds
+      keltra::LayeredModel asSaved;
       asSaved.layerCount = static_cast<std::int16_t>(count);
       for (std::size_t i = 1; i <= static_cast<std::size_t>(count); ++i) {
         asSaved.layerDepths[i] = depths[i];
@@ -260,17 +265,17 @@ Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
   }
   // One unit for the depth axis: the models' own when they agree, else metres.
   const bool allFeet =
-      !units.empty() && std::all_of(units.begin(), units.end(), [](kelsub::LengthUnit u) {
-        return u == kelsub::LengthUnit::kFeet;
+      !units.empty() && std::all_of(units.begin(), units.end(), [](keltra::LengthUnit u) {
+        return u == keltra::LengthUnit::kFeet;
       });
-  const bool someFeet = std::any_of(units.begin(), units.end(), [](kelsub::LengthUnit u) {
-    return u == kelsub::LengthUnit::kFeet;
+  const bool someFeet = std::any_of(units.begin(), units.end(), [](keltra::LengthUnit u) {
+    return u == keltra::LengthUnit::kFeet;
   });
   section.depthUnit = allFeet ? DepthUnit::kFeet : DepthUnit::kMetres;
   if (someFeet && !allFeet) {
     messages.push_back("the models' units differ: depths in feet are drawn in metres");
     for (std::size_t j = 0; j < section.columns.size(); ++j) {
-      if (units[j] != kelsub::LengthUnit::kFeet) continue;
+      if (units[j] != keltra::LengthUnit::kFeet) continue;
       SectionColumn& c = section.columns[j];
       for (double& d : c.depths) d *= kMetresPerFoot;
       for (auto& crossing : c.crossings) crossing.depth *= kMetresPerFoot;

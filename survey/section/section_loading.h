@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "keltra/contour_depths.h"
+#include "keltra/detail/contour_curve.h"
 #include "survey/files/survey_directory.h"
 #include "survey/section/section.h"
 
@@ -21,7 +21,7 @@ namespace survey {
 /// starts "left out"; a model drawn although its sounding is newer, fails now or is missing, or
 /// one standing where another does, is a warning line.
 Section LoadSection(const SurveyFiles& files, const std::string& directoryName,
-                    const mordax::ContourValues& contours,
+                    const keltra::ContourValues& contours,
                     const std::optional<std::map<std::string, double>>& positions,
                     std::vector<std::string>& messages);
 

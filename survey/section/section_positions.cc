@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 
 namespace survey {
 
@@ -44,7 +44,7 @@ std::map<std::string, double> ParsePositions(const std::string& text) {
     if (line.empty() || line[0] == '#') continue;
     const std::size_t comma = line.find(',');
     const std::string number =
-        kelsub::KeepLettersDigits(comma == std::string::npos ? line : line.substr(0, comma));
+        keltra::KeepLettersDigits(comma == std::string::npos ? line : line.substr(0, comma));
     const std::optional<double> distance =
         comma == std::string::npos ? std::nullopt : Number(Trim(line.substr(comma + 1)));
     const bool header = first && !distance;

@@ -5,17 +5,17 @@
 #include <map>
 #include <optional>
 
-#include "keltra/arithmetic.h"
-#include "keltra/ascii.h"
+#include "keltra/detail/arithmetic.h"
+#include "keltra/detail/ascii.h"
 
 namespace survey {
 
 namespace {
 
-constexpr double kMetresPerFoot = kelsub::kMetresPerFootExact;
+constexpr double kMetresPerFoot = keltra::kMetresPerFootExact;
 
 std::string BaseName(const std::string& file) {
-  return kelsub::AsciiUpper(file.substr(0, file.find('.')));
+  return keltra::AsciiUpper(file.substr(0, file.find('.')));
 }
 
 // A JSON's resistivity and one of its LYR file agree to the file's single precision and rounding.

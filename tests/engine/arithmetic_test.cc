@@ -1,4 +1,4 @@
-#include "keltra/arithmetic.h"
+#include "keltra/detail/arithmetic.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 
 #include "keltra/engine_error.h"
 
-namespace kelsub {
+namespace keltra {
+
 namespace {
 
 TEST(Log10, DividesTheNaturalLogarithmBy2_3025849) {
@@ -54,4 +55,4 @@ TEST(GeometricMean, IsTenToTheMeanOfTheLogarithms) {
 }
 
 }  // namespace
-}  // namespace kelsub
+}  // namespace keltra

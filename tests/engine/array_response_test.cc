@@ -282,7 +282,7 @@ TEST(ArrayResponseAtElectrodes, AgreesWithTheExactResponseAndTheWennerForm) {
   const Earth earth{{80, 8, 400}, {2, 7}};
   std::vector<double> viaElectrodes(spacings.size()), viaSpacings(spacings.size());
   ArrayResponseAtElectrodes(wenner).Response(earth, viaElectrodes);
-  WennerResponseAtSpacings(spacings).Response({{80, 8, 400}, {2, 9}}, viaSpacings);
+  WennerResponseAtSpacings(spacings).Response(earth, viaSpacings);
   for (std::size_t i = 0; i < spacings.size(); ++i)
     EXPECT_EQ(viaElectrodes[i], viaSpacings[i]) << spacings[i];
 }

@@ -1,10 +1,11 @@
-#include "keltra/ascii.h"
+#include "keltra/detail/ascii.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace kelsub {
+namespace keltra {
+
 namespace {
 
 TEST(KeepLettersDigits, KeepsOnlyUpperCaseLettersAndDigits) {
@@ -25,4 +26,4 @@ TEST(KeepLettersDigits, KeepsOnlyUpperCaseLettersAndDigits) {
 }
 
 }  // namespace
-}  // namespace kelsub
+}  // namespace keltra

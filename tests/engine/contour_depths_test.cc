@@ -1,14 +1,15 @@
-#include "keltra/contour_depths.h"
+#include "keltra/detail/contour_curve.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "keltra/contour_values.h"
-#include "keltra/number_text.h"
+#include "keltra/detail/contour_values.h"
+#include "keltra/detail/number_text.h"
 
-namespace mordax {
+namespace keltra {
+
 namespace {
 
 struct Model {
@@ -33,7 +34,7 @@ ContourValues Values(std::vector<float> values) {
 std::vector<std::string> Rows(const ContourDepths& found) {
   std::vector<std::string> rows;
   for (int i = 1; i <= found.count; ++i)
-    rows.push_back(kelsub::FormatTemplate("#####.# #####.#", {found.depths[i], found.values[i]}));
+    rows.push_back(keltra::FormatTemplate("#####.# #####.#", {found.depths[i], found.values[i]}));
   return rows;
 }
 
@@ -47,7 +48,7 @@ Result Search(const Model& model, const ContourValues& contours) {
   Result r;
   BuildResistivityCurve(model.depths, model.resistivities, model.layers(), r.curve);
   FindContourDepths(r.curve, contours, r.found);
-  r.lastDepth = kelsub::FormatTemplate("#####.#", {r.curve.depths[r.curve.pointCount]});
+  r.lastDepth = keltra::FormatTemplate("#####.#", {r.curve.depths[r.curve.pointCount]});
   return r;
 }
 
@@ -142,4 +143,4 @@ TEST(ContourDepths, UnusableModelsAreNamedAndGiveNoCurve) {
 }
 
 }  // namespace
-}  // namespace mordax
+}  // namespace keltra

@@ -1,4 +1,4 @@
-#include "keltra/contour_values.h"
+#include "keltra/detail/contour_values.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace mordax {
+namespace keltra {
+
 namespace {
 
 std::vector<float> Held(const ContourValues& contours) {
@@ -80,4 +81,4 @@ TEST(KeepValuesInOrder, CutsBeforeTheFirstValueSmallerThanTheOneBefore) {
 }
 
 }  // namespace
-}  // namespace mordax
+}  // namespace keltra

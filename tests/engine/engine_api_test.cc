@@ -1,4 +1,4 @@
-#include "keltra/engine.h"
+#include "keltra/detail/sounding_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ Curve FieldCurve() {
 
 TEST(EngineApi, GivesWhatTheScreensRecordGivesToTheBitCountedFromZero) {
   const Curve field = FieldCurve();
-  kelsub::Sounding s;
-  s.kind = kelsub::SoundingKind::kField;
+  keltra::Sounding s;
+  s.kind = keltra::SoundingKind::kField;
   s.pointCount = static_cast<std::int16_t>(field.spacings.size());
   for (int i = 1; i <= s.pointCount; ++i) {
     s.spacings[i] = field.spacings[static_cast<std::size_t>(i - 1)];
@@ -48,13 +48,16 @@ TEST(EngineApi, GivesWhatTheScreensRecordGivesToTheBitCountedFromZero) {
 
   const Result result = Interpret(digitized.curve);
   const int n = expected.model.layerCount;
-  ASSERT_EQ(result.model.depths.size(), static_cast<std::size_t>(n));
-  EXPECT_EQ(result.model.unit, LengthUnit::kFeet);
-  EXPECT_EQ(result.model.depths.back(), kelsub::kBottomLayerDepth);
+  ASSERT_EQ(result.earth.layers(), static_cast<std::size_t>(n));
+  EXPECT_EQ(result.unit, LengthUnit::kFeet);
+  // The earth's depths are the record's single-precision ones, read back to the bit.
+  const std::vector<double> depths = result.earth.depths();
   for (int i = 1; i <= n; ++i) {
     const auto at = static_cast<std::size_t>(i - 1);
-    EXPECT_EQ(result.model.depths[at], expected.model.layerDepths[i]) << i;
-    EXPECT_EQ(result.model.resistivities[at], expected.model.layerResistivities[i]) << i;
+    if (i < n) {
+      EXPECT_EQ(static_cast<float>(depths[at]), expected.model.layerDepths[i]) << i;
+    }
+    EXPECT_EQ(result.earth.resistivities[at], expected.model.layerResistivities[i]) << i;
     EXPECT_EQ(result.calculated[at], expected.calculatedCurve[i]) << i;
   }
   EXPECT_EQ(result.fieldCurveRms, expected.fieldCurveRms);
@@ -63,8 +66,8 @@ TEST(EngineApi, GivesWhatTheScreensRecordGivesToTheBitCountedFromZero) {
   EXPECT_EQ(result.smoothedPassEnd, expected.smoothedPassEnd);
   EXPECT_EQ(result.iterationCount, expected.iterationCount);
   // The model is near the earth the curve came from: resistive above, conductive below.
-  EXPECT_GT(result.model.resistivities.front(), 60.0f);
-  EXPECT_LT(result.model.resistivities.back(), 35.0f);
+  EXPECT_GT(result.earth.resistivities.front(), 60.0);
+  EXPECT_LT(result.earth.resistivities.back(), 35.0);
 }
 
 TEST(EngineApi, ProgressTellsEachPassInNumbersAndEndsWithTheFieldCurveMisfit) {
@@ -113,7 +116,7 @@ TEST(EngineApi, ProgressTellsEachPassInNumbersAndEndsWithTheFieldCurveMisfit) {
 TEST(EngineApi, CurvesNoEarthCouldGiveFailWithWordsAndTheirKind) {
   const Curve good = FieldCurve();
   struct Case {
-    const char* what;
+    const char* words;  // what the message must hold: the argument, the point and the value
     Curve curve;
     bool digitize;  // else interpret as it stands
     EngineFailure failure;
@@ -123,23 +126,33 @@ TEST(EngineApi, CurvesNoEarthCouldGiveFailWithWordsAndTheirKind) {
     change(c);
     return c;
   };
+  const Curve digitized = Digitize(good).curve;
+  auto digitizedWith = [&](auto&& change) {
+    Curve c = digitized;
+    change(c);
+    return c;
+  };
   const Case cases[] = {
-      {"unequal lengths", with([](Curve& c) { c.resistivities.pop_back(); }), true,
-       EngineFailure::kInvalidInput},
-      {"46 points",
+      {"resistivities has 11 values but spacings has 12",
+       with([](Curve& c) { c.resistivities.pop_back(); }), true, EngineFailure::kInvalidInput},
+      {"at most 45 points, not 46",
        with([](Curve& c) { c.spacings.resize(46, 99), c.resistivities.resize(46, 1); }), false,
        EngineFailure::kInvalidInput},
-      {"no points", Curve{}, false, EngineFailure::kInvalidInput},
-      {"decreasing spacings", with([](Curve& c) { c.spacings[3] = 1.2f; }), true,
+      {"has no points", Curve{}, false, EngineFailure::kInvalidInput},
+      {"spacings[3] = 1.2: is smaller than the spacing before it",
+       with([](Curve& c) { c.spacings[3] = 1.2f; }), true, EngineFailure::kInvalidInput},
+      {"spacings[0] = 0: must be a positive number", with([](Curve& c) { c.spacings[0] = 0; }),
+       true, EngineFailure::kNotPositive},
+      {"resistivities[4] = -5: must be a positive number",
+       with([](Curve& c) { c.resistivities[4] = -5; }), true, EngineFailure::kNotPositive},
+      {"division by zero", with([](Curve& c) { c.spacings[2] = c.spacings[1]; }), true,
+       EngineFailure::kDivisionByZero},
+      {"resistivities[2] = 0: must be a positive number",
+       digitizedWith([](Curve& c) { c.resistivities[2] = 0; }), false, EngineFailure::kNotPositive},
+      {"spacings[1] = 1.5: is not 1/8 decade above the spacing before it: digitize the curve first",
+       good, false, EngineFailure::kInvalidInput},
+      {"spacings[5] = ", digitizedWith([](Curve& c) { c.spacings[5] *= 1.01f; }), false,
        EngineFailure::kInvalidInput},
-      {"a spacing of 0", with([](Curve& c) { c.spacings[0] = 0; }), true,
-       EngineFailure::kNotPositive},
-      {"a negative resistivity", with([](Curve& c) { c.resistivities[4] = -5; }), true,
-       EngineFailure::kNotPositive},
-      {"a repeated spacing", with([](Curve& c) { c.spacings[2] = c.spacings[1]; }), true,
-       EngineFailure::kDivisionByZero},
-      {"a resistivity of 0", with([](Curve& c) { c.resistivities[2] = 0; }), false,
-       EngineFailure::kDivisionByZero},
   };
   for (const Case& c : cases) {
     try {
@@ -147,10 +160,10 @@ TEST(EngineApi, CurvesNoEarthCouldGiveFailWithWordsAndTheirKind) {
         Digitize(c.curve);
       else
         Interpret(c.curve);
-      ADD_FAILURE() << c.what << " was taken";
+      ADD_FAILURE() << c.words << " was taken";
     } catch (const EngineError& e) {
-      EXPECT_EQ(e.failure(), c.failure) << c.what;
-      EXPECT_GT(std::string(e.what()).size(), 10u) << c.what;
+      EXPECT_EQ(e.failure(), c.failure) << c.words;
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
     }
   }
 }

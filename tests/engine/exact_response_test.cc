@@ -1,4 +1,5 @@
 #include "keltra/exact_response.h"
+#include "keltra/detail/saved_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,11 @@
 #include <numbers>
 #include <vector>
 
-#include "keltra/wenner_filter.h"
+#include "keltra/detail/wenner_filter.h"
 #include "known_earths/known_earths.h"
 
-namespace survey {
+namespace keltra {
+
 namespace {
 
 using known_earths::TwoLayerImageSeries;
@@ -19,7 +21,7 @@ TEST(ExactResponse, AgreesWithTheTwoLayerImageSeries) {
   double worst = 0;
   for (double rho2 : {0.001, 0.01, 0.1, 0.5, 2.0, 10.0, 100.0, 1000.0}) {
     for (double a : {0.01, 0.1, 0.5, 1.0, 3.0, 13.0, 100.0, 1000.0}) {
-      const LayeredEarth earth{{1, rho2}, {1}};
+      const Earth earth{{1, rho2}, {1}};
       const double exact = ExactWennerResponse(earth, a);
       const double images = TwoLayerImageSeries(1, rho2, 1, a);
       worst = std::max(worst, std::abs(exact - images) / images);
@@ -41,7 +43,7 @@ TEST(ExactResponse, ReproducesTheReferenceTable) {
   const double rho2s[] = {0.01, 0.1, 10, 100};
   for (const Row& row : table) {
     for (int j = 0; j < 4; ++j) {
-      const double exact = ExactWennerResponse(LayeredEarth{{1, rho2s[j]}, {1}}, row.a);
+      const double exact = ExactWennerResponse(Earth{{1, rho2s[j]}, {1}}, row.a);
       // The table gives six significant digits (fewer where they end in zeros).
       EXPECT_NEAR(exact, row.values[j], 6e-6 * row.values[j])
           << "a/h " << row.a << " rho2 " << rho2s[j];
@@ -50,8 +52,8 @@ TEST(ExactResponse, ReproducesTheReferenceTable) {
 }
 
 TEST(ExactResponse, ScalesWithLengthAndResistivity) {
-  const LayeredEarth earth{{50, 5, 400}, {2, 8}};
-  const LayeredEarth scaled{{500, 50, 4000}, {20, 80}};
+  const Earth earth{{50, 5, 400}, {2, 8}};
+  const Earth scaled{{500, 50, 4000}, {20, 80}};
   for (double a : {0.7, 3.0, 20.0, 150.0})
     EXPECT_NEAR(ExactWennerResponse(scaled, 10 * a), 10 * ExactWennerResponse(earth, a),
                 1e-10 * ExactWennerResponse(scaled, 10 * a));
@@ -60,18 +62,18 @@ TEST(ExactResponse, ScalesWithLengthAndResistivity) {
 TEST(ExactResponse, SplittingALayerChangesNothing) {
   // A three-layer earth whose lower two layers are alike is the two-layer earth.
   for (double a : {0.3, 2.0, 30.0}) {
-    const double split = ExactWennerResponse(LayeredEarth{{20, 2, 2}, {3, 5}}, a);
+    const double split = ExactWennerResponse(Earth{{20, 2, 2}, {3, 5}}, a);
     EXPECT_NEAR(split, TwoLayerImageSeries(20, 2, 3, a), 1e-9 * split);
-    const double upper = ExactWennerResponse(LayeredEarth{{20, 20, 2}, {1, 2}}, a);
+    const double upper = ExactWennerResponse(Earth{{20, 20, 2}, {1, 2}}, a);
     EXPECT_NEAR(upper, TwoLayerImageSeries(20, 2, 3, a), 1e-9 * upper);
   }
-  EXPECT_DOUBLE_EQ(ExactWennerResponse(LayeredEarth{{42}, {}}, 5.0), 42.0);
+  EXPECT_DOUBLE_EQ(ExactWennerResponse(Earth{{42}, {}}, 5.0), 42.0);
 }
 
 TEST(ExactResponse, SharedSamplesMatchSpacingsTakenOneByOne) {
   // A digitized curve's spacings (1/8 decade apart, off the exact grid by rounding) share their
   // kernel samples; one spacing alone, or one far off the grid, has samples of its own.
-  LayeredEarth earth;
+  Earth earth;
   for (int i = 0; i < 37; ++i) {
     earth.resistivities.push_back(100 * (1 + 0.8 * std::sin(0.4 * i)));
     if (i < 36)
@@ -96,7 +98,7 @@ TEST(ExactResponse, TheFilterIsOffOverAVeryConductiveBasement) {
     constexpr int kN = 37;
     const float first = 0.1f;
     keltra::SetUpAbscissae(filter, first, kN + keltra::kExtraSamples, tables);
-    kelsub::PointArray thick{}, rho{}, observed{}, calculated{};
+    keltra::PointArray thick{}, rho{}, observed{}, calculated{};
     thick[1] = 1;
     for (int i = 1; i <= kN; ++i) {
       rho[i] = i == 1 ? 1.0f : rho2;
@@ -107,7 +109,7 @@ TEST(ExactResponse, TheFilterIsOffOverAVeryConductiveBasement) {
     float a = first;
     for (int i = 1; i <= kN; ++i, a *= keltra::kDigitizingStep) spacings.push_back(a);
     // The filter's layers: layer 1 of thickness 1, the rest all rho2.
-    const std::vector<double> exact = ExactWennerResponse(LayeredEarth{{1, rho2}, {1}}, spacings);
+    const std::vector<double> exact = ExactWennerResponse(Earth{{1, rho2}, {1}}, spacings);
     double worst = 0;
     for (int i = 1; i <= kN; ++i) {
       const double error = calculated[i] / exact[static_cast<std::size_t>(i - 1)] - 1;
@@ -147,12 +149,12 @@ class QuadratureResponse {
     }
   }
 
-  double Wenner(const LayeredEarth& earth, double a) const {
+  double Wenner(const Earth& earth, double a) const {
     return 2 * PolePole(earth, a) - PolePole(earth, 2 * a);
   }
 
  private:
-  double Span(const LayeredEarth& earth, double r, double lo, double hi) const {
+  double Span(const Earth& earth, double r, double lo, double hi) const {
     double sum = 0;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
       const double x = 0.5 * (hi + lo) + 0.5 * (hi - lo) * nodes_[i];
@@ -166,7 +168,7 @@ class QuadratureResponse {
     for (int it = 0; it < 20; ++it) x += std::cyl_bessel_j(0.0, x) / std::cyl_bessel_j(1.0, x);
     return x;
   }
-  double PolePole(const LayeredEarth& earth, double r) const {
+  double PolePole(const Earth& earth, double r) const {
     const double first = ZeroOfJ0(1), nearZero = first * 1e-12;
     // Below nearZero, F and J0 are their values at 0 to far better than the test's tolerance.
     double sum = nearZero * (ResistivityTransform(earth, 0) - earth.resistivities[0]);
@@ -186,13 +188,13 @@ class QuadratureResponse {
 
 TEST(ExactResponse, AgreesWithAnIndependentQuadratureForThreeAndFourLayers) {
   const QuadratureResponse quadrature;
-  const LayeredEarth earths[] = {
+  const Earth earths[] = {
       {{1, 100, 0.01}, {1, 1}},        // resistive layer over a very conductive basement
       {{50, 5, 400}, {2, 6}},          // a conductive layer between resistive ones
       {{10, 100, 1, 0.1}, {1, 2, 7}},  // four layers ending in 0.1 ohm-m
       {{200, 20, 2000, 5}, {1.5, 4.5, 30}},
   };
-  for (const LayeredEarth& earth : earths) {
+  for (const Earth& earth : earths) {
     for (double a : {0.05, 0.3, 1.0, 3.0, 13.0, 40.0, 300.0}) {
       const double expected = quadrature.Wenner(earth, a);
       EXPECT_NEAR(ExactWennerResponse(earth, a) / expected, 1.0, 1e-9)
@@ -211,7 +213,7 @@ TEST(ExactResponse, FindsTheFilterOffOverAResistiveLayerOnAVeryConductiveBasemen
   constexpr int kN = 45;
   const float first = 0.1f;
   keltra::SetUpAbscissae(filter, first, kN + keltra::kExtraSamples, tables);
-  kelsub::PointArray thick{}, rho{}, observed{}, calculated{};
+  keltra::PointArray thick{}, rho{}, observed{}, calculated{};
   thick[1] = 1;
   thick[2] = 1;
   for (int i = 1; i <= kN; ++i) {
@@ -222,8 +224,7 @@ TEST(ExactResponse, FindsTheFilterOffOverAResistiveLayerOnAVeryConductiveBasemen
   std::vector<double> spacings;
   float a = first;
   for (int i = 1; i <= kN; ++i, a *= keltra::kDigitizingStep) spacings.push_back(a);
-  const std::vector<double> exact =
-      ExactWennerResponse(LayeredEarth{{1, 100, 0.01}, {1, 1}}, spacings);
+  const std::vector<double> exact = ExactWennerResponse(Earth{{1, 100, 0.01}, {1, 1}}, spacings);
   double worst = 0;
   for (int i = 1; i <= kN; ++i)
     worst = std::min(worst, calculated[i] / exact[static_cast<std::size_t>(i - 1)] - 1);
@@ -231,15 +232,15 @@ TEST(ExactResponse, FindsTheFilterOffOverAResistiveLayerOnAVeryConductiveBasemen
 }
 
 TEST(ExactResponse, EarthFromASavedModel) {
-  kelsub::LayeredModel model;
+  keltra::LayeredModel model;
   model.layerCount = 3;
   model.layerDepths[1] = 2;
   model.layerDepths[2] = 10;
-  model.layerDepths[3] = kelsub::kBottomLayerDepth;
+  model.layerDepths[3] = keltra::kBottomLayerDepth;
   model.layerResistivities[1] = 10;
   model.layerResistivities[2] = 100;
   model.layerResistivities[3] = 1000;
-  const LayeredEarth earth = EarthFromModel(model);
+  const Earth earth = EarthFromModel(model);
   EXPECT_EQ(earth.resistivities, (std::vector<double>{10, 100, 1000}));
   EXPECT_EQ(earth.thicknesses, (std::vector<double>{2, 8}));
   EXPECT_DOUBLE_EQ(ResistivityTransform(earth, 1e6), 10.0);
@@ -253,4 +254,4 @@ TEST(ExactResponse, RmsPercent) {
 }
 
 }  // namespace
-}  // namespace survey
+}  // namespace keltra

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "keltra/array_response.h"
@@ -16,9 +17,15 @@ namespace keltra {
 namespace {
 
 using known_earths::Curve;
-using known_earths::EarthOf;
 using known_earths::SmoothModel;
 using known_earths::TwoLayerImageSeries;
+
+// An earth stated by the depths of its interfaces, as the tests perturb and compare them.
+struct DepthModel {
+  std::vector<double> resistivities;
+  std::vector<double> depths;
+  Earth earth() const { return Earth::FromDepths(resistivities, depths); }
+};
 
 // A survey line's spacings: 20 from 1 to 300 m, evenly in log, none on the fit's grid.
 std::vector<double> FieldSpacings() {
@@ -27,10 +34,10 @@ std::vector<double> FieldSpacings() {
   return a;
 }
 
-FewLayerResult Fit(const FewLayerModel& earth, double noise = 0, unsigned seed = 1,
+FewLayerResult Fit(const DepthModel& earth, double noise = 0, unsigned seed = 1,
                    FewLayerOptions options = {}) {
   const std::vector<double> a = FieldSpacings();
-  const std::vector<double> rho = Curve(earth, a, noise, seed);
+  const std::vector<double> rho = Curve(earth.earth(), a, noise, seed);
   return FitFewLayers(a, rho, SmoothModel(a, rho), options);
 }
 
@@ -45,50 +52,82 @@ TEST(WennerResponseAtSpacings, AgreesWithTheImageSeriesAnywhereBetweenGridPoints
   const WennerResponseAtSpacings response(a);
   std::vector<double> rho(a.size());
   for (double rho2 : {0.001, 0.01, 0.1, 0.5, 2.0, 10.0, 100.0, 1000.0}) {
-    response.Response({{1, rho2}, {1}}, rho);
+    response.Response(Earth{{1, rho2}, {1}}, rho);
     for (std::size_t i = 0; i < a.size(); ++i)
       EXPECT_NEAR(rho[i] / TwoLayerImageSeries(1, rho2, 1, a[i]), 1.0, 2e-6)
           << "rho2 " << rho2 << " a/h " << a[i];
   }
   // Four layers against the 32-a-decade filter.
-  const FewLayerModel earth{{50, 5000, 2, 800}, {1.5, 4, 60}};
-  response.Response(earth, rho);
-  const std::vector<double> exact = survey::ExactWennerResponse(EarthOf(earth), a);
+  const DepthModel earth{{50, 5000, 2, 800}, {1.5, 4, 60}};
+  response.Response(earth.earth(), rho);
+  const std::vector<double> exact = keltra::ExactWennerResponse(earth.earth(), a);
   for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(rho[i] / exact[i], 1.0, 2e-6) << a[i];
 }
 
 TEST(WennerResponseAtSpacings, DerivativesAreThoseOfTheResponse) {
   const std::vector<double> a = FieldSpacings();
   const WennerResponseAtSpacings response(a);
-  const FewLayerModel earth{{80, 8, 400, 30}, {2, 9, 50}};
+  const DepthModel earth{{80, 8, 400, 30}, {2, 9, 50}};
   const std::size_t columns = 7;
   std::vector<double> rho(a.size()), derivatives(a.size() * columns);
-  response.ResponseAndDerivatives(earth, rho, derivatives);
+  response.ResponseAndDerivatives(earth.earth(), rho, derivatives);
   for (std::size_t c = 0; c < columns; ++c) {
     // Central differences in the value's logarithm.
     const double step = 1e-5;
-    FewLayerModel up = earth, down = earth;
+    DepthModel up = earth, down = earth;
     double& u = c < 4 ? up.resistivities[c] : up.depths[c - 4];
     double& d = c < 4 ? down.resistivities[c] : down.depths[c - 4];
     u *= std::exp(step);
     d *= std::exp(-step);
     std::vector<double> above(a.size()), below(a.size());
-    response.Response(up, above);
-    response.Response(down, below);
+    response.Response(up.earth(), above);
+    response.Response(down.earth(), below);
     for (std::size_t i = 0; i < a.size(); ++i)
       EXPECT_NEAR(derivatives[i * columns + c], (above[i] - below[i]) / (2 * step), 1e-6 * rho[i])
           << "value " << c << " spacing " << a[i];
   }
 }
 
+TEST(WennerResponseAtSpacings, ThreadsSharingOneObjectGetEachTheirOwnAnswers) {
+  // Two earths whose kernels differ everywhere, so that one thread's samples in the other's
+  // sums would show; each thread's answers must be those it gets alone, to the bit.
+  const std::vector<double> a = FieldSpacings();
+  const WennerResponseAtSpacings response(a);
+  const Earth earths[] = {{{80, 8, 400, 30}, {2, 7, 41}}, {{5, 900}, {12}}};
+  std::vector<double> alone[2], aloneDerivatives[2];
+  for (int e = 0; e < 2; ++e) {
+    alone[e].resize(a.size());
+    aloneDerivatives[e].resize(a.size() * (2 * earths[e].layers() - 1));
+    response.ResponseAndDerivatives(earths[e], alone[e], aloneDerivatives[e]);
+  }
+  int wrong[2] = {0, 0};
+  auto run = [&](int e) {
+    std::vector<double> rho(a.size()), derivatives(aloneDerivatives[e].size());
+    for (int i = 0; i < 2000; ++i) {
+      if (i % 2 == 0) {
+        response.Response(earths[e], rho);
+      } else {
+        response.ResponseAndDerivatives(earths[e], rho, derivatives);
+        if (derivatives != aloneDerivatives[e]) ++wrong[e];
+      }
+      if (rho != alone[e]) ++wrong[e];
+    }
+  };
+  std::thread first(run, 0), second(run, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
+}
+
 // Sand on clay on bedrock and its kin: two to four layers, with thin and deep ones.
-const FewLayerModel kEarths[] = {
+const DepthModel kEarths[] = {
     {{100, 1000}, {5}},           {{20, 400}, {40}},        {{300, 30, 3000}, {3, 20}},
     {{200, 20, 2000}, {1.5, 40}}, {{30, 300, 10}, {4, 15}}, {{50, 500, 20, 2000}, {2, 8, 40}},
 };
 
 TEST(FewLayerFit, ExactCurvesGiveTheirEarthAndItsCount) {
-  for (const FewLayerModel& earth : kEarths) {
+  for (const DepthModel& earth : kEarths) {
     const FewLayerResult fit = Fit(earth);
     ASSERT_EQ(fit.model.resistivities.size(), earth.resistivities.size())
         << "earth of " << earth.resistivities.size() << " layers, top " << earth.resistivities[0];
@@ -98,7 +137,7 @@ TEST(FewLayerFit, ExactCurvesGiveTheirEarthAndItsCount) {
       EXPECT_TRUE(Inside(fit.layers[i].resistivityRange, earth.resistivities[i])) << i;
     }
     for (std::size_t i = 0; i < earth.depths.size(); ++i) {
-      EXPECT_NEAR(fit.model.depths[i] / earth.depths[i], 1, 0.03) << "interface " << i;
+      EXPECT_NEAR(fit.model.depths()[i] / earth.depths[i], 1, 0.03) << "interface " << i;
       EXPECT_TRUE(Inside(fit.layers[i].bottomRange, earth.depths[i])) << i;
     }
   }
@@ -106,7 +145,7 @@ TEST(FewLayerFit, ExactCurvesGiveTheirEarthAndItsCount) {
 
 TEST(FewLayerFit, WithNoiseTheTruthLiesInsideTheRanges) {
   int counted = 0, runs = 0;
-  for (const FewLayerModel& earth : kEarths) {
+  for (const DepthModel& earth : kEarths) {
     for (unsigned seed : {11u, 12u}) {
       const FewLayerResult fit = Fit(earth, 0.03, seed);
       ++runs;
@@ -161,9 +200,9 @@ TEST(FewLayerFit, ASideStoppedByTheThinnestLayerTheSearchAllowsIsMarkedAsALimit)
 // coordinate descent over the other two values of a two-layer earth with the 32-a-decade
 // filter: a search that shares nothing with the fit's.
 double LeastMisfit(const std::vector<double>& a, const std::vector<double>& observed,
-                   FewLayerModel model, bool holdInterface) {
-  auto misfit = [&](const FewLayerModel& m) {
-    return survey::RmsPercentExact(observed, survey::ExactWennerResponse(EarthOf(m), a));
+                   DepthModel model, bool holdInterface) {
+  auto misfit = [&](const DepthModel& m) {
+    return keltra::RmsPercentExact(observed, keltra::ExactWennerResponse(m.earth(), a));
   };
   std::vector<double*> free = {&model.resistivities[1]};
   free.push_back(holdInterface ? &model.resistivities[0] : &model.depths[0]);
@@ -190,9 +229,9 @@ double LeastMisfit(const std::vector<double>& a, const std::vector<double>& obse
 }
 
 TEST(FewLayerFit, RangeEndsLieWhereTheMisfitReachesTheThreshold) {
-  const FewLayerModel earth{{100, 1000}, {5}};
+  const DepthModel earth{{100, 1000}, {5}};
   const std::vector<double> a = FieldSpacings();
-  const std::vector<double> rho = Curve(earth, a, 0.03, 3);
+  const std::vector<double> rho = Curve(earth.earth(), a, 0.03, 3);
   const FewLayerResult fit = FitFewLayers(a, rho, SmoothModel(a, rho));
   ASSERT_EQ(fit.layers.size(), 2u);
   EXPECT_NEAR(fit.thresholdPercent, fit.rmsPercent + std::max(0.5, 0.3 * fit.rmsPercent), 1e-12);
@@ -206,7 +245,7 @@ TEST(FewLayerFit, RangeEndsLieWhereTheMisfitReachesTheThreshold) {
     for (const double end : {range.low, range.high}) {
       const double outward = end == range.low ? -1 : 1;
       for (const double side : {-0.1, 0.1}) {
-        FewLayerModel held = fit.model;
+        DepthModel held{fit.model.resistivities, fit.model.depths()};
         (interface ? held.depths[0] : held.resistivities[0]) =
             end * std::exp(outward * side * width);
         const double least = LeastMisfit(a, rho, held, interface);
@@ -220,7 +259,7 @@ TEST(FewLayerFit, RangeEndsLieWhereTheMisfitReachesTheThreshold) {
 }
 
 TEST(FewLayerFit, ACountOrABottomGivenIsKept) {
-  const FewLayerModel earth{{300, 30, 3000}, {3, 20}};
+  const DepthModel earth{{300, 30, 3000}, {3, 20}};
   FewLayerOptions four;
   four.layers = 4;
   const FewLayerResult more = Fit(earth, 0, 1, four);
@@ -283,8 +322,8 @@ TEST(FewLayerFit, EveryValueStaysWithinTheSearchLimits) {
 
 TEST(FewLayerFit, RefusesInWordsWhatCannotBeFitted) {
   const std::vector<double> a = FieldSpacings();
-  const std::vector<double> rho = Curve({{100, 1000}, {5}}, a);
-  const FewLayerModel smooth = SmoothModel(a, rho);
+  const std::vector<double> rho = Curve(Earth{{100, 1000}, {5}}, a);
+  const Earth smooth = SmoothModel(a, rho);
   auto zeroAt = [](std::vector<double> v, std::size_t i) { return v[i] = 0, v; };
   const std::vector<double> three(a.begin(), a.begin() + 3), threeRho(rho.begin(), rho.begin() + 3);
   const std::vector<double> fourteen(a.begin(), a.begin() + 14),
@@ -294,13 +333,16 @@ TEST(FewLayerFit, RefusesInWordsWhatCannotBeFitted) {
     FewLayerOptions options;
     const char* words;
   } cases[] = {
-      {a, std::vector<double>(rho.begin(), rho.end() - 1), {}, "differ in number"},
-      {zeroAt(a, 4), rho, {}, "spacing that is not a positive number"},
-      {a, zeroAt(rho, 7), {}, "apparent resistivity that is not a positive number"},
+      {a,
+       std::vector<double>(rho.begin(), rho.end() - 1),
+       {},
+       "apparentResistivities has 19 values but spacings has 20"},
+      {zeroAt(a, 4), rho, {}, "spacings[4] = 0: must be a positive number"},
+      {a, zeroAt(rho, 7), {}, "apparentResistivities[7] = 0: must be a positive number"},
       {three, threeRho, {}, "2 layers need more than 3 points; the sounding has 3"},
-      {a, rho, {9, 0}, "from 2 to 8"},
-      {a, rho, {1, 0}, "from 2 to 8"},
-      {a, rho, {0, 1e7}, "bottom resistivity"},
+      {a, rho, {9, 0}, "options.layers = 9: the count of layers must be from 2 to 8"},
+      {a, rho, {1, 0}, "options.layers = 1:"},
+      {a, rho, {0, 1e7}, "options.bottomResistivity = 1e+07: the bottom resistivity"},
       // Eight layers have 15 values to fit.
       {fourteen, fourteenRho, {8, 0}, "8 layers need more than 15 points; the sounding has 14"},
   };
@@ -351,21 +393,14 @@ std::vector<Electrodes> DipoleSounding(bool pole) {
   return e;
 }
 
-Earth EarthOfModel(const FewLayerModel& m) {
-  Earth earth{m.resistivities, {}};
-  double above = 0;
-  for (double d : m.depths) earth.thicknesses.push_back(d - above), above = d;
-  return earth;
-}
-
 TEST(FewLayerFitOfReadings, TheFiveLayerEarthKeepsItsClay) {
   // The count rule's floor once hid the 60 ohm-m clay: four layers at 0.25 % sit within half a
   // point of five.
-  const FewLayerModel five{{100, 1500, 60, 250, 3000}, {1.5, 5.5, 17.5, 52.5}};
+  const DepthModel five{{100, 1500, 60, 250, 3000}, {1.5, 5.5, 17.5, 52.5}};
   const FewLayerResult wenner = Fit(five);
   EXPECT_EQ(wenner.layers.size(), 5u);
   const FewLayerResult schlumberger =
-      FitFewLayers(ReadingsOf(EarthOfModel(five), SchlumbergerSegments(), 0, 0, 1));
+      FitFewLayers(ReadingsOf(five.earth(), SchlumbergerSegments(), 0, 0, 1));
   ASSERT_EQ(schlumberger.layers.size(), 5u);
   EXPECT_LT(schlumberger.rmsPercent, 0.05);
   EXPECT_NEAR(schlumberger.layers[2].resistivity / 60, 1, 0.1);

@@ -16,18 +16,17 @@ namespace keltra {
 namespace {
 
 using known_earths::Curve;
-using known_earths::EarthOf;
 using known_earths::SmoothModel;
 
-Earth EarthOf2(const FewLayerModel& model) {
-  Earth earth{model.resistivities, {}};
-  double above = 0;
-  for (double d : model.depths) {
-    earth.thicknesses.push_back(d - above);
-    above = d;
-  }
-  return earth;
-}
+// An earth written by its interfaces' depths, as the cases read best.
+struct DepthsEarth {
+  std::vector<double> resistivities, depths;
+  operator Earth() const { return Earth::FromDepths(resistivities, depths); }
+};
+
+DepthsEarth DepthsOf(const Earth& earth) { return {earth.resistivities, earth.depths()}; }
+
+Earth EarthOf2(const DepthsEarth& model) { return model; }
 
 std::vector<double> FieldSpacings(int count = 20) {
   std::vector<double> a;
@@ -42,7 +41,7 @@ struct Line {
   std::vector<LineSounding> soundings;
   std::vector<FewLayerResult> blocky;
 
-  Line(const std::vector<FewLayerModel>& earths, const std::vector<double>& positions, double noise,
+  Line(const std::vector<DepthsEarth>& earths, const std::vector<double>& positions, double noise,
        double error) {
     for (std::size_t s = 0; s < earths.size(); ++s) {
       const std::vector<double> rho =
@@ -69,13 +68,13 @@ TEST(LineFit, ObjectiveIsTheDirectSumOfItsTerms) {
   // above three medians) that leaves the pair untied.
   const std::vector<double> a = FieldSpacings(12);
   const WennerForward forward(a);
-  const std::vector<FewLayerModel> models = {{{100, 20}, {6}}, {{120, 15}, {8}}, {{90, 25}, {5}}};
-  const std::vector<FewLayerModel> data = {{{80, 30}, {5}}, {{110, 10}, {9}}, {{95, 20}, {7}}};
+  const std::vector<DepthsEarth> models = {{{100, 20}, {6}}, {{120, 15}, {8}}, {{90, 25}, {5}}};
+  const std::vector<DepthsEarth> data = {{{80, 30}, {5}}, {{110, 10}, {9}}, {{95, 20}, {7}}};
   for (const std::vector<double>& positions :
        std::vector<std::vector<double>>{{0, 10, 25}, {0, 10, 100}, {0, 10, 20}}) {
     std::vector<LineSounding> line;
     for (std::size_t s = 0; s < 3; ++s)
-      line.push_back({&forward, survey::ExactWennerResponse(EarthOf(data[s]), a),
+      line.push_back({&forward, ExactWennerResponse(EarthOf2(data[s]), a),
                       std::vector<double>(a.size(), 0.02 + 0.01 * static_cast<double>(s)),
                       positions[s], models[s]});
     LineFitOptions options;
@@ -83,7 +82,7 @@ TEST(LineFit, ObjectiveIsTheDirectSumOfItsTerms) {
     options.priors.push_back({1, PriorKind::kDepth, 0, 7.5, 1.1, false});
     double expected = 0;
     for (std::size_t s = 0; s < 3; ++s) {
-      const std::vector<double> f = survey::ExactWennerResponse(EarthOf(models[s]), a);
+      const std::vector<double> f = ExactWennerResponse(EarthOf2(models[s]), a);
       for (std::size_t i = 0; i < a.size(); ++i) {
         const double r = std::log(line[s].observed[i] / f[i]) / line[s].errors[i];
         expected += r * r;
@@ -94,7 +93,7 @@ TEST(LineFit, ObjectiveIsTheDirectSumOfItsTerms) {
     for (int pair = 0; pair < 2; ++pair) {
       if (steps[pair] > 3 * median) continue;
       const double tie = std::log(1.4) * std::sqrt(std::max(1.0, steps[pair] / median));
-      const FewLayerModel &left = models[pair], &right = models[pair + 1];
+      const DepthsEarth &left = models[pair], &right = models[pair + 1];
       for (std::size_t k = 0; k < 2; ++k) {
         const double d = std::log(left.resistivities[k] / right.resistivities[k]) / tie;
         expected += d * d;
@@ -104,14 +103,16 @@ TEST(LineFit, ObjectiveIsTheDirectSumOfItsTerms) {
     }
     const double prior = std::log(8 / 7.5) / std::log(1.1);
     expected += prior * prior;
-    EXPECT_NEAR(LineObjective(line, models, options) / expected, 1.0, 1e-6)
+    EXPECT_NEAR(
+        LineObjective(line, std::vector<Earth>(models.begin(), models.end()), options) / expected,
+        1.0, 1e-6)
         << positions[1] << " " << positions[2];
   }
 }
 
 TEST(LineFit, IdenticalSoundingsKeepTheirOwnFit) {
-  const FewLayerModel earth{{150, 15, 600}, {4, 20}};
-  Line line(std::vector<FewLayerModel>(5, earth), {0, 10, 20, 30, 40}, 0.03, 0.03);
+  const DepthsEarth earth{{150, 15, 600}, {4, 20}};
+  Line line(std::vector<DepthsEarth>(5, earth), {0, 10, 20, 30, 40}, 0.03, 0.03);
   // One draw of noise for all: the same curve five times.
   for (LineSounding& s : line.soundings)
     s = {s.forward,  line.soundings[0].observed, s.errors,
@@ -126,21 +127,21 @@ TEST(LineFit, IdenticalSoundingsKeepTheirOwnFit) {
     for (std::size_t i = 0; i < 3; ++i)
       EXPECT_NEAR(s.model.resistivities[i] / line.blocky[0].model.resistivities[i], 1, 1e-2);
     for (std::size_t i = 0; i < 2; ++i)
-      EXPECT_NEAR(s.model.depths[i] / line.blocky[0].model.depths[i], 1, 1e-2);
+      EXPECT_NEAR(s.depths[i] / line.blocky[0].model.depths()[i], 1, 1e-2);
     EXPECT_NEAR(s.rmsPercent, line.blocky[0].rmsPercent, 0.01);
   }
 }
 
 TEST(LineFit, LooseTiesGiveTheIndependentFits) {
-  std::vector<FewLayerModel> earths;
+  std::vector<DepthsEarth> earths;
   for (int s = 0; s < 4; ++s) earths.push_back({{200.0 - 30 * s, 20.0 + 5 * s}, {3.0 + 2 * s}});
   Line line(earths, {0, 10, 20, 30}, 0.03, 0.03);
   LineFitOptions options;
   options.lateral = 1e6;
   const LineFitResult fit = FitLine(line.soundings, options);
   for (std::size_t s = 0; s < 4; ++s) {
-    const FewLayerModel& alone = line.blocky[s].model;
-    EXPECT_NEAR(fit.soundings[s].model.depths[0] / alone.depths[0], 1, 2e-3) << s;
+    const DepthsEarth alone = DepthsOf(line.blocky[s].model);
+    EXPECT_NEAR(fit.soundings[s].depths[0] / alone.depths[0], 1, 2e-3) << s;
     for (std::size_t i = 0; i < 2; ++i)
       EXPECT_NEAR(fit.soundings[s].model.resistivities[i] / alone.resistivities[i], 1, 2e-3);
   }
@@ -150,7 +151,7 @@ TEST(LineFit, TiesSteadyAnEquivalentClay) {
   // A thin conductive clay seen only through h / rho: alone, each noisy sounding puts its bottom
   // anywhere along the equivalence and the section zig-zags; together they agree where the
   // ground does, and fit each sounding as well.
-  std::vector<FewLayerModel> earths;
+  std::vector<DepthsEarth> earths;
   std::vector<double> positions;
   for (int s = 0; s < 12; ++s) {
     earths.push_back({{300, 8, 500}, {6.0 + 0.1 * s, 8.0 + 0.1 * s}});
@@ -162,9 +163,8 @@ TEST(LineFit, TiesSteadyAnEquivalentClay) {
   double alone = 0, joint = 0;
   for (std::size_t s = 0; s + 1 < 12; ++s) {
     alone +=
-        std::abs(std::log(line.blocky[s + 1].model.depths[1] / line.blocky[s].model.depths[1]));
-    joint +=
-        std::abs(std::log(fit.soundings[s + 1].model.depths[1] / fit.soundings[s].model.depths[1]));
+        std::abs(std::log(line.blocky[s + 1].model.depths()[1] / line.blocky[s].model.depths()[1]));
+    joint += std::abs(std::log(fit.soundings[s + 1].depths[1] / fit.soundings[s].depths[1]));
   }
   EXPECT_LT(joint, alone / 4);
   for (std::size_t s = 0; s < 12; ++s) {
@@ -174,14 +174,14 @@ TEST(LineFit, TiesSteadyAnEquivalentClay) {
 }
 
 TEST(LineFit, PriorsAreHeldOrDrawn) {
-  std::vector<FewLayerModel> earths;
+  std::vector<DepthsEarth> earths;
   for (int s = 0; s < 5; ++s) earths.push_back({{100, 10, 400}, {3, 12.0 + s}});
   Line line(earths, {0, 10, 20, 30, 40}, 0.03, 0.03);
   LineFitOptions options;
   options.priors.push_back({2, PriorKind::kDepth, 1, 13.7, 0, true});
   options.priors.push_back({0, PriorKind::kResistivity, 1, 9.0, 1.02, false});
   const LineFitResult fit = FitLine(line.soundings, options);
-  EXPECT_EQ(fit.soundings[2].model.depths[1], 13.7);
+  EXPECT_EQ(fit.soundings[2].depths[1], 13.7);
   EXPECT_EQ(fit.soundings[2].depthLogSd[1], 0);
   EXPECT_TRUE(fit.soundings[2].depthPrior[1]);
   EXPECT_FALSE(fit.soundings[2].depthPrior[0]);
@@ -197,7 +197,7 @@ TEST(LineFit, PriorsAreHeldOrDrawn) {
 TEST(LineFit, StandardDeviationsAreTheDiagonalOfTheJointInverse) {
   // Three two-layer soundings: the inverse of the whole normal matrix (Jacobian by differences
   // of the independent exact response, ties, one prior) against the block recursion's diagonal.
-  std::vector<FewLayerModel> earths = {{{100, 20}, {5}}, {{110, 18}, {6}}, {{90, 25}, {5.5}}};
+  std::vector<DepthsEarth> earths = {{{100, 20}, {5}}, {{110, 18}, {6}}, {{90, 25}, {5.5}}};
   Line line(earths, {0, 10, 20}, 0.03, 0.03);
   LineFitOptions options;
   options.priors.push_back({1, PriorKind::kDepth, 0, 6, 1.1, false});
@@ -205,16 +205,16 @@ TEST(LineFit, StandardDeviationsAreTheDiagonalOfTheJointInverse) {
   const std::size_t m = 3, total = 9;
   std::vector<double> h(total * total, 0);
   for (std::size_t s = 0; s < 3; ++s) {
-    const FewLayerModel& model = fit.soundings[s].model;
+    const DepthsEarth model = DepthsOf(fit.soundings[s].model);
     std::vector<std::vector<double>> jacobian(m);
     for (std::size_t k = 0; k < m; ++k) {
-      FewLayerModel up = model, down = model;
+      DepthsEarth up = model, down = model;
       double& u = k < 2 ? up.resistivities[k] : up.depths[0];
       double& d = k < 2 ? down.resistivities[k] : down.depths[0];
       u *= std::exp(1e-5);
       d *= std::exp(-1e-5);
-      const std::vector<double> fu = survey::ExactWennerResponse(EarthOf(up), line.spacings);
-      const std::vector<double> fd = survey::ExactWennerResponse(EarthOf(down), line.spacings);
+      const std::vector<double> fu = ExactWennerResponse(EarthOf2(up), line.spacings);
+      const std::vector<double> fd = ExactWennerResponse(EarthOf2(down), line.spacings);
       for (std::size_t i = 0; i < fu.size(); ++i)
         jacobian[k].push_back(std::log(fu[i] / fd[i]) / 2e-5 / 0.03);
     }
@@ -290,14 +290,14 @@ TEST(LineFit, RefusesWhatItCannotFit) {
 }
 
 TEST(LineFit, GapsBreakTheLineAndExactCurvesNeedNoErrors) {
-  std::vector<FewLayerModel> earths(6, FewLayerModel{{50, 500}, {8}});
+  std::vector<DepthsEarth> earths(6, DepthsEarth{{50, 500}, {8}});
   Line line(earths, {0, 10, 20, 200, 210, 220}, 0, 0);
   const LineFitResult fit = FitLine(line.soundings);
   EXPECT_EQ(fit.partStarts, (std::vector<std::size_t>{0, 3}));
   EXPECT_EQ(fit.assumedError, kLeastAssumedError);
   for (const LineSoundingResult& s : fit.soundings) {
     EXPECT_FALSE(s.errorsGiven);
-    EXPECT_NEAR(s.model.depths[0], 8, 0.01);
+    EXPECT_NEAR(s.depths[0], 8, 0.01);
     EXPECT_LT(s.rmsPercent, 0.01);
   }
 }
@@ -327,15 +327,13 @@ TEST(LineFit, AnyArrayIsFittedWithItsReadingsOwnElectrodesAndErrors) {
   for (double ab2 = 3; ab2 <= 300; ab2 *= 1.47) electrodes.push_back(Schlumberger(ab2, 1));
   for (double ab2 = 30; ab2 <= 300; ab2 *= 1.47) electrodes.push_back(Schlumberger(ab2, 10));
   const ArrayForward forward(electrodes);
-  const FewLayerModel model{{80, 8, 600}, {3, 15}};
+  const DepthsEarth model{{80, 8, 600}, {3, 15}};
   std::vector<double> logResponse(electrodes.size()), jacobian(electrodes.size() * 5);
   forward.LogResponse(model, logResponse, jacobian);
-  auto exact = [&](const FewLayerModel& m) {
-    return ApparentResistivities(EarthOf2(m), electrodes);
-  };
+  auto exact = [&](const DepthsEarth& m) { return ApparentResistivities(EarthOf2(m), electrodes); };
   const std::vector<double> f = exact(model);
   for (std::size_t k = 0; k < 5; ++k) {
-    FewLayerModel up = model, down = model;
+    DepthsEarth up = model, down = model;
     (k < 3 ? up.resistivities[k] : up.depths[k - 3]) *= std::exp(1e-5);
     (k < 3 ? down.resistivities[k] : down.depths[k - 3]) *= std::exp(-1e-5);
     const std::vector<double> fu = exact(up), fd = exact(down);
@@ -346,14 +344,14 @@ TEST(LineFit, AnyArrayIsFittedWithItsReadingsOwnElectrodesAndErrors) {
   }
   std::vector<LineSounding> line;
   for (int s = 0; s < 4; ++s) {
-    const FewLayerModel truth{{80, 8, 600}, {3, 15.0 + s}};
-    const FewLayerModel start{{60, 12, 400}, {2.5, 20}};
+    const DepthsEarth truth{{80, 8, 600}, {3, 15.0 + s}};
+    const DepthsEarth start{{60, 12, 400}, {2.5, 20}};
     line.push_back({&forward, exact(truth), std::vector<double>(electrodes.size(), 0.02), 10.0 * s,
                     start, 0.3, 600});
   }
   const LineFitResult fit = FitLine(line);
   for (int s = 0; s < 4; ++s) {
-    EXPECT_NEAR(fit.soundings[static_cast<std::size_t>(s)].model.depths[1], 15.0 + s, 0.05) << s;
+    EXPECT_NEAR(fit.soundings[static_cast<std::size_t>(s)].depths[1], 15.0 + s, 0.05) << s;
     EXPECT_LT(fit.soundings[static_cast<std::size_t>(s)].chiSquared,
               0.05);  // the ties pull a little
   }
@@ -367,12 +365,11 @@ TEST(DepthOfInvestigation, FollowsTheSensitivityOfTheEarthBelow) {
   const std::vector<double> a = FieldSpacings();
   const WennerForward forward(a);
   const std::vector<double> errors(a.size(), 0.03);
-  for (const FewLayerModel& earth :
-       {FewLayerModel{{200, 10}, {15}}, FewLayerModel{{20, 2000}, {10}}}) {
+  for (const DepthsEarth& earth : {DepthsEarth{{200, 10}, {15}}, DepthsEarth{{20, 2000}, {10}}}) {
     auto seen = [&](double z) {
       // The earth split at z, everything below scaled by exp(+-eps).
       auto split = [&](double factor) {
-        FewLayerModel m;
+        DepthsEarth m;
         const double h = earth.depths[0];
         if (z < h) {
           m = {{earth.resistivities[0], earth.resistivities[0] * factor,
@@ -382,7 +379,7 @@ TEST(DepthOfInvestigation, FollowsTheSensitivityOfTheEarthBelow) {
           m = {{earth.resistivities[0], earth.resistivities[1], earth.resistivities[1] * factor},
                {h, z}};
         }
-        return survey::ExactWennerResponse(EarthOf(m), a);
+        return ExactWennerResponse(EarthOf2(m), a);
       };
       const double eps = 1e-4;
       const std::vector<double> up = split(std::exp(eps)), down = split(std::exp(-eps));

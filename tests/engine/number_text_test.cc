@@ -1,4 +1,4 @@
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <limits>
 #include <string>
 
-namespace kelsub {
+namespace keltra {
+
 namespace {
 
 TEST(FormatNumber, FreeFormatCases) {
@@ -162,4 +163,4 @@ TEST(RoundToInteger, HalvesGoToTheEvenNeighbour) {
 }
 
 }  // namespace
-}  // namespace kelsub
+}  // namespace keltra

@@ -1,4 +1,4 @@
-#include "keltra/resistivity_transform.h"
+#include "keltra/detail/resistivity_transform.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 
 #include "keltra/engine_error.h"
 
-namespace kelsub {
+namespace keltra {
+
 namespace {
 
 std::optional<keltra::EngineFailure> FailureOf(auto&& operation) {
@@ -180,4 +181,4 @@ TEST(RmsPercent, RelativeToTheObservedValues) {
 }
 
 }  // namespace
-}  // namespace kelsub
+}  // namespace keltra

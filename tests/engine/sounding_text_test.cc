@@ -1,4 +1,4 @@
-#include "keltra/sounding_text.h"
+#include "keltra/detail/sounding_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 
 #include "keltra/engine_error.h"
 
-namespace kelsub {
+namespace keltra {
+
 namespace {
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -185,4 +186,4 @@ TEST(LayeredModelText, CountIsHeldToTheArraysAndShortTextsFail) {
 }
 
 }  // namespace
-}  // namespace kelsub
+}  // namespace keltra

@@ -1,4 +1,4 @@
-#include "keltra/wenner_filter.h"
+#include "keltra/detail/wenner_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,6 @@
 
 namespace keltra {
 namespace {
-
-using kelsub::PointArray;
 
 class WennTest : public ::testing::Test {
  protected:

@@ -3,8 +3,8 @@
 # their gzipped manual pages in P/share/man/man1, every program and page gives the build's
 # version, and the installed programs start; `cpack -G DEB` makes a Debian package that holds
 # them with the licence as its copyright file and a changelog of the package's own version, built
-# hardened, that lintian passes without an error. The manual pages are checked with groff's
-# warnings on.
+# hardened, that lintian passes without an error, and python3-keltra, the Python module, where it
+# was built. The manual pages are checked with groff's warnings on.
 #   package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -33,9 +33,8 @@ done
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack -G DEB"; }
-debs=("$work"/package/*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single package: $(ls "$work/package")"
-deb="${debs[0]}"
+deb="$(ls "$work"/package/keltra_*.deb 2>/dev/null || true)"
+[ -f "$deb" ] || fail "cpack made no package keltra: $(ls "$work/package")"
 [ "$(dpkg-deb -f "$deb" Package)" = keltra ] || fail "package name $(dpkg-deb -f "$deb" Package)"
 depends="$(dpkg-deb -f "$deb" Depends)"
 [[ "$depends" == *libc6* && "$depends" == *libncursesw6* ]] || fail "Depends lacks the libraries: $depends"
@@ -68,4 +67,24 @@ done
 lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log"; fail "lintian reports errors on $(basename "$deb")"; }
 [ -s "$work/lintian.log" ] && sed 's/^/lintian: /' "$work/lintian.log"
-echo "install and package: ok ($(basename "$deb"))"
+
+# The Python module, where the build made it, is its own package, python3-keltra: in Debian's
+# place for Python 3 modules, depending on the interpreter and NumPy, and importable from there.
+python_deb="$(ls "$work"/package/python3-keltra_*.deb 2>/dev/null || true)"
+if [ -f "$build/python/keltra/__init__.py" ]; then
+  [ -f "$python_deb" ] || fail "cpack made no package python3-keltra: $(ls "$work/package")"
+  [ "$(dpkg-deb -f "$python_deb" Version)" = "$package_version" ] || fail "python3-keltra's version"
+  python_depends="$(dpkg-deb -f "$python_deb" Depends)"
+  [[ "$python_depends" == *"python3 (>="* && "$python_depends" == *python3-numpy* ]] ||
+    fail "python3-keltra's Depends lacks python3 or python3-numpy: $python_depends"
+  dpkg-deb -x "$python_deb" "$work/python-root"
+  [ -f "$work/python-root/usr/share/doc/python3-keltra/copyright" ] || fail "python3-keltra has no copyright file"
+  answer="$(cd "$work" && PYTHONPATH="$work/python-root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+    'import keltra; print(len(keltra.exact_response(keltra.Earth([10, 100], [2]), keltra.wenner([1, 10]))))')" ||
+    fail "the packaged module keltra does not import from usr/lib/python3/dist-packages"
+  [ "$answer" = 2 ] || fail "the packaged module keltra answers '$answer'"
+  lintian --fail-on error --tag-display-limit 0 "$python_deb" >"$work/lintian-python.log" 2>&1 ||
+    { cat "$work/lintian-python.log"; fail "lintian reports errors on $(basename "$python_deb")"; }
+  [ -s "$work/lintian-python.log" ] && sed 's/^/lintian: /' "$work/lintian-python.log"
+fi
+echo "install and package: ok ($(cd "$work/package" && echo *.deb))"

@@ -8,6 +8,8 @@
 #include "platform/framebuffer.h"
 
 namespace kelsub {
+
+using keltra::PointArray;
 namespace {
 
 PointArray Points(std::vector<float> values) {

@@ -8,6 +8,13 @@
 #include "platform/scripted/scripted_machine.h"
 
 namespace kelsub {
+
+using keltra::ReplaceExtension;
+
+using keltra::LayeredModel;
+using keltra::LayeredModelFileHeader;
+using keltra::PointArray;
+using keltra::SoundingFileHeader;
 namespace {
 
 // The texts themselves are the engine's (tests/engine/sounding_text_test.cc); here, what the

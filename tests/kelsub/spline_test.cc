@@ -1,4 +1,4 @@
-#include "keltra/spline.h"
+#include "keltra/detail/spline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,11 @@
 #include "platform/scripted/scripted_machine.h"
 
 namespace kelsub {
+
+using keltra::FitCubicSpline;
+using keltra::PointArray;
+using keltra::RoundPlaces;
+using keltra::SampleSpline;
 namespace {
 
 float Lg(float v) { return std::log(v) / 2.3025849f; }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "keltra/arithmetic.h"
+#include "keltra/detail/arithmetic.h"
 #include "keltra/sounding_number.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -30,10 +30,10 @@ class ReviewTest : public ::testing::Test {
     st.units = "FEET";
     st.typedIn = true;
     r.machine.files().makeDirectory("C:\\NORTHVAL");
-    kelsub::Sounding& s = r.keltra.sounding;
+    keltra::Sounding& s = r.keltra.sounding;
     s.title = "NORTH VALLEY 12B";
     s.soundingNumber = "12B";
-    s.kind = kelsub::SoundingKind::kField;
+    s.kind = keltra::SoundingKind::kField;
     s.fileName = "NORT12B.FLD";
     s.pointCount = s.resistivityCount = 3;
     s.spacings[1] = 5, s.spacings[2] = 10, s.spacings[3] = 20;
@@ -97,7 +97,7 @@ TEST_F(ReviewTest, SavedFieldFileIsByteForByteTheFormat) {
                 " 64.3 \r\n");
   EXPECT_EQ(run.state().units, "METERS");
   EXPECT_TRUE(run.keltra.sounding.convertedToMetres);
-  EXPECT_EQ(run.keltra.sounding.spacings[2], 10 * kelsub::kMetresPerFoot);
+  EXPECT_EQ(run.keltra.sounding.spacings[2], 10 * keltra::kMetresPerFoot);
 }
 
 TEST_F(ReviewTest, SkippedQuestions) {
@@ -147,7 +147,7 @@ TEST_F(ReviewTest, AfterTheListingOfferComesDigitizingOrTheInterpretation) {
     Prepare(r);
     r.state().drive.clear();
     r.state().units = "METERS";
-    r.keltra.sounding.kind = kelsub::KindOfExtension(c.kind);
+    r.keltra.sounding.kind = keltra::KindOfExtension(c.kind);
     r.machine.keys(c.keys);
     EXPECT_EQ(r.runFrom(kCurveReview), c.next) << c.kind << " " << c.keys;
   }
@@ -191,7 +191,7 @@ TEST_F(ReviewTest, WaysOut) {
 }
 
 TEST_F(ReviewTest, ConversionChangesTheArraysOfItsKind) {
-  kelsub::Sounding& s = run.keltra.sounding;
+  keltra::Sounding& s = run.keltra.sounding;
   s.digitizedSpacings[1] = 3;
   ConvertFeetToMetres(run.keltra);
   EXPECT_EQ(s.spacings[1], 5 * 0.3048f);
@@ -201,8 +201,8 @@ TEST_F(ReviewTest, ConversionChangesTheArraysOfItsKind) {
 
   KeltraRun r;
   Prepare(r);
-  kelsub::Sounding& d = r.keltra.sounding;
-  d.kind = kelsub::SoundingKind::kDigitized;
+  keltra::Sounding& d = r.keltra.sounding;
+  d.kind = keltra::SoundingKind::kDigitized;
   d.digitizedSpacings[1] = 2, d.digitizedSpacings[2] = 4, d.digitizedSpacings[3] = 8;
   ConvertFeetToMetres(r.keltra);
   EXPECT_EQ(d.digitizedSpacings[3], 8 * 0.3048f);
@@ -214,7 +214,7 @@ TEST_F(ReviewTest, NewSoundingNumberReplacesTheTitlesLastWord) {
   run.machine.keys("Y").line("--").keys("Y").line("a-12345");
   EXPECT_TRUE(ModifySoundingNumber(run.keltra));
   EXPECT_EQ(run.machine.beeps(), 1);  // the number with no letters or digits
-  const kelsub::Sounding& s = run.keltra.sounding;
+  const keltra::Sounding& s = run.keltra.sounding;
   EXPECT_EQ(s.soundingNumber, "A123");
   EXPECT_EQ(s.title, "NORTH VALLEY A123");
   EXPECT_EQ(s.fileName, "NORTA123.FLD");
@@ -231,8 +231,8 @@ TEST_F(ReviewTest, NewSoundingNumberReplacesTheTitlesLastWord) {
 }
 
 TEST_F(ReviewTest, SaveAfterTheLayeringWasSavedWritesTheSoundingsOwnKind) {
-  kelsub::Sounding& s = run.keltra.sounding;
-  s.kind = kelsub::SoundingKind::kDigitized;
+  keltra::Sounding& s = run.keltra.sounding;
+  s.kind = keltra::SoundingKind::kDigitized;
   s.fileName = "NORT12B.LYR";
   platform::ScriptedMachine::writeHostFile(
       run.machine.driveDirectory('C') / "NORTHVAL" / "NORT12B.LYR", "model");

@@ -25,10 +25,10 @@ class Digitize : public ::testing::Test {
     Field({1, 2, 4, 8, 16}, {10, 20, 40, 80, 160});
   }
   void Field(std::vector<float> a, std::vector<float> rho) {
-    kelsub::Sounding& s = run.keltra.sounding;
+    keltra::Sounding& s = run.keltra.sounding;
     s.title = "NORTH VALLEY 12B";
     s.soundingNumber = "12B";
-    s.kind = kelsub::SoundingKind::kField;
+    s.kind = keltra::SoundingKind::kField;
     s.fileName = "NORT12B.FLD";
     s.pointCount = s.resistivityCount = static_cast<std::int16_t>(a.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -47,7 +47,7 @@ class Digitize : public ::testing::Test {
 TEST_F(Digitize, AStraightLineIsSampledAtEighthDecadesDownFromTheLastSpacing) {
   run.machine.keys("N");
   EXPECT_EQ(DigitizeSounding(run.keltra).screen, kAutomaticInterpretation.screen);
-  const kelsub::Sounding& s = run.keltra.sounding;
+  const keltra::Sounding& s = run.keltra.sounding;
   ASSERT_EQ(s.pointCount, 10);
   EXPECT_EQ(s.digitizedSpacings[10], 16);
   EXPECT_EQ(s.digitizedResistivities[10], 160);

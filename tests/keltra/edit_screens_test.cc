@@ -20,8 +20,8 @@ class EditTest : public ::testing::Test {
  protected:
   EditTest() { Prepare(run, 20); }
   static void Prepare(KeltraRun& r, int points) {
-    kelsub::Sounding& s = r.keltra.sounding;
-    s.kind = kelsub::SoundingKind::kField;
+    keltra::Sounding& s = r.keltra.sounding;
+    s.kind = keltra::SoundingKind::kField;
     s.pointCount = s.resistivityCount = static_cast<std::int16_t>(points);
     for (int i = 1; i <= points; ++i) {
       s.spacings[i] = static_cast<float>(i);
@@ -29,7 +29,7 @@ class EditTest : public ::testing::Test {
     }
     ShowEntryTable(r.keltra);
   }
-  kelsub::Sounding& s() { return run.keltra.sounding; }
+  keltra::Sounding& s() { return run.keltra.sounding; }
   std::string text(int row, int column, int length) {
     return run.machine.text(row, column, length);
   }
@@ -50,7 +50,7 @@ TEST(EntryNumber, FirstCharacterADigitOneToNineThenRounded) {
 
 TEST(EntryTable, NumbersInCyanValuesHighlighted) {
   KeltraRun r;
-  kelsub::Sounding& s = r.keltra.sounding;
+  keltra::Sounding& s = r.keltra.sounding;
   s.pointCount = 31;
   s.resistivityCount = 16;
   for (int i = 1; i <= 31; ++i) s.spacings[i] = static_cast<float>(i), s.resistivities[i] = 0.5f;
@@ -122,7 +122,7 @@ TEST_F(EditTest, ContinueNeedsEqualListsThatAreNotEmpty) {
 }
 
 TEST_F(EditTest, ContinueCopiesADigitizedSoundingBack) {
-  s().kind = kelsub::SoundingKind::kDigitized;
+  s().kind = keltra::SoundingKind::kDigitized;
   s().spacings[2] = 7.5f;
   run.machine.keys("C");
   EXPECT_EQ(run.runFrom(kEditMenu), "CurveReview");

@@ -1,4 +1,4 @@
-#include "keltra/engine.h"
+#include "keltra/detail/sounding_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "kelsub/sounding_file.h"
+#include "keltra/detail/number_text.h"
+#include "keltra/detail/resistivity_transform.h"
 #include "keltra/digitize.h"
 #include "keltra/engine_error.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/number_text.h"
 #include "keltra/plots.h"
-#include "keltra/resistivity_transform.h"
 #include "keltra/steps.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -22,7 +22,7 @@
 namespace keltra {
 namespace {
 
-using kelsub::PointArray;
+using keltra::PointArray;
 
 /// Everything an interpretation tells, in order, as text.
 struct RecordingReport {
@@ -39,7 +39,7 @@ struct RecordingReport {
   std::vector<PassEnd> ends;
 };
 
-struct RecordingSplineReport : kelsub::SplineReport {
+struct RecordingSplineReport : keltra::SplineReport {
   void error(std::string_view message) override { said.emplace_back(message); }
   std::vector<std::string> said;
 };
@@ -55,9 +55,9 @@ class Engine : public ::testing::Test {
 
   // A field sounding of a two-layer earth, measured at spacings of the crew's choosing.
   void FieldSounding() {
-    kelsub::Sounding& s = run.keltra.sounding;
+    keltra::Sounding& s = run.keltra.sounding;
     s.title = "AREA 3";
-    s.kind = kelsub::SoundingKind::kField;
+    s.kind = keltra::SoundingKind::kField;
     s.fileName = "AREA3.FLD";
     const float a[] = {1, 1.5f, 2, 3, 5, 7, 10, 15, 20, 30, 50, 70, 100};
     const int n = static_cast<int>(std::size(a));
@@ -74,10 +74,10 @@ class Engine : public ::testing::Test {
     const std::string contents =
         platform::ScriptedMachine::readHostFile(std::filesystem::path(TEST_DATA_DIR) / name);
     platform::ScriptedMachine::writeHostFile(area() / name, contents);
-    kelsub::Sounding& s = run.keltra.sounding;
-    s.kind = kelsub::SoundingKind::kDigitized;
+    keltra::Sounding& s = run.keltra.sounding;
+    s.kind = keltra::SoundingKind::kDigitized;
     s.fileName = name;
-    const kelsub::SoundingFileHeader header =
+    const keltra::SoundingFileHeader header =
         kelsub::ReadSoundingFile(run.keltra.files(), kelsub::SoundingPath("C:", "AREA", name),
                                  s.digitizedSpacings, s.digitizedResistivities);
     s.title = header.title;
@@ -107,7 +107,7 @@ class Engine : public ::testing::Test {
     InterpretationWorking(run.keltra);
   }
 
-  static void ExpectSameModel(const kelsub::LayeredModel& a, const kelsub::LayeredModel& b) {
+  static void ExpectSameModel(const keltra::LayeredModel& a, const keltra::LayeredModel& b) {
     ASSERT_EQ(a.layerCount, b.layerCount);
     for (int i = 1; i <= a.layerCount; ++i) {
       EXPECT_EQ(a.layerDepths[i], b.layerDepths[i]) << i;
@@ -120,13 +120,13 @@ class Engine : public ::testing::Test {
 
 TEST_F(Engine, WithoutAConsoleDigitizingAndInterpretingGiveWhatTheScreensGive) {
   FieldSounding();
-  const kelsub::Sounding field = run.keltra.sounding;
+  const keltra::Sounding field = run.keltra.sounding;
   PlotFieldCurve(run.keltra);
   // The digitizing screen (no save), the options (none), the working screen, then the results
   // wait at the save question.
   run.machine.keys("N").keys("N");
   ASSERT_EQ(run.runFrom(kDigitizeSounding), "InterpretationResults");
-  const kelsub::Sounding& screens = run.keltra.sounding;
+  const keltra::Sounding& screens = run.keltra.sounding;
 
   RecordingSplineReport splineReport;
   const DigitizedCurve curve = DigitizeCurve(field, splineReport);
@@ -138,11 +138,11 @@ TEST_F(Engine, WithoutAConsoleDigitizingAndInterpretingGiveWhatTheScreensGive) {
     EXPECT_EQ(curve.spacings[i], screens.digitizedSpacings[i]) << i;
     EXPECT_EQ(curve.resistivities[i], screens.digitizedResistivities[i]) << i;
   }
-  kelsub::Sounding digitized = field;
+  keltra::Sounding digitized = field;
   StoreDigitizedCurve(curve, digitized);
   EXPECT_EQ(digitized.spacings, field.spacings);  // the field points stay
 
-  const kelsub::Sounding before = digitized;
+  const keltra::Sounding before = digitized;
   RecordingReport report;
   const InterpretationResult result = InterpretSounding(digitized, {}, std::ref(report));
   ExpectSameModel(result.model, run.keltra.model);
@@ -178,16 +178,16 @@ TEST_F(Engine, TheWorkingScreenShowsWhatTheReportTells) {
 
 TEST_F(Engine, ATwoPassInterpretationLeavesTheSoundingAsItWas) {
   LoadDigitized("KEARTH.DGT");
-  const kelsub::Sounding before = run.keltra.sounding;
+  const keltra::Sounding before = run.keltra.sounding;
   InterpretOnTheScreens();
   ASSERT_TRUE(run.keltra.interpretation.smoothedPass);
-  const kelsub::Sounding& after = run.keltra.sounding;
+  const keltra::Sounding& after = run.keltra.sounding;
   EXPECT_EQ(after.pointCount, before.pointCount);
   EXPECT_EQ(after.digitizedSpacings, before.digitizedSpacings);
   EXPECT_EQ(after.digitizedResistivities, before.digitizedResistivities);
   EXPECT_EQ(after.spacings, before.spacings);
   EXPECT_EQ(after.resistivities, before.resistivities);
-  const kelsub::LayeredModel first = run.keltra.model;
+  const keltra::LayeredModel first = run.keltra.model;
 
   // Choice 4 of the next-action menu, no options: the same curve gives the same model.
   run.machine.keys("4").keys("N").keys("N").keys("N");
@@ -209,8 +209,8 @@ TEST_F(Engine, TheSplinesRefusalsAreToldAndFlagged) {
       {{1, 100, 10000, 1000000}, "ERROR IN CUBIC1", false, true},  // 49 samples
   };
   for (const Case& c : cases) {
-    kelsub::Sounding field;
-    field.kind = kelsub::SoundingKind::kField;
+    keltra::Sounding field;
+    field.kind = keltra::SoundingKind::kField;
     field.pointCount = static_cast<std::int16_t>(c.spacings.size());
     for (std::size_t i = 0; i < c.spacings.size(); ++i) {
       field.spacings[i + 1] = c.spacings[i];
@@ -238,7 +238,7 @@ TEST_F(Engine, TheFitToTheFieldCurveIsToldHonestly) {
   InterpretOnTheScreens();
   const Interpretation& run1 = run.keltra.interpretation;
   ASSERT_TRUE(run1.smoothedPass);
-  const float field = kelsub::RmsPercent(run.keltra.sounding.digitizedResistivities,
+  const float field = keltra::RmsPercent(run.keltra.sounding.digitizedResistivities,
                                          run1.calculatedCurve, run.keltra.sounding.pointCount);
   EXPECT_EQ(run1.fieldCurveRms, field);
   EXPECT_GT(field, 10.0f);
@@ -256,7 +256,7 @@ TEST_F(Engine, NoLayerOfImpossibleResistivityIsEverAResult) {
   // An HK earth at 6 layers per cycle: the search ends on its floor and the filter then gives
   // calculated values below zero, from which the ratio correction would flip signs.
   LoadDigitized("HKEARTH.DGT");
-  const kelsub::Sounding loaded = run.keltra.sounding;
+  const keltra::Sounding loaded = run.keltra.sounding;
   // Full entry; options: 6 layers per cycle; results: no save, no printout.
   run.machine.keys("Y").line("").line("6").line("").keys("N").keys("N");
   ASSERT_EQ(run.runFrom(kAutomaticInterpretation), "NextActionMenu");  // no error on the way
@@ -264,7 +264,7 @@ TEST_F(Engine, NoLayerOfImpossibleResistivityIsEverAResult) {
   EXPECT_EQ(done.options.layersPerCycle, 6.0f);
   EXPECT_TRUE(done.firstPassEnd == PassEnd::kImpossibleLayer ||
               done.smoothedPassEnd == PassEnd::kImpossibleLayer);
-  const kelsub::LayeredModel& model = run.keltra.model;
+  const keltra::LayeredModel& model = run.keltra.model;
   ASSERT_EQ(model.layerCount, 33);
   for (int i = 1; i <= 33; ++i) {
     EXPECT_GT(model.layerResistivities[i], 0.0f) << i;
@@ -291,8 +291,8 @@ TEST(ImpossibleModels, AreNeverAResultNotEvenFromAPassesStart) {
                         {20, -0.35f, 0, 8}, {33, -0.2f, 0, 8}};
   int refused = 0;
   for (const Case& c : cases) {
-    kelsub::Sounding d;
-    d.kind = kelsub::SoundingKind::kDigitized;
+    keltra::Sounding d;
+    d.kind = keltra::SoundingKind::kDigitized;
     d.pointCount = d.resistivityCount = static_cast<std::int16_t>(c.n);
     float a = 1;
     for (int i = 1; i <= c.n; ++i) {
@@ -327,7 +327,7 @@ TEST(FieldCurveLine, FollowsThePrintTemplate) {
   const float values[] = {0, 0.589f, 21.25f, 999.9994f, 1234.5f, NAN, INFINITY};
   for (float v : values)
     EXPECT_EQ(FieldCurveLine(v).view(),
-              kelsub::FormatTemplate(" RMS% TO FIELD CURVE = ###.###", {v}))
+              keltra::FormatTemplate(" RMS% TO FIELD CURVE = ###.###", {v}))
         << v;
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "keltra/number_text.h"
+#include "keltra/detail/number_text.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/steps.h"
-#include "keltra/wenner_filter.h"
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -34,7 +34,7 @@ class EntryTest : public ::testing::Test {
     platform::ScriptedMachine::writeHostFile(run.machine.driveDirectory('C') / directory / name,
                                              "X\r\nFEET\r\n");
   }
-  kelsub::Sounding& sounding() { return run.keltra.sounding; }
+  keltra::Sounding& sounding() { return run.keltra.sounding; }
   std::string text(int row, int column, int length) {
     return run.machine.text(row, column, length);
   }
@@ -102,7 +102,7 @@ TEST_F(EntryTest, SoundingNumberBuildsTheTitleAndTheFileName) {
 }
 
 TEST_F(EntryTest, ConvertedPreviousSoundingIsOfferedBackInFeet) {
-  kelsub::Sounding& s = sounding();
+  keltra::Sounding& s = sounding();
   s.convertedToMetres = true;
   s.pointCount = 2;
   s.spacings[1] = 5 * 0.3048f;
@@ -113,8 +113,8 @@ TEST_F(EntryTest, ConvertedPreviousSoundingIsOfferedBackInFeet) {
   EXPECT_EQ(run.runFrom(kSoundingNumberPrompt), "DataEntryMenu");
   EXPECT_EQ(run.state().units, "FEET");
   EXPECT_FALSE(s.convertedToMetres);
-  EXPECT_EQ(kelsub::FormatNumber(s.spacings[1]), " 5 ");
-  EXPECT_EQ(kelsub::FormatNumber(s.spacings[2]), " 10 ");
+  EXPECT_EQ(keltra::FormatNumber(s.spacings[1]), " 5 ");
+  EXPECT_EQ(keltra::FormatNumber(s.spacings[2]), " 10 ");
   EXPECT_EQ(s.spacings[3], 7);
 }
 
@@ -123,13 +123,13 @@ TEST_F(EntryTest, DataEntryMenuWithoutADirectoryGoesStraightToEntry) {
   run.machine.keys("0942");
   EXPECT_EQ(run.runFrom(kDataEntryMenu), "DigitizedEntryScreen");
   EXPECT_EQ(run.machine.beeps(), 3);
-  EXPECT_EQ(kelsub::KindText(sounding().kind), "DGT");
+  EXPECT_EQ(keltra::KindText(sounding().kind), "DGT");
   EXPECT_EQ(sounding().fileName, "KEEP.FLD");
 
   KeltraRun r;
   r.machine.keys("3");
   EXPECT_EQ(r.runFrom(kDataEntryMenu), "MainMenu");
-  EXPECT_EQ(kelsub::KindText(r.keltra.sounding.kind), "");
+  EXPECT_EQ(keltra::KindText(r.keltra.sounding.kind), "");
 }
 
 TEST_F(EntryTest, DataEntryMenuLayout) {
@@ -195,7 +195,7 @@ TEST_F(EntryTest, FieldSoundingTypedToTheEditMenu) {
   run.machine.line("5").line("10").line("20.0").line("0");
   run.machine.line("12.5").line("98").line("64.3").line("0");
   EXPECT_EQ(run.runFrom(kFieldEntryScreen), "EditMenu");
-  const kelsub::Sounding& s = sounding();
+  const keltra::Sounding& s = sounding();
   EXPECT_EQ(s.pointCount, 3);
   EXPECT_EQ(s.resistivityCount, 3);
   EXPECT_EQ(s.spacings[3], 20);
@@ -243,7 +243,7 @@ TEST_F(EntryTest, ZeroThatDoesNotEndTheListBeeps) {
 }
 
 TEST_F(EntryTest, NegativeValueReturnsToTheDataEntryMenu) {
-  kelsub::Sounding& s = sounding();
+  keltra::Sounding& s = sounding();
   s.pointCount = 4;
   s.spacings[2] = 10;
   s.resistivities[1] = 30;
@@ -260,7 +260,7 @@ TEST_F(EntryTest, NegativeValueReturnsToTheDataEntryMenu) {
 }
 
 TEST_F(EntryTest, EnterRepeatsThePreviousSounding) {
-  kelsub::Sounding& s = sounding();
+  keltra::Sounding& s = sounding();
   s.spacings[1] = 5, s.spacings[2] = 0.5f, s.spacings[3] = 20;
   s.resistivities[1] = 100, s.resistivities[2] = 80;
   run.machine.line("").line("").line("").line("0").line("").line("").line("0");
@@ -343,11 +343,11 @@ TEST_F(EntryTest, DigitizedSoundingOnTheRedScreen) {
 }
 
 TEST_F(EntryTest, DigitizedSoundingEndsWithBothArraysFilled) {
-  kelsub::Sounding& s = sounding();
+  keltra::Sounding& s = sounding();
   s.digitizedResistivities[2] = 40;  // offered again by Enter
   run.machine.line(".5").line("100").line("").line("0");
   EXPECT_EQ(run.runFrom(kDigitizedEntryScreen), "EditMenu");
-  EXPECT_EQ(kelsub::KindText(s.kind), "DGT");
+  EXPECT_EQ(keltra::KindText(s.kind), "DGT");
   EXPECT_EQ(s.pointCount, 2);
   EXPECT_EQ(s.resistivityCount, 2);
   EXPECT_EQ(s.digitizedSpacings[2], 0.5f * kDigitizingStep);
@@ -368,7 +368,7 @@ TEST_F(EntryTest, DigitizedGroupsShowTheirSpacings) {
   EXPECT_EQ(text(2, 58, 7), "#  (a) ");
   EXPECT_EQ(text(2, 68, 11), "#  APP.RHO ");
   EXPECT_EQ(text(4, 26, 4), " 16 ");
-  EXPECT_EQ(text(4, 30, 6), kelsub::FormatNumber(a).substr(0, 6));
+  EXPECT_EQ(text(4, 30, 6), keltra::FormatNumber(a).substr(0, 6));
   EXPECT_EQ(text(4, 66, 4), " 31 ");
   EXPECT_EQ(text(5, 66, 5), " 32 5");
   EXPECT_EQ(sounding().digitizedSpacings[16], a);

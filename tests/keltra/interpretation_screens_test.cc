@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "kelsub/sounding_file.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/steps.h"
-#include "keltra/wenner_filter.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
 
@@ -21,9 +21,9 @@ class InterpretationScreens : public ::testing::Test {
     InitWennerFilter(run.keltra.filter);
     run.inSurveyArea("AREA");
     // A digitized two-layer curve: about 100 ohm-m over 30 ohm-m.
-    kelsub::Sounding& s = run.keltra.sounding;
+    keltra::Sounding& s = run.keltra.sounding;
     s.title = "AREA 7";
-    s.kind = kelsub::SoundingKind::kDigitized;
+    s.kind = keltra::SoundingKind::kDigitized;
     s.fileName = "AREA7.DGT";
     s.pointCount = s.resistivityCount = 15;
     for (int i = 1; i <= 15; ++i) {
@@ -175,7 +175,7 @@ TEST_F(InterpretationScreens, OptionValuesBeyondTheRealRangeReadAsZero) {
   const std::string saved =
       platform::ScriptedMachine::readHostFile(r.machine.driveDirectory('C') / "AREA" / "AREA7.LYR");
   EXPECT_EQ(saved.find("INF"), std::string::npos) << saved;
-  kelsub::LayeredModel model;
+  keltra::LayeredModel model;
   kelsub::ReadLayeredModelFile(r.machine.files(), "C:\\AREA\\AREA7.LYR", model);
   ASSERT_EQ(model.layerCount, 15);
   for (int i = 2; i < 15; ++i) EXPECT_GT(model.layerDepths[i], model.layerDepths[i - 1]) << i;

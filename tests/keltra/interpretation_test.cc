@@ -1,4 +1,4 @@
-#include "keltra/interpretation.h"
+#include "keltra/detail/interpretation.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "keltra/detail/number_text.h"
 #include "keltra/engine_error.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/number_text.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
 
 namespace keltra {
 namespace {
 
-using kelsub::PointArray;
+using keltra::PointArray;
 
 // A digitized curve computed by the forward model from a layered earth with boundaries at
 // `shift` x the spacings, so that the interpretation can fit it closely.
@@ -32,8 +32,8 @@ class InterpretationTest : public ::testing::Test {
 
   void MakeSounding(const Curve& curve, float firstSpacing = 1.5f) {
     const int n = curve.n;
-    sounding = kelsub::Sounding{};
-    sounding.kind = kelsub::SoundingKind::kDigitized;
+    sounding = keltra::Sounding{};
+    sounding.kind = keltra::SoundingKind::kDigitized;
     sounding.pointCount = static_cast<std::int16_t>(n);
     sounding.resistivityCount = sounding.pointCount;
     for (int i = 1; i <= n; ++i)
@@ -116,8 +116,8 @@ class InterpretationTest : public ::testing::Test {
 
   platform::ScriptedMachine machine;
   WennerFilter filter;
-  kelsub::Sounding sounding;
-  kelsub::LayeredModel model;
+  keltra::Sounding sounding;
+  keltra::LayeredModel model;
   Interpretation run;
 };
 
@@ -168,8 +168,8 @@ TEST_F(InterpretationTest, SearchStopsAtTheFirstTrialThatDoesNotImprove) {
   std::vector<float> shifts, rms;
   for (const std::string& line : lines) {
     if (line.rfind("Shift = ", 0) != 0) break;
-    shifts.push_back(kelsub::ValueOf(line.substr(8)));
-    rms.push_back(kelsub::ValueOf(line.substr(24)));
+    shifts.push_back(keltra::ValueOf(line.substr(8)));
+    rms.push_back(keltra::ValueOf(line.substr(24)));
   }
   ASSERT_GE(shifts.size(), 2u);
   ASSERT_LT(shifts.size(), 10u);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kelsub/sounding_file.h"
-#include "keltra/number_text.h"
-#include "keltra/sounding_names.h"
+#include "keltra/detail/number_text.h"
+#include "keltra/detail/sounding_names.h"
 #include "platform/devices.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
@@ -34,8 +34,8 @@ class LoadTest : public ::testing::Test {
   void PutSounding(const std::string& name, const std::string& title, int points) {
     std::string text = title + "\r\nFEET\r\n";
     for (int i = 1; i <= points; ++i)
-      text += kelsub::FormatNumber(static_cast<float>(i)) + "  " +
-              kelsub::FormatNumber(static_cast<float>(100 + i)) + "\r\n";
+      text += keltra::FormatNumber(static_cast<float>(i)) + "  " +
+              keltra::FormatNumber(static_cast<float>(100 + i)) + "\r\n";
     Put(name, text);
   }
   void InArea() {
@@ -128,9 +128,9 @@ TEST_F(LoadTest, ByNumberAndKind) {
   EXPECT_EQ(run.machine.beeps(), 2);
   EXPECT_EQ(text(1, 15, 38), " Is this the sounding you want ? (Y/N)");
   EXPECT_TRUE(run.machine.screen().graphics());
-  const kelsub::Sounding& s = run.keltra.sounding;
+  const keltra::Sounding& s = run.keltra.sounding;
   EXPECT_EQ(s.fileName, "NORT12B.DGT");
-  EXPECT_EQ(kelsub::KindText(s.kind), "DGT");
+  EXPECT_EQ(keltra::KindText(s.kind), "DGT");
   EXPECT_EQ(s.title, "NORTH VALLEY 12B");
   EXPECT_EQ(run.state().units, "FEET");
   EXPECT_EQ(s.pointCount, 20);
@@ -237,7 +237,7 @@ TEST_F(LoadTest, FilesThatAreNoSoundingAreNamedAndValuesBeyondTheAxesAreNotPlott
     }
     EXPECT_TRUE(r.machine.screen().graphics()) << c.what;
     EXPECT_NE(r.machine.dump().find(c.shown), std::string::npos) << c.what << r.machine.dump();
-    EXPECT_LE(r.keltra.sounding.title.size(), kelsub::kMaxTitleLength) << c.what;
+    EXPECT_LE(r.keltra.sounding.title.size(), keltra::kMaxTitleLength) << c.what;
   }
 }
 
@@ -255,7 +255,7 @@ TEST_F(LoadTest, FileListFieldFilesFirstAndExitLast) {
   EXPECT_EQ(l.fileList[2], "NORT7.FLD");
   EXPECT_EQ(l.fileList[3], "NORT12B.DGT");
   EXPECT_EQ(l.fileList[4], "EXIT");
-  EXPECT_EQ(kelsub::KindText(run.keltra.sounding.kind), "DGT");
+  EXPECT_EQ(keltra::KindText(run.keltra.sounding.kind), "DGT");
   EXPECT_EQ(run.keltra.sounding.soundingNumber, "12B");
   EXPECT_EQ(run.keltra.sounding.pointCount, 5);
 
@@ -308,7 +308,7 @@ TEST_F(LoadTest, ListedNameWithoutTheAreaPrefixLoadsUnderItsWholeName) {
                         {"ABX.FLD", "AB", "X"},
                         {"XYZ7.FLD", "NORTHVAL", "XYZ7"}};
   for (const Case& c : cases)
-    EXPECT_EQ(kelsub::SoundingNumberOfFile(c.name, c.directory), c.number) << c.name;
+    EXPECT_EQ(keltra::SoundingNumberOfFile(c.name, c.directory), c.number) << c.name;
 }
 
 TEST_F(LoadTest, ListingIsCutOffAtTheListsCapacity) {

@@ -10,8 +10,8 @@ namespace {
 /// After interpreting a 5-point field sounding whose digitized curve has 3 points and went
 /// through the smoothed pass (which left the sounding's digitized curve as it was).
 void AfterAnInterpretation(KeltraRun& r) {
-  kelsub::Sounding& s = r.keltra.sounding;
-  s.kind = kelsub::SoundingKind::kField;
+  keltra::Sounding& s = r.keltra.sounding;
+  s.kind = keltra::SoundingKind::kField;
   s.pointCount = 3;  // digitizing made it the number of digitized points
   s.resistivityCount = 5;
   for (int i = 1; i <= 5; ++i) {
@@ -35,8 +35,8 @@ TEST(NextActionMenu, TheDigitizedCurveBecomesTheSounding) {
   KeltraRun r;
   AfterAnInterpretation(r);
   EXPECT_EQ(r.runFrom(kNextActionMenu), "NextActionMenu");
-  const kelsub::Sounding& s = r.keltra.sounding;
-  EXPECT_EQ(kelsub::KindText(s.kind), "DGT");
+  const keltra::Sounding& s = r.keltra.sounding;
+  EXPECT_EQ(keltra::KindText(s.kind), "DGT");
   EXPECT_EQ(s.pointCount, 3);
   EXPECT_EQ(s.resistivityCount, 3);
   EXPECT_FALSE(r.keltra.interpretation.smoothedPass);

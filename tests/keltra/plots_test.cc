@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "keltra/curve_review.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/wenner_filter.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
 #include "support/keltra_run.h"
@@ -18,10 +18,10 @@ namespace {
 
 using platform::DisplayMode;
 
-kelsub::Sounding Field(std::vector<float> a, std::vector<float> rho, std::string kind = "FLD") {
-  kelsub::Sounding s;
+keltra::Sounding Field(std::vector<float> a, std::vector<float> rho, std::string kind = "FLD") {
+  keltra::Sounding s;
   s.title = "NORTH VALLEY 12B";
-  s.kind = kelsub::KindOfExtension(kind);
+  s.kind = keltra::KindOfExtension(kind);
   s.pointCount = static_cast<std::int16_t>(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     s.spacings[i + 1] = a[i];
@@ -165,10 +165,10 @@ TEST(PlotScreens, ASoundingBelowOneOhmMetreIsLabelledInWholeDecades) {
   KeltraRun run;
   run.inSurveyArea("AREA");
   ProgramState& st = run.state();
-  kelsub::Sounding& s = run.keltra.sounding;
+  keltra::Sounding& s = run.keltra.sounding;
   s.title = "SALT FLAT 3";
   s.soundingNumber = "3";
-  s.kind = kelsub::SoundingKind::kField;
+  s.kind = keltra::SoundingKind::kField;
   s.fileName = "SALT3.FLD";
   s.pointCount = s.resistivityCount = 3;
   s.spacings[1] = 0.5f, s.spacings[2] = 5, s.spacings[3] = 50;
@@ -188,9 +188,9 @@ TEST(PlotScreens, ASoundingBelowOneOhmMetreIsLabelledInWholeDecades) {
   KeltraRun interpreted;
   InitWennerFilter(interpreted.keltra.filter);
   interpreted.state() = st;
-  kelsub::Sounding& d = interpreted.keltra.sounding;
+  keltra::Sounding& d = interpreted.keltra.sounding;
   d.title = "SALT FLAT 3";
-  d.kind = kelsub::SoundingKind::kDigitized;
+  d.kind = keltra::SoundingKind::kDigitized;
   d.fileName = "SALT3.DGT";
   d.pointCount = d.resistivityCount = 15;
   for (int i = 1; i <= 15; ++i) {
@@ -219,8 +219,8 @@ TEST_F(Plots, LabelPlotTitlesRewritesOnlyTheTitles) {
 }
 
 TEST_F(Plots, InterpretationShowsCalculatedLineDigitizedCirclesAndTheStaircase) {
-  kelsub::PointArray spacings{}, digitized{}, calculated{};
-  kelsub::LayeredModel model;
+  keltra::PointArray spacings{}, digitized{}, calculated{};
+  keltra::LayeredModel model;
   model.layerCount = 3;
   float x[] = {0, 10, 13.33521f, 17.78279f};
   for (int i = 1; i <= 3; ++i) {
@@ -229,7 +229,7 @@ TEST_F(Plots, InterpretationShowsCalculatedLineDigitizedCirclesAndTheStaircase) 
     calculated[i] = 150;
   }
   digitized[2] = 300;  // off the calculated line: its circle stands apart
-  model.layerDepths = {0, 20, 200, kelsub::kBottomLayerDepth};
+  model.layerDepths = {0, 20, 200, keltra::kBottomLayerDepth};
   model.layerResistivities = {0, 50, 500, 50};
   PlotInterpretation(m.console(), plot, {spacings, digitized, calculated, model}, "AREA 7",
                      DisplayType::kEga, "METERS");

@@ -17,11 +17,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-kelsub::Sounding Points(std::vector<float> a, std::vector<float> rho, std::string kind,
+keltra::Sounding Points(std::vector<float> a, std::vector<float> rho, std::string kind,
                         std::string converted = "") {
-  kelsub::Sounding s;
+  keltra::Sounding s;
   s.title = "NORTH VALLEY 12B";
-  s.kind = kelsub::KindOfExtension(kind);
+  s.kind = keltra::KindOfExtension(kind);
   s.convertedToMetres = converted == "Y";
   s.pointCount = static_cast<std::int16_t>(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -31,8 +31,8 @@ kelsub::Sounding Points(std::vector<float> a, std::vector<float> rho, std::strin
   return s;
 }
 
-kelsub::LayeredModel Model(std::vector<float> d, std::vector<float> rho) {
-  kelsub::LayeredModel m;
+keltra::LayeredModel Model(std::vector<float> d, std::vector<float> rho) {
+  keltra::LayeredModel m;
   m.layerCount = static_cast<std::int16_t>(d.size());
   for (std::size_t i = 0; i < d.size(); ++i) {
     m.layerDepths[i + 1] = d[i];
@@ -83,7 +83,7 @@ TEST(ListSoundingData, HalvesRoundAwayFromZero) {
 TEST(ListInterpretation, BottomLayerPrintsAs99999InBothLayouts) {
   platform::RecordingPrinter oneUnit;
   ListInterpretation(oneUnit, Points({}, {}, "DGT", "N"),
-                     Model({1.2f, 3.5f, 7, kelsub::kBottomLayerDepth}, {80, 40, 20, 300}));
+                     Model({1.2f, 3.5f, 7, keltra::kBottomLayerDepth}, {80, 40, 20, 300}));
   EXPECT_EQ(oneUnit.lines(),
             (Lines{"", "              NORTH VALLEY 12B  (INTERPRETATION)", "",
                    "               DEPTH         RESIS.       DEPTH        RESIS.", "",
@@ -92,7 +92,7 @@ TEST(ListInterpretation, BottomLayerPrintsAs99999InBothLayouts) {
 
   platform::RecordingPrinter withFeet;
   ListInterpretation(withFeet, Points({}, {}, "DGT", "Y"),
-                     Model({3.048f, 6.096f, kelsub::kBottomLayerDepth}, {80, 40, 300}));
+                     Model({3.048f, 6.096f, keltra::kBottomLayerDepth}, {80, 40, 300}));
   EXPECT_EQ(withFeet.lines(),
             (Lines{"", "      NORTH VALLEY 12B  (INTERPRETATION)", "",
                    "      DEPTH, m (   ft   )      RESIS.   DEPTH, m (   ft   )     RESIS.", "",
@@ -120,7 +120,7 @@ class Printouts : public ::testing::Test {
     run.machine.shell().run("EGADUMPL");
     run.machine.console().setMode(platform::DisplayMode::kEga);
     run.keltra.sounding = Points({1, 2, 3}, {10, 20, 30}, "FLD");
-    run.keltra.model = Model({1, kelsub::kBottomLayerDepth}, {10, 20});
+    run.keltra.model = Model({1, keltra::kBottomLayerDepth}, {10, 20});
   }
   platform::RecordingPrinter& printer() { return run.machine.printer(); }
   KeltraRun run;

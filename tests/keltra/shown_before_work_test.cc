@@ -46,10 +46,10 @@ class ShownBeforeWork : public ::testing::Test {
     run.inSurveyArea("NORTHVAL");
     run.state().surveyArea = "NORTH VALLEY";
     run.state().typedIn = true;
-    kelsub::Sounding& s = run.keltra.sounding;
+    keltra::Sounding& s = run.keltra.sounding;
     s.title = "NORTH VALLEY 12B";
     s.soundingNumber = "12B";
-    s.kind = kelsub::SoundingKind::kField;
+    s.kind = keltra::SoundingKind::kField;
     s.fileName = "NORT12B.FLD";
     s.pointCount = s.resistivityCount = 5;
     const float a[] = {1, 2, 4, 8, 16}, rho[] = {10, 20, 40, 80, 160};

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "keltra/engine.h"
+#include "keltra/detail/number_text.h"
+#include "keltra/detail/sounding_engine.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/interpretation_screens.h"
-#include "keltra/number_text.h"
-#include "keltra/wenner_filter.h"
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -48,9 +48,9 @@ TEST(ProgressLine, FollowsThePrintTemplates) {
                           // Ties go away from zero, as in every printed table.
                           1.0625f, -1.0625f, 0.0005f, -0.0005f, 999.9995f};
   for (float v : values) {
-    EXPECT_EQ(RmsLine(v).view(), kelsub::FormatTemplate(" RMS% = ###.###", {v})) << v;
+    EXPECT_EQ(RmsLine(v).view(), keltra::FormatTemplate(" RMS% = ###.###", {v})) << v;
     EXPECT_EQ(ShiftLine(v, 2 * v).view(),
-              kelsub::FormatTemplate("Shift = ###.###  RMS% = ###.###", {v, 2 * v}))
+              keltra::FormatTemplate("Shift = ###.###  RMS% = ###.###", {v, 2 * v}))
         << v;
   }
   EXPECT_EQ(RmsLine(1.0625f).view(), " RMS% =   1.063");
@@ -64,9 +64,9 @@ class WorkingScreen : public ::testing::Test {
     run.inSurveyArea("AREA");
     // A digitized two-layer curve with field noise that no layered model follows, so that the
     // first pass ends above its target and the smoothed pass follows.
-    kelsub::Sounding& s = run.keltra.sounding;
+    keltra::Sounding& s = run.keltra.sounding;
     s.title = "AREA 7";
-    s.kind = kelsub::SoundingKind::kDigitized;
+    s.kind = keltra::SoundingKind::kDigitized;
     s.fileName = "AREA7.DGT";
     s.pointCount = s.resistivityCount = 15;
     for (int i = 1; i <= 15; ++i) {

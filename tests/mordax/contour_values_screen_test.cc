@@ -10,6 +10,8 @@
 #include "platform/scripted/scripted_machine.h"
 
 namespace mordax {
+
+using keltra::ContourValues;
 namespace {
 
 std::vector<float> Held(const ContourValues& contours) {

@@ -35,7 +35,7 @@ struct MordaxRun {
 
   void Model(const std::string& name, std::vector<float> depths, std::vector<float> rhos,
              const std::string& title = "NORTH VALLEY 1", const std::string& unit = "METERS") {
-    kelsub::LayeredModel model;
+    keltra::LayeredModel model;
     model.layerCount = static_cast<std::int16_t>(depths.size());
     for (std::size_t i = 0; i < depths.size(); ++i) {
       model.layerDepths[i + 1] = depths[i];
@@ -594,7 +594,7 @@ TEST(Mordax, PcNamesAndCaseTwinsAreListedOnceAndOpen) {
   auto setUp = [](MordaxRun& run) {
     fs::create_directories(run.m.driveDirectory('C') / "DATA_1");
     auto model = [&](const std::string& name, const std::string& title) {
-      kelsub::LayeredModel m;
+      keltra::LayeredModel m;
       m.layerCount = 3;
       m.layerDepths = {0, 2, 10, 99999};
       m.layerResistivities = {0, 10, 100, 1000};
@@ -691,7 +691,7 @@ TEST(Mordax, ModelsOfUpToFiftyLayersAreSearched) {
   std::string text = "WIDE 50\r\nMETERS\r\n 50 \r\n";
   float rho = 10;
   for (int i = 1; i <= 50; ++i, rho *= 1.1f)
-    text += kelsub::PointLine(i == 50 ? 99999.0f : static_cast<float>(i), rho) + "\r\n";
+    text += keltra::PointLine(i == 50 ? 99999.0f : static_cast<float>(i), rho) + "\r\n";
   run.RawFile("NORT1.LYR", text);
   run.Start().keys("\r");
   ASSERT_FALSE(run.RunToEnd());

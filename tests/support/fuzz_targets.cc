@@ -19,8 +19,8 @@
 
 #include "kelsub/file_picker.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/detail/number_text.h"
 #include "keltra/engine_error.h"
-#include "keltra/number_text.h"
 #include "mordax/contour_values_screen.h"
 #include "platform/error.h"
 #include "platform/scripted/scripted_machine.h"
@@ -30,7 +30,7 @@ namespace fuzz {
 
 struct Bench::Parts {
   platform::ScriptedMachine machine;
-  mordax::ContourValues presets = mordax::PresetContourValues();
+  keltra::ContourValues presets = keltra::PresetContourValues();
 };
 
 Bench::Bench() : parts_(std::make_unique<Parts>()) {}
@@ -39,7 +39,7 @@ Bench::~Bench() = default;
 
 namespace {
 
-using kelsub::PointArray;
+using keltra::PointArray;
 
 // What the arrays hold before a read, so that elements a read must leave alone can be told apart.
 constexpr float kUntouched = -4242.25f;
@@ -55,7 +55,7 @@ bool KeptByRoundTrip(float before, float after) {
   return std::fabs(after - before) <= 1e-6f * std::fabs(before);
 }
 
-std::string Show(float v) { return kelsub::FormatNumber(v); }
+std::string Show(float v) { return keltra::FormatNumber(v); }
 
 bool HasLineEnd(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
@@ -84,14 +84,14 @@ Finding SoundingFileTarget(Bench&, std::string_view input) {
   PointArray a, rho;
   a.fill(kUntouched);
   rho.fill(kUntouched);
-  kelsub::SoundingFileHeader header;
+  keltra::SoundingFileHeader header;
   bool failed = false;
   Finding f =
-      ReadExpectingOnlyPastEnd([&] { header = kelsub::ReadSoundingText(input, a, rho); }, failed);
+      ReadExpectingOnlyPastEnd([&] { header = keltra::ReadSoundingText(input, a, rho); }, failed);
   if (!f.empty()) return f;
   const int n = failed ? 0 : header.pointCount;
-  if (n < 0 || n > kelsub::kMaxPoints) return "point count " + std::to_string(n) + " outside 0..45";
-  for (int i = 0; i <= kelsub::kMaxPoints; ++i) {
+  if (n < 0 || n > keltra::kMaxPoints) return "point count " + std::to_string(n) + " outside 0..45";
+  for (int i = 0; i <= keltra::kMaxPoints; ++i) {
     bool mayChange = i >= 1 && i <= n;
     auto at = static_cast<std::size_t>(i);
     if (!mayChange && (!SameBits(a[at], kUntouched) || !SameBits(rho[at], kUntouched)))
@@ -102,10 +102,10 @@ Finding SoundingFileTarget(Bench&, std::string_view input) {
   if (HasLineEnd(header.title) || HasLineEnd(header.unit)) return "title or unit holds a line end";
 
   // What was read, written by the writer and read again, is the same sounding.
-  const std::string copy = kelsub::SoundingText(header.title, header.unit, a, rho, n);
+  const std::string copy = keltra::SoundingText(header.title, header.unit, a, rho, n);
   PointArray a2 = a, rho2 = rho;
-  kelsub::SoundingFileHeader again;
-  f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadSoundingText(copy, a2, rho2); }, failed);
+  keltra::SoundingFileHeader again;
+  f = ReadExpectingOnlyPastEnd([&] { again = keltra::ReadSoundingText(copy, a2, rho2); }, failed);
   if (!f.empty() || failed) return "the writer's copy does not read back: " + f;
   if (again.title != header.title)
     return "title '" + header.title + "' reads back as '" + again.title + "'";
@@ -123,14 +123,14 @@ Finding SoundingFileTarget(Bench&, std::string_view input) {
 }
 
 Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
-  kelsub::LayeredModel model;
+  keltra::LayeredModel model;
   model.layerCount = -7;
   model.layerDepths.fill(kUntouched);
   model.layerResistivities.fill(kUntouched);
-  const kelsub::LayeredModel before = model;
-  kelsub::LayeredModelFileHeader header;
+  const keltra::LayeredModel before = model;
+  keltra::LayeredModelFileHeader header;
   bool failed = false;
-  Finding f = ReadExpectingOnlyPastEnd([&] { header = kelsub::ReadLayeredModelText(input, model); },
+  Finding f = ReadExpectingOnlyPastEnd([&] { header = keltra::ReadLayeredModelText(input, model); },
                                        failed);
   if (!f.empty()) return f;
   if (failed) {
@@ -142,18 +142,18 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
     return {};
   }
   const int n = model.layerCount;
-  if (n < 0 || n > kelsub::kMaxPoints) return "layer count " + std::to_string(n) + " outside 0..45";
-  for (int i = n + 1; i <= kelsub::kMaxPoints; ++i) {
+  if (n < 0 || n > keltra::kMaxPoints) return "layer count " + std::to_string(n) + " outside 0..45";
+  for (int i = n + 1; i <= keltra::kMaxPoints; ++i) {
     auto at = static_cast<std::size_t>(i);
     if (!SameBits(model.layerDepths[at], kUntouched) ||
         !SameBits(model.layerResistivities[at], kUntouched))
       return "layer " + std::to_string(i) + " changed past the layers read";
   }
 
-  const std::string text = kelsub::LayeredModelText(header.title, header.unit, model);
-  kelsub::LayeredModel copy = before;
-  kelsub::LayeredModelFileHeader again;
-  f = ReadExpectingOnlyPastEnd([&] { again = kelsub::ReadLayeredModelText(text, copy); }, failed);
+  const std::string text = keltra::LayeredModelText(header.title, header.unit, model);
+  keltra::LayeredModel copy = before;
+  keltra::LayeredModelFileHeader again;
+  f = ReadExpectingOnlyPastEnd([&] { again = keltra::ReadLayeredModelText(text, copy); }, failed);
   if (!f.empty() || failed) return "the writer's copy does not read back: " + f;
   if (again.title != header.title || again.unit != header.unit) return "title or unit changed";
   if (copy.layerCount != n) return "layer count changed";
@@ -167,16 +167,16 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
   // On to what MORDAX does with a model it read: refuse it, or find its contour depths. A curve
   // whose depths leave the single-precision range ends in the handler's message (a logarithm of a
   // value not positive, a division by zero).
-  const int layers = header.layerCountInFile > kelsub::kMaxPoints ? header.layerCountInFile : n;
-  if (layers > kelsub::kMaxPoints ||
-      mordax::UsableModel(model.layerDepths, model.layerResistivities, layers) !=
-          mordax::ModelProblem::kUsable)
+  const int layers = header.layerCountInFile > keltra::kMaxPoints ? header.layerCountInFile : n;
+  if (layers > keltra::kMaxPoints ||
+      keltra::UsableModel(model.layerDepths, model.layerResistivities, layers) !=
+          keltra::ModelProblem::kUsable)
     return {};
-  mordax::ResistivityCurve curve;
-  mordax::ContourDepths found;
+  keltra::ResistivityCurve curve;
+  keltra::ContourDepths found;
   try {
-    mordax::BuildResistivityCurve(model.layerDepths, model.layerResistivities, layers, curve);
-    mordax::FindContourDepths(curve, bench.parts().presets, found);
+    keltra::BuildResistivityCurve(model.layerDepths, model.layerResistivities, layers, curve);
+    keltra::FindContourDepths(curve, bench.parts().presets, found);
   } catch (const keltra::EngineError& e) {
     if (e.failure() != keltra::EngineFailure::kNotPositive &&
         e.failure() != keltra::EngineFailure::kDivisionByZero)
@@ -185,18 +185,18 @@ Finding LayeredModelFileTarget(Bench& bench, std::string_view input) {
   }
   if (curve.pointCount != 2 * layers - 1)
     return "curve of " + std::to_string(curve.pointCount) + " points";
-  if (found.count < 0 || found.count > mordax::kMaxFound) return "found count out of range";
+  if (found.count < 0 || found.count > keltra::kMaxFound) return "found count out of range";
   for (int i = 1; i <= found.count; ++i) {
     auto at = static_cast<std::size_t>(i);
-    kelsub::FormatTemplate("   #####.#     #####.#", {found.depths[at], found.values[at]});
+    keltra::FormatTemplate("   #####.#     #####.#", {found.depths[at], found.values[at]});
   }
   return {};
 }
 
 Finding ContourValuesTarget(Bench& bench, std::string_view input) {
   platform::ScriptedMachine& machine = bench.parts().machine;
-  const mordax::ContourValues parsed = mordax::ParseContourValues(input);
-  if (parsed.count < 0 || parsed.count > mordax::kMaxContourValues) return "count out of range";
+  const keltra::ContourValues parsed = keltra::ParseContourValues(input);
+  if (parsed.count < 0 || parsed.count > keltra::kMaxContourValues) return "count out of range";
   int ordered = parsed.count;
   for (int k = 2; k <= parsed.count; ++k)
     if (parsed.values[static_cast<std::size_t>(k)] <
@@ -209,7 +209,7 @@ Finding ContourValuesTarget(Bench& bench, std::string_view input) {
 
   // The screen asks for one key press at most (after "ERROR VALUE OUT OF ORDER").
   if (machine.keysLeft() == 0) machine.keys(" ");
-  mordax::ContourValues loaded;
+  keltra::ContourValues loaded;
   try {
     mordax::ContourValuesFromText(machine.console(), input, loaded);
   } catch (const platform::ScriptExhausted&) {
@@ -218,9 +218,9 @@ Finding ContourValuesTarget(Bench& bench, std::string_view input) {
     return std::string("loading threw: ") + e.what();
   }
   const bool keyUsed = machine.keysLeft() == 0;
-  if (!mordax::HoldsContourValues(input)) {
+  if (!keltra::HoldsContourValues(input)) {
     // The presets, after the message and its key press.
-    if (!keyUsed || loaded.count != mordax::PresetContourValues().count)
+    if (!keyUsed || loaded.count != keltra::PresetContourValues().count)
       return "a file of no contour values did not give the presets after its message";
     return {};
   }
@@ -248,34 +248,34 @@ bool StartsWithNumber(std::string_view t) {
 // the files rely on: a sign place, at most 7 digits with point and exponent, one blank.
 Finding CheckFormat(float v) {
   if (!std::isfinite(v)) return {};
-  const std::string s = kelsub::FormatNumber(v);
+  const std::string s = keltra::FormatNumber(v);
   if (s.size() < 3 || s.size() > 15 || (s.front() != ' ' && s.front() != '-') || s.back() != ' ')
     return "FormatNumber gives '" + s + "'";
   const float exact = std::strtof(s.c_str(), nullptr);
-  const float read = kelsub::ValueOf(s);
+  const float read = keltra::ValueOf(s);
   if (!SameBits(read, exact) && !(read == 0 && exact == 0))
     return "'" + s + "' reads as " + std::to_string(read) + ", the nearest float is " +
            std::to_string(exact);
-  if (kelsub::ValueOf(kelsub::FormatNumber(read)) != read)
+  if (keltra::ValueOf(keltra::FormatNumber(read)) != read)
     return "'" + s + "' is not stable under a second write";
   return {};
 }
 
 Finding NumberTextTarget(Bench&, std::string_view input) {
-  const float v = kelsub::ValueOf(input);
+  const float v = keltra::ValueOf(input);
   if (std::isnan(v)) return "ValueOf gives NaN";
   const std::string blank = " " + std::string(input);
-  if (!SameBits(kelsub::ValueOf(blank), v)) return "a leading blank changes the value";
+  if (!SameBits(keltra::ValueOf(blank), v)) return "a leading blank changes the value";
   if (!StartsWithNumber(input) && v != 0) return "a text without a number reads as " + Show(v);
   if (Finding f = CheckFormat(v); !f.empty()) return f;
   if (input.size() >= sizeof(float)) {
     float bits;
     std::memcpy(&bits, input.data(), sizeof bits);
     if (Finding f = CheckFormat(bits); !f.empty()) return f;
-    kelsub::FormatTemplate("   #####.#     #####.#", {v, bits});
-    kelsub::RoundToInteger(bits);
+    keltra::FormatTemplate("   #####.#     #####.#", {v, bits});
+    keltra::RoundToInteger(bits);
   }
-  kelsub::RoundToInteger(v);
+  keltra::RoundToInteger(v);
   return {};
 }
 

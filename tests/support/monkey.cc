@@ -177,21 +177,21 @@ void CheckFile(const fs::path& file, std::vector<std::string>& problems) {
   auto problem = [&](const std::string& what) { problems.push_back(file.string() + ": " + what); };
   try {
     if (ext == ".FLD" || ext == ".DGT") {
-      kelsub::PointArray a{}, rho{};
-      const kelsub::SoundingFileHeader h = kelsub::ReadSoundingFile(files, path, a, rho);
+      keltra::PointArray a{}, rho{};
+      const keltra::SoundingFileHeader h = kelsub::ReadSoundingFile(files, path, a, rho);
       if (h.unit != "FEET" && h.unit != "METERS") problem("unit '" + h.unit + "'");
       for (int i = 1; i <= h.pointCount; ++i)
         if (!(a[i] > 0) || !(rho[i] > 0) || !std::isfinite(a[i]) || !std::isfinite(rho[i]))
           problem("point " + std::to_string(i) + " is not positive");
       kelsub::WriteSoundingFile(files, copy, h.title, h.unit, a, rho, h.pointCount);
     } else if (ext == ".LYR") {
-      kelsub::LayeredModel model;
-      const kelsub::LayeredModelFileHeader h = kelsub::ReadLayeredModelFile(files, path, model);
+      keltra::LayeredModel model;
+      const keltra::LayeredModelFileHeader h = kelsub::ReadLayeredModelFile(files, path, model);
       const int n = model.layerCount;
       if (h.layerCountInFile != n || n < 1)
         problem("layer count " + std::to_string(h.layerCountInFile));
       if (h.unit != "FEET" && h.unit != "METERS") problem("unit '" + h.unit + "'");
-      if (n >= 1 && model.layerDepths[n] != kelsub::kBottomLayerDepth)
+      if (n >= 1 && model.layerDepths[n] != keltra::kBottomLayerDepth)
         problem("last depth is not 99999");
       for (int i = 1; i <= n; ++i) {
         if (!(model.layerResistivities[i] > 0) || !std::isfinite(model.layerResistivities[i]))

@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <fstream>
 
+#include "keltra/detail/sounding_text.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/exact_response.h"
-#include "keltra/sounding_text.h"
-#include "keltra/wenner_filter.h"
 
 namespace survey_fixture {
 
 namespace {
 
-survey::LayeredEarth ToLayered(const Earth& earth) {
-  survey::LayeredEarth layered;
+keltra::Earth ToLayered(const Earth& earth) {
+  keltra::Earth layered;
   layered.resistivities = earth.resistivities;
   double above = 0;
   for (double depth : earth.depths) {
@@ -26,7 +26,7 @@ survey::LayeredEarth ToLayered(const Earth& earth) {
 // The earth's exact Wenner curve at the spacings, in single precision as a file holds it.
 std::vector<float> Curve(const Earth& earth, const std::vector<float>& spacings) {
   std::vector<double> a(spacings.begin(), spacings.end());
-  const std::vector<double> rho = survey::ExactWennerResponse(ToLayered(earth), a);
+  const std::vector<double> rho = keltra::ExactWennerResponse(ToLayered(earth), a);
   return std::vector<float>(rho.begin(), rho.end());
 }
 
@@ -71,7 +71,7 @@ std::string SoundingFileText(const std::string& title, const std::string& unit,
                              const std::vector<float>& resistivities) {
   std::string text = title + "\r\n" + unit + "\r\n";
   for (std::size_t i = 0; i < spacings.size(); ++i)
-    text += kelsub::PointLine(spacings[i], resistivities[i]) + "\r\n";
+    text += keltra::PointLine(spacings[i], resistivities[i]) + "\r\n";
   return text;
 }
 

@@ -35,7 +35,7 @@ Range Overlapped(int t, int source, int target) {
 // bar on row 2.
 struct PlotScreen {
   explicit PlotScreen(const char* displayType) {
-    kelsub::Sounding sounding;
+    keltra::Sounding sounding;
     sounding.pointCount = 4;
     const float a[] = {1.5f, 4, 20, 90}, rho[] = {30, 55, 210, 400};
     for (int i = 1; i <= 4; ++i) {

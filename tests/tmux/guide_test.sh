@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Walks docs/GUIDE.md literally in a terminal, in an empty folder, with the programs on PATH: its
-# commands (the indented lines) are run as printed, and each of its tables is walked row by row,
+# commands (the indented lines outside fences) are run as printed, and each of its tables is walked row by row,
 # waiting for the row's text to show and pressing the keys exactly as printed (a table with
 # several key columns is walked once per column). Every screen the guide shows must stand on the
 # screen when the walk reaches it, the printer block must be the printer file, a block after a
@@ -54,6 +54,9 @@ awk -v blocks="$work/blocks" '
     next
   }
   in_table { flush_table(); in_table = 0 }
+  # A fence without a screen mark is an example to read (a script), not a step.
+  /^```/ && !in_fence { in_example = !in_example; next }
+  in_example { next }
   /^    [^ ]/ && !in_fence {
     command = substr($0, 5)
     if (command ~ /^(keltra|mordax)$/) { printf "start\t%s\n", command; last = "start" }

@@ -21,8 +21,8 @@
 #include <unistd.h>
 
 #include "keltra/curve_review.h"
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/steps.h"
-#include "keltra/wenner_filter.h"
 #include "mordax/mordax.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -64,10 +64,10 @@ struct SavedSounding {
     run.state().typedIn = true;
     run.machine.files().makeDirectory("A:\\NORTHVAL");
     area = run.machine.driveDirectory('A') / "NORTHVAL";
-    kelsub::Sounding& s = run.keltra.sounding;
+    keltra::Sounding& s = run.keltra.sounding;
     s.title = "NORTH VALLEY 1";
     s.soundingNumber = "1";
-    s.kind = kelsub::SoundingKind::kField;
+    s.kind = keltra::SoundingKind::kField;
     s.fileName = "NORT1.FLD";
     const float a[] = {1, 2, 5, 10, 20, 50, 100};
     const float rho[] = {100, 90, 70, 50, 60, 120, 200};

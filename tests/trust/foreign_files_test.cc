@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "keltra/detail/wenner_filter.h"
 #include "keltra/steps.h"
-#include "keltra/wenner_filter.h"
 #include "mordax/mordax.h"
 #include "platform/error.h"
 #include "support/keltra_run.h"
@@ -72,7 +72,7 @@ TEST(ForeignFiles, SoundingFilesLoadByTheReadersRulesOrAreNamed) {
     run.machine.line("1").keys("F");
     run.runFrom(keltra::kLoadNumberQuestion);
     EXPECT_TRUE(Shows(run.machine, c.shown)) << c.what << "\n" << run.machine.dump();
-    const kelsub::Sounding& s = run.keltra.sounding;
+    const keltra::Sounding& s = run.keltra.sounding;
     if (c.points < 0) {
       EXPECT_FALSE(run.state().loadedFromDisk) << c.what;
       EXPECT_EQ(s.pointCount, 0) << c.what;

@@ -95,7 +95,7 @@ TEST(LongRun, TwoHundredSoundingsKeepTheMemoryFlatAndEveryFileReadsBack) {
     const std::string base = "NORT" + std::to_string(i);
     for (const char* ext : {".FLD", ".DGT", ".LYR"})
       EXPECT_TRUE(fs::exists(area / (base + ext))) << base << ext;
-    kelsub::LayeredModel model;
+    keltra::LayeredModel model;
     const auto header =
         kelsub::ReadLayeredModelFile(m.files(), "C:\\NORTHVAL\\" + base + ".LYR", model);
     EXPECT_EQ(header.title, "NORTH VALLEY " + std::to_string(i));

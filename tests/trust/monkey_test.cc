@@ -45,7 +45,7 @@ TEST(Monkey, KeltraNeverCrashesOrHangsAndLeavesOnlyWellFormedFiles) {
     m.addDrive('B', "B");
     // A survey area saved before, so that loading and the file list find something.
     m.files().makeDirectory("C:\\NORTHVAL");
-    kelsub::PointArray a{}, rho{};
+    keltra::PointArray a{}, rho{};
     for (int i = 1; i <= 12; ++i) {
       a[i] = static_cast<float>(i * i);
       rho[i] = 100.0f + static_cast<float>(10 * i);
@@ -79,7 +79,7 @@ TEST(Monkey, MordaxNeverCrashesOrHangsAndWritesNoFile) {
     const fs::path north = m.driveDirectory('C') / "NORTH";
     fs::create_directories(north);
     fs::create_directories(m.driveDirectory('C') / "EMPTY");
-    kelsub::LayeredModel model;
+    keltra::LayeredModel model;
     model.layerCount = 3;
     model.layerDepths = {0, 2, 10, 99999};
     model.layerResistivities = {0, 10, 100, 1000};

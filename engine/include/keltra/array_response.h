@@ -26,6 +26,7 @@
 
 #include "keltra/earth.h"
 #include "keltra/electrodes.h"
+#include "keltra/export.h"
 
 namespace keltra {
 
@@ -38,45 +39,42 @@ struct Tails;
 // array's centre (or A for pole arrays) at 0; only the distances between electrodes matter.
 
 /// Wenner alpha, A M N B a apart (K = 2 pi a): A = -1.5a, M = -0.5a, N = 0.5a, B = 1.5a.
-Electrodes WennerAlpha(double a);
+KELTRA_ENGINE_EXPORT Electrodes WennerAlpha(double a);
 /// Wenner beta, B A M N a apart (K = 6 pi a): B = -1.5a, A = -0.5a, M = 0.5a, N = 1.5a.
-Electrodes WennerBeta(double a);
+KELTRA_ENGINE_EXPORT Electrodes WennerBeta(double a);
 /// Wenner gamma, A M B N a apart (K = 3 pi a): A = -1.5a, M = -0.5a, B = 0.5a, N = 1.5a.
-Electrodes WennerGamma(double a);
+KELTRA_ENGINE_EXPORT Electrodes WennerGamma(double a);
 /// Schlumberger, AB/2 = ab2 and MN/2 = mn2 (K = pi (ab2^2 - mn2^2) / (2 mn2)): A = -ab2,
 /// M = -mn2, N = mn2, B = ab2. mn2 must be below ab2.
-Electrodes Schlumberger(double ab2, double mn2);
+KELTRA_ENGINE_EXPORT Electrodes Schlumberger(double ab2, double mn2);
 /// Dipole-dipole, B A M N: dipoles of length a, n a between A and M (K = pi n (n+1) (n+2) a):
 /// B = 0, A = a, M = (n+1) a, N = (n+2) a. n need not be whole.
-Electrodes DipoleDipole(double a, double n);
+KELTRA_ENGINE_EXPORT Electrodes DipoleDipole(double a, double n);
 /// Pole-dipole, B at infinity, n a from A to M, MN = a (K = 2 pi n (n+1) a): A = 0, M = n a,
 /// N = (n+1) a.
-Electrodes PoleDipole(double a, double n);
+KELTRA_ENGINE_EXPORT Electrodes PoleDipole(double a, double n);
 /// Pole-pole, B and N at infinity, AM = a (K = 2 pi a): A = 0, M = a.
-Electrodes PolePole(double a);
+KELTRA_ENGINE_EXPORT Electrodes PolePole(double a);
 
 /// Throws EngineError when the electrodes are off the line or collapsed (see above); the
 /// message names the electrodes and their positions.
-void CheckElectrodes(const Electrodes& electrodes);
-
-/// Throws EngineError when the earth's counts disagree (one thickness fewer than resistivities,
-/// at least one layer) or a value is not positive and finite.
-void CheckEarth(const Earth& earth);
+KELTRA_ENGINE_EXPORT void CheckElectrodes(const Electrodes& electrodes);
 
 /// K = 2 pi / (1/AM - 1/BM - 1/AN + 1/BN), terms with an electrode at infinity left out. Its
 /// sign follows the positions (rho_a = K V / I is positive either way). Checks the electrodes.
-double GeometricFactor(const Electrodes& electrodes);
+KELTRA_ENGINE_EXPORT double GeometricFactor(const Electrodes& electrodes);
 
 /// Half the largest distance from a current electrode to a potential one: the spacing a of a
 /// Wenner alpha array, (AB/2 + MN/2) / 2 of a Schlumberger one. The fits search interfaces
 /// from a tenth of the smallest half-spread of a sounding to twice the largest.
-double HalfSpread(const Electrodes& electrodes);
+KELTRA_ENGINE_EXPORT double HalfSpread(const Electrodes& electrodes);
 
 /// The exact apparent resistivity rho_a = K V / I of the earth at the electrodes.
-double ApparentResistivity(const Earth& earth, const Electrodes& electrodes);
+KELTRA_ENGINE_EXPORT double ApparentResistivity(const Earth& earth, const Electrodes& electrodes);
 
 /// The same at each reading's electrodes, the kernel sampled once on a grid all share.
-std::vector<double> ApparentResistivities(const Earth& earth, std::span<const Electrodes> readings);
+KELTRA_ENGINE_EXPORT std::vector<double> ApparentResistivities(
+    const Earth& earth, std::span<const Electrodes> readings);
 
 /// The response at readings fixed once, for fitting: the kernel is sampled on one grid of
 /// lambda that every reading shares, 20 samples a decade, and each reading's response is a dot
@@ -87,7 +85,7 @@ std::vector<double> ApparentResistivities(const Earth& earth, std::span<const El
 ///
 /// Safe to share between threads: the const members write nothing of the object's. The forms
 /// without a Workspace make one per call; a caller that calls often keeps one per thread.
-class ArrayResponseAtElectrodes {
+class KELTRA_ENGINE_EXPORT ArrayResponseAtElectrodes {
  public:
   /// Scratch of one evaluation. Any workspace fits any object; it grows as needed.
   class Workspace {

@@ -19,7 +19,8 @@
 
 #include <span>
 
-#include "keltra/few_layer_fit.h"
+#include "keltra/earth.h"
+#include "keltra/export.h"
 #include "keltra/line_fit.h"
 
 namespace keltra {
@@ -34,11 +35,12 @@ inline constexpr int kDoiThinLayers = 60;
 /// (one a reading, fractions), searched from `shallowest` to `deepest` (the thin layers' span,
 /// deepest well below the deepest reach, shallowest above the first interface). Returns
 /// `shallowest` when even the whole earth below it is not seen, `deepest` when all of it is.
-double DepthOfInvestigation(const SoundingForward& forward, const FewLayerModel& model,
-                            std::span<const double> errors, double shallowest, double deepest);
+KELTRA_ENGINE_EXPORT double DepthOfInvestigation(const SoundingForward& forward, const Earth& model,
+                                                 std::span<const double> errors, double shallowest,
+                                                 double deepest);
 
 /// The relative error that stands in for readings without one: kDoiAssumedError, or the fit's
 /// RMS misfit (percent) as a fraction when that is larger.
-double DoiAssumedError(double rmsPercent);
+KELTRA_ENGINE_EXPORT double DoiAssumedError(double rmsPercent);
 
 }  // namespace keltra

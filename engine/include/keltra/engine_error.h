@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "keltra/export.h"
+
 namespace keltra {
 
 /// What made the engine give up, for a caller that acts on it (the programs map it to their own
@@ -16,9 +18,10 @@ enum class EngineFailure {
   kTextEndsEarly,    // a sounding or model text that ends inside an item
 };
 
-/// The engine's one exception: what failed, in words, and its kind. Arrays too short for the
-/// counts passed are a caller's fault and throw std::out_of_range instead.
-class EngineError : public std::runtime_error {
+/// The engine's one exception: what failed, in words that name the argument, the point (counted
+/// from 0) and the value where there is one, and its kind. Every public function of the engine
+/// fails with it and nothing else, but for std::bad_alloc.
+class KELTRA_ENGINE_EXPORT EngineError : public std::runtime_error {
  public:
   EngineError(EngineFailure failure, const std::string& message)
       : std::runtime_error(message), failure_(failure) {}
@@ -27,8 +30,5 @@ class EngineError : public std::runtime_error {
  private:
   EngineFailure failure_;
 };
-
-/// Throws EngineError kDivisionByZero: "division by zero: " and `what` was zero.
-[[noreturn]] void ThrowDivisionByZero(const char* what);
 
 }  // namespace keltra

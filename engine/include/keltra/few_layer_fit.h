@@ -22,16 +22,10 @@
 #include "keltra/array_response.h"
 #include "keltra/earth.h"
 #include "keltra/engine_error.h"
+#include "keltra/export.h"
 #include "keltra/reading.h"
 
 namespace keltra {
-
-/// Layers from the top: the resistivity of each, and the depth of each interface (one fewer; the
-/// last layer is the half-space).
-struct FewLayerModel {
-  std::vector<double> resistivities;
-  std::vector<double> depths;
-};
 
 /// The exact Wenner response (the Hankel integral of the layered kernel, as ExactWennerResponse
 /// gives it: within 3e-8 for contrasts up to 1e4, 3e-6 up to 1e6) at spacings fixed once: the
@@ -39,20 +33,22 @@ struct FewLayerModel {
 /// each spacing's response is a dot product with its own filter weights, made here once. Safe to
 /// share between threads: each call has scratch of its own (ArrayResponseAtElectrodes, which
 /// gives the same numbers at WennerAlpha electrodes, takes a workspace).
-class WennerResponseAtSpacings {
+class KELTRA_ENGINE_EXPORT WennerResponseAtSpacings {
  public:
-  /// Spacings must be positive and finite.
+  /// Throws EngineError kNotPositive naming a spacing that is not a positive number.
   explicit WennerResponseAtSpacings(std::span<const double> spacings);
 
   std::size_t size() const { return weights_.size(); }
 
-  /// The apparent resistivity of `model` at each spacing, into `response` (size() values).
-  void Response(const FewLayerModel& model, std::span<double> response) const;
+  /// The apparent resistivity of `earth` at each spacing, into `response` (size() values). Throws
+  /// EngineError for an earth that is none (CheckEarth) and kInvalidInput for a span of another
+  /// length than size().
+  void Response(const Earth& earth, std::span<double> response) const;
 
-  /// The same, and its derivatives with respect to the logarithms of the model's values into
+  /// The same, and its derivatives with respect to the logarithms of the earth's values into
   /// `derivatives`, row by spacing: d rho_W / d ln rho_0 .. ln rho_(n-1), then d rho_W / d ln
-  /// depth_0 .. ln depth_(n-2) (2n - 1 columns).
-  void ResponseAndDerivatives(const FewLayerModel& model, std::span<double> response,
+  /// depth_0 .. ln depth_(n-2), the depths of the interfaces (2n - 1 columns).
+  void ResponseAndDerivatives(const Earth& earth, std::span<double> response,
                               std::span<double> derivatives) const;
 
  private:
@@ -99,7 +95,7 @@ struct FittedLayer {
 
 struct FewLayerResult {
   std::vector<FittedLayer> layers;  // from the surface down
-  FewLayerModel model;              // the same model, as values
+  Earth model;                      // the same model, as values
   double rmsPercent = 0;            // the exact misfit: 100 sqrt(mean(((obs - calc) / obs)^2))
   /// The misfit the ranges allow. With errors, the RMS per cent of the model at the edge of the
   /// chi-squared threshold is not defined: this is then rmsPercent, and the ranges' threshold is
@@ -152,10 +148,10 @@ inline constexpr double kLeastNoisePercent = 0.002;
 /// The RMS relative error (per cent) of the apparent resistivities' rounding to the decimal
 /// digits they show (a value with d significant digits as written, up to 15; each rounded value
 /// off by a uniform error of half a unit of its last digit).
-double RoundingPercent(std::span<const Reading> readings);
+KELTRA_ENGINE_EXPORT double RoundingPercent(std::span<const Reading> readings);
 
 /// The misfit the ranges allow: the best plus the larger of 0.5 percentage points and 30 % of it.
-double EquivalenceThreshold(double bestRmsPercent);
+KELTRA_ENGINE_EXPORT double EquivalenceThreshold(double bestRmsPercent);
 
 /// Fits few layers to the readings, each with its own electrodes, weighted by their errors
 /// when they have them. Starts from `smooth` (any model of many layers that follows the curve)
@@ -167,16 +163,22 @@ double EquivalenceThreshold(double bestRmsPercent);
 /// from 2 up, never more than the readings allow (values fitted fewer than the readings) nor
 /// kMaxFewLayers. Throws EngineError for bad readings
 /// (CheckReadings), a bad start or options, or too few readings for the count.
-FewLayerResult FitFewLayers(std::span<const Reading> readings, const FewLayerOptions& options = {});
-FewLayerResult FitFewLayers(std::span<const Reading> readings, const Earth& smooth,
-                            const FewLayerOptions& options = {});
+KELTRA_ENGINE_EXPORT FewLayerResult FitFewLayers(std::span<const Reading> readings,
+                                                 const FewLayerOptions& options = {});
+KELTRA_ENGINE_EXPORT FewLayerResult FitFewLayers(std::span<const Reading> readings,
+                                                 const Earth& smooth,
+                                                 const FewLayerOptions& options = {});
 
 /// Fits few layers to the points (spacings increasing or not, apparent resistivities in ohm-m)
 /// with the exact response: the fit above of the readings WennerAlpha(spacing) without errors,
 /// from `smooth` (such as the automatic interpretation's many layers). With options.layers 0
 /// the count is chosen by the rule above.
-FewLayerResult FitFewLayers(std::span<const double> spacings,
-                            std::span<const double> apparentResistivities,
-                            const FewLayerModel& smooth, const FewLayerOptions& options = {});
+/// Throws EngineError naming the argument, the point and the value: kNotPositive for a spacing or
+/// resistivity that is not a positive number, kInvalidInput for spans of two lengths, a start
+/// that is no earth, options out of range or too few points for the count.
+KELTRA_ENGINE_EXPORT FewLayerResult FitFewLayers(std::span<const double> spacings,
+                                                 std::span<const double> apparentResistivities,
+                                                 const Earth& smooth,
+                                                 const FewLayerOptions& options = {});
 
 }  // namespace keltra

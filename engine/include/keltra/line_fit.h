@@ -8,7 +8,7 @@
 //   keltra::WennerForward forward(spacings);
 //   std::vector<keltra::LineSounding> line = {{&forward, observed, errors, 0.0, start}, ...};
 //   keltra::LineFitResult fit = keltra::FitLine(line, {.lateral = 1.3});
-//   fit.soundings[3].model.depths[0], fit.soundings[3].depthLogSd[0], ...
+//   fit.soundings[3].depths[0], fit.soundings[3].depthLogSd[0], ...
 //
 // The objective is
 //   sum over soundings, readings  ((ln d - ln f) / e)^2
@@ -26,31 +26,33 @@
 #include <vector>
 
 #include "keltra/array_response.h"
+#include "keltra/earth.h"
 #include "keltra/electrodes.h"
 #include "keltra/engine_error.h"
+#include "keltra/export.h"
 #include "keltra/few_layer_fit.h"
 
 namespace keltra {
 
 /// One sounding's forward response as the line fit needs it.
-class SoundingForward {
+class KELTRA_ENGINE_EXPORT SoundingForward {
  public:
   virtual ~SoundingForward() = default;
   virtual std::size_t readings() const = 0;
   /// ln of each reading's apparent resistivity for `model` into `logResponse` (readings()
   /// values) and, when `jacobian` is not empty, d ln f_i / d p_j row by reading, with p the
   /// model's ln resistivities then ln depths (2n - 1 columns).
-  virtual void LogResponse(const FewLayerModel& model, std::span<double> logResponse,
+  virtual void LogResponse(const Earth& model, std::span<double> logResponse,
                            std::span<double> jacobian) const = 0;
 };
 
 /// The exact Wenner response at fixed spacings (WennerResponseAtSpacings) as a SoundingForward.
 /// Not for two threads at once: the response keeps its scratch.
-class WennerForward final : public SoundingForward {
+class KELTRA_ENGINE_EXPORT WennerForward final : public SoundingForward {
  public:
   explicit WennerForward(std::span<const double> spacings);
   std::size_t readings() const override { return response_.size(); }
-  void LogResponse(const FewLayerModel& model, std::span<double> logResponse,
+  void LogResponse(const Earth& model, std::span<double> logResponse,
                    std::span<double> jacobian) const override;
 
  private:
@@ -61,17 +63,16 @@ class WennerForward final : public SoundingForward {
 /// The exact response of any four-electrode array at readings fixed once
 /// (ArrayResponseAtElectrodes) as a SoundingForward: Schlumberger segments, dipole-dipole and the
 /// rest, each reading with its own electrodes. Not for two threads at once: it keeps its scratch.
-class ArrayForward final : public SoundingForward {
+class KELTRA_ENGINE_EXPORT ArrayForward final : public SoundingForward {
  public:
   explicit ArrayForward(std::span<const Electrodes> electrodes);
   std::size_t readings() const override { return response_.size(); }
-  void LogResponse(const FewLayerModel& model, std::span<double> logResponse,
+  void LogResponse(const Earth& model, std::span<double> logResponse,
                    std::span<double> jacobian) const override;
 
  private:
   ArrayResponseAtElectrodes response_;
   mutable ArrayResponseAtElectrodes::Workspace workspace_;
-  mutable Earth earth_;
   mutable std::vector<double> values_;
 };
 
@@ -83,7 +84,7 @@ struct LineSounding {
   /// line's own noise (LineFitResult::assumedError) stands in.
   std::vector<double> errors;
   double position = 0;  // along the line; the soundings come in order of it
-  FewLayerModel start;  // its own fit, of the line's count of layers
+  Earth start;          // its own fit, of the line's count of layers
   /// The interfaces' search: what the readings can see (for Wenner, kShallowestInterface times
   /// the smallest spacing to kDeepestInterface times the largest).
   double shallowest = 0, deepest = 0;
@@ -119,7 +120,9 @@ struct LineFitOptions {
 };
 
 struct LineSoundingResult {
-  FewLayerModel model;
+  Earth model;
+  /// The depth of each interface, as fitted (a held one exactly as given).
+  std::vector<double> depths;
   /// The linearised standard deviation of each value's logarithm in the joint problem (0 for a
   /// held value), and its range: value times exp(-/+ kLineRangeDeviations sd), within the
   /// search's limits (a side at a limit is marked).
@@ -143,17 +146,19 @@ struct LineFitResult {
 
 /// The tie of the pair (ln c loosened with the square root of the step's ratio to the median
 /// beyond it); 0 where the step breaks the line.
-double PairTie(double lateral, double step, double medianStep);
+KELTRA_ENGINE_EXPORT double PairTie(double lateral, double step, double medianStep);
 
 /// The objective above for `models` (one per sounding), with the line's parts and assumed error
 /// as FitLine finds them. Exposed for checking; the fit itself works from the same terms.
-double LineObjective(std::span<const LineSounding> line, std::span<const FewLayerModel> models,
-                     const LineFitOptions& options);
+KELTRA_ENGINE_EXPORT double LineObjective(std::span<const LineSounding> line,
+                                          std::span<const Earth> models,
+                                          const LineFitOptions& options);
 
 /// Fits the line. Soundings must share one count of layers (at least 2), be in order of
 /// position, and have each a forward response with as many readings as observed values. Starts
 /// from each sounding's `start` (held values put at their prior) and never ends with an
 /// objective above the start's.
-LineFitResult FitLine(std::span<const LineSounding> line, const LineFitOptions& options = {});
+KELTRA_ENGINE_EXPORT LineFitResult FitLine(std::span<const LineSounding> line,
+                                           const LineFitOptions& options = {});
 
 }  // namespace keltra

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "keltra/earth.h"
+#include "keltra/export.h"
 #include "keltra/reading.h"
 
 namespace keltra {
@@ -60,6 +61,7 @@ struct OccamResult {
 
 /// Fits the smoothest many-layer earth to the readings (CheckReadings), weighted by their
 /// errors when they have them. Needs at least 3 readings.
-OccamResult FitOccam(std::span<const Reading> readings, const OccamOptions& options = {});
+KELTRA_ENGINE_EXPORT OccamResult FitOccam(std::span<const Reading> readings,
+                                          const OccamOptions& options = {});
 
 }  // namespace keltra

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "keltra/electrodes.h"
+#include "keltra/export.h"
 
 namespace keltra {
 
@@ -22,10 +23,10 @@ struct Reading {
 /// electrodes are off the line or collapsed (CheckElectrodes); an apparent resistivity is not
 /// positive and finite; an error is not finite, negative or at least 1 (100 %); or some readings
 /// have errors and others not.
-void CheckReadings(std::span<const Reading> readings);
+KELTRA_ENGINE_EXPORT void CheckReadings(std::span<const Reading> readings);
 
 /// Whether the readings state their errors (the first one's is above 0; CheckReadings holds
 /// the rest to it).
-bool HaveErrors(std::span<const Reading> readings);
+KELTRA_ENGINE_EXPORT bool HaveErrors(std::span<const Reading> readings);
 
 }  // namespace keltra

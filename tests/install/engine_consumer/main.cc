@@ -14,9 +14,8 @@ int main() {
   int events = 0;
   const keltra::Result result = keltra::Interpret(keltra::Digitize(field).curve, {},
                                                   [&](const keltra::Progress&) { ++events; });
-  std::printf("layers %zu top %.1f bottom %.1f rms %.3f events %d\n", result.model.depths.size(),
-              static_cast<double>(result.model.resistivities.front()),
-              static_cast<double>(result.model.resistivities.back()),
+  std::printf("layers %zu top %.1f bottom %.1f rms %.3f events %d\n", result.earth.layers(),
+              result.earth.resistivities.front(), result.earth.resistivities.back(),
               static_cast<double>(result.fieldCurveRms), events);
   field.spacings[0] = 0;
   try {

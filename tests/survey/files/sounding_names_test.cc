@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
+#include "keltra/detail/sounding_names.h"
 #include "keltra/load_screens.h"
-#include "keltra/sounding_names.h"
 #include "keltra/steps.h"
 #include "platform/devices.h"
 #include "platform/scripted/scripted_machine.h"
@@ -72,7 +72,7 @@ TEST(SoundingNames, KeltraAndKeltraSurveyGiveOneNumberAndOneDirectoryName) {
   const fs::path root =
       fs::temp_directory_path() / ("sounding-names-" + std::to_string(::getpid()));
   for (const NameCase& c : kNameCases) {
-    EXPECT_EQ(kelsub::SurveyAreaDirectoryName(c.area), c.directory) << c.area;
+    EXPECT_EQ(keltra::SurveyAreaDirectoryName(c.area), c.directory) << c.area;
     EXPECT_EQ(survey::SurveyDirectoryName(root / c.directory), c.directory);
     EXPECT_EQ(NumberInKeltra(c), c.number) << c.file << " in " << c.directory;
     EXPECT_EQ(NumberInSurvey(c, root), c.number) << c.file << " in " << c.directory;

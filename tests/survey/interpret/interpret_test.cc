@@ -20,10 +20,10 @@
 #include <nlohmann/json.hpp>
 
 #include "kelsub/sounding_file.h"
-#include "keltra/ascii.h"
-#include "keltra/contour_depths.h"
+#include "keltra/detail/ascii.h"
+#include "keltra/detail/contour_curve.h"
+#include "keltra/detail/sounding_text.h"
 #include "keltra/keltra.h"
-#include "keltra/sounding_text.h"
 #include "platform/error.h"
 #include "platform/file_system.h"
 #include "platform/scripted/scripted_machine.h"
@@ -289,14 +289,14 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
     SCOPED_TRACE(file);
     const std::string base = std::string(file).substr(0, std::string(file).find('.'));
     const nlohmann::ordered_json& layers = byFile.at(file)["layers"];
-    kelsub::LayeredModel saved;
-    kelsub::ReadLayeredModelText(Lyr(base), saved);
+    keltra::LayeredModel saved;
+    keltra::ReadLayeredModelText(Lyr(base), saved);
     ASSERT_EQ(saved.layerCount, static_cast<int>(3 * layers.size() - 2));
-    ASSERT_EQ(mordax::UsableModel(saved.layerDepths, saved.layerResistivities, saved.layerCount),
-              mordax::ModelProblem::kUsable);
+    ASSERT_EQ(keltra::UsableModel(saved.layerDepths, saved.layerResistivities, saved.layerCount),
+              keltra::ModelProblem::kUsable);
     EXPECT_EQ(saved.layerDepths[static_cast<std::size_t>(saved.layerCount)], 99999);
-    mordax::ResistivityCurve curve;
-    mordax::BuildResistivityCurve(saved.layerDepths, saved.layerResistivities, saved.layerCount,
+    keltra::ResistivityCurve curve;
+    keltra::BuildResistivityCurve(saved.layerDepths, saved.layerResistivities, saved.layerCount,
                                   curve);
     // Values from near one layer's resistivity to near the other's: each crosses at every
     // interface whose two layers it lies between, and nowhere else.
@@ -310,11 +310,11 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
           if (std::min(a, b) < value && value < std::max(a, b))
             expected.push_back(layers[j]["bottom"]);
         }
-        mordax::ContourValues contour;
+        keltra::ContourValues contour;
         contour.count = 1;
         contour.values[1] = static_cast<float>(value);
-        mordax::ContourDepths found;
-        mordax::FindContourDepths(curve, contour, found);
+        keltra::ContourDepths found;
+        keltra::FindContourDepths(curve, contour, found);
         ASSERT_EQ(found.count, static_cast<int>(expected.size())) << "value " << value;
         for (int k = 1; k <= found.count; ++k)
           EXPECT_NEAR(
@@ -330,8 +330,8 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
   for (const InterpretedSounding& s : told) {
     if (s.layers.empty()) continue;
     SCOPED_TRACE(s.file);
-    kelsub::LayeredModel saved;
-    kelsub::ReadLayeredModelText(Lyr(s.file.substr(0, s.file.find('.'))), saved);
+    keltra::LayeredModel saved;
+    keltra::ReadLayeredModelText(Lyr(s.file.substr(0, s.file.find('.'))), saved);
     const std::vector<LayerValues> whole = WholeLayers(saved);
     ASSERT_EQ(whole.size(), s.layers.size());
     for (std::size_t i = 0; i < whole.size(); ++i) {
@@ -495,7 +495,7 @@ TEST_F(SurveyTest, WhatTheFileSaysIsReadAsAUserMeantIt) {
        "reading: larger than 1 MB, no sounding, model or contour file", ""},
       // A title line far longer than any KELTRA writes is held as KELTRA holds it.
       {std::string(200'000, 'T') + "\r\nMETERS\r\n" + points, "ok", "", "METERS",
-       std::string(kelsub::kMaxTitleLength, 'T')},
+       std::string(keltra::kMaxTitleLength, 'T')},
   };
   InterpretCommand command = CommandFor(area(), {});
   for (const auto& c : cases) {
@@ -516,7 +516,7 @@ TEST_F(SurveyTest, PointsBeyondWhatASoundingHoldsMakeTheRowCheck) {
   // 60 readings from 1 to 300 m over a uniform earth: the first 45 fit, the rest are not read.
   std::string text = "T\r\nMETERS\r\n";
   for (int i = 0; i < 60; ++i)
-    text += kelsub::PointLine(static_cast<float>(std::pow(300.0, i / 59.0)), 100) + "\r\n";
+    text += keltra::PointLine(static_cast<float>(std::pow(300.0, i / 59.0)), 100) + "\r\n";
   std::ofstream(area() / "NORT77.FLD", std::ios::binary) << text;
   const SoundingResult r = One("NORT77.FLD", CommandFor(area(), {}));
   EXPECT_EQ(r.status, Status::kCheck);
@@ -543,11 +543,11 @@ TEST_F(SurveyTest, ARowCountsThePointsTheBlockyFitWasGivenAlsoWhenItRefusesThem)
 }
 
 TEST(TidyFieldPoints, ReadingsAtOneSpacingBecomeTheirGeometricMean) {
-  kelsub::Sounding s;
+  keltra::Sounding s;
   const float a[] = {1, 2, 2, 2, 4}, rho[] = {10, 20, 40, 80, 30};
   s.pointCount = 5;
   for (int i = 1; i <= 5; ++i) s.spacings[i] = a[i - 1], s.resistivities[i] = rho[i - 1];
-  const std::vector<std::string> notes = TidyFieldPoints(s, kelsub::LengthUnit::kMetres);
+  const std::vector<std::string> notes = TidyFieldPoints(s, keltra::LengthUnit::kMetres);
   EXPECT_EQ(notes, (std::vector<std::string>{"points 2 to 4 at 2 m averaged into one (the "
                                              "geometric mean of their resistivities)"}));
   ASSERT_EQ(s.pointCount, 3);
@@ -754,7 +754,7 @@ TEST(SurveyFiles, AWriteReplacesTheSpellingTheListingShows) {
   for (const auto& twin : twins) shown.emplace_back(twin.shown);
   EXPECT_EQ(files.list("LYR"), shown);
   for (const auto& twin : twins) {
-    files.write(kelsub::AsciiUpper(twin.shown), "new");
+    files.write(keltra::AsciiUpper(twin.shown), "new");
     EXPECT_EQ(ScriptedMachine::readHostFile(dir / twin.shown), "new") << twin.shown;
     EXPECT_EQ(ScriptedMachine::readHostFile(dir / twin.other), twin.other) << twin.other;
   }

@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-#include "keltra/contour_values.h"
+#include "keltra/detail/contour_values.h"
 #include "platform/scripted/scripted_machine.h"
 #include "support/survey_fixture.h"
 #include "survey/files/survey_directory.h"
@@ -376,7 +376,7 @@ class ReportTest : public ::testing::Test {
       interpreted.push_back(InterpretSoundingFile(files, s, dry));
     }
     inputs.date = "2026-12-31";
-    inputs.contours = mordax::PresetContourValues();
+    inputs.contours = keltra::PresetContourValues();
   }
   ~ReportTest() override {
     std::error_code ignored;

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "kelsub/sounding_file.h"
-#include "keltra/contour_values.h"
+#include "keltra/detail/contour_values.h"
 #include "keltra/exact_response.h"
 #include "support/survey_fixture.h"
 #include "survey/command_line.h"
@@ -35,6 +35,10 @@
 #include "survey/section/section_ranges.h"
 
 namespace survey {
+
+using keltra::Earth;
+
+using keltra::Sounding;
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,7 +113,7 @@ class SectionTest : public ::testing::Test {
   }
   void Model(const std::string& name, const std::string& unit, std::vector<float> depths,
              std::vector<float> rhos) {
-    kelsub::LayeredModel model;
+    keltra::LayeredModel model;
     model.layerCount = static_cast<std::int16_t>(depths.size());
     for (std::size_t i = 0; i < depths.size(); ++i) {
       model.layerDepths[i + 1] = depths[i];
@@ -118,14 +122,14 @@ class SectionTest : public ::testing::Test {
     WriteLayeredModelFile(files, name, "AREA " + name, unit, model);
   }
   // A field sounding of the earth given, times `scale`, at 1 to 200 m.
-  void Sounding(const std::string& name, const LayeredEarth& earth, double scale = 1) {
+  void Sounding(const std::string& name, const Earth& earth, double scale = 1) {
     const std::vector<float> spacings = {1, 2, 3, 5, 7, 10, 15, 20, 30, 50, 70, 100, 150, 200};
     std::vector<float> rho;
     for (float a : spacings)
       rho.push_back(static_cast<float>(scale * ExactWennerResponse(earth, a)));
     files.write(name, survey_fixture::SoundingFileText("AREA", "METERS", spacings, rho));
   }
-  Section Load(const mordax::ContourValues& contours,
+  Section Load(const keltra::ContourValues& contours,
                const std::optional<std::map<std::string, double>>& positions = {}) {
     messages.clear();
     return LoadSection(files, "AREA", contours, positions, messages);
@@ -169,7 +173,7 @@ std::vector<Shape> ShapesOf(const std::vector<Shape>& shapes, const std::string&
 }
 
 TEST_F(SectionTest, ModelsInOrderOfNumberAndTheRefusedOneLeftOut) {
-  const Section section = Load(mordax::ContourValues{});
+  const Section section = Load(keltra::ContourValues{});
   ASSERT_EQ(section.columns.size(), 3u);
   EXPECT_EQ(section.columns[0].number, "1");
   EXPECT_EQ(section.columns[1].number, "2");
@@ -184,7 +188,7 @@ TEST_F(SectionTest, TheModelsUnitInAnyOfItsWords) {
   // A hand-edited unit line in feet among models in metres: drawn in metres, not 3.3 times deep.
   Model("AREA2.LYR", "feet", {3, 10, 30, 99999}, {50, 50, 500, 500});
   Model("AREA10.LYR", "YARDS", {1, 5, 20, 99999}, {400, 40, 100, 20});
-  const Section section = Load(mordax::ContourValues{});
+  const Section section = Load(keltra::ContourValues{});
   ASSERT_EQ(section.columns.size(), 2u);
   EXPECT_EQ(section.depthUnit, DepthUnit::kMetres);
   EXPECT_NEAR(section.columns[1].depths[2], 30 * 0.3048, 1e-9);
@@ -204,14 +208,14 @@ TEST_F(SectionTest, TheAxesSayTheDepthsUnitAndWhetherTheSoundingsStandAtDistance
   auto has = [](const std::vector<std::string>& v, const std::string& text) {
     return std::find(v.begin(), v.end(), text) != v.end();
   };
-  const Section metres = Load(mordax::ContourValues{});
+  const Section metres = Load(keltra::ContourValues{});
   EXPECT_TRUE(has(texts(metres, "depth-axis"), "Depth (m)"));
   EXPECT_TRUE(has(texts(metres, "sounding-numbers"), "Sounding"));
   EXPECT_TRUE(texts(metres, "distance-axis").empty());
   // Every model in feet: the axis in feet, at the depths as written.
   for (const char* name : {"AREA1.LYR", "AREA2.LYR", "AREA10.LYR"})
     Model(name, "Ft", {3, 10, 30, 99999}, {50, 50, 500, 500});
-  const Section feet = Load(mordax::ContourValues{}, ParsePositions("1,0\n2,10\n10,20\n"));
+  const Section feet = Load(keltra::ContourValues{}, ParsePositions("1,0\n2,10\n10,20\n"));
   EXPECT_EQ(feet.depthUnit, DepthUnit::kFeet);
   EXPECT_EQ(feet.columns[0].depths[2], 30);
   EXPECT_TRUE(has(texts(feet, "depth-axis"), "Depth (ft)"));
@@ -235,7 +239,7 @@ TEST_F(SectionTest, AModelOfValuesNoCurveCanTakeIsLeftOutForItsOwnReason) {
   };
   for (const auto& c : cases) {
     files.write("AREA8.LYR", std::string("AREA 8\r\nMETERS\r\n 3 \r\n") + c.layers);
-    const Section section = Load(mordax::ContourValues{});
+    const Section section = Load(keltra::ContourValues{});
     EXPECT_EQ(section.columns.size(), 3u) << c.layers;
     EXPECT_NE(std::find(messages.begin(), messages.end(), "left out AREA8.LYR: " + c.why),
               messages.end())
@@ -244,7 +248,7 @@ TEST_F(SectionTest, AModelOfValuesNoCurveCanTakeIsLeftOutForItsOwnReason) {
 }
 
 TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItIsStale) {
-  const LayeredEarth one{{10, 100, 1000}, {2, 8}};
+  const Earth one{{10, 100, 1000}, {2, 8}};
   Sounding("AREA1.FLD", one);
   Sounding("AREA2.FLD", {{50, 500}, {10}}, 2.0);  // twice what its model gives: a `check`
   files.write("AREA10.FLD", "AREA 10\r\nMETERS\r\n1 10\r\n2 20\r\n");
@@ -254,7 +258,7 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   fs::last_write_time(Area() / "AREA1.FLD",
                       fs::last_write_time(Area() / "AREA1.LYR") + std::chrono::seconds(1));
   fs::last_write_time(Area() / "AREA2.FLD", saved + std::chrono::hours(1));
-  const Section section = Load(mordax::ContourValues{});
+  const Section section = Load(keltra::ContourValues{});
   ASSERT_EQ(section.columns.size(), 3u);
   const SectionColumn &c1 = section.columns[0], &c2 = section.columns[1], &c10 = section.columns[2];
   EXPECT_DOUBLE_EQ(c1.visibleDepth, 100);  // half of 200 m
@@ -274,7 +278,7 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
           "AREA10.LYR is drawn, but its sounding AREA10.FLD now fails (fewer than 3 points: a "
           "curve needs at least 3)"}));
   fs::remove(Area() / "AREA1.FLD");
-  Load(mordax::ContourValues{});
+  Load(keltra::ContourValues{});
   EXPECT_EQ(messages[0],
             "AREA1.LYR is drawn without its misfit: it has no sounding (FLD or DGT file)");
   // A digitized sounding whose field curve was measured again after the model was saved.
@@ -282,21 +286,21 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   Sounding("AREA1.FLD", one);
   fs::last_write_time(Area() / "AREA1.DGT", saved - std::chrono::hours(1));
   fs::last_write_time(Area() / "AREA1.FLD", saved + std::chrono::hours(2));
-  Load(mordax::ContourValues{});
+  Load(keltra::ContourValues{});
   EXPECT_EQ(messages[0], "AREA1.LYR is drawn, but AREA1.FLD is newer: interpret the survey again");
 }
 
 TEST_F(SectionTest, ASmoothModelOfTheFirst45OfMorePointsIsMarkedCheckAsItsRowIs) {
   std::string text = "AREA 1\r\nMETERS\r\n";
   for (int i = 0; i < 60; ++i)
-    text += kelsub::PointLine(static_cast<float>(std::pow(300.0, i / 59.0)), 100) + "\r\n";
+    text += keltra::PointLine(static_cast<float>(std::pow(300.0, i / 59.0)), 100) + "\r\n";
   files.write("AREA1.FLD", text);
   const std::string directory = Area().string();
   const std::vector<std::string_view> words = {"interpret", directory};
   const InterpretCommand command = ParseCommandLine(words).interpret;
   const SoundingResult row = InterpretSoundingFile(files, FindSoundings(files, "AREA")[0], command);
   ASSERT_EQ(row.status, Status::kCheck) << row.message;
-  const Section section = Load(mordax::ContourValues{});
+  const Section section = Load(keltra::ContourValues{});
   ASSERT_EQ(section.columns[0].number, "1");
   EXPECT_TRUE(section.columns[0].check);
   EXPECT_LT(*section.columns[0].exactRmsPercent, 1);  // a good fit of what it read
@@ -305,11 +309,11 @@ TEST_F(SectionTest, ASmoothModelOfTheFirst45OfMorePointsIsMarkedCheckAsItsRowIs)
 TEST_F(SectionTest, AFewLayerModelIsJudgedOnTheFieldPointsItWasFittedTo) {
   // AREA1's DGT file is twice its field curve; its model of three layers was fitted to the field
   // points (the blocky method), and fits them, so the column is no `check`.
-  const LayeredEarth earth{{10, 100, 1000}, {2, 8}};
+  const Earth earth{{10, 100, 1000}, {2, 8}};
   Sounding("AREA1.FLD", earth);
   Sounding("AREA1.DGT", earth, 2.0);
   Model("AREA1.LYR", "METERS", {2, 10, 99999}, {10, 100, 1000});
-  const Section section = Load(mordax::ContourValues{});
+  const Section section = Load(keltra::ContourValues{});
   ASSERT_FALSE(section.columns.empty());
   const SectionColumn& c1 = section.columns[0];
   ASSERT_TRUE(c1.exactRmsPercent.has_value());
@@ -633,7 +637,7 @@ TEST(SectionDrawing, ALineModelsInterfacesAreJoinedOverBandsWithItsBoreholes) {
 }
 
 TEST_F(SectionTest, ContoursJoinNeighboursAndTheSvgIsWellFormedWithRealText) {
-  const Section section = Load(mordax::PresetContourValues());
+  const Section section = Load(keltra::PresetContourValues());
   // MORDAX's own depths: sounding 1 (10, 100, 1000 ohm-m at 2 and 10 m) passes 100 at 4.5 m.
   bool found = false;
   for (const SectionColumn::Crossing& c : section.columns[0].crossings)
@@ -673,7 +677,7 @@ TEST_F(SectionTest, ContoursJoinNeighboursAndTheSvgIsWellFormedWithRealText) {
 }
 
 TEST_F(SectionTest, ThePngIsTheSameLayoutWithTextInARealFace) {
-  const Section section = Load(mordax::ContourValues{});
+  const Section section = Load(keltra::ContourValues{});
   const SectionLayout layout = LayOutSection(section, {});
   const std::string png = SectionPng(section, {});
   ASSERT_GT(png.size(), 24u);
@@ -768,7 +772,7 @@ TEST(SectionContours, LabelsStayInsideTheFrameAndNeverOverlapNorDoLinesGoBelowWh
   for (const SoundingFile& f : FindSoundings(files, "PROFILE"))
     ASSERT_NE(InterpretSoundingFile(files, f, command).status, Status::kFailed) << f.fileName;
   std::vector<std::string> messages;
-  const Section section = LoadSection(files, "PROFILE", mordax::PresetContourValues(),
+  const Section section = LoadSection(files, "PROFILE", keltra::PresetContourValues(),
                                       ParsePositions(ReadHostFile(area / "profile.csv")), messages);
   fs::remove_all(area.parent_path());
   EXPECT_TRUE(messages.empty()) << messages.front();
@@ -809,13 +813,13 @@ TEST(ParsePositions, RefusesWhatIsNoPosition) {
 TEST_F(SectionTest, PositionsPlaceTheColumnsAndSoundingsWithoutOneAreLeftOut) {
   const auto positions =
       ParsePositions("number,distance_m\n# line 3 is sounding 10\n10, 0\n1,100\n\n2,100\n");
-  const Section section = Load(mordax::ContourValues{}, positions);
+  const Section section = Load(keltra::ContourValues{}, positions);
   ASSERT_EQ(section.columns.size(), 3u);
   EXPECT_EQ(section.columns[0].number, "10");
   EXPECT_EQ(section.columns[2].number, "2");
   EXPECT_EQ(messages.back(), "soundings 1 and 2 stand at one distance (100 m): drawn side by side");
   const auto some = ParsePositions("1,0\n2,10\n");
-  Load(mordax::ContourValues{}, some);
+  Load(keltra::ContourValues{}, some);
   EXPECT_NE(std::find(messages.begin(), messages.end(),
                       "left out AREA10.LYR: no position for sounding 10"),
             messages.end());
@@ -867,7 +871,7 @@ TEST(SectionLoading, ValuesAtTheFitsLimitOrWithOpenRangesAreUnresolved) {
   fs::remove_all(dir);
   fs::create_directories(dir / "LINE");
   const SurveyFiles files(dir / "LINE");
-  kelsub::LayeredModel model;
+  keltra::LayeredModel model;
   model.layerCount = 4;  // a blocky save: 150 over 25 over the limit, the 25 in two parts
   const float depths[] = {0, 2, 9, 10, 0}, rhos[] = {0, 150, 25, 25, 1e6f};
   for (int i = 1; i <= 4; ++i)
@@ -875,7 +879,7 @@ TEST(SectionLoading, ValuesAtTheFitsLimitOrWithOpenRangesAreUnresolved) {
   WriteLayeredModelFile(files, "LINE1.LYR", "LINE 1", "METERS", model);
   std::vector<std::string> messages;
   Section section =
-      LoadSection(files, "LINE", mordax::PresetContourValues(), std::nullopt, messages);
+      LoadSection(files, "LINE", keltra::PresetContourValues(), std::nullopt, messages);
   ASSERT_EQ(section.columns.size(), 1u);
   EXPECT_EQ(section.columns[0].unresolved, (std::vector<bool>{false, false, false, true}));
   EXPECT_TRUE(section.columns[0].fewLayers);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelsub {
+namespace keltra {
 
 /// The letter in upper case when it is an ASCII letter a to z; every other character as it is
 /// (names on the PC's disks and the answers of its menus know only these letters).
@@ -17,4 +17,4 @@ std::string AsciiUpper(std::string_view text);
 /// Upper-cased `text` with only A..Z and 0..9 kept, in order; may be empty.
 std::string KeepLettersDigits(std::string_view text);
 
-}  // namespace kelsub
+}  // namespace keltra

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelsub {
+namespace keltra {
 
 /// Free-format text of a number, as the data files, plots and messages show it: a blank (or "-"
 /// for a negative value), the shortest decimal form of at most 7 significant digits that reads back
@@ -42,4 +42,4 @@ float ValueOf(std::string_view text);
 /// range (-32768 .. 32767), and a value that is not a number gives 0.
 std::int16_t RoundToInteger(float value);
 
-}  // namespace kelsub
+}  // namespace keltra

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "keltra/sounding.h"
+#include "keltra/detail/sounding.h"
 
-namespace kelsub {
+namespace keltra {
 
 /// A sounding file's text (FLD or DGT): title, unit text, then points 1..`pointCount` (held to
 /// 0..45) of `spacings` and `resistivities`, one per line.
@@ -80,4 +80,4 @@ std::string TitleAsHeld(std::string title);
 /// One line of a point or layer table without its line end: the two numbers in print zones.
 std::string PointLine(float first, float second);
 
-}  // namespace kelsub
+}  // namespace keltra

@@ -1,55 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
-#include "keltra/sounding.h"
-#include "keltra/wenner_filter.h"
+#include "keltra/detail/sounding.h"
+#include "keltra/detail/wenner_filter.h"
+#include "keltra/interpretation_options.h"
 
 namespace keltra {
-
-/// The options of one interpretation, typed on the options screen. ResetOptions restores these
-/// defaults at every entry, before the screen offers them.
-struct InterpretationOptions {
-  float shiftFactor = 0;     // depth of layer 1's bottom over the smallest spacing; 0: searched
-  float layersPerCycle = 8;  // layers per decade of depth
-  float lastLayerRho = 0;    // fixed bottom-layer resistivity, ohm-m; 0: free
-};
-
-/// Why a pass of the resistivity iteration ended.
-enum class PassEnd : std::uint8_t {
-  kNotRun,
-  kRmsRose,           // a step made the fit worse; the model before it is kept
-  kSmallImprovement,  // a step improved the fit by less than 5 % of the new misfit
-  kTargetReached,     // the misfit fell below the target: the interpretation is finished
-  kIterationCap,      // more iterations than the cap over both passes: finished
-  kImpossibleLayer,   // a step would give a layer, or a calculated value, of zero, negative or
-                      // non-finite resistivity; ended as when the RMS rises: the model before it
-                      // is kept
-};
-
-/// One thing an interpretation tells while it runs, in numbers (the working screen makes its
-/// lines of them). They come in this order: for each pass kPassStarted, its kShiftTrial and
-/// kIteration events, kPassEnded; then kFinished once.
-struct Progress {
-  enum class Event : std::uint8_t {
-    kPassStarted,
-    kShiftTrial,  // an improving trial of the depth-shift search: `shift` and its `rms`
-    kIteration,   // a step of the resistivity iteration: its `rms`, under `iteration`
-    kPassEnded,   // `end` says why
-    kFinished,    // `rms`: the kept model against the digitized field curve (not the smoothed)
-  };
-  Event event = Event::kPassStarted;
-  std::int16_t pass = 1;       // 1 the first pass, 2 the smoothed pass
-  std::int16_t iteration = 0;  // accepted iterations before this step, over both passes, from 1
-  float shift = 0;
-  float rms = 0;  // percent
-  PassEnd end = PassEnd::kNotRun;
-};
-
-/// Where an interpretation tells its progress; an empty one tells nobody. Called on the thread
-/// that interprets, while it waits.
-using ProgressCallback = std::function<void(const Progress&)>;
 
 /// The interpretation's options, run state and working model: one instance for the whole run.
 /// Everything is fixed-size; an interpretation allocates nothing.
@@ -66,23 +23,23 @@ struct Interpretation {
   bool smoothedPass = false;
   std::int16_t iterationCount = 1;  // accepted iterations over both passes, from 1
   std::int16_t iterationCap = 60;
-  kelsub::PointArray digitizedCopy{};  // the digitized curve as it was before any smoothing
+  keltra::PointArray digitizedCopy{};  // the digitized curve as it was before any smoothing
   // The curve the pass fits: the digitized curve in the first pass, the kept model's calculated
   // curve in the smoothed pass. The sounding itself is never changed.
-  kelsub::PointArray fittedCurve{};
+  keltra::PointArray fittedCurve{};
   PassEnd firstPassEnd = PassEnd::kNotRun;
   PassEnd smoothedPassEnd = PassEnd::kNotRun;  // kNotRun when the first pass finished it
 
   // Working model: the forward model's inputs and outputs.
-  kelsub::PointArray layerRho{};
-  kelsub::PointArray thicknesses{};
-  kelsub::PointArray depths{};  // depth to the bottom of each layer; depths(N) is 99999
-  kelsub::PointArray calculated{};
+  keltra::PointArray layerRho{};
+  keltra::PointArray thicknesses{};
+  keltra::PointArray depths{};  // depth to the bottom of each layer; depths(N) is 99999
+  keltra::PointArray calculated{};
   float rms = 0;
 
   // Calculated apparent resistivities of the kept model at the digitized spacings (plotted and
   // listed with the model), and that model's RMS % against the curve its pass fitted.
-  kelsub::PointArray calculatedCurve{};
+  keltra::PointArray calculatedCurve{};
   float keptRms = 0;
   // The kept model's RMS % against the digitized field curve (`digitizedCopy`), set when the
   // interpretation finishes: the honest figure of the fit.
@@ -102,7 +59,7 @@ struct Interpretation {
 
 /// Full entry: the first pass and its 2 % target, N = `pointCount`, X1 = the smallest digitized
 /// spacing, the copy of the digitized curve, and the abscissae of the forward model.
-void StartInterpretation(Interpretation& run, const kelsub::Sounding& sounding,
+void StartInterpretation(Interpretation& run, const keltra::Sounding& sounding,
                          const WennerFilter& filter);
 
 /// The options step, at both entries: default options, the iteration count back to 1 with its cap
@@ -122,7 +79,7 @@ void ResetOptions(Interpretation& run);
 /// curve with no points, kOutOfRange for a depth or misfit beyond the real range, and
 /// kNoPossibleModel when the first pass's starting model is already impossible (there is then no
 /// model to keep).
-void InterpretCurve(Interpretation& run, kelsub::LayeredModel& model, const WennerFilter& filter,
+void InterpretCurve(Interpretation& run, keltra::LayeredModel& model, const WennerFilter& filter,
                     const ProgressCallback& progress = {});
 
 /// depths(1) = X1 x shiftFactor and then x stepRatio layer by layer, thicknesses their
@@ -131,6 +88,6 @@ void BuildDepths(Interpretation& run);
 
 /// The working model becomes the result: calculated curve, layer resistivities and depths, and
 /// its RMS as `keptRms`.
-void KeepBestModel(Interpretation& run, kelsub::LayeredModel& model);
+void KeepBestModel(Interpretation& run, keltra::LayeredModel& model);
 
 }  // namespace keltra

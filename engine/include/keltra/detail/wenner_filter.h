@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "keltra/resistivity_transform.h"
-#include "keltra/sounding.h"
+#include "keltra/detail/resistivity_transform.h"
+#include "keltra/detail/sounding.h"
 
 namespace keltra {
 
@@ -27,7 +27,7 @@ void InitWennerFilter(WennerFilter& filter);
 /// reaches from point 1 to point N over the 1/8-decade samples.
 inline constexpr int kExtraSamples = 28;
 /// Room for a 45-point curve: the tables are sized from the largest curve a sounding holds.
-inline constexpr int kMaxSamples = kelsub::kMaxPoints + kExtraSamples;
+inline constexpr int kMaxSamples = keltra::kMaxPoints + kExtraSamples;
 
 /// The sampling tables of the forward model, numbered 1..sampleCount (element 0 unused).
 struct SamplingTables {
@@ -36,7 +36,7 @@ struct SamplingTables {
   std::array<float, kMaxSamples + 1> transformValues{};
   // The exponentials of the last abscissae and thicknesses the forward model met, used again
   // while only the resistivities change.
-  kelsub::TransformCache cache;
+  keltra::TransformCache cache;
 };
 
 /// The 1/8-decade step of a digitized curve, 10^(1/8), in single precision.
@@ -50,7 +50,7 @@ void SetUpAbscissae(const WennerFilter& filter, float firstSpacing, int sampleCo
 /// calculated(m) = sum over k of coefficients(k) x T(m + 2(k - 1)), m = 1..layerCount: the odd and
 /// the even transform values convolved separately, into the odd and the even outputs.
 void FilterConvolution(const WennerFilter& filter, const SamplingTables& tables, int layerCount,
-                       kelsub::PointArray& calculated);
+                       keltra::PointArray& calculated);
 
 /// The forward model of a layered earth at the digitized spacings: when `lastLayerRho` is not 0
 /// it first becomes the bottom layer's resistivity, then the transform at all M = N + 28
@@ -60,8 +60,8 @@ void FilterConvolution(const WennerFilter& filter, const SamplingTables& tables,
 /// of 0 or a zero divisor in the transform. Allocates nothing. The exponentials are
 /// kept in `tables` and used again while the abscissae and thicknesses stay the same to the bit.
 float ForwardModel(const WennerFilter& filter, SamplingTables& tables, int layerCount,
-                   const kelsub::PointArray& thicknesses, kelsub::PointArray& layerRho,
-                   float lastLayerRho, const kelsub::PointArray& observed,
-                   kelsub::PointArray& calculated);
+                   const keltra::PointArray& thicknesses, keltra::PointArray& layerRho,
+                   float lastLayerRho, const keltra::PointArray& observed,
+                   keltra::PointArray& calculated);
 
 }  // namespace keltra

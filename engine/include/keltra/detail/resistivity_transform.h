@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-namespace kelsub {
+namespace keltra {
 
 // The numerical steps of the linear-filter forward model (KELSUB's Convolve,
 // ResistivityTransform and RmsPercent, once its filter module). All arrays are numbered from 1
@@ -56,4 +56,4 @@ void ResistivityTransform(int layerCount, std::span<const float> abscissae,
 /// throws EngineError kDivisionByZero.
 float RmsPercent(std::span<const float> observed, std::span<const float> calculated, int n);
 
-}  // namespace kelsub
+}  // namespace keltra

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelsub {
+namespace keltra {
 
 /// The directory name of a survey area: its first 8 letters and digits, upper-cased
 /// ("North Valley" -> "NORTHVAL"); empty when it has none.
@@ -26,4 +26,4 @@ std::string ReplaceExtension(std::string_view fileName, std::string_view kind);
 /// and 1 to 3 more, each a capital, a digit or one of ! # $ % & ' ( ) - @ ^ _ ` { } ~.
 bool IsShortFileName(std::string_view name);
 
-}  // namespace kelsub
+}  // namespace keltra

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "keltra/sounding.h"
+#include "keltra/detail/sounding.h"
 
-namespace kelsub {
+namespace keltra {
 
 /// Where the spline routines tell of a call they refuse ("ERROR IN SPLIN1", "ERROR IN CUBIC1").
 /// The routines know no screen: the digitizing screen prints the message as a line at the cursor;
@@ -52,4 +52,4 @@ bool SampleSpline(SplineReport& report, int n, const PointArray& x, const PointA
                   const PointArray& m, const PointArray& c2, const PointArray& c3, float step,
                   PointArray& xd, PointArray& yd, std::int16_t& count);
 
-}  // namespace kelsub
+}  // namespace keltra

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace kelsub {
+namespace keltra {
 
 // The arithmetic routines both programs and the interpretation engine share; no screen here.
 
@@ -25,4 +25,4 @@ float MetresToFeet(float metres);
 /// 10 ^ ((Log10(a) + Log10(b)) / 2); a or b not positive throws kNotPositive.
 float GeometricMean(float a, float b);
 
-}  // namespace kelsub
+}  // namespace keltra

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "keltra/contour_depths.h"
+#include "keltra/detail/contour_curve.h"
 
-namespace mordax {
+namespace keltra {
 
-/// The 24 values used when there is no "contval.dat": 1, 1.5, 2, 3, 4.5, 7 in four decades.
+/// The 24 values used when there is no values file: 1, 1.5, 2, 3, 4.5, 7 in four decades.
 ContourValues PresetContourValues();
 
 /// Reads number items (separated by blanks, commas or line ends; an item that is not a number
@@ -33,7 +33,7 @@ bool HoldsContourValues(std::string_view text);
 /// the first value smaller than the one before it. Returns true when it cut.
 bool KeepValuesInOrder(ContourValues& contours);
 
-/// The name of the values file, looked for in the working directory.
+/// The name of the values file MORDAX and keltra-survey look for in the working directory.
 inline constexpr char kContourValuesFileName[] = "contval.dat";
 
-}  // namespace mordax
+}  // namespace keltra

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace kelsub {
+#include "keltra/length_unit.h"
+
+namespace keltra {
 
 /// Points a sounding holds, and layers a model holds (one layer per digitized point).
 inline constexpr int kMaxPoints = 45;
@@ -27,10 +29,6 @@ constexpr SoundingKind KindOfExtension(std::string_view extension) {
          : extension == "DGT" ? SoundingKind::kDigitized
                               : SoundingKind::kNone;
 }
-
-/// The unit of the spacings and depths, as the program reads it; its text stays as the file or
-/// the operator gave it.
-enum class LengthUnit { kNone, kFeet, kMetres };
 
 inline constexpr std::string_view kFeetText = "FEET";
 inline constexpr std::string_view kMetresText = "METERS";
@@ -92,4 +90,4 @@ struct LayeredModelAsRead {
 /// Depth written for the unbounded bottom layer.
 inline constexpr float kBottomLayerDepth = 99999.0f;
 
-}  // namespace kelsub
+}  // namespace keltra
