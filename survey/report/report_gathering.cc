@@ -243,7 +243,8 @@ void CheckJsonFigures(const SurveyFiles& files, const SoundingFiles& f,
       }
   }
   const std::vector<CurvePoint>& measured =
-      j.method == "blocky" && !r.fieldPoints.empty() ? r.fieldPoints : r.digitized;
+      (j.method == "blocky" || j.method == "line") && !r.fieldPoints.empty() ? r.fieldPoints
+                                                                             : r.digitized;
   if (!r.layers.empty() && !measured.empty()) {
     const double now =
         RmsOf(measured, ExactWennerResponse(EarthOf(r.layers), SpacingsOf(measured)));

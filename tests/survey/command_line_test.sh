@@ -224,6 +224,10 @@ for group in line-interfaces line-ranges boreholes; do
   grep -q "class=\"$group\"" line.svg || fail "the line's section has no $group"
 done
 grep -q 'below the depth of investigation of each model' line.svg || fail "no rule of the grey"
+# The report of the line takes its figures as interpret wrote them: none stale.
+"$tool" report profile -o line.html --positions profile/profile.csv --json line.json 2>err
+expect_status 0 $? "report of a line"
+grep -q 'stale' err && fail "the line's report calls figures stale: $(cat err)"
 printf '3,depth 3,12,fixed\n' >hole.csv
 "$tool" interpret profile --method line --layers 3 --prior hole.csv >out 2>err
 expect_status 1 $? "a prior beyond the layers"
