@@ -2,9 +2,10 @@
 # Makes the guide's pictures again from the real programs: drives KELTRA and MORDAX in tmux
 # through the survey that docs/GUIDE.md tells, puts the screens they show (as text) into the guide
 # between its "<!-- screen: NAME -->" and "<!-- end -->" marks, keeps KELTRA's own screen dumps
-# of the plots (PNG, through its printer) as docs/pictures/*.png, and draws the section and the
-# report (its screenshot in chromium) with keltra-survey when it is built. Run it again when a
-# screen changes.
+# of the plots (PNG, through its printer) as docs/pictures/*.png, photographs the results plot in
+# a real xterm for the README (where Xvfb, xterm, xdotool and ImageMagick are), and draws the
+# section and the report (its screenshot in chromium) with keltra-survey when it is built. Run it
+# again when a screen changes.
 #   docs/make-pictures.sh [BIN_DIR]    (default build/bin; builds nothing itself)
 set -euo pipefail
 docs="$(cd "$(dirname "$0")" && pwd)"
@@ -118,6 +119,46 @@ cp "${dumps[0]}" "$docs/pictures/field-curve.png"
 cp "${dumps[1]}" "$docs/pictures/interpretation.png"
 tr -d '\r' <"$work/printer.txt" | sed 's/[[:space:]]*$//' >"$work/screens/printer.txt"
 
+# The README's picture: sounding 12 loaded and interpreted again in a real xterm (a VT340's sixel
+# pictures) on a virtual X display, its window photographed at the results plot. The keys are
+# sent at a pace, as a person types: xterm's screen cannot be read back as text.
+xterm_picture() {
+  local tool
+  for tool in Xvfb xterm xdotool import; do
+    command -v "$tool" >/dev/null 2>&1 || {
+      echo "$tool is not installed: docs/pictures/xterm-results.png is left as it is"
+      return 0
+    }
+  done
+  mkfifo "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  local xvfb=$! number window="" i
+  read -r -t 10 number <"$work/display" || { kill "$xvfb"; echo "Xvfb did not start"; return 1; }
+  env -u TMUX DISPLAY=":$number" KELTRA_DRIVES="C=$work" KELTRA_PRINTER="$work/xterm-printer.txt" \
+    LANG=C.UTF-8 xterm -ti vt340 -fa 'DejaVu Sans Mono' -fs 11 -geometry 80x25+0+0 -b 0 -bw 0 \
+    -xrm 'XTerm*maxGraphicSize: 2000x2000' -e "$bin/keltra" &
+  local xterm=$!
+  for i in $(seq 100); do
+    window="$(DISPLAY=":$number" xdotool search --onlyvisible --pid "$xterm" 2>/dev/null | head -1)" || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  sleep 2  # KELTRA has asked the terminal what it shows and is at its title
+  x() { DISPLAY=":$number" "$@"; }
+  press() { x xdotool key "$@"; sleep 0.5; }
+  line() { x xdotool type --delay 30 "$1"; x xdotool key Return; sleep 0.5; }
+  x xdotool mousemove 40 40  # the keys go to the window under the pointer
+  press space; press c; press 2; line "North Valley"; line 12; press f  # load NORT12.FLD
+  sleep 1; press y; sleep 1; press y; press n                         # the review, no listing
+  sleep 2; press n; sleep 1; press n                                  # no DGT saved, no options
+  sleep 6  # the interpretation, and its working screen's two seconds
+  x import -window "$window" "$docs/pictures/xterm-results.png"
+  kill "$xterm" "$xvfb" 2>/dev/null || true
+  wait "$xterm" "$xvfb" 2>/dev/null || true
+  echo "xterm: docs/pictures/xterm-results.png"
+}
+xterm_picture
+
 # MORDAX over the survey area KELTRA saved.
 printf '20 30 45 70 100\n' >"$work/contval.dat"
 tmux_start m KELTRA_DRIVES="C=$work" KELTRA_PRINTER="$work/mordax-printer.txt" -- "$bin/mordax"
@@ -137,7 +178,8 @@ tmux_kill m
 # keltra-survey's section of the three soundings, and its table of the same survey interpreted
 # again (a dry run: the LYR files KELTRA saved stay as they are).
 if [ -x "$bin/keltra-survey" ]; then
-  "$bin/keltra-survey" interpret --dry-run -j 1 "$work/NORTHVAL" 2>/dev/null |
+  # As an 80-column terminal shows it, which the guide asks for.
+  COLUMNS=80 "$bin/keltra-survey" interpret --dry-run -j 1 "$work/NORTHVAL" 2>/dev/null |
     sed 's/[[:space:]]*$//' >"$work/screens/survey-table.txt"
   "$bin/keltra-survey" section "$work/NORTHVAL" --force -o "$docs/pictures/section.png"
   echo "section: docs/pictures/section.png"

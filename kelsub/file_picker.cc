@@ -123,7 +123,8 @@ void PlaceListItem(platform::Console& console, int k, int top, int rows) {
 std::string SelectFromList(platform::Console& console, PickerState& state,
                            std::span<const std::string> names, std::int16_t count,
                            std::int16_t& position,
-                           const std::function<std::string(const std::string& name)>& describe) {
+                           const std::function<std::string(const std::string& name)>& describe,
+                           std::int16_t escapeTo) {
   int total = std::min<int>(count, names.empty() ? 0 : static_cast<int>(names.size()) - 1);
   if (total <= 0) {
     console.printLine(" no files exist");
@@ -177,6 +178,9 @@ std::string SelectFromList(platform::Console& console, PickerState& state,
       tell();
     } else if (code == 13) {
       position = static_cast<std::int16_t>(cur + page.first - 1);
+      return names[static_cast<std::size_t>(position)];
+    } else if (key == platform::key::kEsc && escapeTo >= 1 && escapeTo <= total) {
+      position = escapeTo;
       return names[static_cast<std::size_t>(position)];
     } else {
       console.beep();  // a key the list does not take

@@ -60,10 +60,12 @@ void PlaceListItem(platform::Console& console, int k, int top, int rows);
 /// " no files exist" and returns "" at once. Arrows move the highlight within the page, Home and
 /// End go to its ends, PgUp and PgDn change page, Enter chooses; every other key beeps.
 /// `describe`, when given, tells what the highlighted name stands for (a file's title); its text
-/// is shown on row 24 whenever the highlight moves.
-std::string SelectFromList(
-    platform::Console& console, PickerState& state, std::span<const std::string> names,
-    std::int16_t count, std::int16_t& position,
-    const std::function<std::string(const std::string& name)>& describe = {});
+/// is shown on row 24 whenever the highlight moves. `escapeTo`, when given, is the index that Esc
+/// chooses (the list's way out); without it Esc beeps like any other key.
+std::string SelectFromList(platform::Console& console, PickerState& state,
+                           std::span<const std::string> names, std::int16_t count,
+                           std::int16_t& position,
+                           const std::function<std::string(const std::string& name)>& describe = {},
+                           std::int16_t escapeTo = 0);
 
 }  // namespace kelsub

@@ -182,7 +182,9 @@ Step DataEntryMenu(Keltra& k) {
   if (choice == 3) return kMainMenu;
   s.kind = choice == 1 ? keltra::SoundingKind::kField : keltra::SoundingKind::kDigitized;
   const Step entry = choice == 1 ? kFieldEntryScreen : kDigitizedEntryScreen;
+  // A new sounding is typed from here on: no longer the one loaded from disk, if one was.
   k.state.soundingFiles.clear();
+  k.state.loadedFromDisk = false;
   if (k.state.directoryName.empty()) return entry;
 
   s.fileName =

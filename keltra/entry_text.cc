@@ -40,7 +40,38 @@ void PrintInverse(platform::Console& console, std::string_view text) {
   PrintIn(console, text, platform::kBlack, platform::kWhite);
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// The end of the run of digits from `i`, and how many there were.
+std::size_t SkipDigits(std::string_view text, std::size_t i, std::size_t& digits) {
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  return i;
+}
+
+}  // namespace
+
+bool IsOneNumber(std::string_view line) {
+  const std::string_view text = TrimBlanks(line);
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  i = SkipDigits(text, i, digits);
+  if (i < text.size() && text[i] == '.') i = SkipDigits(text, i + 1, digits);
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    i = SkipDigits(text, i, exponentDigits);
+    if (exponentDigits == 0) return false;
+  }
+  return i == text.size();
+}
+
 float TypedValue(std::string_view line) {
+  if (!IsOneNumber(line)) return 0.0f;
   const float value = keltra::ValueOf(line);
   return std::isfinite(value) ? value : 0.0f;
 }

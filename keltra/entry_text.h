@@ -35,8 +35,14 @@ void PrintMenuLine(platform::Console& console, int row, int column,
 /// lower rows, a key, and the lower rows cleared again.
 void LowerRowsWarning(platform::Console& console, std::string_view text);
 
-/// The value a typed line stands for; a value too large for single precision counts as no number
-/// (0), so it is refused like any other text that is not a number.
+/// True when the line, blanks before and after aside, is one number as a whole: an optional sign,
+/// digits with an optional point, an optional exponent (E or D, its sign, digits). A blank, a tab
+/// (typed as a blank) or a comma between digits makes it no number: a pasted row such as
+/// "10<Tab>20" or "2,5" must not be stored as some other value.
+bool IsOneNumber(std::string_view line);
+
+/// The value a typed line stands for; a line that is not one number as a whole, or a value too
+/// large for single precision, counts as no number (0), so it is refused like any other text.
 float TypedValue(std::string_view line);
 
 /// The line without its leading and trailing blanks.

@@ -10,6 +10,7 @@
 #include "kelsub/sounding_file.h"
 #include "keltra/detail/interpretation.h"
 #include "keltra/detail/number_text.h"
+#include "keltra/entry_text.h"
 #include "keltra/plots.h"
 #include "keltra/printouts.h"
 #include "keltra/saving.h"
@@ -62,11 +63,21 @@ constexpr OptionLine kOptionLines[] = {
     {16, 60, &InterpretationOptions::lastLayerRho},
 };
 
-// A value beyond the real range reads as 0, as every typed value does: an infinite factor would
-// give infinite depths, and a layered-model file of them does not read back.
-float OptionValue(const std::string& typed) {
-  const float value = keltra::ValueOf(typed);
-  return std::isfinite(value) ? value : 0.0f;
+/// Reads one option's value at its line until Enter alone keeps it or one number is typed; any
+/// other line beeps and is blanked. A value beyond the real range reads as 0, as every typed value
+/// does: an infinite factor would give infinite depths, and a layered-model file of them does not
+/// read back.
+void ReadOption(platform::Console& console, const OptionLine& line, float& option) {
+  for (;;) {
+    const std::string typed = console.readLine(line.row, line.column);
+    if (typed.empty()) return;
+    if (IsOneNumber(typed)) {
+      option = TypedValue(typed);
+      return;
+    }
+    console.beep();
+    PrintAt(console, line.row, line.column, std::string(typed.size(), ' '));
+  }
 }
 
 }  // namespace
@@ -95,10 +106,8 @@ Step ReinterpretWithOptions(Keltra& k) {
     console.setColours(platform::kWhite, platform::kBlack);
     PrintAt(console, 20, 10, " IF NO CHANGE press <ENTER>, ELSE type REQUIRED VALUE. ");
     console.setColours(fg, bg);
-    for (const OptionLine& line : kOptionLines) {
-      const std::string typed = console.readLine(line.row, line.column);
-      if (!typed.empty()) k.interpretation.options.*line.option = OptionValue(typed);
-    }
+    for (const OptionLine& line : kOptionLines)
+      ReadOption(console, line, k.interpretation.options.*line.option);
   }
   return kInterpretationWorking;
 }

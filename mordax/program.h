@@ -19,8 +19,8 @@ using keltra::ContourDepths;
 using keltra::ContourValues;
 using keltra::ResistivityCurve;
 
-/// The directory list holds the drive root's sub-directories, then "CHANGE DRIVE".
-constexpr int kDirectoryListSize = 90;
+/// The directory list holds the drive root's sub-directories, then "CHANGE DRIVE" and "DONE".
+constexpr int kDirectoryListSize = 91;
 /// The sounding list holds the data directory's LYR files, then "CHANGE DRIVE" and "DONE".
 constexpr int kSoundingListSize = 200;
 

@@ -14,10 +14,11 @@ Step LoadContours(Mordax& mordax);
 /// The drive question: a letter, then the data sub-directory.
 Step SelectDrive(Mordax& mordax);
 /// The check that the drive exists ("DRIVE X not found" sends the run back to the drive
-/// question), then the picker of the drive root's sub-directories with "CHANGE DRIVE" last.
+/// question), then the picker of the drive root's sub-directories with "CHANGE DRIVE" and "DONE"
+/// last (Esc chooses DONE).
 Step SelectDataDirectory(Mordax& mordax);
-/// The sorted list of LYR files with "CHANGE DRIVE" and "DONE" last, built anew after a drive and
-/// directory have been chosen and otherwise opening on the entry picked last.
+/// The sorted list of LYR files with "CHANGE DRIVE" and "DONE" last (Esc chooses DONE), built anew
+/// after a drive and directory have been chosen and otherwise opening on the entry picked last.
 Step SelectSounding(Mordax& mordax);
 /// Reads the chosen model and shows its contour depths; a file that is missing or unusable is
 /// reported instead. Back to the sounding list.

@@ -73,16 +73,22 @@ Step SelectDataDirectory(Mordax& mordax) {
   kelsub::PrintCentred(console, 1, "  SELECT THE DATA SUB-DIRECTORY  ");
   bool cutOff = false;
   state.directoryCount =
-      kelsub::ListFiles(mordax.machine.files, state.directoryList, kDirectoryListSize - 1,
+      kelsub::ListFiles(mordax.machine.files, state.directoryList, kDirectoryListSize - 2,
                         OnDrive(state, "*.*"), kelsub::kDirectoriesOnly, &cutOff);
   ReportCutOff(
       console, cutOff,
-      " ONLY THE FIRST " + std::to_string(kDirectoryListSize - 1) + " SUB-DIRECTORIES ARE LISTED ");
-  state.directoryList[static_cast<std::size_t>(++state.directoryCount)] = kChangeDrive;
+      " ONLY THE FIRST " + std::to_string(kDirectoryListSize - 2) + " SUB-DIRECTORIES ARE LISTED ");
+  // DONE and Esc end the run here too: a drive without survey areas is no trap. The closing
+  // entries are told by their place, as a survey area may well be named DONE.
+  const std::int16_t changeDrive = ++state.directoryCount;
+  state.directoryList[static_cast<std::size_t>(changeDrive)] = kChangeDrive;
+  const std::int16_t done = ++state.directoryCount;
+  state.directoryList[static_cast<std::size_t>(done)] = kDone;
   std::int16_t position = 1;
   std::string picked = kelsub::SelectFromList(console, state.picker, state.directoryList,
-                                              state.directoryCount, position);
-  if (picked == kChangeDrive) return {SelectDrive, "SelectDrive"};
+                                              state.directoryCount, position, {}, done);
+  if (position == done) return {Finish, "Finish"};
+  if (position == changeDrive) return {SelectDrive, "SelectDrive"};
   state.dataDirectory = kelsub::CleanFileName(picked);
   state.refreshList = true;
   return {SelectSounding, "SelectSounding"};
@@ -110,8 +116,9 @@ Step SelectSounding(Mordax& mordax) {
   }
   kelsub::TextScreen(console);
   kelsub::PrintCentred(console, 1, "  SELECT A SOUNDING  ");
-  state.choice = kelsub::SelectFromList(console, state.picker, state.soundingList,
-                                        state.soundingCount, state.highlight);
+  state.choice =
+      kelsub::SelectFromList(console, state.picker, state.soundingList, state.soundingCount,
+                             state.highlight, {}, state.soundingCount);
   state.refreshList = false;
   if (state.choice == kDone) return {Finish, "Finish"};
   if (state.choice == kChangeDrive) return {SelectDrive, "SelectDrive"};

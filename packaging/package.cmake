@@ -15,13 +15,14 @@ function(gzip_file in out)
   endif()
 endfunction()
 
-# The manual pages carry the project's version: configured from docs/man/*.1.in into man/ of the
-# build folder (`man -l build/man/keltra.1`), and installed gzipped.
+# The manual pages carry the project's version: configured from docs/man/*.1.in into man/man1/ of
+# the build folder, where `man keltra` finds them with build/bin on PATH (man looks beside each
+# bin folder), and installed gzipped.
 file(GLOB man_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1.in)
 foreach(template ${man_templates})
   get_filename_component(page ${template} NAME_WLE)
-  configure_file(${template} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
-  gzip_file(${PROJECT_BINARY_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  configure_file(${template} ${PROJECT_BINARY_DIR}/man/man1/${page} @ONLY)
+  gzip_file(${PROJECT_BINARY_DIR}/man/man1/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT programs)
 endforeach()

@@ -103,6 +103,8 @@ std::string Console::readLine(int row, int column) {
     place();
     std::string k = waitKey();
     if (k.empty()) continue;
+    // A Tab is kept as a blank: dropped, a pasted "10<Tab>20" would read as the number 1020.
+    if (k == "\t") k = " ";
     // Enter ends the line, Backspace and Esc edit it and printable characters are typed; any
     // other key, or an edit of an empty line, is refused with the beep.
     char ch = k[0];

@@ -46,7 +46,8 @@ class Console {
   /// Waits for a key and returns it.
   std::string waitKey();
   /// Reads a typed line at (row, column) with echo in the colours in force: Backspace edits, Esc
-  /// clears, Enter ends; every other key (extended keys, control keys, Backspace and Esc on an
+  /// clears, Enter ends, Tab types a blank (a pasted row of values stays visibly more than one);
+  /// every other key (extended keys, control keys, Backspace and Esc on an
   /// empty line, characters the machine's keyboard lacks) beeps and changes nothing; the text
   /// cannot run past column 80. The cursor
   /// is shown while typing and restored after; it ends at column 1 of the next row (row 25 stays).

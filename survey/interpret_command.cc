@@ -127,7 +127,7 @@ void ReportInterruptedRun() {
 }
 
 int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream& terminal,
-                 bool showProgress) {
+                 bool showProgress, std::size_t tableWidth) {
   // Every message, not the progress line, with its control characters shown.
   PrintableLines err(terminal);
   // The directory may be typed in another letter case than it has on the disk.
@@ -245,7 +245,8 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   soundingsInRun = 0;
 
   for (const std::string& note : lineNotes) err << kProgramName << ": " << note << "\n";
-  out << FormatTable(results) << std::flush;
+  bool messagesCut = false;
+  out << FormatTable(results, tableWidth, &messagesCut) << std::flush;
   int status = writeTables(results) ? 0 : 1;
   if (!command.dryRun) TellModelsLeftAlone(listing, soundings, results, err);
   int counts[3] = {0, 0, 0};
@@ -255,6 +256,10 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
       << " check, " << counts[2] << " failed";
   if (notTaken > 0) err << ", " << notTaken << (notTaken == 1 ? " file" : " files") << " not taken";
   err << (command.dryRun ? " (dry run: no LYR file written)" : "") << "\n";
+  if (messagesCut)
+    err << kProgramName << ": the table's messages are cut short or left out to fit " << tableWidth
+        << " columns; " << (command.csvPath.empty() ? "--csv FILE keeps" : command.csvPath + " has")
+        << " them whole\n";
   if (counts[static_cast<int>(Status::kFailed)] > 0) status = 1;
   return status;
 }

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         return 0;
       case survey::CommandLine::Action::kInterpret:
         return survey::RunInterpret(line.interpret, std::cout, std::cerr,
-                                    platform::StandardErrorIsTerminal());
+                                    platform::StandardErrorIsTerminal(),
+                                    platform::StandardOutputColumns());
       case survey::CommandLine::Action::kSection:
         return survey::RunSection(line.section, std::cerr);
       case survey::CommandLine::Action::kReport:

@@ -73,7 +73,7 @@ int RunFromCommandLine(int argc, char** argv, const ProgramDescription& program,
     std::cerr << program.name << ": " << problem << '\n';
     return 2;
   }
-  return RunInTerminal(run);
+  return RunInTerminal(program.name, run);
 }
 
 }  // namespace platform

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <langinfo.h>
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "platform/host_io.h"
 #include "platform/palette.h"
@@ -93,14 +96,28 @@ constexpr char kEndFrame[] = "\x1b[?2026l";
 
 constexpr char kRedrawKey[] = "\x0c";  // Ctrl-L
 
-// The character type of the user's locale, for UTF-8 output; where none is set at all (LANG
-// unset, as after a login shell on a minimal system) the C locale's UTF-8 twin, which every
-// Debian system has. Whether the output is UTF-8 is the answer.
+// Whether a locale's name says its characters are UTF-8 ("en_US.UTF-8", "de_DE.utf8@euro").
+bool NamesUtf8(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string codeset;
+  for (char c : name.substr(dot + 1, name.find('@', dot) - dot - 1))
+    if (c != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return codeset == "utf8";
+}
+
+// The character type of the user's locale, for UTF-8 output. Where none is set at all (LANG
+// unset, as after a login shell on a minimal system), or the one named is UTF-8 but not generated
+// on this machine (LANG=en_US.UTF-8 on a system with C.UTF-8 alone), the C locale's UTF-8 twin,
+// which every Debian system has. Whether the output is UTF-8 is the answer.
 bool TakeCharacterLocale() {
-  std::setlocale(LC_CTYPE, "");
+  const bool found = std::setlocale(LC_CTYPE, "") != nullptr;
   if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0) return true;
-  if (environment("LC_ALL").empty() && environment("LC_CTYPE").empty() &&
-      environment("LANG").empty() && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr)
+  std::string named = environment("LC_ALL");
+  if (named.empty()) named = environment("LC_CTYPE");
+  if (named.empty()) named = environment("LANG");
+  if ((named.empty() || (!found && NamesUtf8(named))) &&
+      std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr)
     return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
   return false;
 }
@@ -109,7 +126,7 @@ bool TakeCharacterLocale() {
 
 std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    error = "this program runs in a terminal (standard input and output must be one)";
+    error = "runs in a terminal: standard input and output must be one";
     return nullptr;
   }
   std::unique_ptr<CursesTerminal> t(new CursesTerminal);

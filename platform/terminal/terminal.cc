@@ -5,6 +5,8 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/presenting_devices.h"
 #include "platform/terminal/curses_terminal.h"
@@ -12,11 +14,20 @@
 
 namespace platform {
 
-int RunInTerminal(int (*program)(Machine&)) {
+namespace {
+
+void Tell(std::string_view name, std::string_view message) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
+               static_cast<int>(message.size()), message.data());
+}
+
+}  // namespace
+
+int RunInTerminal(std::string_view name, int (*program)(Machine&)) {
   std::string problem;
   std::unique_ptr<CursesTerminal> terminal = CursesTerminal::open(problem);
   if (!terminal) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
+    Tell(name, problem);
     return 1;
   }
   try {
@@ -37,7 +48,7 @@ int RunInTerminal(int (*program)(Machine&)) {
     return status;
   } catch (const std::exception& e) {
     terminal->close();
-    std::fprintf(stderr, "stopped: %s\n", e.what());
+    Tell(name, std::string("stopped: ") + e.what());
     return 1;
   }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace survey {
@@ -10,8 +12,6 @@ namespace survey {
 namespace {
 
 constexpr std::size_t kColumnCount = std::size(kColumns);
-// The table ends at the method: the depth of investigation is for the CSV's readers.
-constexpr std::size_t kTableColumns = kColumnCount - 1;
 using Row = std::array<std::string, kColumnCount>;
 
 std::string Fixed(double value) {
@@ -45,7 +45,7 @@ std::string Printable(std::string text) {
 }
 
 // Figures stand right-aligned, texts left-aligned.
-bool RightAligned(std::size_t column) { return column >= 2 && column <= 6; }
+bool RightAligned(std::size_t column) { return (column >= 2 && column <= 6) || column == 10; }
 
 // A text field as the table shows it, and never taken by a spreadsheet for a formula: one that
 // begins as a formula does is kept as text by a leading apostrophe.
@@ -74,34 +74,103 @@ std::size_t Columns(std::string_view text) {
   }));
 }
 
-}  // namespace
+constexpr std::size_t kMessageColumn = 8;
+static_assert(std::string_view(kColumns[kMessageColumn]) == "message");
+// The depth of investigation is for the CSV's readers; the table ends at the method.
+constexpr std::size_t kDoiColumn = 10;
+static_assert(std::string_view(kColumns[kDoiColumn]) == "doi_m");
+// The figures' headings where the table must be narrow, in the columns' order ("" keeps one).
+constexpr const char* kShortHeadings[kColumnCount] = {"",       "", "pts", "lay", "pass", "rms%",
+                                                      "exact%", "", "",    "",    ""};
+// Fewer columns than these for the messages is no help: they are left out instead.
+constexpr std::size_t kShortestMessage = 12;
+constexpr char kCut[] = "...";
 
-std::string FormatTable(std::span<const SoundingResult> results) {
-  std::vector<Row> rows;
-  Row header;
-  for (std::size_t c = 0; c < kTableColumns; ++c) header[c] = kColumns[c];
-  rows.push_back(header);
-  for (const SoundingResult& r : results) {
-    Row row = Fields(r, "-");
-    for (std::string& field : row) field = Printable(field);
-    rows.push_back(row);
+// `text` in at most `columns` columns, with kCut at its end when it is cut.
+std::string CutTo(const std::string& text, std::size_t columns) {
+  if (Columns(text) <= columns) return text;
+  std::string cut;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0u) != 0x80u;
+    if (starts && ++used > columns - (sizeof kCut - 1)) break;
+    cut += text[i];
   }
-  std::array<std::size_t, kTableColumns> width{};
+  return cut + kCut;
+}
+
+std::string Lines(const std::vector<Row>& rows, const std::array<bool, kColumnCount>& shown) {
+  std::array<std::size_t, kColumnCount> width{};
   for (const Row& row : rows)
-    for (std::size_t c = 0; c < kTableColumns; ++c) width[c] = std::max(width[c], Columns(row[c]));
+    for (std::size_t c = 0; c < kColumnCount; ++c) width[c] = std::max(width[c], Columns(row[c]));
   std::string text;
   for (const Row& row : rows) {
     std::string line;
-    for (std::size_t c = 0; c < kTableColumns; ++c) {
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+      if (!shown[c]) continue;
       if (c > 0) line += "  ";
       const std::string pad(width[c] - Columns(row[c]), ' ');
-      // The last column is not padded: no blanks at the ends of lines.
-      line += RightAligned(c) ? pad + row[c] : (c + 1 == kTableColumns ? row[c] : row[c] + pad);
+      line += RightAligned(c) ? pad + row[c] : row[c] + pad;
     }
+    // No blanks at the ends of lines.
     while (!line.empty() && line.back() == ' ') line.pop_back();
     text += line + "\n";
   }
   return text;
+}
+
+// The columns of the widest line.
+std::size_t Widest(const std::string& text) {
+  std::size_t widest = 0, start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    widest = std::max(widest, Columns(std::string_view(text).substr(start, end - start)));
+  return widest;
+}
+
+}  // namespace
+
+std::string FormatTable(std::span<const SoundingResult> results, std::size_t width,
+                        bool* messagesCut) {
+  if (messagesCut) *messagesCut = false;
+  std::vector<Row> rows;
+  Row header;
+  for (std::size_t c = 0; c < kColumnCount; ++c) header[c] = kColumns[c];
+  rows.push_back(header);
+  bool anyMessage = false;
+  for (const SoundingResult& r : results) {
+    Row row = Fields(r, "-");
+    for (std::string& field : row) field = Printable(field);
+    anyMessage = anyMessage || !row[kMessageColumn].empty();
+    rows.push_back(row);
+  }
+  std::array<bool, kColumnCount> shown;
+  shown.fill(true);
+  shown[kDoiColumn] = false;
+  std::string text = Lines(rows, shown);
+  if (width == 0 || Widest(text) <= width) return text;
+
+  for (std::size_t c = 0; c < kColumnCount; ++c)
+    if (*kShortHeadings[c]) rows[0][c] = kShortHeadings[c];
+  text = Lines(rows, shown);
+  if (Widest(text) <= width) return text;
+
+  // The messages get what the other columns leave, or are left out.
+  shown[kMessageColumn] = false;
+  const std::size_t others = Widest(Lines(rows, shown));
+  shown[kMessageColumn] = true;
+  bool cut = false;
+  if (others + 2 + kShortestMessage <= width) {
+    for (Row& row : rows) {
+      std::string shortened = CutTo(row[kMessageColumn], width - others - 2);
+      cut = cut || shortened != row[kMessageColumn];
+      row[kMessageColumn] = std::move(shortened);
+    }
+  } else {
+    shown[kMessageColumn] = false;
+    cut = anyMessage;
+  }
+  if (messagesCut) *messagesCut = cut;
+  return Lines(rows, shown);
 }
 
 std::string FormatCsv(std::span<const SoundingResult> results) {

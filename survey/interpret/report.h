@@ -17,7 +17,12 @@ inline constexpr const char* kColumns[] = {
 
 /// The table: a header row, then a row per sounding, columns aligned, misfits to 3 decimals, "-"
 /// for figures a failed sounding does not have. Control characters in texts show as "?".
-std::string FormatTable(std::span<const SoundingResult> results);
+/// With a `width` (the terminal's columns; 0 for none) a wider table is made to fit: the
+/// figures' headings shorten (pts, lay, pass, rms%, exact%), then the messages are cut short
+/// ("...") and, where not even that leaves them room, left out. `messagesCut`, when given, is
+/// set when a message was cut or left out (the CSV keeps them whole).
+std::string FormatTable(std::span<const SoundingResult> results, std::size_t width = 0,
+                        bool* messagesCut = nullptr);
 
 /// The same as CSV; a failed sounding's missing figures are empty fields.
 std::string FormatCsv(std::span<const SoundingResult> results);

@@ -43,8 +43,9 @@ TEST(EntryNumber, FirstCharacterADigitOneToNineThenRounded) {
     const char* line;
     int number;
   };
-  const Case cases[] = {{"1", 1},  {"1.4", 1}, {"2.5", 2}, {"3.5", 4}, {"9x", 9}, {"0", 0},
-                        {".5", 0}, {"0.6", 0}, {" 3", 0},  {"a", 0},   {"", 0}};
+  // A line that is not one number as a whole ("9x", "1 2") names no entry.
+  const Case cases[] = {{"1", 1}, {"1.4", 1}, {"2.5", 2}, {"3.5", 4}, {"9x", 0}, {"1 2", 0},
+                        {"0", 0}, {".5", 0},  {"0.6", 0}, {" 3", 0},  {"a", 0},  {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(EntryNumber(c.line), c.number) << c.line;
 }
 

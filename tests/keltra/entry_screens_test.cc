@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "keltra/detail/number_text.h"
@@ -240,6 +241,31 @@ TEST_F(EntryTest, ZeroThatDoesNotEndTheListBeeps) {
   EXPECT_EQ(text(25, 22, 10), std::string(10, ' '));
   EXPECT_EQ(text(4, 6, 3), " 7 ");  // the spacings stay on the screen
   EXPECT_EQ(text(4, 12, 5), " 1  9");
+}
+
+// A pasted row of values, or a number with a comma or blank among its digits, is not one number:
+// each beeps and is asked again, so nothing is stored that was not typed as one value. One value a
+// line pastes as before, and an exponent stays part of its number.
+TEST_F(EntryTest, ALineThatIsNotOneNumberIsAskedAgain) {
+  const char* refused[] = {"10\t20", "1 2 3 5 8", "2,5", "12abc", "3e", "- 5", "1.2.3"};
+  for (const char* line : refused) run.machine.line(line);
+  run.machine.line(" 3e1 ").line("2.5").line("+8").line("0");
+  run.machine.line("7").line("1D2").line("40").line("0");
+  EXPECT_EQ(run.runFrom(kFieldEntryScreen), "EditMenu");
+  EXPECT_EQ(run.machine.beeps(), static_cast<int>(std::size(refused)));
+  const keltra::Sounding& s = sounding();
+  ASSERT_EQ(s.pointCount, 3);
+  EXPECT_EQ(s.spacings[1], 30);
+  EXPECT_EQ(s.spacings[2], 2.5f);
+  EXPECT_EQ(s.spacings[3], 8);
+  EXPECT_EQ(s.resistivities[2], 100);
+
+  // The editor's value and entry number take the same rule: the old value stays.
+  run.machine.keys("E").line("2").line("4 5").line("").keys("I").line("1,2").line("");
+  EXPECT_EQ(run.runFrom(kEditMenu), "EditMenu");
+  EXPECT_EQ(s.spacings[2], 2.5f);
+  EXPECT_EQ(s.pointCount, 3);
+  EXPECT_EQ(run.machine.beeps(), static_cast<int>(std::size(refused)) + 2);
 }
 
 TEST_F(EntryTest, NegativeValueReturnsToTheDataEntryMenu) {

@@ -62,6 +62,19 @@ TEST_F(InterpretationScreens, OptionsScreenReadsTheThreeValuesAtTheirColumns) {
   EXPECT_EQ(run.machine.cell(16, 60).bg, platform::kBlue);
 }
 
+// An option typed as more than one number (a pasted "0.7 0.8", "8,5") beeps and is asked again at
+// its line; the number then typed is the one taken.
+TEST_F(InterpretationScreens, AnOptionThatIsNotOneNumberIsAskedAgain) {
+  run.machine.keys("Y").line("0.7 0.8").line("0.7").line("8,5").line("8.5e0").line("x").line("");
+  EXPECT_EQ(ReinterpretWithOptions(run.keltra).screen, kInterpretationWorking.screen);
+  const InterpretationOptions& o = run.keltra.interpretation.options;
+  EXPECT_FLOAT_EQ(o.shiftFactor, 0.7f);
+  EXPECT_FLOAT_EQ(o.layersPerCycle, 8.5f);
+  EXPECT_FLOAT_EQ(o.lastLayerRho, 0);
+  EXPECT_EQ(run.machine.beeps(), 3);
+  EXPECT_EQ(run.machine.text(12, 67, 8), "0.7     ");  // the refused line is blanked
+}
+
 TEST_F(InterpretationScreens, OptionsAreResetAtEveryEntryAndEscLeaves) {
   run.keltra.interpretation.options.shiftFactor = 0.5f;
   run.machine.keys("5N");

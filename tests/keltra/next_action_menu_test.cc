@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/keltra_run.h"
 
 namespace keltra {
@@ -90,6 +92,23 @@ TEST(NextActionMenu, SixChoices) {
   o.machine.keys("4");
   EXPECT_EQ(o.runFrom(kNextActionMenu), "InterpretationOptions");
   EXPECT_EQ(o.keltra.sounding.digitizedResistivities[2], 20);
+}
+
+// A sounding typed after one loaded from disk is a typed one: saved, then "ENTER another
+// sounding ?" as for any typed sounding, never the loaded one's shortcut to the printout (whose
+// questions the next keys would answer).
+TEST(NextActionMenu, ASoundingTypedAfterALoadedOneIsTreatedAsTyped) {
+  KeltraRun r;
+  AfterAnInterpretation(r);
+  r.inSurveyArea("NORTHVAL");
+  r.state().loadedFromDisk = true;  // as the loading leaves it
+  r.machine.keys("1").keys("M").line("13").keys("1");
+  r.machine.line("1").line("2").line("0").line("100").line("80").line("0");
+  r.machine.keys("C").keys("Y").keys("Y").keys("N").keys(" ");
+  EXPECT_EQ(r.runFrom(kNextActionMenu), "CurveReview");
+  EXPECT_FALSE(r.state().loadedFromDisk);
+  EXPECT_EQ(r.machine.text(1, 15, 36), "ENTER another sounding ? (Y/N/<Esc>)");
+  EXPECT_TRUE(std::filesystem::exists(r.machine.driveDirectory('C') / "NORTHVAL" / "NORT13.FLD"));
 }
 
 }  // namespace

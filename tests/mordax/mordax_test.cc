@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::key::kDown;
 using platform::key::kEnd;
+using platform::key::kEsc;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -232,6 +233,42 @@ TEST(Mordax, DirectoryPickerListsOnlyDirectories) {
   change.m.keys("N C").key(kDown).keys("\r");
   ASSERT_FALSE(change.RunToEnd());
   EXPECT_EQ(change.m.text(10, 10, 26), "type letter of DISK DRIVE ");
+}
+
+// A drive without any survey area is no trap: its list offers DONE after CHANGE DRIVE, and Esc in
+// either list ends the run as DONE does (status 0), even where a survey area is named DONE.
+TEST(Mordax, DoneAndEscLeaveTheDirectoryAndSoundingLists) {
+  struct Case {
+    bool noArea;
+    std::vector<std::string> keys;  // after the printer answer, the preset message and drive C
+  };
+  const Case cases[] = {
+      {true, {kDown, "\r"}},  // DONE, below CHANGE DRIVE
+      {true, {kEsc}},
+      {false, {kEsc}},        // Esc in the directory list
+      {false, {"\r", kEsc}},  // the area DONE chosen, then Esc in its sounding list
+  };
+  for (const Case& test : cases) {
+    MordaxRun run;
+    if (test.noArea)
+      fs::remove_all(run.m.driveDirectory('C') / "NORTH");
+    else
+      fs::create_directories(run.m.driveDirectory('C') / "DONE");
+    run.m.keys("N C");
+    for (const std::string& key : test.keys) run.m.key(key);
+    int code = -1;
+    ASSERT_TRUE(run.RunToEnd(&code)) << run.m.dump();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(run.m.keysLeft(), 0u);
+    EXPECT_EQ(run.m.beeps(), 0);
+  }
+  MordaxRun shown;
+  fs::create_directories(shown.m.driveDirectory('C') / "DONE");
+  shown.m.keys("N C");
+  ASSERT_FALSE(shown.RunToEnd());
+  EXPECT_EQ(shown.m.text(3, 1, 4), "DONE");  // the survey area
+  EXPECT_EQ(shown.m.text(3, 27, 12), "CHANGE DRIVE");
+  EXPECT_EQ(shown.m.text(3, 40, 4), "DONE");
 }
 
 TEST(Mordax, ChangeDriveRescansWithTheHighlightOnTheFirstEntry) {
@@ -681,6 +718,7 @@ TEST(Mordax, ListsAreSortedBeforeTheyAreCut) {
   EXPECT_TRUE(directoryList.Shows("D89"));
   EXPECT_FALSE(directoryList.Shows("D90"));
   EXPECT_FALSE(directoryList.Shows("NORTH"));
+  EXPECT_TRUE(directoryList.Shows("DONE"));
 }
 
 TEST(Mordax, ModelsOfUpToFiftyLayersAreSearched) {

@@ -59,7 +59,8 @@ TEST(Console, ReadLineBeepsForEveryKeyItDoesNotTake) {
     int beeps;
   };
   const Case cases[] = {
-      {{key::kLeft, key::kHome, key::kF1, key::kDel, key::kUp, "\t", "\x01"}, "", 7},
+      {{key::kLeft, key::kHome, key::kF1, key::kDel, key::kUp, key::extended(15), "\x01"}, "", 7},
+      {{"1", "0", "\t", "2", "0"}, "10 20", 0},  // a pasted row keeps its gap
       {{key::kBackspace}, "", 1},
       {{"\x7f"}, "", 1},
       {{key::kEsc}, "", 1},

@@ -176,6 +176,75 @@ TEST(Report, CsvQuotesWhatNeedsIt) {
   EXPECT_EQ(ProgressLine(5, 10, 2.0), "\r[###############...............] 5/10  2.5 soundings/s ");
 }
 
+// A terminal narrower than the table gets one that fits it: shorter figure headings, then the
+// messages cut short with "...", then left out; every line within the width, and the CSV whole.
+TEST(Report, TheTableFitsTheTerminalsWidth) {
+  SoundingResult ok;
+  ok.file = "NORT12.DGT";
+  ok.title = "NORTH VALLEY 12";
+  ok.points = ok.layers = 16;
+  ok.passes = 1;
+  ok.rmsPercent = 1.657;
+  ok.exactRmsPercent = 1.664;
+  ok.status = Status::kOk;
+  SoundingResult check = ok;
+  check.file = "NORT13.DGT";
+  check.status = Status::kCheck;
+  check.message =
+      "the exact misfit 5.368 % is more than 2 points worse than 1.956 % through the filter";
+  SoundingResult failed;
+  failed.file =
+      "S\xc3\xbc"
+      "D1.FLD";  // two bytes, one column
+  failed.message = "reading: the file ends inside a point, \xc3\xbc";
+  const std::vector<SoundingResult> rows{ok, check, failed};
+  const std::string full = FormatTable(rows);
+  auto widest = [](const std::string& text) {
+    std::size_t most = 0, start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = text.substr(start, end - start);
+      const auto columns =
+          std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+      most = std::max(most, static_cast<std::size_t>(columns));
+    }
+    return most;
+  };
+  struct Case {
+    std::size_t width;
+    const char* heading;  // how the header row starts its figures
+    bool messages;        // the message column is there
+    bool cut;
+  };
+  const Case cases[] = {
+      {0, "points  layers  passes  rms_percent  exact_rms_percent  status  message", true, false},
+      {500, "points  layers  passes  rms_percent  exact_rms_percent  status  message", true, false},
+      {120, "pts  lay  pass   rms%  exact%  status  message", true, true},
+      {80, "pts  lay  pass   rms%  exact%  status  method", false, true},
+      {40, "pts  lay  pass   rms%  exact%  status  method", false, true},
+  };
+  for (const Case& c : cases) {
+    bool cut = !c.cut;
+    const std::string table = FormatTable(rows, c.width, &cut);
+    EXPECT_NE(table.find(c.heading), std::string::npos) << c.width << "\n" << table;
+    EXPECT_EQ(cut, c.cut) << c.width;
+    EXPECT_EQ(table.find("the exact misfit") != std::string::npos, c.messages) << table;
+    if (c.width == 0 || c.width == 500) {
+      EXPECT_EQ(table, full);
+    } else if (c.width >= 80) {
+      EXPECT_LE(widest(table), c.width) << table;
+    }
+    if (c.width == 120) {
+      EXPECT_NE(table.find("..."), std::string::npos) << table;
+    }
+    EXPECT_NE(table.find("smooth"), std::string::npos);
+  }
+  // Without a message to cut, fitting says nothing was cut.
+  bool cut = true;
+  FormatTable(std::vector<SoundingResult>{ok}, 60, &cut);
+  EXPECT_FALSE(cut);
+  EXPECT_NE(FormatCsv(rows).find(check.message), std::string::npos);
+}
+
 // A title, message or file name in the CSV as the table shows it (no control character) and
 // never taken by a spreadsheet for a formula.
 TEST(Report, CsvTextsAreNeitherControlsNorFormulas) {

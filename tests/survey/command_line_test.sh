@@ -3,6 +3,7 @@
 # standard output with nothing else there, no progress bar when standard error is no terminal,
 # the same bytes for -j 1 and -j 8, the section's two pictures, and the line method.
 set -uo pipefail
+unset COLUMNS  # the table as a file gets it, whatever the shell running the test exports
 bin=$(cd "${1:?usage: command_line_test.sh BUILD/bin}" && pwd)
 tool="$bin/keltra-survey"
 work=$(mktemp -d)
@@ -45,6 +46,17 @@ grep -q $'\r' err && fail "a progress bar was drawn though standard error is no 
 grep -qx 'keltra-survey: 7 soundings: 4 ok, 1 check, 2 failed' err || fail "summary: $(cat err)"
 for base in NORT1 NORT2 NORT3 NORT10 NORT12B; do [ -f "northval/$base.LYR" ] || fail "no $base.LYR"; done
 ls -a northval | grep -q '^\.keltra-' && fail "a temporary file was left"
+
+# A terminal of 80 columns (COLUMNS stands for it off a terminal) gets a table that fits, and is
+# told where the messages are whole; a file gets every column.
+COLUMNS=80 "$tool" interpret northval --dry-run >narrow 2>err
+awk 'length($0) > 80 { exit 1 }' narrow || fail "the table is wider than 80 columns: $(cat narrow)"
+grep -q '^NORT4.FLD .* failed  smooth$' narrow || fail "narrow NORT4's row: $(grep NORT4 narrow)"
+grep -qx "keltra-survey: the table's messages are cut short or left out to fit 80 columns; --csv FILE keeps them whole" err ||
+  fail "no word of the messages left out: $(cat err)"
+"$tool" interpret northval --dry-run >wide 2>err
+grep -q 'failed  reading: the file ends inside a point' wide || fail "a file's table lost its messages"
+grep -q 'cut short' err && fail "a file's table said it was cut: $(cat err)"
 
 # The same results for any number of workers.
 "$tool" interpret northval --dry-run -j 1 --csv one.csv >one 2>/dev/null

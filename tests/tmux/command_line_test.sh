@@ -46,6 +46,12 @@ for program in keltra mordax; do
   run "$program" -- survey.lyr
   one_line_refusal "$program survey.lyr" "\"survey.lyr\""
 
+  # Off a terminal: one line, begun with the program's name as every message of it is.
+  run "$program" --
+  [ "$status" = 1 ] && [ -z "$out" ] &&
+    [ "$err" = "$program: runs in a terminal: standard input and output must be one" ] ||
+    fail "$program off a terminal: status $status, '$err'"
+
   run "$program" KELTRA_DISPLAY=X --
   one_line_refusal "KELTRA_DISPLAY=X" "KELTRA_DISPLAY is \"X\"; it must be E"
   run "$program" KELTRA_DISPLAY= --
@@ -63,6 +69,15 @@ for program in keltra mordax; do
     fail "TERM=dumb: $(cat "$work/$program.err")"
   [ -z "$(tmux_screen "$program-dumb" | grep -v "Pane is dead" | tr -d " \n")" ] || fail "TERM=dumb drew on the screen"
   tmux_kill "$program-dumb"
+done
+
+# The tests' fixture writers answer --help with their usage and refuse an option they do not
+# know, instead of filling a directory of that name.
+for fixture in lyr-fixture survey-fixture; do
+  [ -x "$bin/$fixture" ] || continue
+  (cd "$work" && run "$fixture" -- --help && [ "$status" = 0 ] && [[ "$out" == "usage: $fixture "* ]] &&
+    run "$fixture" -- --bogus && [ "$status" = 2 ] && [[ "$err" == "usage: $fixture "* ]] &&
+    [ ! -e --help ] && [ ! -e --bogus ]) || fail "$fixture --help / --bogus"
 done
 
 # With every setting allowed, KELTRA starts in the terminal as before.

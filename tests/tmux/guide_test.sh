@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Walks docs/GUIDE.md literally in a terminal, in an empty folder, with the programs on PATH: its
-# commands (the indented lines outside fences) are run as printed, and each of its tables is walked row by row,
+# Walks docs/GUIDE.md literally in a terminal, as a user does straight after ./run.sh: from a
+# source folder whose build/ is BIN_DIR's, with a fresh home and the programs on no PATH but
+# the one the guide's commands make. Its commands (the indented lines outside fences) are run as
+# printed, one after the other as in one shell (each keeps the folder and the PATH the one before
+# left, and has the 80 columns the guide asks for: COLUMNS=80), and each of its tables is walked
+# row by row,
 # waiting for the row's text to show and pressing the keys exactly as printed (a table with
 # several key columns is walked once per column). Every screen the guide shows must stand on the
 # screen when the walk reaches it, the printer block must be the printer file, a block after a
-# command that command's output, and each program must end with status 0.
+# command that command's output, each program must end with status 0, and nothing may be left
+# in the source folder.
 #   guide_test.sh BIN_DIR [GUIDE]
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -14,7 +19,10 @@ source "$here/lib.sh"
 TMUX_TEST_TIMEOUT="${GUIDE_TIMEOUT:-120}"  # an interpretation under the sanitizers takes a while
 work="$(mktemp -d)"
 trap '_tmux_cleanup; rm -rf "$work"' EXIT
-mkdir "$work/survey" "$work/blocks"
+mkdir "$work/source" "$work/home" "$work/blocks"
+ln -s "$(cd "$bin/.." && pwd)" "$work/source/build"
+# The shell's state between the guide's commands: its folder and its PATH, without BIN_DIR.
+guide_cwd="$work/source" guide_path="$PATH"
 
 # The guide as steps, one a line, tab-separated: "start PROGRAM", "run COMMAND", "wait TEXT",
 # "key NAME", "type TEXT", "screen|printer|output FILE" (the block's text in FILE).
@@ -91,17 +99,19 @@ end_program() {
   tmux_wait_exit "$session" 0
   session=""
 }
-cd "$work/survey"
 while IFS=$'\t' read -r kind arg; do
   case "$kind" in
     start)
       end_program
       session="p$((sessions += 1))"
-      tmux_start "$session" PATH="$bin:$PATH" -- "$arg" ;;
+      cd "$guide_cwd"
+      tmux_start "$session" PATH="$guide_path" HOME="$work/home" -- "$arg" ;;
     run)
       end_program
-      PATH="$bin:$PATH" bash -c "$arg" >"$work/output" 2>"$work/errors" ||
-        fail "'$arg' failed: $(cat "$work/errors")" ;;
+      (cd "$guide_cwd" && PATH="$guide_path" HOME="$work/home" COLUMNS=80 bash -c \
+        "$arg"$'\n''status=$?; pwd >"$0.cwd"; printf %s "$PATH" >"$0.path"; exit $status' \
+        "$work/state") >"$work/output" 2>"$work/errors" || fail "'$arg' failed: $(cat "$work/errors")"
+      guide_cwd="$(cat "$work/state.cwd")" guide_path="$(cat "$work/state.path")" ;;
     wait) tmux_wait_any "$session" "$arg" ;;
     key) tmux_keys "$session" "$arg" ;;
     type) tmux_type "$session" "$arg" ;;
@@ -129,6 +139,9 @@ while IFS=$'\t' read -r kind arg; do
 done <"$work/steps"
 end_program
 [ "$sessions" = 2 ] || fail "the guide started $sessions programs, not KELTRA and MORDAX"
+[ "$(ls -A "$work/source")" = build ] || fail "the walk left files in the source folder: $(ls -A "$work/source")"
+[ "$guide_cwd" != "$work/source" ] || fail "the guide ran its programs in the source folder"
+cd "$guide_cwd"
 for made in NORTHVAL/NORT12.FLD NORTHVAL/NORT14.LYR printer-0002.png section.png; do
   [ -f "$made" ] || fail "the walk made no $made"
 done

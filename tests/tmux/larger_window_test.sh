@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # KELTRA in a window larger than 80 x 25, started with no locale set at all (LANG unset): the page
 # stands in the middle of the window at every resize, the braille plot included, and the plot is
-# drawn in braille (the C.UTF-8 locale taken), not in ASCII.
+# drawn in braille (the C.UTF-8 locale taken), not in ASCII. The same braille where LANG names a
+# UTF-8 locale that is not generated on the machine.
 # Usage: larger_window_test.sh BIN_DIR
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -51,4 +52,29 @@ screen="$(tmux_screen k)"
 _tmux resize-window -t k -x 80 -y 25
 at_page 80 25 1 15 " Is this the sounding you want ? (Y/N)"
 tmux_kill k
-echo "larger window: the page centred at 126 x 40, 101 x 31 and 80 x 25, the plot in braille"
+
+# A UTF-8 locale by name that the machine lacks: C.UTF-8 stands in for it.
+missing=zz_ZZ.UTF-8
+locale -a 2>/dev/null | grep -qix 'zz_ZZ.utf-\?8' && fail "the locale $missing exists here"
+tmux_start m KELTRA_DRIVES="C=$work/c" KELTRA_DISPLAY=E KELTRA_GRAPHICS=cells \
+  KELTRA_PRINTER="$work/printer.txt" -- env -u LC_ALL -u LC_CTYPE LANG="$missing" "$bin/keltra"
+tmux_wait m 25 26 " Press Any Key to Continue "
+tmux_keys m Space
+tmux_wait_any m "DISK-DRIVE MENU"
+tmux_keys m c
+tmux_wait_any m "4.  QUIT."
+tmux_keys m 2
+tmux_wait_any m "SURVEY AREA"
+tmux_type m "North Valley"
+tmux_keys m Enter
+tmux_wait_any m "Type Sounding  NUMBER  <ENTER>:"
+tmux_type m 1
+tmux_keys m Enter
+tmux_wait_any m "FIELD or DIGITIZED"
+tmux_keys m f
+tmux_wait m 3 26 "FIELD CURVE"
+screen="$(tmux_screen m)"
+[[ "$screen" == *"⡇"* ]] || fail "LANG=$missing: the plot is not in braille: $screen"
+tmux_kill m
+echo "larger window: the page centred at 126 x 40, 101 x 31 and 80 x 25, the plot in braille" \
+  "(no locale set, and LANG=$missing)"

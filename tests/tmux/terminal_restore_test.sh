@@ -40,7 +40,7 @@ for way in quit error SIGINT SIGTERM SIGHUP; do
   case "$way" in
     quit) [[ "$screen" == *"done-$run status=0"* ]] || fail "normal end: $screen" ;;
     error)
-      [[ "$screen" == *"stopped: the probe was told to fail"* ]] || fail "error end message: $screen"
+      [[ "$screen" == *"probe: stopped: the probe was told to fail"* ]] || fail "error end message: $screen"
       [[ "$screen" == *"done-$run status=1"* ]] || fail "error end status: $screen"
       ;;
     SIGINT) [[ "$screen" == *"done-$run status=130"* ]] || fail "SIGINT status: $screen" ;;

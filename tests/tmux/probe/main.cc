@@ -80,4 +80,4 @@ int probe(platform::Machine& m) {
 
 }  // namespace
 
-int main() { return platform::RunInTerminal(probe); }
+int main() { return platform::RunInTerminal("probe", probe); }
