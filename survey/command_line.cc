@@ -68,8 +68,9 @@ int JobCount(std::string_view text) {
 Method MethodOption(std::string_view text) {
   if (text == "smooth") return Method::kSmooth;
   if (text == "blocky") return Method::kBlocky;
+  if (text == "occam") return Method::kOccam;
   if (text == "line") return Method::kLine;
-  throw UsageError("--method is smooth, blocky or line, not \"" + std::string(text) + "\"");
+  throw UsageError("--method is smooth, blocky, occam or line, not \"" + std::string(text) + "\"");
 }
 
 // --layers N (2 to 8) or auto (0).
@@ -149,6 +150,7 @@ InterpretCommand ParseInterpret(Arguments& args) {
   InterpretCommand command;
   std::vector<std::string> words;
   std::string bottomText, lateralText;
+  bool targetGiven = false;
   while (!args.done()) {
     const std::string_view word = args.next();
     if (word == "--" && !args.optionsEnded()) {
@@ -183,6 +185,9 @@ InterpretCommand ParseInterpret(Arguments& args) {
       command.method = MethodOption(args.value(word));
     } else if (word == "--layers") {
       command.layers = LayerCount(args.value(word));
+    } else if (word == "--target") {
+      targetGiven = true;
+      command.targetPercent = PositiveOption(word, args.value(word));
     } else if (word == "--prior") {
       command.priorPath = args.fileName(word);
     } else if (word == "--positions") {
@@ -208,6 +213,10 @@ InterpretCommand ParseInterpret(Arguments& args) {
         "--lateral must be a factor above 1 (1.3: about 30 % from one sounding to "
         "the next), not " +
         lateralText);
+  if (targetGiven && command.method != Method::kOccam)
+    throw UsageError("--target needs --method occam");
+  if (command.options.lastLayerRho > 0 && command.method == Method::kOccam)
+    throw UsageError("--bottom is for --method smooth, blocky or line: occam fits every layer");
   // The few-layer fit keeps every resistivity within its search range; a bottom beyond it would
   // fail every sounding alike.
   const double bottom = command.options.lastLayerRho;
@@ -373,8 +382,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string UsageText() {
-  return "usage: keltra-survey interpret DIR [--method smooth|blocky|line] [--layers N|auto]\n"
-         "                                  [--layers-per-cycle X] [--shift X] [--bottom X]\n"
+  return "usage: keltra-survey interpret DIR [--method smooth|blocky|occam|line]\n"
+         "                                  [--layers N|auto] [--target X] [--layers-per-cycle X]\n"
+         "                                  [--shift X] [--bottom X]\n"
          "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
          "                                  [--json FILE] [--force] [--prior FILE]\n"
          "                                  [--positions FILE] [--lateral C]\n"
@@ -390,22 +400,28 @@ std::string UsageText() {
 }
 
 std::string HelpText() {
-  return "keltra-survey: a whole survey of Wenner soundings interpreted at once, checked against\n"
-         "the exact layered earth, and drawn as a resistivity section.\n"
+  return "keltra-survey: a whole survey of soundings (Wenner, Schlumberger, dipole-dipole, pole\n"
+         "arrays) interpreted at once, checked against the exact layered earth, and drawn as a\n"
+         "resistivity section.\n"
          "\n" +
          UsageText() +
          "\n"
          "interpret DIR   interprets every sounding of the survey-area directory DIR (its DGT "
          "file,\n"
-         "                else its FLD file digitized) as KELTRA does, and saves its LYR file.\n"
-         "  --method smooth|blocky|line  smooth (default): KELTRA's interpretation; blocky: few\n"
-         "                        layers fitted to the field points with the exact response,\n"
-         "                        started from the smooth model, with the range of each value;\n"
-         "                        line: every sounding fitted as one survey line, each value\n"
-         "                        tied to its neighbours', started from their blocky fits\n"
-         "  --layers N|auto       blocky and line: 2 to 8 layers; auto (default) the smallest\n"
-         "                        count that fits as well as one or two layers more would (line:\n"
-         "                        the count most soundings choose)\n"
+         "                else its FLD file digitized, as KELTRA does; or its file of any array:\n"
+         "                .csv, .tsv, .txt or .ohm) and saves its LYR file.\n"
+         "  --method smooth|blocky|occam  smooth (default): KELTRA's interpretation, Wenner\n"
+         "                        only; blocky: few layers fitted to each reading with the exact\n"
+         "                        response, weighted by the readings' errors, with the range of\n"
+         "                        each value; occam: the smoothest earth of many thin layers\n"
+         "                        that fits to the target misfit\n"
+         "  --layers N|auto       blocky: 2 to 8 layers; auto (default) a layer more only where\n"
+         "                        it fits better than the data's noise explains\n"
+         "  --target X            occam: the RMS misfit in per cent aimed at for readings without\n"
+         "                        errors (default 2; with errors chi-squared per reading 1)\n"
+         "  --method line         every sounding (of any array) fitted as one survey line, each\n"
+         "                        value tied to its neighbours', started from their blocky\n"
+         "                        fits; --layers as blocky (the count most soundings choose)\n"
          "  --prior FILE          blocky and line: known values, CSV lines\n"
          "                        sounding,what,value,uncertainty: what is \"depth N\" (the N-th\n"
          "                        interface, metres) or \"resistivity N\" (the N-th layer),\n"
@@ -428,10 +444,12 @@ std::string HelpText() {
          "  A table goes to standard output: file, title, points, layers, passes, rms_percent "
          "(the\n"
          "  model against the digitized curve through the filter), exact_rms_percent (through the\n"
-         "  exact layered-earth response), status (ok, check or failed), message, method and\n"
-         "  doi_m (blocky and line: the depth of investigation from the model's own sensitivity,\n"
-         "  metres); for blocky and line both misfits are the exact one against the field "
-         "points.\n"
+         "  exact layered-earth response), status (ok, check or failed), message, method, array\n"
+         "  and chi2 (chi-squared per reading, for readings with errors); for blocky, occam and\n"
+         "  line both misfits are the exact one against the readings. The CSV adds\n"
+         "  residuals_percent, each reading's 100 (measured - model) / measured, and doi_m\n"
+         "  (blocky, occam and line: the depth of investigation from the model's own\n"
+         "  sensitivity, metres).\n"
          "\n"
          "section DIR -o FILE   draws the LYR models of DIR as one section, PNG or SVG by the "
          "name.\n"
@@ -446,7 +464,8 @@ std::string HelpText() {
          "                        with --width for a picture to print\n"
          "  --json FILE           interpret's JSON: each interface's depth range as a bar\n"
          "  --force               -o may write over a file that is not a section picture\n"
-         "  Below half its largest spacing, which a Wenner sounding cannot see, a column is grey.\n"
+         "  Below what a sounding sees (half its largest Wenner spacing; of another array, its\n"
+         "  widest reading's median depth of investigation) a column is grey.\n"
          "\n"
          "report DIR -o FILE.html   the whole survey as one HTML page that prints on A4: the\n"
          "                section, the measured pseudosection, a table of the models and a\n"

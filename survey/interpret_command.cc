@@ -29,7 +29,8 @@ namespace {
 std::size_t TellFilesNotTaken(const std::string& directory, const std::string& directoryName,
                               const std::vector<SoundingFile>& soundings, std::ostream& err) {
   const std::vector<FileNotTaken> notTaken =
-      FilesNotTaken(directory, directoryName, {"FLD", "DGT"}, soundings);
+      FilesNotTaken(directory, directoryName,
+                    {std::begin(kSoundingExtensions), std::end(kSoundingExtensions)}, soundings);
   for (const FileNotTaken& file : notTaken)
     err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason
         << "\n";
@@ -182,7 +183,8 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
   const std::size_t notTaken = TellFilesNotTaken(command.directory, directoryName, soundings, err);
   if (soundings.empty()) {
     writeTables({});
-    err << kProgramName << ": no soundings (FLD or DGT files) in " << command.directory << "\n";
+    err << kProgramName << ": no soundings (FLD, DGT, CSV, TSV, TXT or OHM files) in "
+        << command.directory << "\n";
     return 1;
   }
   std::vector<SoundingPrior> priors;

@@ -60,7 +60,9 @@ int RunReport(const ReportCommand& typed, std::ostream& terminal, bool showProgr
   const std::string& area = opened.area;
   // Every file that looks like a sounding or a model but has no place in the report is named.
   for (const auto& [extensions, taken] :
-       {std::pair{std::vector<std::string_view>{"FLD", "DGT"}, FindSoundings(files, area)},
+       {std::pair{std::vector<std::string_view>{std::begin(kSoundingExtensions),
+                                                std::end(kSoundingExtensions)},
+                  FindSoundings(files, area)},
         std::pair{std::vector<std::string_view>{"LYR"}, FindLayeredModels(files, area)}})
     for (const FileNotTaken& file : FilesNotTaken(directory, area, extensions, taken))
       err << kProgramName << ": not taken: " << PrintableName(file.name) << ": " << file.reason

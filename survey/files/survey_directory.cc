@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "keltra/array_sounding_text.h"
 #include "keltra/detail/ascii.h"
 #include "keltra/detail/sounding_names.h"
 #include "keltra/engine_error.h"
@@ -64,6 +65,18 @@ std::string NumberValue(std::string_view number) {
     value += number[i];
   }
   return keltra::AsciiUpper(value);
+}
+
+// A table beside the soundings may be their positions or a note: it is a sounding when its header
+// names a sounding's column (one that cannot be read is, and fails with why).
+bool MeantAsSounding(const SurveyFiles& files, const std::string& name,
+                     std::string_view extension) {
+  if (extension == "OHM") return true;
+  try {
+    return keltra::LooksLikeSoundingTable(files.read(name));
+  } catch (const SurveyError&) {
+    return true;
+  }
 }
 
 // What a name that is not listed is, in words.
@@ -245,6 +258,17 @@ keltra::LayeredModelFileHeader ReadLayeredModelFile(const SurveyFiles& files, st
                    [&](std::string_view t) { return keltra::ReadLayeredModelText(t, model); });
 }
 
+keltra::ArraySounding ReadArraySoundingFile(const SurveyFiles& files, std::string_view name) {
+  const keltra::ArraySoundingReader read = keltra::ArraySoundingReaderFor(name);
+  if (!read)
+    throw SurveyError(
+        FailureKind::kBadName, std::string(name),
+        std::string(name) + " is no sounding file of any array (.csv, .tsv, .txt, .ohm)");
+  keltra::ArraySounding sounding = read(files.read(name), name);
+  sounding.title = keltra::TitleAsHeld(std::move(sounding.title));
+  return sounding;
+}
+
 void WriteLayeredModelFile(const SurveyFiles& files, std::string_view name, std::string_view title,
                            std::string_view unit, const keltra::LayeredModel& model) {
   files.write(name, keltra::LayeredModelText(title, unit, model));
@@ -327,6 +351,12 @@ std::vector<SoundingFile> FindSoundings(const SurveyFiles& files, std::string_vi
     soundings.push_back({base, keltra::SoundingNumberOfFile(base, directoryName), name,
                          digitized.contains(base), fld == field.end() ? "" : fld->second});
   }
+  for (std::string_view extension : kArraySoundingExtensions)
+    for (const auto& [base, name] : NamesByBase(files, extension))
+      if (!chosen.contains(base) && MeantAsSounding(files, name, extension) &&
+          chosen.emplace(base, name).second)
+        soundings.push_back(
+            {base, keltra::SoundingNumberOfFile(base, directoryName), name, false, "", true});
   SortByNumber(soundings);
   return soundings;
 }
@@ -374,6 +404,10 @@ std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
                    [&](const SoundingFile& t) { return keltra::AsciiUpper(t.fileName) == upper; });
                twin != taken.end()) {
       reason = "a twin of " + twin->fileName + " in another letter case, which is taken";
+    } else if (auto namesake = same([&](const SoundingFile& t) { return t.baseName == base; });
+               namesake != taken.end()) {
+      // Its model would be the same LYR file.
+      reason = "the same name as " + namesake->fileName + ", which is taken";
     } else if (auto other = same([&](const SoundingFile& t) {
                  return SameSoundingNumber(t.number,
                                            keltra::SoundingNumberOfFile(base, directoryName));

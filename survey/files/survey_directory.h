@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keltra/array_sounding.h"
 #include "keltra/detail/sounding_text.h"
 #include "keltra/engine_error.h"
 #include "survey/files/survey_error.h"
@@ -87,7 +88,21 @@ struct SoundingFile {
   std::string fileName;       // as it stands on the disk, e.g. "nort12b.dgt"
   bool digitized = false;     // a DGT file (else FLD)
   std::string fieldFileName;  // the sounding's FLD file as it stands on the disk; empty: none
+  bool anyArray = false;      // a sounding file of any array (a table or the unified format)
 };
+
+/// The extensions of the sounding files of any array, in the order one is taken over another
+/// of the same base name (FLD and DGT files come before them all).
+inline constexpr std::string_view kArraySoundingExtensions[] = {"CSV", "TSV", "TXT", "OHM"};
+/// Every extension a sounding file may have: FLD, DGT and those.
+inline constexpr std::string_view kSoundingExtensions[] = {"FLD", "DGT", "CSV",
+                                                           "TSV", "TXT", "OHM"};
+
+/// A sounding file of any array read through the engine's readers of its text (by its
+/// extension): its record, the title held as KELTRA holds one. Throws SurveyError for a file
+/// that cannot be read and keltra::EngineError, naming the file, line and column, for
+/// what is wrong in it.
+keltra::ArraySounding ReadArraySoundingFile(const SurveyFiles& files, std::string_view name);
 
 /// True when sounding number `a` comes before `b`: run by run, a run of digits by its value and
 /// before a run of other characters, which compare as text; a text that ends first comes first;
@@ -98,8 +113,9 @@ bool SoundingNumberBefore(std::string_view a, std::string_view b);
 bool SameSoundingNumber(std::string_view a, std::string_view b);
 
 /// Every sounding of the directory, once per base name (in any letter case), its DGT file when
-/// there is one, else its FLD file; in order of sounding number. Of files whose numbers are the
-/// same, the one written shortest is taken.
+/// there is one, else its FLD file, else its sounding file of any array
+/// (kArraySoundingExtensions, the first in their order); in order of sounding number. Of files
+/// whose numbers are the same, the one written shortest is taken.
 std::vector<SoundingFile> FindSoundings(const SurveyFiles& files, std::string_view directoryName);
 
 /// The layered-model files of the directory, once per base name, in order of sounding number;
@@ -115,7 +131,8 @@ struct FileNotTaken {
 
 /// The files of `directory` with one of `extensions` (upper case, e.g. "FLD") in any letter case
 /// that are not among `taken` (nor the FLD file of a taken DGT file): names KELTRA could not
-/// have made, what is no regular file, case twins and second files of one sounding number.
+/// have made, what is no regular file, case twins and second files of one sounding number (or
+/// of one base name: a table beside the FLD file of its name).
 std::vector<FileNotTaken> FilesNotTaken(const std::filesystem::path& directory,
                                         std::string_view directoryName,
                                         const std::vector<std::string_view>& extensions,

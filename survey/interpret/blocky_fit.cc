@@ -184,7 +184,9 @@ BlockyFit FitWithPriors(std::span<const double> spacings, std::span<const double
   BlockyFit result;
   result.layers = LayersOfLineFit(one);
   result.model = one.model;
-  result.exactRmsPercent = ExactFewLayerMisfit(spacings, apparent, one.model);
+  result.calculated = keltra::ExactWennerResponse(one.model, spacings);
+  result.exactRmsPercent = keltra::RmsPercentExact(apparent, result.calculated);
+  result.thresholdPercent = result.exactRmsPercent;
   result.saved = SavedBlockyModel(one.model);
   result.doi = WennerDoi(spacings, one.model, result.exactRmsPercent);
   result.linearisedRanges = true;
@@ -215,6 +217,19 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
   }
 
   BlockyFit result;
+  result.layers = LayersOfFit(fit);
+  result.thresholdPercent = fit.thresholdPercent;
+  // The misfit told is the checking response's, which shares nothing with the fit's grid.
+  result.calculated = keltra::ExactWennerResponse(fit.model, spacings);
+  result.exactRmsPercent = keltra::RmsPercentExact(apparent, result.calculated);
+  result.saved = SavedBlockyModel(fit.model);
+  result.model = fit.model;
+  result.doi = WennerDoi(spacings, fit.model, result.exactRmsPercent);
+  return result;
+}
+
+std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit) {
+  std::vector<LayerValues> layers;
   for (std::size_t i = 0; i < fit.layers.size(); ++i) {
     const keltra::FittedLayer& l = fit.layers[i];
     LayerValues layer;
@@ -230,13 +245,18 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
       if (l.bottomRange.lowAtLimit) layer.unbounded.push_back("bottom_min");
       if (l.bottomRange.highAtLimit) layer.unbounded.push_back("bottom_max");
     }
-    result.layers.push_back(layer);
+    layers.push_back(layer);
   }
-  result.exactRmsPercent = ExactFewLayerMisfit(spacings, apparent, fit.model);
-  result.saved = SavedBlockyModel(fit.model);
-  result.model = fit.model;
-  result.doi = WennerDoi(spacings, fit.model, result.exactRmsPercent);
-  return result;
+  return layers;
+}
+
+keltra::Earth ModelOfLayers(const std::vector<LayerValues>& layers) {
+  std::vector<double> resistivities, depths;
+  for (const LayerValues& layer : layers) {
+    resistivities.push_back(layer.resistivity);
+    if (layer.bottom) depths.push_back(*layer.bottom);
+  }
+  return keltra::Earth::FromDepths(resistivities, depths);
 }
 
 }  // namespace survey

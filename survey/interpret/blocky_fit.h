@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keltra/detail/sounding.h"
+#include "keltra/earth.h"
 #include "keltra/few_layer_fit.h"
 #include "keltra/line_fit.h"
 #include "survey/interpret/interpret_options.h"
@@ -45,12 +46,21 @@ bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerVa
 
 struct BlockyFit {
   std::vector<LayerValues> layers;
-  double exactRmsPercent = 0;  // the model's exact response against the points
+  double exactRmsPercent = 0;      // the model's exact response against the points
+  double thresholdPercent = 0;     // the misfit the ranges allow
+  std::vector<double> calculated;  // the model's exact response at each point
   keltra::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
   keltra::Earth model;         // the fitted values themselves
   double doi = 0;              // the depth of investigation, in the spacings' unit
   bool linearisedRanges = false;  // priors: ranges of the fit with its priors, linearised
 };
+
+/// The layers of a few-layer fit with their ranges, as the JSON tells them.
+std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit);
+
+/// The LYR file's model of a few-layer model: each layer with thin parts at its interfaces, so
+/// that MORDAX's contours of it cross at the interfaces.
+keltra::LayeredModel SavedBlockyModel(const keltra::Earth& model);
 
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the
 /// smooth model, with `layers` (0 chooses the count) and the command's --bottom. With `priors`
@@ -65,9 +75,6 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
 /// The layers of a line or prior fit's sounding as the JSON tells them.
 std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit);
 
-/// The model as its LYR file saves it, each layer with thin parts beside its interfaces.
-keltra::LayeredModel SavedBlockyModel(const keltra::Earth& model);
-
 /// The exact misfit (percent) of `model` at the points: the checking response, which shares
 /// nothing with the fit's grid.
 double ExactFewLayerMisfit(std::span<const double> spacings, std::span<const double> apparent,
@@ -81,5 +88,8 @@ double WennerDoi(std::span<const double> spacings, const keltra::Earth& model, d
 /// at least 3 %), in the electrodes' unit.
 double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::Earth& model,
                    double rmsPercent);
+
+/// The model of the layers as the JSON tells them.
+keltra::Earth ModelOfLayers(const std::vector<LayerValues>& layers);
 
 }  // namespace survey

@@ -10,17 +10,23 @@
 
 namespace survey {
 
-/// `smooth`: KELTRA's interpretation; `blocky`: few layers fitted to the field points with the
-/// exact response, with each value's range; `line`: every sounding of the directory fitted as one
-/// survey line, its neighbours' values tied to its own.
-enum class Method { kSmooth, kBlocky, kLine };
+/// `smooth`: KELTRA's interpretation (Wenner soundings only); `blocky`: few layers fitted to the
+/// readings with the exact response, with each value's range; `occam`: the smoothest earth of
+/// many thin layers that fits the readings to a target misfit; `line`: every sounding of the
+/// directory fitted as one survey line, its neighbours' values tied to its own.
+enum class Method { kSmooth, kBlocky, kOccam, kLine };
 std::string_view MethodText(Method method);
+
+/// The RMS misfit (per cent) occam aims at for readings without errors (with errors it aims at
+/// chi-squared per reading 1).
+inline constexpr double kOccamTargetPercent = 2.0;
 
 struct InterpretCommand {
   std::string directory;
   Method method = Method::kSmooth;
   int layers = 0;  // blocky and line: the count of layers, 2 to 8; 0 chooses it
-  keltra::InterpretationOptions options;  // as typed on KELTRA's options screen
+  double targetPercent = kOccamTargetPercent;  // occam without errors: the RMS misfit aimed at
+  keltra::InterpretationOptions options;       // as typed on KELTRA's options screen
   bool metres = false;        // feet soundings converted first (KELTRA's conversion answered Y)
   bool dryRun = false;        // no LYR file is written
   int jobs = 0;               // 0: all cores

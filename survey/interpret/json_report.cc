@@ -41,9 +41,19 @@ json OptionsJson(const InterpretCommand& command) {
                   {"shift", o.shiftFactor > 0 ? Typed(o.shiftFactor) : json(nullptr)},
                   {"bottom", o.lastLayerRho > 0 ? Typed(o.lastLayerRho) : json(nullptr)},
                   {"metres", command.metres}};
+  if (command.method == Method::kOccam) options["target_percent"] = command.targetPercent;
   if (command.method == Method::kLine) options["lateral"] = command.lateral;
   if (!command.priorPath.empty()) options["prior"] = command.priorPath;
   return options;
+}
+
+json ReadingJson(const ReadingFit& r) {
+  return {{"spacing", r.spacing},
+          {"segment", Optional(r.segment)},
+          {"rho_a", r.observed},
+          {"calculated", r.calculated},
+          {"residual_percent", r.residualPercent},
+          {"error_percent", Optional(r.errorPercent)}};
 }
 
 }  // namespace
@@ -54,9 +64,11 @@ std::string FormatJson(std::span<const SoundingResult> results, const InterpretC
   for (const SoundingResult& r : results) {
     // A sounding that failed after its interpretation (its save) still has its figures.
     const bool interpreted = r.layers > 0;
-    json layers = json::array();
-    if (interpreted)
+    json layers = json::array(), readings = json::array();
+    if (interpreted) {
       for (const LayerValues& layer : r.layerValues) layers.push_back(LayerJson(layer));
+      for (const ReadingFit& reading : r.readings) readings.push_back(ReadingJson(reading));
+    }
     soundings.push_back(
         {{"file", r.file},
          {"title", r.title},
@@ -68,8 +80,17 @@ std::string FormatJson(std::span<const SoundingResult> results, const InterpretC
          {"exact_rms_percent", interpreted ? json(r.exactRmsPercent) : json(nullptr)},
          {"layers", layers},
          {"options", options},
-         {"chi2",
-          interpreted && r.chiSquaredPerReading ? json(*r.chiSquaredPerReading) : json(nullptr)},
+         {"chi2", interpreted ? Optional(r.chiSquaredPerReading) : json(nullptr)},
+         {"array", r.array},
+         {"range_threshold_chi2",
+          interpreted ? Optional(r.rangeThresholdChiSquared) : json(nullptr)},
+         {"range_threshold_percent",
+          interpreted ? Optional(r.rangeThresholdPercent) : json(nullptr)},
+         {"readings", readings},
+         {"x", Optional(r.x)},
+         {"y", Optional(r.y)},
+         {"elevation", Optional(r.elevation)},
+         {"date", r.date.empty() ? json(nullptr) : json(r.date)},
          {"doi_m", interpreted && r.doiMetres ? json(*r.doiMetres) : json(nullptr)},
          {"ranges", interpreted && !r.ranges.empty() ? json(r.ranges) : json(nullptr)}});
   }

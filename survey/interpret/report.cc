@@ -20,6 +20,13 @@ std::string Fixed(double value) {
   return text;
 }
 
+std::string Residuals(const SoundingResult& r) {
+  std::string text;
+  for (const ReadingFit& reading : r.readings)
+    text += (text.empty() ? "" : " ") + Fixed(reading.residualPercent);
+  return text;
+}
+
 // The fields of a row; `missing` stands for figures a failed sounding has not got.
 Row Fields(const SoundingResult& r, const std::string& missing) {
   // A sounding that failed after its interpretation (its save) still has its figures.
@@ -35,6 +42,9 @@ Row Fields(const SoundingResult& r, const std::string& missing) {
           std::string(StatusText(r.status)),
           r.message,
           std::string(MethodText(r.method)),
+          r.array,
+          interpreted && r.chiSquaredPerReading ? Fixed(*r.chiSquaredPerReading) : missing,
+          interpreted ? Residuals(r) : std::string(),
           interpreted && r.doiMetres ? Fixed(*r.doiMetres) : missing};
 }
 
@@ -45,7 +55,7 @@ std::string Printable(std::string text) {
 }
 
 // Figures stand right-aligned, texts left-aligned.
-bool RightAligned(std::size_t column) { return (column >= 2 && column <= 6) || column == 10; }
+bool RightAligned(std::size_t column) { return (column >= 2 && column <= 6) || column == 13; }
 
 // A text field as the table shows it, and never taken by a spreadsheet for a formula: one that
 // begins as a formula does is kept as text by a leading apostrophe.
@@ -76,12 +86,12 @@ std::size_t Columns(std::string_view text) {
 
 constexpr std::size_t kMessageColumn = 8;
 static_assert(std::string_view(kColumns[kMessageColumn]) == "message");
-// The depth of investigation is for the CSV's readers; the table ends at the method.
-constexpr std::size_t kDoiColumn = 10;
-static_assert(std::string_view(kColumns[kDoiColumn]) == "doi_m");
 // The figures' headings where the table must be narrow, in the columns' order ("" keeps one).
-constexpr const char* kShortHeadings[kColumnCount] = {"",       "", "pts", "lay", "pass", "rms%",
-                                                      "exact%", "", "",    "",    ""};
+constexpr const char* kShortHeadings[kColumnCount] = {
+    "", "", "pts", "lay", "pass", "rms%", "exact%", "", "", "", "", "", "", ""};
+// The columns from the array on are the CSV's alone.
+constexpr std::size_t kFirstCsvColumn = 10;
+static_assert(std::string_view(kColumns[kFirstCsvColumn]) == "array");
 // Fewer columns than these for the messages is no help: they are left out instead.
 constexpr std::size_t kShortestMessage = 12;
 constexpr char kCut[] = "...";
@@ -145,7 +155,7 @@ std::string FormatTable(std::span<const SoundingResult> results, std::size_t wid
   }
   std::array<bool, kColumnCount> shown;
   shown.fill(true);
-  shown[kDoiColumn] = false;
+  for (std::size_t c = kFirstCsvColumn; c < kColumnCount; ++c) shown[c] = false;
   std::string text = Lines(rows, shown);
   if (width == 0 || Widest(text) <= width) return text;
 
@@ -179,8 +189,10 @@ std::string FormatCsv(std::span<const SoundingResult> results) {
   text += "\r\n";
   for (const SoundingResult& r : results) {
     const Row row = Fields(r, "");
+    // chi2 is one figure; the residuals' list is a text a spreadsheet would compute if it
+    // began with a minus sign.
     for (std::size_t c = 0; c < kColumnCount; ++c)
-      text += (c ? "," : "") + CsvField(RightAligned(c) ? row[c] : CsvText(row[c]));
+      text += (c ? "," : "") + CsvField(RightAligned(c) || c == 11 ? row[c] : CsvText(row[c]));
     text += "\r\n";
   }
   return text;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "keltra/array_sounding.h"
 #include "keltra/detail/sounding.h"
 #include "survey/files/survey_directory.h"
 #include "survey/interpret/blocky_fit.h"
@@ -19,6 +20,15 @@ namespace survey {
 
 enum class Status { kOk, kCheck, kFailed };
 std::string_view StatusText(Status status);
+
+/// One reading as the model fits it: the JSON's and the report's residuals.
+struct ReadingFit {
+  double spacing = 0;             // the array's spacing (a, AB/2, ...: keltra::ArraySpacing)
+  std::optional<double> segment;  // MN/2, the dipoles' length ...; none for arrays of one segment
+  double observed = 0, calculated = 0;  // apparent resistivities, ohm-m
+  double residualPercent = 0;           // 100 (observed - calculated) / observed
+  std::optional<double> errorPercent;   // the reading's error, when its file gives one
+};
 
 /// One row of the table.
 struct SoundingResult {
@@ -33,11 +43,17 @@ struct SoundingResult {
   std::string message;  // why it failed, or what to check; empty when ok
   Method method = Method::kSmooth;
   std::vector<LayerValues> layerValues;  // the model saved (blocky: as fitted, with ranges)
-  /// blocky and line: the depth of investigation from the model's sensitivity, metres.
+  std::string array = "wenner";          // keltra::ArrayName of the sounding's array
+  /// Chi-squared per reading of the model, for readings with errors; the blocky fit's threshold
+  /// of its ranges in the same measure (or, without errors, in RMS per cent).
+  std::optional<double> chiSquaredPerReading, rangeThresholdChiSquared, rangeThresholdPercent;
+  std::vector<ReadingFit> readings;  // what the model was fitted or checked against
+  /// Where and when the sounding was made, as a sounding file of any array says (its x, y,
+  /// elevation and date); none for FLD and DGT files.
+  std::optional<double> x, y, elevation;
+  std::string date;
+  /// blocky, line and occam: the depth of investigation from the model's sensitivity, metres.
   std::optional<double> doiMetres;
-  /// With errors given: sum ((ln observed - ln calculated) / error)^2 over the readings, per
-  /// reading.
-  std::optional<double> chiSquaredPerReading;
   /// How the ranges were found: "profiled" (blocky), "linearised" (line, or blocky with priors).
   std::string ranges;
 };
@@ -60,7 +76,8 @@ struct PreparedSounding {
   int pointsInFile = 0;            // beyond the 45 a sounding holds, the rest are not read
 };
 
-/// Reads `sounding` from the directory of `files` into `prepared`; a field curve is digitized. With
+/// Reads `sounding` from the directory of `files` into `prepared`; a field curve is digitized (a
+/// Wenner sounding file of any array too; one of another array is a SoundingFailure). With
 /// `metres`, spacings in feet are converted first. Throws SoundingFailure, with what was read
 /// so far (the title) left in `prepared`.
 void PrepareSounding(const SurveyFiles& files, const SoundingFile& sounding, bool metres,
@@ -82,6 +99,21 @@ std::optional<double> FilterMisfit(const keltra::Sounding& digitized,
 struct FieldPoints {
   std::vector<double> spacings, resistivities;
 };
+
+/// A Wenner sounding of any file (a table or the unified format) as KELTRA's record takes it:
+/// its readings' spacings and apparent resistivities as field points, checked and digitized as
+/// PrepareSounding does an FLD file's. Throws SoundingFailure.
+void PrepareWennerSounding(const keltra::ArraySounding& sounding, bool metres,
+                           PreparedSounding& prepared);
+
+/// The readings of a sounding file of any array read from the directory, spacings in feet
+/// converted to metres with `metres`, and the unit text its LYR file writes. Throws
+/// SoundingFailure naming the fault.
+struct ArrayFile {
+  keltra::ArraySounding sounding;
+  std::string unit;
+};
+ArrayFile ReadArrayFile(const SurveyFiles& files, const SoundingFile& file, bool metres);
 
 /// The points the blocky method fits: the FLD file's (converted to metres as the interpreted
 /// sounding `digitized` is), else the digitized curve's. Throws SoundingFailure.

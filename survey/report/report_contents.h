@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keltra/electrodes.h"
 #include "survey/interpret/blocky_fit.h"
 #include "survey/interpret/sounding_interpretation.h"
 
@@ -30,6 +31,16 @@ inline bool IsUnbounded(const LayerValues& layer, std::string_view side) {
 struct CurvePoint {
   double spacing = 0;
   double resistivity = 0;
+};
+
+/// The readings of one segment of a sounding of any array (one MN/2 of a Schlumberger sounding,
+/// one dipole length of a dipole-dipole one), with the model's exact response along it.
+struct ReportSegment {
+  std::string name;                            // "MN/2 = 0.5 m"; empty for an array of one segment
+  std::vector<CurvePoint> points;              // the readings, by rising spacing
+  std::vector<keltra::Electrodes> electrodes;  // each reading's
+  std::vector<CurvePoint> response;  // the model's exact response over the segment's spacings
+  std::vector<CurvePoint> residuals;
 };
 
 struct ReportSounding {
@@ -60,6 +71,13 @@ struct ReportSounding {
   /// 100 x (measured - exact) / measured at each point the residuals are taken at: the field
   /// points, or the digitized ones of a sounding without field points.
   std::vector<CurvePoint> residuals;
+  std::string spacingName = "a";  // what its spacings are: "a", "AB/2" ... (ArraySpacingName)
+  /// A sounding file of any array: its readings by segment, each drawn as its own curve (the
+  /// field points then hold every reading); empty for FLD and DGT files.
+  std::vector<ReportSegment> segments;
+  /// Fitted reading by reading by the blocky method (another array than Wenner, or readings with
+  /// errors), not from the smooth model.
+  bool ownElectrodes = false;
 };
 
 struct SurveyReport {

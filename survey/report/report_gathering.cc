@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 
+#include "keltra/array_sounding.h"
 #include "keltra/detail/ascii.h"
 #include "keltra/detail/resistivity_transform.h"
 #include "keltra/detail/sounding_engine.h"
@@ -17,6 +18,7 @@
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/parallel_runner.h"
+#include "survey/interpret/readings_fit.h"
 #include "survey/report/html_report.h"
 #include "survey/report/svg_text.h"
 #include "survey/section/section.h"
@@ -113,6 +115,110 @@ void ReadPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
   }
 }
 
+keltra::Earth EarthOf(const std::vector<LayerValues>& layers);
+
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// The readings of a sounding file of any array: every reading as a field point, by rising
+// spacing, and by segment.
+void ReadArrayPoints(const SurveyFiles& files, const SoundingFile& file, bool metres,
+                     ReportSounding& r, ArrayFile& array) {
+  try {
+    array = ReadArrayFile(files, file, metres);
+  } catch (const SoundingFailure& failure) {
+    throw Failure{failure.what()};
+  }
+  const keltra::ArraySounding& s = array.sounding;
+  r.title = s.title;
+  // As the page names it: the arrays named after people with a capital.
+  r.array = keltra::ArrayName(s.array);
+  if (s.array == keltra::ArrayKind::kWenner || s.array == keltra::ArrayKind::kSchlumberger)
+    r.array[0] = static_cast<char>(r.array[0] - 'a' + 'A');
+  r.spacingName = keltra::ArraySpacingName(s.array);
+  r.dataDate = s.date;
+  r.ownElectrodes = s.array != keltra::ArrayKind::kWenner || s.hasErrors();
+  const std::string unit = UnitWord(array.unit);
+  struct Reading {
+    double segment;
+    CurvePoint point;
+    keltra::Electrodes electrodes;
+  };
+  std::vector<Reading> readings;
+  for (const keltra::ArrayReading& reading : s.readings)
+    readings.push_back(
+        {keltra::SegmentLength(s.array, reading.electrodes),
+         {keltra::ArraySpacing(s.array, reading.electrodes), reading.apparentResistivity},
+         reading.electrodes});
+  std::stable_sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {
+    return a.segment < b.segment || (a.segment == b.segment && a.point.spacing < b.point.spacing);
+  });
+  const std::string lengthName = s.array == keltra::ArrayKind::kSchlumberger ? "MN/2"
+                                 : s.array == keltra::ArrayKind::kPoleDipole ? "MN"
+                                                                             : "a";
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    const Reading& reading = readings[i];
+    if (i == 0 || reading.segment != readings[i - 1].segment)
+      r.segments.push_back(
+          {reading.segment > 0 ? lengthName + " = " + Figure(reading.segment) + " " + unit : "",
+           {},
+           {},
+           {},
+           {}});
+    r.segments.back().points.push_back(reading.point);
+    r.segments.back().electrodes.push_back(reading.electrodes);
+    r.fieldPoints.push_back(reading.point);
+  }
+  std::stable_sort(r.fieldPoints.begin(), r.fieldPoints.end(),
+                   [](const CurvePoint& a, const CurvePoint& b) { return a.spacing < b.spacing; });
+}
+
+// The model's exact response along each segment of a sounding of any array (between its first
+// and last spacing; through its readings alone where the array has no spacing to sample), and
+// each reading's residual.
+void ComputeArrayCurves(ReportSounding& r) {
+  if (r.layers.empty()) return;
+  const keltra::Earth earth = EarthOf(r.layers);
+  const std::optional<keltra::ArrayKind> array = keltra::ArrayOfName(r.array);
+  for (ReportSegment& segment : r.segments) {
+    const std::vector<double> atReadings = ExactResponseAt(earth, segment.electrodes);
+    for (std::size_t i = 0; i < segment.points.size(); ++i) {
+      const CurvePoint& p = segment.points[i];
+      const CurvePoint residual{p.spacing, 100 * (p.resistivity - atReadings[i]) / p.resistivity};
+      segment.residuals.push_back(residual);
+      r.residuals.push_back(residual);
+    }
+    const double length = keltra::SegmentLength(*array, segment.electrodes.front());
+    std::vector<double> spacings;
+    std::vector<keltra::Electrodes> dense;
+    const double low = segment.points.front().spacing, high = segment.points.back().spacing;
+    constexpr int kPerDecade = 16;
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::log10(high / low) * kPerDecade)));
+    for (int k = 0; k <= steps; ++k) {
+      const double spacing = low * std::pow(high / low, static_cast<double>(k) / steps);
+      if (const std::optional<keltra::Electrodes> e =
+              keltra::ArrayElectrodes(*array, spacing, length)) {
+        spacings.push_back(spacing);
+        dense.push_back(*e);
+      }
+    }
+    if (dense.size() < 2) {  // no spacing to sample along: the response at the readings
+      for (std::size_t i = 0; i < segment.points.size(); ++i)
+        segment.response.push_back({segment.points[i].spacing, atReadings[i]});
+      continue;
+    }
+    const std::vector<double> response = ExactResponseAt(earth, dense);
+    for (std::size_t i = 0; i < dense.size(); ++i)
+      if (std::isfinite(response[i]) && response[i] > 0)
+        segment.response.push_back({spacings[i], response[i]});
+  }
+  std::stable_sort(r.residuals.begin(), r.residuals.end(),
+                   [](const CurvePoint& a, const CurvePoint& b) { return a.spacing < b.spacing; });
+}
+
 keltra::LayeredModel ReadModel(const SurveyFiles& files, const SoundingFile& file,
                                std::string& unit) {
   keltra::LayeredModel model;
@@ -203,11 +309,22 @@ void JudgeModel(ReportSounding& r) {
   r.status = JudgeFit(r.rmsPercent.value_or(*r.exactRmsPercent), *r.exactRmsPercent, r.message);
 }
 
+// The same of a sounding of any array: its exact misfit over every reading.
+void JudgeArrayModel(ReportSounding& r) {
+  if (r.residuals.empty()) return;
+  r.points = static_cast<int>(r.residuals.size());
+  double sum = 0;
+  for (const CurvePoint& p : r.residuals) sum += p.resistivity * p.resistivity;
+  r.exactRmsPercent = std::sqrt(sum / static_cast<double>(r.residuals.size()));
+  r.status = JudgeFit(*r.exactRmsPercent, *r.exactRmsPercent, r.message);
+}
+
 Status StatusOf(const std::string& text) {
   return text == "ok" ? Status::kOk : text == "check" ? Status::kCheck : Status::kFailed;
 }
 
 std::string OptionsInWords(const std::string& method, const InterpretedOptions& o);
+std::string BlockyOfReadingsInWords(const InterpretedOptions& o);
 
 void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
   r.method = j.method;
@@ -218,8 +335,10 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
     r.message =
         "status \"" + j.status + "\" in the JSON" + (r.message.empty() ? "" : ": " + r.message);
   r.points = j.points;
-  // The few-layer methods' rms_percent is their exact misfit again: no filter went into it.
-  r.rmsPercent = j.method == "blocky" || j.method == "line" ? std::nullopt : j.rmsPercent;
+  // The few-layer, occam and line methods' rms_percent is their exact misfit again: no filter
+  // went into it.
+  r.rmsPercent = j.method == "blocky" || j.method == "occam" || j.method == "line" ? std::nullopt
+                                                                                   : j.rmsPercent;
   r.exactRmsPercent = j.exactRmsPercent;
   if (r.title.empty()) r.title = j.title;
   if (!j.layers.empty()) r.layers = j.layers;
@@ -242,12 +361,20 @@ void CheckJsonFigures(const SurveyFiles& files, const SoundingFiles& f,
         break;
       }
   }
+  // The fits take the field points (every reading of a sounding of any array, whose residuals
+  // are its own array's); the smooth method the digitized curve.
+  const bool fitted = j.method == "blocky" || j.method == "occam" || j.method == "line";
   const std::vector<CurvePoint>& measured =
-      (j.method == "blocky" || j.method == "line") && !r.fieldPoints.empty() ? r.fieldPoints
-                                                                             : r.digitized;
+      fitted && !r.fieldPoints.empty() ? r.fieldPoints : r.digitized;
   if (!r.layers.empty() && !measured.empty()) {
-    const double now =
-        RmsOf(measured, ExactWennerResponse(EarthOf(r.layers), SpacingsOf(measured)));
+    double now = 0;
+    if (r.segments.empty()) {
+      now = RmsOf(measured, ExactWennerResponse(EarthOf(r.layers), SpacingsOf(measured)));
+    } else {
+      double sum = 0;
+      for (const CurvePoint& p : r.residuals) sum += p.resistivity * p.resistivity;
+      now = std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, r.residuals.size())));
+    }
     if (std::isfinite(now) &&
         (!j.exactRmsPercent || !(std::abs(now - *j.exactRmsPercent) <= kStaleMisfit))) {
       char words[160];
@@ -302,17 +429,26 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
   }
   try {
     // A model in metres of a sounding in feet was made by interpret --metres.
-    if (f.sounding)
-      ReadPoints(files, *f.sounding, keltra::UnitOf(modelUnit) == keltra::LengthUnit::kMetres,
-                 prepared, r);
-    else
-      soundingFailure = "no sounding file (FLD or DGT) for " + f.model->fileName;
+    const bool metres = keltra::UnitOf(modelUnit) == keltra::LengthUnit::kMetres;
+    if (f.sounding && f.sounding->anyArray) {
+      ArrayFile array;
+      ReadArrayPoints(files, *f.sounding, metres, r, array);
+      prepared.unit = array.unit;
+    } else if (f.sounding) {
+      ReadPoints(files, *f.sounding, metres, prepared, r);
+    } else {
+      soundingFailure =
+          "no sounding file (FLD or DGT, or one of any array) for " + f.model->fileName;
+    }
   } catch (const Failure& e) {
     soundingFailure = e.message;
   }
   const std::string failure = soundingFailure.empty() ? modelFailure : soundingFailure;
   r.unit = UnitWord(modelUnit.empty() ? prepared.unit : modelUnit);
   if (interpreted) TakeInterpreted(*interpreted, r);
+  // A sounding of another array, or with errors, had no smooth model to start from.
+  if (r.ownElectrodes && r.method == "blocky" && interpreted && interpreted->options)
+    r.options = BlockyOfReadingsInWords(*interpreted->options);
   if (!failure.empty()) r.status = Status::kFailed, r.message = failure;
   // The LYR file made again since the JSON: the section draws the file's model, the panel the
   // JSON's. Neither is the report's to choose, so the reader is told to look.
@@ -329,9 +465,15 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
     r.message += std::string(r.message.empty() ? "" : "; ") + f.model->fileName +
                  ", drawn here and in the section, is from an earlier run";
   try {
-    ComputeCurves(r, prepared.sounding,
-                  r.method == "blocky" || r.method == "line" ? std::nullopt : model);
-    if (failure.empty() && !interpreted) JudgeModel(r);
+    if (!r.segments.empty()) {
+      ComputeArrayCurves(r);
+      if (failure.empty() && !interpreted) JudgeArrayModel(r);
+    } else {
+      // Only a smooth model has the filter's curve: the fits are the exact response's alone.
+      const bool fitted = r.method == "blocky" || r.method == "occam" || r.method == "line";
+      ComputeCurves(r, prepared.sounding, fitted ? std::nullopt : model);
+      if (failure.empty() && !interpreted) JudgeModel(r);
+    }
     if (failure.empty() && interpreted && r.status != Status::kFailed)
       CheckJsonFigures(files, f, *interpreted, inputs, r);
   } catch (const std::exception& e) {
@@ -411,11 +553,28 @@ std::string Number(double value) {
   return text;
 }
 
+// The same of the blocky fit of readings of any array, which starts from its readings.
+std::string BlockyOfReadingsInWords(const InterpretedOptions& o) {
+  std::string words = o.layers.empty() || o.layers == "auto"
+                          ? "layer count chosen for each sounding"
+                          : o.layers + " layers";
+  words += ", each reading fitted with its own electrodes, weighted by its error where it has one";
+  words += o.bottom ? ", bottom layer fixed at " + Number(*o.bottom) + " ohm-m"
+                    : ", bottom resistivity free";
+  if (o.metres) words += ", spacings in feet converted to metres";
+  return words;
+}
+
 // How interpret's options made a model of `method`, in words.
 std::string OptionsInWords(const std::string& method, const InterpretedOptions& o) {
   std::string cycle = o.layersPerCycle ? Number(*o.layersPerCycle) : "8";
   std::string shift = o.shift ? "depth shift " + Number(*o.shift) : "depth shift searched";
   std::string words;
+  if (method == "occam")
+    return std::string(
+               "the smoothest earth of many thin layers that fits to its target (chi-squared "
+               "per reading 1 for readings with errors, else the stated RMS)") +
+           (o.metres ? ", spacings in feet converted to metres" : "");
   if (method == "blocky") {
     words = o.layers.empty() || o.layers == "auto" ? "layer count chosen for each sounding"
                                                    : o.layers + " layers";

@@ -82,6 +82,34 @@ constexpr char kGridStyle[] = "stroke=\"#d4d4d4\" stroke-width=\"0.8\"";
 constexpr char kFrameStyle[] = "fill=\"none\" stroke=\"#000\" stroke-width=\"1\"";
 constexpr char kTickStyle[] = "stroke=\"#000\" stroke-width=\"1\"";
 
+// The segments of a sounding of any array, each in its own colour, line and marker, so that they
+// stay apart printed in grey.
+constexpr const char* kSegmentColours[] = {"#000000", "#1f5fa8", "#b8402a",
+                                           "#2a8a3e", "#8a4fb0", "#b07a1f"};
+constexpr const char* kSegmentDashes[] = {"", "7 3", "2 2", "9 3 2 3"};
+std::string SegmentColour(std::size_t k) { return kSegmentColours[k % std::size(kSegmentColours)]; }
+std::string SegmentLineStyle(std::size_t k) {
+  const std::string dash = kSegmentDashes[k % std::size(kSegmentDashes)];
+  return "stroke=\"" + SegmentColour(k) + "\" stroke-width=\"1.5\"" +
+         (dash.empty() ? "" : " stroke-dasharray=\"" + dash + "\"");
+}
+// A circle, a square, a diamond or a triangle, open.
+std::string SegmentMarker(double x, double y, std::size_t k) {
+  const std::string style =
+      " fill=\"#fff\" stroke=\"" + SegmentColour(k) + "\" stroke-width=\"1.4\"/>\n";
+  switch (k % 4) {
+    case 0:
+      return "<circle cx=\"" + Coordinate(x) + "\" cy=\"" + Coordinate(y) + "\" r=\"4\"" + style;
+    case 1:
+      return "<rect x=\"" + Coordinate(x - 3.5) + "\" y=\"" + Coordinate(y - 3.5) +
+             "\" width=\"7\" height=\"7\"" + style;
+    case 2:
+      return "<path d=\"M" + Coordinate(x) + "," + Coordinate(y - 5) + "l5,5l-5,5l-5,-5z\"" + style;
+    default:
+      return "<path d=\"M" + Coordinate(x) + "," + Coordinate(y - 5) + "l5,8.5h-10z\"" + style;
+  }
+}
+
 // The least and greatest of the values, positive ones only.
 struct Extent {
   double low = std::numeric_limits<double>::infinity();
@@ -103,10 +131,24 @@ std::string Legend(const ReportSounding& s) {
   double x = kLeft;
   const double y = 14;
   auto lineSample = [&](const char* style) { return Line(x, y, x + 22, y, style); };
-  if (!s.fieldPoints.empty()) out += LegendEntry(x, y, Circle(x + 11, y), "field points");
+  for (std::size_t k = 0; k < s.segments.size(); ++k) {
+    const std::string name = s.segments[k].name.empty() ? "readings" : s.segments[k].name;
+    out += LegendEntry(
+        x, y, Line(x, y, x + 22, y, SegmentLineStyle(k).c_str()) + SegmentMarker(x + 11, y, k),
+        name);
+  }
+  if (!s.segments.empty()) {
+    // The readings and their curves stand for the points and the exact response.
+  } else if (!s.fieldPoints.empty()) {
+    out += LegendEntry(x, y, Circle(x + 11, y), "field points");
+  }
   if (!s.digitized.empty())
     out += LegendEntry(x, y, lineSample(kDigitizedStyle) + Cross(x + 11, y), "digitized curve");
   if (!s.exactResponse.empty()) out += LegendEntry(x, y, lineSample(kExactStyle), "exact response");
+  if (std::any_of(s.segments.begin(), s.segments.end(),
+                  [](const ReportSegment& g) { return !g.response.empty(); }))
+    out += "<text x=\"" + Coordinate(kRight) + "\" y=\"" + Coordinate(y + 18) +
+           "\" text-anchor=\"end\" font-size=\"10\">lines: the model's exact response</text>\n";
   if (!s.filterCurve.empty()) out += LegendEntry(x, y, lineSample(kFilterStyle), "filter's curve");
   if (!s.layers.empty()) out += LegendEntry(x, y, lineSample(kModelStyle), "model");
   const bool ranges = std::any_of(s.layers.begin(), s.layers.end(), [](const LayerValues& l) {
@@ -202,11 +244,20 @@ std::string Residuals(const ReportSounding& s, const AxisScale& x) {
   }
   out += Line(kLeft, y(0), kRight, y(0), "stroke=\"#000\" stroke-width=\"0.8\"");
   // Clamped to the axis, so drawn unclipped: a point on the frame stays whole.
-  for (const CurvePoint& r : s.residuals) {
-    if (!(r.spacing > 0) || !std::isfinite(r.resistivity)) continue;
+  auto mark = [&](const CurvePoint& r, const std::string& colour, const std::string& marker) {
+    if (!(r.spacing > 0) || !std::isfinite(r.resistivity)) return;
     const double value = std::clamp(r.resistivity, -limit, limit);
-    out += Line(x(r.spacing), y(0), x(r.spacing), y(value), "stroke=\"#000\" stroke-width=\"1\"");
-    out += Circle(x(r.spacing), y(value));
+    out += Line(x(r.spacing), y(0), x(r.spacing), y(value),
+                ("stroke=\"" + colour + "\" stroke-width=\"1\"").c_str());
+    out += marker.empty() ? Circle(x(r.spacing), y(value)) : marker;
+  };
+  if (s.segments.empty()) {
+    for (const CurvePoint& r : s.residuals) mark(r, "#000", "");
+  } else {
+    for (std::size_t k = 0; k < s.segments.size(); ++k)
+      for (const CurvePoint& r : s.segments[k].residuals)
+        mark(r, SegmentColour(k),
+             SegmentMarker(x(r.spacing), y(std::clamp(r.resistivity, -limit, limit)), k));
   }
   out += Rect(kLeft, kResidualTop, kRight, kResidualBottom, kFrameStyle);
   out +=
@@ -237,6 +288,8 @@ std::string SoundingPlotSvg(const ReportSounding& s) {
     for (const CurvePoint& p : *curve) spacing.add(p.spacing), rho.add(p.resistivity);
   }
   for (const CurvePoint& p : s.exactResponse) rho.add(p.resistivity);
+  for (const ReportSegment& segment : s.segments)
+    for (const CurvePoint& p : segment.response) rho.add(p.resistivity);
   // The model and the bounded ends of its ranges, so that a band shows where it ends; a side
   // the search could not bound runs off the frame.
   for (const LayerValues& layer : s.layers) {
@@ -268,6 +321,8 @@ std::string SoundingPlotSvg(const ReportSounding& s) {
   out += Curve(s.exactResponse, x, y, kExactStyle);
   out += Curve(s.filterCurve, x, y, kFilterStyle);
   out += Curve(s.digitized, x, y, kDigitizedStyle);
+  for (std::size_t k = 0; k < s.segments.size(); ++k)
+    out += Curve(s.segments[k].response, x, y, SegmentLineStyle(k).c_str());
   out += "</svg>\n";
   // The markers lie within the axes by their making; unclipped, one on the frame stays whole.
   // A reading that is no positive number (a failed sounding's) has no place on log axes.
@@ -277,11 +332,17 @@ std::string SoundingPlotSvg(const ReportSounding& s) {
   };
   for (const CurvePoint& p : s.digitized)
     if (drawable(p)) out += Cross(x(p.spacing), y(p.resistivity));
-  for (const CurvePoint& p : s.fieldPoints)
-    if (drawable(p)) out += Circle(x(p.spacing), y(p.resistivity));
+  if (s.segments.empty())
+    for (const CurvePoint& p : s.fieldPoints)
+      if (drawable(p)) out += Circle(x(p.spacing), y(p.resistivity));
+  for (std::size_t k = 0; k < s.segments.size(); ++k)
+    for (const CurvePoint& p : s.segments[k].points)
+      if (drawable(p)) out += SegmentMarker(x(p.spacing), y(p.resistivity), k);
   out += Rect(kLeft, kPlotTop, kRight, kPlotBottom, kFrameStyle);
   out += Text((kLeft + kRight) / 2, kPlotBottom + 36,
-              "Spacing a, and depth of the model (" + s.unit + ")", "middle");
+              (s.spacingName == "a" ? "Spacing a" : s.spacingName) + ", and depth of the model (" +
+                  s.unit + ")",
+              "middle");
   const double middle = (kPlotTop + kPlotBottom) / 2;
   out += Text(18, middle, "Apparent resistivity (ohm-m)", "middle",
               "transform=\"rotate(-90 18 " + Coordinate(middle) + ")\"");
@@ -409,7 +470,14 @@ std::string PseudosectionSvg(const SurveyReport& report) {
     out += Text(left - 8, y(v) + 4, TickLabel(v), "end");
   }
   const double middle = (top + bottom) / 2;
-  out += Text(18, middle, "Spacing a (" + unit + ")", "middle",
+  // The axis names the arrays' spacings: a for Wenner, AB/2 for Schlumberger ...
+  std::vector<std::string> names;
+  for (const Column& c : columns)
+    if (std::find(names.begin(), names.end(), c.sounding->spacingName) == names.end())
+      names.push_back(c.sounding->spacingName);
+  std::string spacingNames;
+  for (const std::string& name : names) spacingNames += (spacingNames.empty() ? "" : ", ") + name;
+  out += Text(18, middle, "Spacing " + spacingNames + " (" + unit + ")", "middle",
               "transform=\"rotate(-90 18 " + Coordinate(middle) + ")\"");
   if (report.positioned) {
     for (double d : LinearTicks(lineFrom, lineTo, 8)) {

@@ -26,10 +26,12 @@ struct SectionColumn {
     bool rising = false;
   };
   std::vector<Crossing> crossings;
-  /// How deep the sounding sees: half its largest spacing, or its model's depth of
+  /// How deep the sounding sees: half its largest spacing (of another array than Wenner: its
+  /// widest reading's median depth of investigation, `medianDepth`), or its model's depth of
   /// investigation from interpret's JSON (`seenFromModel`); 0 when its sounding is not known.
   /// Below it the column is greyed and carries no contour.
   double visibleDepth = 0;
+  bool medianDepth = false;
   bool seenFromModel = false;
   /// The model's exact misfit against its digitized curve, percent; none without the sounding.
   std::optional<double> exactRmsPercent;

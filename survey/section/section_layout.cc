@@ -78,7 +78,11 @@ void ChooseLegend(const Section& section, const SectionOptions& options, Section
   std::string misfit = "misfit: exact, in percent";
   if (l.labelEvery > 1) misfit += ", of every " + Ordinal(l.labelEvery) + " sounding";
   l.legend = {{misfit, false}};
-  if (bySpacing) l.legend.push_back({"grey: below half the largest spacing", false});
+  const bool median = any([](const SectionColumn& c) { return c.medianDepth; });
+  if (bySpacing)
+    l.legend.push_back(
+        {median ? "grey: below what each sounding sees" : "grey: below half the largest spacing",
+         false});
   if (byModel)
     l.legend.push_back(
         {"grey: below the depth of investigation of each model (its sensitivity)", false});

@@ -16,6 +16,7 @@
 #include "keltra/few_layer_fit.h"
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
+#include "survey/interpret/readings_fit.h"
 #include "survey/interpret/sounding_checks.h"
 #include "survey/interpret/sounding_interpretation.h"
 
@@ -66,6 +67,71 @@ std::vector<SectionColumn::Crossing> Crossings(std::span<const float> depths,
   return crossings;
 }
 
+// A newer sounding than its model: a warning, true.
+bool WarnWhenNewer(const SurveyFiles& files, const std::string& name, const SoundingFile& modelFile,
+                   std::vector<std::string>& messages) {
+  // Newer by more than a copy's or a FAT disk's 2 s can blur: `cp -r` of a whole survey gives
+  // its files the times of the copying, in whatever order it takes them.
+  if (name.empty() ||
+      files.modified(name) <= files.modified(modelFile.fileName) + std::chrono::seconds(2))
+    return false;
+  messages.push_back(modelFile.fileName + " is drawn, but " + name +
+                     " is newer: interpret the survey again");
+  return true;
+}
+
+// The same of a sounding file of any array: the median depth of investigation of its widest
+// reading (half the spacing of a Wenner one, as of an FLD file), its exact misfit, and with
+// errors chi-squared per reading far above 1 is `check`.
+void CheckAgainstArraySounding(const SurveyFiles& files, const SoundingFile& sounding,
+                               const SoundingFile& modelFile, const keltra::LayeredModel& model,
+                               keltra::LengthUnit unit, SectionColumn& column,
+                               std::vector<std::string>& messages) {
+  ArrayFile array;
+  try {
+    array = ReadArrayFile(files, sounding, unit == keltra::LengthUnit::kMetres);
+  } catch (const SoundingFailure& failure) {
+    messages.push_back(modelFile.fileName + " is drawn, but its sounding " + sounding.fileName +
+                       " now fails (" + failure.what() + ")");
+    return;
+  }
+  WarnWhenNewer(files, sounding.fileName, modelFile, messages);
+  const keltra::ArraySounding& s = array.sounding;
+  std::vector<keltra::Electrodes> electrodes;
+  std::vector<double> observed;
+  double deepest = 0;
+  for (const keltra::ArrayReading& r : s.readings) {
+    electrodes.push_back(r.electrodes);
+    observed.push_back(r.apparentResistivity);
+    deepest = std::max(deepest, s.array == keltra::ArrayKind::kWenner
+                                    ? keltra::ArraySpacing(s.array, r.electrodes) / 2
+                                    : keltra::MedianDepthOfInvestigation(r.electrodes));
+  }
+  column.visibleDepth = deepest;
+  column.medianDepth = s.array != keltra::ArrayKind::kWenner;
+  std::vector<double> calculated;
+  try {
+    calculated = ExactResponseAt(keltra::EarthFromModel(model), electrodes);
+  } catch (const keltra::EngineError& error) {
+    messages.push_back(modelFile.fileName + " is drawn without its misfit: " + error.what());
+    return;
+  }
+  const double rms = keltra::RmsPercentExact(observed, calculated);
+  column.exactRmsPercent = rms;
+  if (s.hasErrors()) {
+    double sum = 0;
+    for (std::size_t i = 0; i < observed.size(); ++i) {
+      const double z = std::log(observed[i] / calculated[i]) / *s.readings[i].relativeError;
+      sum += z * z;
+    }
+    const double n = static_cast<double>(observed.size());
+    column.check = sum / n > 1 + 4 * std::sqrt(2 / n);
+  } else {
+    std::string why;
+    column.check = JudgeFit(rms, rms, why) != Status::kOk;
+  }
+}
+
 // What the model's sounding says of it: how deep it sees, the misfits and the status; a
 // warning when the sounding is newer than the model, fails now or is not there.
 void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFile>& soundings,
@@ -76,8 +142,13 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
       std::find_if(soundings.begin(), soundings.end(),
                    [&](const SoundingFile& s) { return s.baseName == modelFile.baseName; });
   if (sounding == soundings.end()) {
-    messages.push_back(modelFile.fileName +
-                       " is drawn without its misfit: it has no sounding (FLD or DGT file)");
+    messages.push_back(
+        modelFile.fileName +
+        " is drawn without its misfit: it has no sounding (FLD or DGT file, or one of any array)");
+    return;
+  }
+  if (sounding->anyArray) {
+    CheckAgainstArraySounding(files, *sounding, modelFile, model, unit, column, messages);
     return;
   }
   PreparedSounding prepared;
@@ -90,16 +161,8 @@ void CheckAgainstSounding(const SurveyFiles& files, const std::vector<SoundingFi
     return;
   }
   // The field file of a digitized sounding counts too: a DGT of an FLD measured again is stale.
-  for (const std::string& name : {sounding->fileName, sounding->fieldFileName}) {
-    // Newer by more than a copy's or a FAT disk's 2 s can blur: `cp -r` of a whole survey gives
-    // its files the times of the copying, in whatever order it takes them.
-    if (name.empty() ||
-        files.modified(name) <= files.modified(modelFile.fileName) + std::chrono::seconds(2))
-      continue;
-    messages.push_back(modelFile.fileName + " is drawn, but " + name +
-                       " is newer: interpret the survey again");
-    break;
-  }
+  for (const std::string& name : {sounding->fileName, sounding->fieldFileName})
+    if (WarnWhenNewer(files, name, modelFile, messages)) break;
   const keltra::Sounding& s = prepared.sounding;
   if (s.pointCount > 0) column.visibleDepth = s.digitizedSpacings[s.pointCount] / 2.0;
   double exact = 0;
@@ -167,7 +230,10 @@ void AddFailedSoundings(const SurveyFiles& files, const std::vector<SoundingFile
     }
     PreparedSounding prepared;
     try {
-      PrepareSounding(files, sounding, false, prepared);
+      if (sounding.anyArray)
+        ReadArrayFile(files, sounding, false);
+      else
+        PrepareSounding(files, sounding, false, prepared);
       column.failure = "not interpreted (no model)";
     } catch (const SoundingFailure& failure) {
       column.failure = failure.what();

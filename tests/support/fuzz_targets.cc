@@ -19,6 +19,7 @@
 
 #include "kelsub/file_picker.h"
 #include "kelsub/sounding_file.h"
+#include "keltra/array_sounding_text.h"
 #include "keltra/detail/number_text.h"
 #include "keltra/engine_error.h"
 #include "mordax/contour_values_screen.h"
@@ -448,7 +449,40 @@ Finding DirectoryEntriesTarget(Bench& bench, std::string_view input) {
   return finding;
 }
 
-constexpr std::array<Target, 5> kTargets{{
+// Both readers of the sounding files of any array: a fault is the engine's invalid input naming
+// the file; a sounding read has readings an interpretation can take.
+Finding ArraySoundingFileTarget(Bench&, std::string_view input) {
+  for (const char* name : {"s.csv", "s.ohm"}) {
+    keltra::ArraySounding sounding;
+    try {
+      sounding = keltra::ArraySoundingReaderFor(name)(input, name);
+    } catch (const keltra::EngineError& e) {
+      if (e.failure() != keltra::EngineFailure::kInvalidInput)
+        return std::string(name) + ": a fault of another kind: " + e.what();
+      if (!std::string_view(e.what()).starts_with(name))
+        return std::string(name) + ": a message not naming the file: " + e.what();
+      continue;
+    } catch (const std::exception& e) {
+      return std::string(name) + ": " + e.what() + " escaped the reader";
+    }
+    if (sounding.readings.empty()) return std::string(name) + ": no readings, and no fault";
+    if (sounding.title.empty()) return std::string(name) + ": no title";
+    for (const keltra::ArrayReading& r : sounding.readings) {
+      const std::string where = std::string(name) + ", line " + std::to_string(r.line) + ": ";
+      if (!keltra::GeometricFactorIfAny(r.electrodes)) return where + "collapsed electrodes";
+      if (!std::isfinite(r.apparentResistivity) || r.apparentResistivity <= 0)
+        return where + "apparent resistivity " + std::to_string(r.apparentResistivity);
+      if (r.relativeError.has_value() != sounding.hasErrors())
+        return where + "errors for some readings only";
+      if (r.relativeError && !(*r.relativeError > 0 && *r.relativeError < 1))
+        return where + "error " + std::to_string(*r.relativeError);
+    }
+  }
+  return {};
+}
+
+constexpr std::array<Target, 6> kTargets{{
+    {"array-sounding-file", ArraySoundingFileTarget},
     {"sounding-file", SoundingFileTarget},
     {"layered-model-file", LayeredModelFileTarget},
     {"contour-values", ContourValuesTarget},

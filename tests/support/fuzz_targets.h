@@ -56,7 +56,8 @@ struct Target {
   int runPercent = 100;
 };
 
-/// sounding-file, layered-model-file, contour-values, number-text, directory-entries (a directory
+/// array-sounding-file (the tables and the unified format of any array), sounding-file,
+/// layered-model-file, contour-values, number-text, directory-entries (a directory
 /// of odd entries built from the input, listed and opened).
 std::span<const Target> Targets();
 /// The target of that name, or nullptr.

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <limits>
+#include <tuple>
 
 #include "keltra/detail/sounding_text.h"
 #include "keltra/detail/wenner_filter.h"
@@ -130,6 +133,102 @@ void WriteLine(const std::filesystem::path& directory, int count) {
     positions += number + "," + std::to_string(10 * (n - 1)) + "\n";
   }
   WriteText(directory / "line.csv", positions);
+}
+
+double TwoLayerImages(double rho1, double rho2, double h, double xa, double xb, double xm,
+                      double xn) {
+  const double k = (rho2 - rho1) / (rho2 + rho1);
+  auto pole = [&](double r) {
+    double sum = 0, power = 1;
+    for (int m = 1; m < 1000000; ++m) {
+      power *= k;
+      const double term = power * r / std::sqrt(r * r + 4.0 * m * m * h * h);
+      sum += term;
+      if (std::abs(term) < 1e-17 * std::abs(sum) && m > 4) break;
+    }
+    return rho1 * (1 + 2 * sum);
+  };
+  double potential = 0, factor = 0;
+  for (const auto& [current, at, sign] :
+       {std::tuple{xa, xm, 1.0}, {xb, xm, -1.0}, {xa, xn, -1.0}, {xb, xn, 1.0}}) {
+    if (!std::isfinite(current) || !std::isfinite(at)) continue;
+    const double r = std::abs(at - current);
+    potential += sign * pole(r) / r;
+    factor += sign / r;
+  }
+  return potential / factor;
+}
+
+void WriteArraySurvey(const std::filesystem::path& directory) {
+  std::filesystem::create_directories(directory);
+  const double rho1 = 100, rho2 = 10, h = 6;
+  const double inf = std::numeric_limits<double>::infinity();
+  auto value = [](double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", x);
+    return std::string(text);
+  };
+  std::vector<float> wenner;
+  for (float a : kMetreSpacings)
+    wenner.push_back(static_cast<float>(TwoLayerImages(rho1, rho2, h, 0, 3 * a, a, 2 * a)));
+  WriteText(directory / "ARRA1.FLD",
+            SoundingFileText("ARRAYS 1", "METERS", kMetreSpacings, wenner));
+
+  std::string schlumberger =
+      "# title: Arrays 2 (Schlumberger)\n# unit: m\n# x: 120\n# array: schlumberger\n"
+      "AB/2 (m),MN/2 (m),rhoa (ohm-m),err (%)\n";
+  for (const auto& [ab2, mn2] : {std::pair{1.5, 0.5},
+                                 {2.0, 0.5},
+                                 {3.0, 0.5},
+                                 {4.0, 0.5},
+                                 {6.0, 0.5},
+                                 {8.0, 0.5},
+                                 {10.0, 0.5},
+                                 {10.0, 2.5},
+                                 {15.0, 2.5},
+                                 {20.0, 2.5},
+                                 {30.0, 2.5},
+                                 {40.0, 2.5},
+                                 {60.0, 2.5},
+                                 {80.0, 2.5},
+                                 {100.0, 2.5}})
+    schlumberger += value(ab2) + "," + value(mn2) + "," +
+                    value(TwoLayerImages(rho1, rho2, h, -ab2, ab2, -mn2, mn2)) + ",2\n";
+  WriteText(directory / "ARRA2.CSV", schlumberger);
+
+  std::string wennerTable = "# title: Arrays 3\na (m);rho_a\n";
+  for (float a : kMetreSpacings) {
+    std::string line = value(a) + ";" + value(TwoLayerImages(30, 300, 4, 0, 3 * a, a, 2 * a));
+    for (char& ch : line)
+      if (ch == '.') ch = ',';
+    wennerTable += line + "\n";
+  }
+  WriteText(directory / "ARRA3.CSV", wennerTable);
+
+  // Dipoles of 2 m, n from 1 to 12, on 40 electrodes 1 m apart.
+  std::string unified = "40\n# x y z\n";
+  for (int i = 0; i < 40; ++i) unified += std::to_string(i) + " 0 0\n";
+  std::string rows;
+  int count = 0;
+  for (int n = 1; n <= 12; ++n, ++count) {
+    const int b = 1, a = 3, m = a + 2 * n, nn = m + 2;  // electrode numbers from 1: x = number - 1
+    rows += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(m) + " " +
+            std::to_string(nn) + " " +
+            value(TwoLayerImages(rho1, rho2, h, a - 1, b - 1, m - 1, nn - 1)) + "\n";
+  }
+  WriteText(directory / "ARRA4.OHM", unified + std::to_string(count) + "\n# a b m n rhoa\n" + rows);
+
+  std::string poleDipole = "# title: Arrays 5 (pole-dipole)\nxa\txb\txm\txn\tR (ohm)\n";
+  for (double n : {1.0, 2.0, 3.0, 4.0, 6.0, 8.0, 10.0, 15.0, 20.0, 30.0}) {
+    const double xm = n * 2, xn = xm + 2;
+    const double k = 2 * M_PI / (1 / xm - 1 / xn);
+    poleDipole += "0\t\t" + value(xm) + "\t" + value(xn) + "\t" +
+                  value(TwoLayerImages(rho1, rho2, h, 0, inf, xm, xn) / k) + "\n";
+  }
+  WriteText(directory / "ARRA5.TXT", poleDipole);
+
+  WriteText(directory / "ARRA6.CSV", "ab/2,mn/2,rhoa\n1.5,0.5,98.2\n3,0.5,9O.1\n");
+  WriteText(directory / "arrays.csv", "number,distance_m\n1,0\n2,50\n3,100\n4,150\n5,200\n6,250\n");
 }
 
 }  // namespace survey_fixture

@@ -44,6 +44,20 @@ void WriteProfile(const std::filesystem::path& directory);
 /// of the way along ending inside a point (it fails).
 void WriteLine(const std::filesystem::path& directory, int count);
 
+/// The apparent resistivity of a two-layer earth (rho1 over rho2 below depth h) at any
+/// electrodes by images, independent of every filter: rho_PP(r) = rho1 [1 + 2 sum k^m r /
+/// sqrt(r^2 + (2mh)^2)], combined as K / (2 pi) sum s_i rho_PP(r_i) / r_i.
+double TwoLayerImages(double rho1, double rho2, double h, double xa, double xb, double xm,
+                      double xn);
+
+/// Writes a survey of soundings of several arrays into `directory` (named ARRAYS by its
+/// caller), all of one two-layer earth (100 ohm-m over 10 ohm-m below 6 m) but ARRA3's: ARRA1.FLD
+/// (Wenner), ARRA2.CSV (Schlumberger, two MN/2 segments, errors of 2 %), ARRA3.CSV (Wenner, 30
+/// ohm-m over 300 below 4 m, semicolons and decimal commas, no errors), ARRA4.OHM
+/// (dipole-dipole), ARRA5.TXT (pole-dipole by positions, tabs, a pole at infinity), ARRA6.CSV
+/// (a cell that is not a number: it fails) and arrays.csv (their positions, no sounding).
+void WriteArraySurvey(const std::filesystem::path& directory);
+
 /// The text of a sounding file: title, unit, one point per line, CR LF, as KELTRA writes it.
 std::string SoundingFileText(const std::string& title, const std::string& unit,
                              const std::vector<float>& spacings,

@@ -111,7 +111,7 @@ TEST(CommandLine, WrongCommandLines) {
       {{"interpret", "D", "--dry-run=yes"}, "--dry-run takes no value"},
       {{"interpret", "D", "--colour"}, "unknown option --colour for interpret"},
       {{"interpret", "D", "--method", "fuzzy"},
-       "--method is smooth, blocky or line, not \"fuzzy\""},
+       "--method is smooth, blocky, occam or line, not \"fuzzy\""},
       {{"interpret", "D", "--method", "blocky", "--layers", "9"},
        "--layers is a count from 2 to 8 or auto, not \"9\""},
       {{"interpret", "D", "--method", "blocky", "--layers", "1"},
@@ -166,10 +166,22 @@ TEST(Report, CsvQuotesWhatNeedsIt) {
   r.exactRmsPercent = 2.5;
   r.status = Status::kOk;
   const std::vector<SoundingResult> rows{r};
-  EXPECT_EQ(FormatCsv(rows),
-            "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,"
-            "doi_m\r\n"
-            "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,,smooth,\r\n");
+  EXPECT_EQ(
+      FormatCsv(rows),
+      "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,array,"
+      "chi2,residuals_percent,doi_m\r\n"
+      "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,,smooth,wenner,,,\r\n");
+  // With errors: chi-squared; and each reading's residual.
+  r.chiSquaredPerReading = 1.04251;
+  r.readings = {{1, std::nullopt, 10, 9.9, 1.0, 3.0}, {2, std::nullopt, 12, 12.1, -0.8333, 3.0}};
+  const std::vector<SoundingResult> weighted{r};
+  EXPECT_TRUE(FormatCsv(weighted).ends_with(",ok,,smooth,wenner,1.043,1.000 -0.833,\r\n"))
+      << FormatCsv(weighted);
+  std::swap(r.readings[0], r.readings[1]);  // a list that begins with a minus sign is a text
+  const std::vector<SoundingResult> negative{r};
+  EXPECT_TRUE(FormatCsv(negative).ends_with(",1.043,'-0.833 1.000,\r\n")) << FormatCsv(negative);
+  r.chiSquaredPerReading.reset();
+  r.readings.clear();
   r.title = "bad\x1b[2Jtitle";
   const std::vector<SoundingResult> strange{r};
   EXPECT_NE(FormatTable(strange).find("bad?[2Jtitle"), std::string::npos);
@@ -267,7 +279,7 @@ TEST(Report, CsvTextsAreNeitherControlsNorFormulas) {
     const std::vector<SoundingResult> rows{r};
     const std::string csv = FormatCsv(rows);
     EXPECT_EQ(csv.substr(csv.find("\r\n") + 2),
-              "'@1.FLD," + c.field + ",,,,,,failed,'-reading: ?[31mred,smooth,\r\n")
+              "'@1.FLD," + c.field + ",,,,,,failed,'-reading: ?[31mred,smooth,wenner,,,\r\n")
         << c.title;
   }
 }

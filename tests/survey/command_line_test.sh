@@ -63,7 +63,7 @@ grep -q 'cut short' err && fail "a file's table said it was cut: $(cat err)"
 "$tool" interpret northval --dry-run -j 8 --csv eight.csv >eight 2>/dev/null
 cmp -s one eight || fail "-j 1 and -j 8 tables differ"
 cmp -s one.csv eight.csv || fail "-j 1 and -j 8 CSV files differ"
-head -1 one.csv | grep -q $'^file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,doi_m\r$' ||
+head -1 one.csv | grep -q $'^file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,array,chi2,residuals_percent,doi_m\r$' ||
   fail "CSV header: $(head -1 one.csv)"
 
 # A table that cannot be written is refused before any work; with no soundings it is a header.
@@ -75,7 +75,7 @@ ls northval | grep -q '\.LYR$' && fail "work was done before the --csv path was 
 [ -s out ] && fail "a table was written though the --csv path was refused"
 mkdir nothing
 "$tool" interpret nothing --csv none.csv >out 2>err; expect_status 1 $? "interpret of no soundings"
-[ "$(cat none.csv)" = $'file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,doi_m\r' ] ||
+[ "$(cat none.csv)" = $'file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,array,chi2,residuals_percent,doi_m\r' ] ||
   fail "the CSV of no soundings: $(cat none.csv)"
 # A table written through a link goes into the file it names (an earlier table, not a foreign
 # file, which is refused); into a FIFO (or /dev/stdout) as it stands: neither is replaced by a

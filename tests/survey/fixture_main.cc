@@ -1,6 +1,7 @@
-// Writes the survey tool's test survey into the directory given: survey-fixture DIR; or the
-// profile of the section's picture: survey-fixture --profile DIR; or a line of N soundings with a
-// fault: survey-fixture --line N DIR.
+// Writes the survey tool's test survey into the directory given: survey-fixture DIR; the
+// profile of the section's picture: survey-fixture --profile DIR; a line of N soundings with a
+// fault: survey-fixture --line N DIR; or the survey of several arrays: survey-fixture --arrays
+// DIR.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,10 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: survey-fixture [--profile | --line N] DIR\n"
+    "usage: survey-fixture [--profile | --line N | --arrays] DIR\n"
     "Writes a test survey made from exact curves into DIR; with --profile, the profile of the\n"
-    "section's picture; with --line N, a line of N soundings with a fault.\n";
+    "section's picture; with --line N, a line of N soundings with a fault; with --arrays, a\n"
+    "survey of several arrays' sounding files.\n";
 
 }  // namespace
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && first == "--profile" && argv[2][0] != '\0' && argv[2][0] != '-') {
     survey_fixture::WriteProfile(argv[2]);
+    return 0;
+  }
+  if (argc == 3 && first == "--arrays" && argv[2][0] != '\0' && argv[2][0] != '-') {
+    survey_fixture::WriteArraySurvey(argv[2]);
     return 0;
   }
   if (argc == 4 && first == "--line") {

@@ -280,7 +280,8 @@ TEST_F(SectionTest, TheSoundingTellsHowDeepAColumnSeesHowWellItFitsAndWhetherItI
   fs::remove(Area() / "AREA1.FLD");
   Load(keltra::ContourValues{});
   EXPECT_EQ(messages[0],
-            "AREA1.LYR is drawn without its misfit: it has no sounding (FLD or DGT file)");
+            "AREA1.LYR is drawn without its misfit: it has no sounding (FLD or DGT file, or one of "
+            "any array)");
   // A digitized sounding whose field curve was measured again after the model was saved.
   Sounding("AREA1.DGT", one);
   Sounding("AREA1.FLD", one);
