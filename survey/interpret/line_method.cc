@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "keltra/array_response.h"
+#include "keltra/array_sounding.h"
 #include "keltra/detail/arithmetic.h"
 #include "keltra/detail/sounding_engine.h"
 #include "keltra/detail/sounding_names.h"
@@ -86,16 +87,38 @@ void FitAlone(const SurveyFiles& files, const SoundingFile& file, const Interpre
               int layers, Member& member) {
   Guarded(member, [&] {
     member.step = "reading:";
-    try {
-      PrepareSounding(files, file, command.metres, member.prepared);
-    } catch (const SoundingFailure&) {
+    std::optional<ArrayFile> array;
+    if (file.anyArray) {
+      array = ReadArrayFile(files, file, command.metres);
+      member.result.title = member.title = array->sounding.title;
+      member.result.array = keltra::ArrayName(array->sounding.array);
+      member.unit = array->unit;
+      member.wennerPoints =
+          array->sounding.array == keltra::ArrayKind::kWenner && !array->sounding.hasErrors();
+      if (member.wennerPoints) {
+        PrepareWennerSounding(array->sounding, command.metres, member.prepared);
+        for (const keltra::ArrayReading& r : array->sounding.readings) {
+          member.points.spacings.push_back(
+              keltra::ArraySpacing(keltra::ArrayKind::kWenner, r.electrodes));
+          member.points.resistivities.push_back(r.apparentResistivity);
+        }
+      } else {
+        for (const keltra::ArrayReading& r : array->sounding.readings)
+          member.readings.push_back(
+              {r.electrodes, r.apparentResistivity, r.relativeError.value_or(0)});
+      }
+    } else {
+      try {
+        PrepareSounding(files, file, command.metres, member.prepared);
+      } catch (const SoundingFailure&) {
+        member.result.title = Cp437ToUtf8(member.prepared.sounding.title);
+        throw;
+      }
+      member.wennerPoints = true;
       member.result.title = Cp437ToUtf8(member.prepared.sounding.title);
-      throw;
+      member.title = member.prepared.sounding.title;
+      member.unit = member.prepared.unit;
     }
-    member.wennerPoints = true;
-    member.result.title = Cp437ToUtf8(member.prepared.sounding.title);
-    member.title = member.prepared.sounding.title;
-    member.unit = member.prepared.unit;
     member.feet = member.unit == keltra::kFeetText;
     if (member.wennerPoints) {
       const keltra::Sounding& s = member.prepared.sounding;
@@ -105,7 +128,7 @@ void FitAlone(const SurveyFiles& files, const SoundingFile& file, const Interpre
       member.smooth = fit.model;
       member.result.passes = fit.smoothedPassEnd == keltra::PassEnd::kNotRun ? 1 : 2;
       // Every point, not only the 45 a sounding record holds.
-      member.points = PointsToFit(files, file, command.metres, s);
+      if (!array) member.points = PointsToFit(files, file, command.metres, s);
       for (std::size_t i = 0; i < member.points.spacings.size(); ++i)
         member.readings.push_back(
             WennerReading(member.points.spacings[i], member.points.resistivities[i]));
@@ -302,8 +325,21 @@ std::vector<SoundingResult> InterpretLine(
       for (const keltra::Reading& reading : m.readings) electrodes.push_back(reading.electrodes);
       const std::vector<double> calculated = keltra::ApparentResistivities(own.model, electrodes);
       std::vector<double> observed;
-      for (const keltra::Reading& reading : m.readings)
+      const keltra::ArrayKind kind =
+          m.wennerPoints ? keltra::ArrayKind::kWenner
+                         : keltra::ArrayOfName(r.array).value_or(keltra::ArrayKind::kGeneral);
+      for (std::size_t i = 0; i < m.readings.size(); ++i) {
+        const keltra::Reading& reading = m.readings[i];
         observed.push_back(reading.apparentResistivity);
+        const double segment = keltra::SegmentLength(kind, reading.electrodes);
+        r.readings.push_back(
+            {keltra::ArraySpacing(kind, reading.electrodes),
+             segment > 0 ? std::optional<double>(segment) : std::nullopt,
+             reading.apparentResistivity, calculated[i],
+             100 * (reading.apparentResistivity - calculated[i]) / reading.apparentResistivity,
+             reading.relativeError > 0 ? std::optional<double>(100 * reading.relativeError)
+                                       : std::nullopt});
+      }
       r.exactRmsPercent = r.rmsPercent = keltra::RmsPercentExact(observed, calculated);
       if (own.errorsGiven)
         r.chiSquaredPerReading = own.chiSquared / static_cast<double>(m.readings.size());
@@ -313,7 +349,7 @@ std::vector<SoundingResult> InterpretLine(
       r.layers = static_cast<int>(r.layerValues.size());
       const std::string lyrName = soundings[order[k]].baseName + ".LYR";
       m.step = "saving " + lyrName + ":";
-      if (m.wennerPoints) {
+      if (m.wennerPoints && !soundings[order[k]].anyArray) {
         SaveAndJudge(files, m.prepared, SavedBlockyModel(own.model), soundings[order[k]], command,
                      r);
       } else {

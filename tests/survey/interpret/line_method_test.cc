@@ -125,6 +125,34 @@ TEST_F(LineMethodTest, SoundingsWithoutAPlaceAreLeftOffTheLine) {
   EXPECT_EQ(json[6]["status"], "failed");
 }
 
+TEST_F(LineMethodTest, SoundingsOfAnyArrayMakeOneLine) {
+  // Wenner, Schlumberger (with errors), dipole-dipole and pole-dipole soundings of two earths,
+  // and one file that cannot be read.
+  survey_fixture::WriteArraySurvey(root_ / "ARRA");
+  std::vector<std::string_view> words = {"interpret", "", "--method", "line", "--json", ""};
+  const std::string dir = (root_ / "ARRA").string(), json = file("arrays.json").string();
+  words[1] = dir;
+  words[5] = json;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunInterpret(ParseCommandLine(words).interpret, out, err, false), 1);
+  EXPECT_NE(err.str().find("5 soundings on the line, 2 layers each"), std::string::npos)
+      << err.str();
+  const nlohmann::json rows = nlohmann::json::parse(ScriptedMachine::readHostFile(json));
+  for (const nlohmann::json& s : rows) {
+    SCOPED_TRACE(s["file"].get<std::string>());
+    if (s["file"] == "ARRA6.CSV") {
+      EXPECT_EQ(s["status"], "failed");
+      continue;
+    }
+    EXPECT_EQ(s["status"], "ok");
+    EXPECT_EQ(s["method"], "line");
+    EXPECT_LT(s["exact_rms_percent"].get<double>(), 1.0);
+    EXPECT_EQ(s["chi2"].is_null(), s["array"] != "schlumberger");  // its readings have errors
+    EXPECT_EQ(s["readings"].size(), s["points"].get<std::size_t>());
+    EXPECT_GT(s["doi_m"].get<double>(), 1.0);
+  }
+}
+
 TEST_F(LineMethodTest, BadPriorFilesAreRefusedBeforeAnyWork) {
   struct Case {
     std::string method, layers, text, message;
