@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "keltra/array_response.h"
+#include "keltra/array_sounding.h"
+#include "keltra/array_sounding_text.h"
 #include "keltra/contour_depths.h"
 #include "keltra/electrodes.h"
 #include "keltra/engine.h"
@@ -447,6 +449,31 @@ PYBIND11_MODULE(_engine, m) {
     const keltra::SoundingRecord s = keltra::SoundingFromText(std::string(text));
     return py::make_tuple(py::bytes(s.title), py::bytes(s.unit), ArrayOf(s.spacings),
                           ArrayOf(s.resistivities));
+  });
+  // A table (.csv, .tsv, .txt) or the unified data format: the title, the unit, the array's
+  // name, the electrodes' positions (inf at infinity), the readings and their relative errors
+  // (None where the file has none).
+  m.def("_array_sounding_from_text", [](const py::bytes& text, const std::string& fileName,
+                                        bool unified) {
+    const std::string body(text);
+    keltra::ArraySounding s;
+    {
+      py::gil_scoped_release release;
+      s = unified ? keltra::ReadUnifiedDataText(body, fileName)
+                  : keltra::ReadSoundingTableText(body, fileName);
+    }
+    std::vector<double> xa, xb, xm, xn, rhoa, errors;
+    for (const keltra::ArrayReading& r : s.readings) {
+      xa.push_back(r.electrodes.a), xb.push_back(r.electrodes.b);
+      xm.push_back(r.electrodes.m), xn.push_back(r.electrodes.n);
+      rhoa.push_back(r.apparentResistivity);
+      if (r.relativeError) errors.push_back(*r.relativeError);
+    }
+    const py::object errorsOrNone = s.hasErrors() ? py::object(ArrayOf(errors)) : py::none();
+    return py::make_tuple(py::bytes(s.title),
+                          s.unit == keltra::LengthUnit::kFeet ? "FEET" : "METERS",
+                          std::string(keltra::ArrayName(s.array)), ArrayOf(xa), ArrayOf(xb),
+                          ArrayOf(xm), ArrayOf(xn), ArrayOf(rhoa), errorsOrNone);
   });
   m.def("_text_of_sounding", [](const py::bytes& title, const py::bytes& unit, const Array& a,
                                 const Array& rhoa) {

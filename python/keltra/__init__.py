@@ -1,7 +1,8 @@
 """The KELTRA engine for Python: layered earths, their exact response for any four-electrode
 array (wenner, schlumberger, electrodes), the smooth interpretation, the blocky fit with each
 value's range and the occam fit (weighted by the readings' errors when given), contour depths, and
-the sounding (FLD, DGT) and model (LYR) files.
+the sounding files (FLD, DGT, and tables and the unified format of any array) and model (LYR)
+files.
 
     import keltra
     s = keltra.read_sounding("NORT1.FLD")
@@ -51,6 +52,7 @@ class Sounding:
     geometry: Geometry
     readings: np.ndarray
     errors: Optional[np.ndarray] = None
+    array: str = "wenner"
 
 
 @dataclass
@@ -82,8 +84,22 @@ def _write(path, data):
         raise
 
 
+# The sounding files of any array, as keltra-survey reads them beside FLD and DGT.
+_TABLE_EXTENSIONS = (".csv", ".tsv", ".txt")
+_UNIFIED_EXTENSION = ".ohm"
+
+
 def read_sounding(path) -> Sounding:
-    """Reads a sounding file (FLD or DGT, any number of points)."""
+    """Reads a sounding file: FLD or DGT (Wenner, any number of points), a table of any array
+    (.csv, .tsv, .txt) or the unified data format (.ohm). A table's or unified file's geometry is
+    its electrodes (`geometry.electrodes`, inf for one at infinity), `errors` their relative errors
+    (0.03 for 3 %) or None, and `array` the array they make ("schlumberger", ...)."""
+    extension = os.path.splitext(str(path))[1].lower()
+    if extension in _TABLE_EXTENSIONS or extension == _UNIFIED_EXTENSION:
+        title, unit, array, xa, xb, xm, xn, readings, errors = _engine._array_sounding_from_text(
+            _read(path), os.path.basename(str(path)), extension == _UNIFIED_EXTENSION)
+        return Sounding(title.decode("utf-8", errors="replace"), unit, electrodes(xa, xb, xm, xn),
+                        readings, errors, array)
     title, unit, spacings, readings = _engine._sounding_from_text(_read(path))
     return Sounding(title.decode(_ENCODING), unit.decode(_ENCODING), wenner(spacings), readings)
 

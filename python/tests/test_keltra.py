@@ -190,3 +190,35 @@ def test_files_are_written_as_keltra_writes_them_and_read_back(tmp_path):
         keltra.write_sounding(path, keltra.Sounding("T", "METERS", keltra.wenner(np.ones(46)), np.ones(46)))
     assert keltra.read_sounding(path).title == "Ölberg 7"
     assert [p.name for p in tmp_path.iterdir() if p.name.startswith(".")] == []
+
+
+def test_sounding_tables_and_the_unified_format_are_read_to_their_electrodes(tmp_path):
+    # A Schlumberger table with two MN/2 segments and errors, its readings the exact response.
+    earth = keltra.Earth([100, 10, 1000], [2, 8])
+    ab2, mn2 = np.array([1.5, 3, 6, 6, 12, 24]), np.array([0.5, 0.5, 0.5, 2, 2, 2])
+    rhoa = keltra.exact_response(earth, keltra.schlumberger(ab2, mn2))
+    rows = "".join(f"{a};{m};{r:.9g};3\n".replace(".", ",") for a, m, r in zip(ab2, mn2, rhoa))
+    table = tmp_path / "ridge4.csv"
+    table.write_text("# title: Ridge road 4\n# unit: metres\nAB/2 (m);MN/2 (m);rhoa;err (%)\n" + rows)
+    s = keltra.read_sounding(table)
+    assert (s.title, s.unit, s.array) == ("Ridge road 4", "METERS", "schlumberger")
+    np.testing.assert_allclose(s.geometry.electrodes, keltra.schlumberger(ab2, mn2).electrodes)
+    np.testing.assert_allclose(s.readings, rhoa, rtol=1e-8)
+    np.testing.assert_allclose(s.errors, 0.03)
+    fit = keltra.fit_blocky(s.geometry, s.readings, errors=s.errors)
+    assert len(fit.earth) == 3 and fit.rms_percent < 0.05
+
+    # Pole-dipole in the unified format: electrode 0 is B at infinity, err a fraction.
+    unified = tmp_path / "line2.ohm"
+    unified.write_text("4\n# x y z\n0 0 0\n1 0 0\n2 0 0\n3 0 0\n"
+                       "2\n# a b m n rhoa err\n1 0 2 3 55.5 0.02\n1 0 3 4 60.25 0.02\n")
+    u = keltra.read_sounding(unified)
+    assert (u.title, u.array) == ("line2.ohm", "pole-dipole")
+    np.testing.assert_array_equal(u.geometry.electrodes[:, 1], [np.inf, np.inf])
+    np.testing.assert_array_equal(u.geometry.electrodes[:, 2:], [[1, 2], [2, 3]])
+    np.testing.assert_array_equal(u.readings, [55.5, 60.25])
+
+    # A fault is named with its file, line and column, in the engine's words.
+    table.write_text("AB/2,MN/2,rhoa\n1.5,0.5,9O.1\n")
+    with pytest.raises(keltra.EngineError, match=r'ridge4\.csv, line 2, column 3 \(rhoa\): "9O\.1" is not a number'):
+        keltra.read_sounding(table)

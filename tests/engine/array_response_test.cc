@@ -12,6 +12,7 @@
 
 #include "keltra/engine_error.h"
 #include "keltra/few_layer_fit.h"
+#include "support/gauss_legendre.h"
 
 namespace keltra {
 namespace {
@@ -35,27 +36,7 @@ double Excess(const Earth& earth, double lambda) {
 class HankelQuadrature {
  public:
   HankelQuadrature() {
-    for (int n : {10, 20}) {
-      Rule rule;
-      for (int i = 0; i < n; ++i) {
-        double x = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5)), dp = 0;
-        for (int it = 0; it < 100; ++it) {
-          double p0 = 1, p1 = x;
-          for (int k = 2; k <= n; ++k) {
-            const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-            p0 = p1;
-            p1 = p2;
-          }
-          dp = n * (x * p1 - p0) / (x * x - 1);
-          const double dx = p1 / dp;
-          x -= dx;
-          if (std::abs(dx) < 1e-16) break;
-        }
-        rule.nodes.push_back(x);
-        rule.weights.push_back(2 / ((1 - x * x) * dp * dp));
-      }
-      rules_.push_back(rule);
-    }
+    for (int n : {10, 20}) rules_.push_back(support::GaussLegendre(n));
     for (int k = 1; k <= 400; ++k) {
       double x = std::numbers::pi * (k - 0.25);
       for (int it = 0; it < 30; ++it) x += std::cyl_bessel_j(0.0, x) / std::cyl_bessel_j(1.0, x);
@@ -86,9 +67,7 @@ class HankelQuadrature {
   }
 
  private:
-  struct Rule {
-    std::vector<double> nodes, weights;
-  };
+  using Rule = support::GaussLegendreRule;
 
   double Apply(const Rule& rule, const std::function<double(double)>& f, double lo,
                double hi) const {

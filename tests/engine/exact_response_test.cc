@@ -10,6 +10,7 @@
 
 #include "keltra/detail/wenner_filter.h"
 #include "known_earths/known_earths.h"
+#include "support/gauss_legendre.h"
 
 namespace keltra {
 
@@ -128,25 +129,9 @@ TEST(ExactResponse, TheFilterIsOffOverAVeryConductiveBasement) {
 class QuadratureResponse {
  public:
   QuadratureResponse() {
-    // 24-point Gauss-Legendre nodes and weights by Newton's method on P_24.
-    constexpr int n = 24;
-    for (int i = 0; i < n; ++i) {
-      double x = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5)), dp = 0;
-      for (int it = 0; it < 100; ++it) {
-        double p0 = 1, p1 = x;
-        for (int k = 2; k <= n; ++k) {
-          const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-          p0 = p1;
-          p1 = p2;
-        }
-        dp = n * (x * p1 - p0) / (x * x - 1);
-        const double dx = p1 / dp;
-        x -= dx;
-        if (std::abs(dx) < 1e-16) break;
-      }
-      nodes_.push_back(x);
-      weights_.push_back(2 / ((1 - x * x) * dp * dp));
-    }
+    const support::GaussLegendreRule rule = support::GaussLegendre(24);
+    nodes_ = rule.nodes;
+    weights_ = rule.weights;
   }
 
   double Wenner(const Earth& earth, double a) const {
