@@ -69,7 +69,8 @@ Method MethodOption(std::string_view text) {
   if (text == "smooth") return Method::kSmooth;
   if (text == "blocky") return Method::kBlocky;
   if (text == "occam") return Method::kOccam;
-  throw UsageError("--method is smooth, blocky or occam, not \"" + std::string(text) + "\"");
+  if (text == "line") return Method::kLine;
+  throw UsageError("--method is smooth, blocky, occam or line, not \"" + std::string(text) + "\"");
 }
 
 // --layers N (2 to 8) or auto (0).
@@ -148,7 +149,7 @@ std::string TakeDirectory(std::vector<std::string>& words, std::string_view comm
 InterpretCommand ParseInterpret(Arguments& args) {
   InterpretCommand command;
   std::vector<std::string> words;
-  std::string bottomText;
+  std::string bottomText, lateralText;
   bool targetGiven = false;
   while (!args.done()) {
     const std::string_view word = args.next();
@@ -187,24 +188,42 @@ InterpretCommand ParseInterpret(Arguments& args) {
     } else if (word == "--target") {
       targetGiven = true;
       command.targetPercent = PositiveOption(word, args.value(word));
+    } else if (word == "--prior") {
+      command.priorPath = args.fileName(word);
+    } else if (word == "--positions") {
+      command.positionsPath = args.fileName(word);
+    } else if (word == "--lateral") {
+      lateralText = args.value(word);
+      command.lateral = PositiveOption(word, lateralText);
     } else {
       throw UsageError("unknown option " + std::string(word) + " for interpret");
     }
   }
   command.directory = TakeDirectory(words, "interpret");
-  if (command.layers != 0 && command.method != Method::kBlocky)
-    throw UsageError("--layers needs --method blocky");
+  const bool fewLayers = command.method == Method::kBlocky || command.method == Method::kLine;
+  if (command.layers != 0 && !fewLayers) throw UsageError("--layers needs --method blocky or line");
+  if (!command.priorPath.empty() && !fewLayers)
+    throw UsageError("--prior needs --method blocky or line");
+  if (command.method != Method::kLine && (!command.positionsPath.empty() || !lateralText.empty()))
+    throw UsageError(std::string(command.positionsPath.empty() ? "--lateral" : "--positions") +
+                     " for interpret needs --method line");
+  // A factor of 1 would tie every sounding to the same model; above 1 any tie is allowed.
+  if (!lateralText.empty() && !(command.lateral > 1))
+    throw UsageError(
+        "--lateral must be a factor above 1 (1.3: about 30 % from one sounding to "
+        "the next), not " +
+        lateralText);
   if (targetGiven && command.method != Method::kOccam)
     throw UsageError("--target needs --method occam");
   if (command.options.lastLayerRho > 0 && command.method == Method::kOccam)
-    throw UsageError("--bottom is for --method smooth or blocky: occam fits every layer");
+    throw UsageError("--bottom is for --method smooth, blocky or line: occam fits every layer");
   // The few-layer fit keeps every resistivity within its search range; a bottom beyond it would
   // fail every sounding alike.
   const double bottom = command.options.lastLayerRho;
-  if (command.method == Method::kBlocky && bottom > 0 &&
+  if (fewLayers && bottom > 0 &&
       (bottom < keltra::kMinResistivity || bottom > keltra::kMaxResistivity))
-    throw UsageError("--bottom for --method blocky must be from 0.001 to 1000000 ohm-m, not " +
-                     bottomText);
+    throw UsageError("--bottom for --method " + std::string(MethodText(command.method)) +
+                     " must be from 0.001 to 1000000 ohm-m, not " + bottomText);
   return command;
 }
 
@@ -363,11 +382,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string UsageText() {
-  return "usage: keltra-survey interpret DIR [--method smooth|blocky|occam] [--layers N|auto]\n"
-         "                                  [--target X] [--layers-per-cycle X] [--shift X]\n"
-         "                                  [--bottom X]\n"
+  return "usage: keltra-survey interpret DIR [--method smooth|blocky|occam|line]\n"
+         "                                  [--layers N|auto] [--target X] [--layers-per-cycle X]\n"
+         "                                  [--shift X] [--bottom X]\n"
          "                                  [--metres] [--dry-run] [-j N] [--csv FILE]\n"
-         "                                  [--json FILE] [--force]\n"
+         "                                  [--json FILE] [--force] [--prior FILE]\n"
+         "                                  [--positions FILE] [--lateral C]\n"
          "       keltra-survey section DIR -o FILE.png|FILE.svg [--positions FILE] [--contours "
          "FILE]\n"
          "                                  [--depth linear|log] [--title TEXT] [--range MIN,MAX]\n"
@@ -399,6 +419,19 @@ std::string HelpText() {
          "                        it fits better than the data's noise explains\n"
          "  --target X            occam: the RMS misfit in per cent aimed at for readings without\n"
          "                        errors (default 2; with errors chi-squared per reading 1)\n"
+         "  --method line         every sounding (of any array) fitted as one survey line, each\n"
+         "                        value tied to its neighbours', started from their blocky\n"
+         "                        fits; --layers as blocky (the count most soundings choose)\n"
+         "  --prior FILE          blocky and line: known values, CSV lines\n"
+         "                        sounding,what,value,uncertainty: what is \"depth N\" (the N-th\n"
+         "                        interface, metres) or \"resistivity N\" (the N-th layer),\n"
+         "                        uncertainty a factor (1.05: within 5 %) or \"fixed\"\n"
+         "  --positions FILE      line: CSV lines number,distance_m (as section reads them);\n"
+         "                        default: equal steps in order of sounding number\n"
+         "  --lateral C           line: the factor a value may change by from one sounding to\n"
+         "                        the next at the median step (default 1.3), looser with the\n"
+         "                        square root of a longer step; a step over three medians\n"
+         "                        breaks the line\n"
          "  --layers-per-cycle X  layers per decade of depth (default 8)\n"
          "  --shift X             fixed depth-shift factor (default: searched)\n"
          "  --bottom X            fixed bottom-layer resistivity in ohm-m (default: free)\n"
@@ -412,9 +445,11 @@ std::string HelpText() {
          "(the\n"
          "  model against the digitized curve through the filter), exact_rms_percent (through the\n"
          "  exact layered-earth response), status (ok, check or failed), message, method, array\n"
-         "  and chi2 (chi-squared per reading, for readings with errors); for blocky and occam\n"
-         "  both misfits are the exact one against the readings. The CSV adds\n"
-         "  residuals_percent, each reading's 100 (measured - model) / measured.\n"
+         "  and chi2 (chi-squared per reading, for readings with errors); for blocky, occam and\n"
+         "  line both misfits are the exact one against the readings. The CSV adds\n"
+         "  residuals_percent, each reading's 100 (measured - model) / measured, and doi_m\n"
+         "  (blocky, occam and line: the depth of investigation from the model's own\n"
+         "  sensitivity, metres).\n"
          "\n"
          "section DIR -o FILE   draws the LYR models of DIR as one section, PNG or SVG by the "
          "name.\n"

@@ -15,9 +15,11 @@
 #include "survey/files/survey_directory.h"
 #include "survey/files/text_encoding.h"
 #include "survey/interpret/json_report.h"
+#include "survey/interpret/line_method.h"
 #include "survey/interpret/parallel_runner.h"
 #include "survey/interpret/report.h"
 #include "survey/interpret/sounding_interpretation.h"
+#include "survey/section/section_positions.h"
 
 namespace survey {
 
@@ -61,6 +63,48 @@ char* Decimal(std::size_t value, char* end) {
     value /= 10;
   } while (value != 0);
   return end;
+}
+
+// The --prior file read and checked against the soundings and the count of layers, before any
+// work; false (told) when it is refused.
+bool ReadPriors(const InterpretCommand& command, const std::vector<SoundingFile>& soundings,
+                std::vector<SoundingPrior>& priors, std::ostream& err) {
+  if (command.priorPath.empty()) return true;
+  const std::string name = "--prior " + command.priorPath;
+  try {
+    priors = ParsePriors(ReadHostFile(command.priorPath));
+    for (const SoundingPrior& prior : priors) {
+      const bool present = std::any_of(soundings.begin(), soundings.end(), [&](const auto& s) {
+        return SameSoundingNumber(s.number, prior.sounding) || s.baseName == prior.sounding;
+      });
+      if (!present)
+        throw PriorError(prior, "no sounding " + prior.sounding + " in " + command.directory);
+      const int needed = LayersNeeded({prior});
+      if (command.layers > 0 && needed > command.layers)
+        throw PriorError(prior, "it needs " + std::to_string(needed) + " layers; --layers is " +
+                                    std::to_string(command.layers));
+      if (command.options.lastLayerRho > 0 && prior.kind == keltra::PriorKind::kResistivity &&
+          command.layers > 0 && prior.index == command.layers)
+        throw PriorError(prior, "the bottom layer's resistivity is held by --bottom");
+    }
+  } catch (const SurveyError& e) {
+    err << kProgramName << ": cannot read " << command.priorPath << ": " << ErrorInWords(e) << "\n";
+    return false;
+  } catch (const PriorFileError& e) {
+    err << kProgramName << ": " << name << ": " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// The priors of one sounding.
+std::vector<SoundingPrior> PriorsOf(const std::vector<SoundingPrior>& priors,
+                                    const SoundingFile& file) {
+  std::vector<SoundingPrior> own;
+  for (const SoundingPrior& p : priors)
+    if (SameSoundingNumber(p.sounding, file.number) || p.sounding == file.baseName)
+      own.push_back(p);
+  return own;
 }
 
 }  // namespace
@@ -143,6 +187,21 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
         << command.directory << "\n";
     return 1;
   }
+  std::vector<SoundingPrior> priors;
+  if (!ReadPriors(command, soundings, priors, err)) return 1;
+  LinePositions positions;
+  if (!command.positionsPath.empty()) {
+    try {
+      positions = ParsePositions(ReadHostFile(command.positionsPath));
+    } catch (const SurveyError& e) {
+      err << kProgramName << ": cannot read " << command.positionsPath << ": " << ErrorInWords(e)
+          << "\n";
+      return 1;
+    } catch (const std::runtime_error& e) {
+      err << kProgramName << ": " << command.positionsPath << " " << e.what() << "\n";
+      return 1;
+    }
+  }
 
   const int workers = WorkerCount(command.jobs, soundings.size());
   std::vector<SoundingResult> results(soundings.size());
@@ -158,24 +217,36 @@ int RunInterpret(const InterpretCommand& typed, std::ostream& out, std::ostream&
       terminal << line << std::flush;
     };
   }
+  std::vector<std::string> lineNotes;
   {
     // A signal waits for the workers: none is stopped in the middle of a write, and none starts
     // one after it; then what is left is removed and the run ends by the signal.
     platform::HeldSignals signals;
-    const bool whole = RunInParallel(
-        soundings.size(), workers,
-        [&](std::size_t item, int worker) {
-          (void)worker;  // the workers share the directory and nothing else
-          results[item] = InterpretSoundingFile(listing, soundings[item], command);
-          ++soundingsDone;
-        },
-        progress, [&](std::chrono::milliseconds wait) { return signals.wait(wait); });
+    const StopRequest stop = [&](std::chrono::milliseconds wait) { return signals.wait(wait); };
+    bool whole = true;
+    if (command.method == Method::kLine) {
+      results = InterpretLine(
+          listing, soundings, command, positions, priors, workers, progress,
+          [] { ++soundingsDone; }, stop, lineNotes);
+      soundingsDone = soundings.size();
+    } else {
+      whole = RunInParallel(
+          soundings.size(), workers,
+          [&](std::size_t item, int worker) {
+            (void)worker;  // the workers share the directory and nothing else
+            results[item] = InterpretSoundingFile(listing, soundings[item], command,
+                                                  PriorsOf(priors, soundings[item]));
+            ++soundingsDone;
+          },
+          progress, stop);
+    }
     if (!whole || signals.wait(std::chrono::milliseconds(0))) signals.endBySignal();
   }
   progressShowing = false;
   if (showProgress) terminal << "\r" << std::string(widest, ' ') << "\r" << std::flush;
   soundingsInRun = 0;
 
+  for (const std::string& note : lineNotes) err << kProgramName << ": " << note << "\n";
   bool messagesCut = false;
   out << FormatTable(results, tableWidth, &messagesCut) << std::flush;
   int status = writeTables(results) ? 0 : 1;

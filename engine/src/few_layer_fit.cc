@@ -196,7 +196,12 @@ FewLayerResult Fit(std::span<const Reading> readings, const DepthModel& smooth,
     if (!weighted) return EquivalenceThreshold(best);
     return best + kRangeChiSquaredRise * std::max(1.0, best / freedom);
   };
-  std::vector<ValueRange> ranges = detail::ProfileRanges(fitter, chosen, thresholdOf);
+  std::vector<ValueRange> ranges;
+  if (options.ranges) {
+    ranges = detail::ProfileRanges(fitter, chosen, thresholdOf);
+  } else {
+    for (double p : chosen.best) ranges.push_back({std::exp(p), std::exp(p), false, false});
+  }
   DepthModel best = detail::ModelOf(chosen.best, n);
   if (bottomFixed) {
     // As given, not as its logarithm's exponential.

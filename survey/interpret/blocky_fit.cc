@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "keltra/depth_of_investigation.h"
 #include "keltra/detail/saved_model.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
 
 namespace survey {
-
-using keltra::ExactWennerResponse;
-using keltra::RmsPercentExact;
 
 namespace {
 
@@ -101,6 +100,134 @@ bool SameLayers(const std::vector<LayerValues>& saved, const std::vector<LayerVa
   return true;
 }
 
+double ExactFewLayerMisfit(std::span<const double> spacings, std::span<const double> apparent,
+                           const keltra::Earth& model) {
+  return keltra::RmsPercentExact(apparent, keltra::ExactWennerResponse(model, spacings));
+}
+
+double WennerDoi(std::span<const double> spacings, const keltra::Earth& model, double rmsPercent) {
+  const auto [lowest, highest] = std::minmax_element(spacings.begin(), spacings.end());
+  double shallowest = keltra::kShallowestInterface * *lowest;
+  if (!model.thicknesses.empty()) shallowest = std::min(shallowest, model.thicknesses.front() / 2);
+  const keltra::WennerForward forward(spacings);
+  const std::vector<double> errors(spacings.size(), keltra::DoiAssumedError(rmsPercent));
+  return keltra::DepthOfInvestigation(forward, model, errors, shallowest, 10 * *highest);
+}
+
+double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::Earth& model,
+                   double rmsPercent) {
+  std::vector<keltra::Electrodes> electrodes;
+  std::vector<double> errors;
+  double lowest = std::numeric_limits<double>::infinity(), highest = 0;
+  for (const keltra::Reading& r : readings) {
+    electrodes.push_back(r.electrodes);
+    errors.push_back(r.relativeError > 0 ? r.relativeError : keltra::DoiAssumedError(rmsPercent));
+    const double spread = keltra::HalfSpread(r.electrodes);
+    lowest = std::min(lowest, spread);
+    highest = std::max(highest, spread);
+  }
+  double shallowest = keltra::kShallowestInterface * lowest;
+  if (!model.thicknesses.empty()) shallowest = std::min(shallowest, model.thicknesses.front() / 2);
+  const keltra::ArrayForward forward(electrodes);
+  return keltra::DepthOfInvestigation(forward, model, errors, shallowest, 10 * highest);
+}
+
+std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit) {
+  std::vector<LayerValues> layers;
+  const std::size_t n = fit.model.resistivities.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    LayerValues layer;
+    layer.resistivity = fit.model.resistivities[i];
+    const keltra::ValueRange& r = fit.resistivityRanges[i];
+    layer.resistivityMin = r.low;
+    layer.resistivityMax = r.high;
+    if (r.lowAtLimit) layer.unbounded.push_back("resistivity_min");
+    if (r.highAtLimit) layer.unbounded.push_back("resistivity_max");
+    if (fit.resistivityPrior[i]) layer.priors.push_back("resistivity");
+    if (i + 1 < n) {
+      const keltra::ValueRange& d = fit.depthRanges[i];
+      layer.bottom = fit.depths[i];
+      layer.bottomMin = d.low;
+      layer.bottomMax = d.high;
+      if (d.lowAtLimit) layer.unbounded.push_back("bottom_min");
+      if (d.highAtLimit) layer.unbounded.push_back("bottom_max");
+      if (fit.depthPrior[i]) layer.priors.push_back("bottom");
+    }
+    layers.push_back(layer);
+  }
+  return layers;
+}
+
+namespace {
+
+// A sounding's fit with its priors: the line fit of a line of one, from the blocky model. A
+// bottom resistivity given by --bottom is held as a prior.
+BlockyFit FitWithPriors(std::span<const double> spacings, std::span<const double> apparent,
+                        const keltra::Earth& start, const InterpretCommand& command,
+                        std::vector<keltra::LinePrior> priors) {
+  const keltra::WennerForward forward(spacings);
+  const auto [lowest, highest] = std::minmax_element(spacings.begin(), spacings.end());
+  const keltra::LineSounding sounding{&forward,
+                                      {apparent.begin(), apparent.end()},
+                                      {},
+                                      0,
+                                      start,
+                                      keltra::kShallowestInterface * *lowest,
+                                      keltra::kDeepestInterface * *highest};
+  if (command.options.lastLayerRho > 0)
+    priors.push_back({0, keltra::PriorKind::kResistivity, start.resistivities.size() - 1,
+                      command.options.lastLayerRho, 0, true});
+  keltra::LineFitOptions options;
+  options.priors = priors;
+  const keltra::LineFitResult fit = keltra::FitLine(std::span(&sounding, 1), options);
+  const keltra::LineSoundingResult& one = fit.soundings.front();
+  BlockyFit result;
+  result.layers = LayersOfLineFit(one);
+  result.model = one.model;
+  result.calculated = keltra::ExactWennerResponse(one.model, spacings);
+  result.exactRmsPercent = keltra::RmsPercentExact(apparent, result.calculated);
+  result.thresholdPercent = result.exactRmsPercent;
+  result.saved = SavedBlockyModel(one.model);
+  result.doi = WennerDoi(spacings, one.model, result.exactRmsPercent);
+  result.linearisedRanges = true;
+  return result;
+}
+
+}  // namespace
+
+BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
+                    const keltra::LayeredModel& smooth, const InterpretCommand& command, int layers,
+                    const std::vector<keltra::LinePrior>& priors, bool ranges) {
+  const keltra::Earth start = keltra::EarthFromModel(smooth);
+  keltra::FewLayerOptions options;
+  options.layers = layers;
+  options.bottomResistivity = command.options.lastLayerRho;
+  options.ranges = ranges && priors.empty();
+  keltra::FewLayerResult fit = keltra::FitFewLayers(spacings, apparent, start, options);
+  if (!priors.empty()) {
+    // The priors' layers must be there; then the fit again with them as terms.
+    std::size_t needed = 0;
+    for (const keltra::LinePrior& p : priors)
+      needed = std::max(needed, p.kind == keltra::PriorKind::kDepth ? p.index + 2 : p.index + 1);
+    if (fit.layers.size() < needed) {
+      options.layers = static_cast<int>(needed);
+      fit = keltra::FitFewLayers(spacings, apparent, start, options);
+    }
+    return FitWithPriors(spacings, apparent, fit.model, command, priors);
+  }
+
+  BlockyFit result;
+  result.layers = LayersOfFit(fit);
+  result.thresholdPercent = fit.thresholdPercent;
+  // The misfit told is the checking response's, which shares nothing with the fit's grid.
+  result.calculated = keltra::ExactWennerResponse(fit.model, spacings);
+  result.exactRmsPercent = keltra::RmsPercentExact(apparent, result.calculated);
+  result.saved = SavedBlockyModel(fit.model);
+  result.model = fit.model;
+  result.doi = WennerDoi(spacings, fit.model, result.exactRmsPercent);
+  return result;
+}
+
 std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit) {
   std::vector<LayerValues> layers;
   for (std::size_t i = 0; i < fit.layers.size(); ++i) {
@@ -123,22 +250,13 @@ std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit) {
   return layers;
 }
 
-BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const keltra::LayeredModel& smooth, const InterpretCommand& command) {
-  const keltra::Earth start = keltra::EarthFromModel(smooth);
-  keltra::FewLayerOptions options;
-  options.layers = command.layers;
-  options.bottomResistivity = command.options.lastLayerRho;
-  const keltra::FewLayerResult fit = keltra::FitFewLayers(spacings, apparent, start, options);
-
-  BlockyFit result;
-  result.layers = LayersOfFit(fit);
-  result.thresholdPercent = fit.thresholdPercent;
-  // The misfit told is the checking response's, which shares nothing with the fit's grid.
-  result.calculated = ExactWennerResponse(fit.model, spacings);
-  result.exactRmsPercent = RmsPercentExact(apparent, result.calculated);
-  result.saved = SavedBlockyModel(fit.model);
-  return result;
+keltra::Earth ModelOfLayers(const std::vector<LayerValues>& layers) {
+  std::vector<double> resistivities, depths;
+  for (const LayerValues& layer : layers) {
+    resistivities.push_back(layer.resistivity);
+    if (layer.bottom) depths.push_back(*layer.bottom);
+  }
+  return keltra::Earth::FromDepths(resistivities, depths);
 }
 
 }  // namespace survey

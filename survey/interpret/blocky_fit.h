@@ -11,6 +11,7 @@
 #include "keltra/detail/sounding.h"
 #include "keltra/earth.h"
 #include "keltra/few_layer_fit.h"
+#include "keltra/line_fit.h"
 #include "survey/interpret/interpret_options.h"
 
 namespace survey {
@@ -22,6 +23,8 @@ struct LayerValues {
   std::optional<double> bottom, bottomMin, bottomMax;
   /// The sides of the ranges that reached the limit of the search ("resistivity_max", ...).
   std::vector<std::string> unbounded;
+  /// The values that carried a prior ("resistivity", "bottom"); "fixed" ones were held.
+  std::vector<std::string> priors;
 };
 
 /// The layers of a model as saved (its last depth, 99999, is no depth).
@@ -47,6 +50,9 @@ struct BlockyFit {
   double thresholdPercent = 0;     // the misfit the ranges allow
   std::vector<double> calculated;  // the model's exact response at each point
   keltra::LayeredModel saved;  // the LYR file's model: each layer with thin parts at its interfaces
+  keltra::Earth model;         // the fitted values themselves
+  double doi = 0;              // the depth of investigation, in the spacings' unit
+  bool linearisedRanges = false;  // priors: ranges of the fit with its priors, linearised
 };
 
 /// The layers of a few-layer fit with their ranges, as the JSON tells them.
@@ -57,9 +63,33 @@ std::vector<LayerValues> LayersOfFit(const keltra::FewLayerResult& fit);
 keltra::LayeredModel SavedBlockyModel(const keltra::Earth& model);
 
 /// Fits the points (spacings and apparent resistivities, in the unit the LYR file gets) from the
-/// smooth model, with the command's --layers and --bottom. Throws keltra::EngineError with the
-/// reason in words.
+/// smooth model, with `layers` (0 chooses the count) and the command's --bottom. With `priors`
+/// (their sounding 0, values in the spacings' unit) the fit is made again with them as terms,
+/// at least with the layers they name, and the ranges are that fit's linearised ones. Without
+/// `ranges` none is profiled (each is its value): a start of the line method, whose ranges are
+/// its own. Throws keltra::EngineError with the reason in words.
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
-                    const keltra::LayeredModel& smooth, const InterpretCommand& command);
+                    const keltra::LayeredModel& smooth, const InterpretCommand& command, int layers,
+                    const std::vector<keltra::LinePrior>& priors = {}, bool ranges = true);
+
+/// The layers of a line or prior fit's sounding as the JSON tells them.
+std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit);
+
+/// The exact misfit (percent) of `model` at the points: the checking response, which shares
+/// nothing with the fit's grid.
+double ExactFewLayerMisfit(std::span<const double> spacings, std::span<const double> apparent,
+                           const keltra::Earth& model);
+
+/// The depth of investigation of `model` for Wenner readings at `spacings` without errors (the
+/// fit's misfit, at least 3 %, stands in), in the spacings' unit.
+double WennerDoi(std::span<const double> spacings, const keltra::Earth& model, double rmsPercent);
+
+/// The same for readings of any array, each with its own error (or, without, the fit's misfit,
+/// at least 3 %), in the electrodes' unit.
+double ReadingsDoi(std::span<const keltra::Reading> readings, const keltra::Earth& model,
+                   double rmsPercent);
+
+/// The model of the layers as the JSON tells them.
+keltra::Earth ModelOfLayers(const std::vector<LayerValues>& layers);
 
 }  // namespace survey

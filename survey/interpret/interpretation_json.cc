@@ -56,17 +56,30 @@ std::size_t HeapOf(const std::string& text) {
 
 std::size_t FootprintOf(const InterpretedSounding& s) {
   std::size_t bytes = HeapOf(s.file) + HeapOf(s.title) + HeapOf(s.method) + HeapOf(s.status) +
-                      HeapOf(s.message) + s.layers.capacity() * sizeof(LayerValues);
+                      HeapOf(s.message) + HeapOf(s.ranges) +
+                      s.layers.capacity() * sizeof(LayerValues);
   if (s.options) bytes += HeapOf(s.options->layers);
   for (const LayerValues& layer : s.layers) {
     bytes += layer.unbounded.capacity() * sizeof(std::string);
     for (const std::string& side : layer.unbounded) bytes += HeapOf(side);
+    bytes += layer.priors.capacity() * sizeof(std::string);
+    for (const std::string& value : layer.priors) bytes += HeapOf(value);
   }
   return bytes;
 }
 
 // What the reader is inside of.
-enum class Place { kTop, kSoundings, kSounding, kLayers, kLayer, kUnbounded, kOptions, kSkipped };
+enum class Place {
+  kTop,
+  kSoundings,
+  kSounding,
+  kLayers,
+  kLayer,
+  kUnbounded,
+  kPriors,
+  kOptions,
+  kSkipped
+};
 
 struct Level {
   Place place;
@@ -177,11 +190,15 @@ class SoundingsReader final : public nlohmann::json_sax<Json> {
         if (name == "unbounded") {
           expect(false, "\"unbounded\" is not a list");
           place = Place::kUnbounded;
+        } else if (name == "priors") {
+          expect(false, "\"priors\" is not a list");
+          place = Place::kPriors;
         } else if (IsLayerNumber(name)) {
           refuse(Quoted(name) + " is not a number");
         }
         break;
       case Place::kUnbounded: refuse("\"unbounded\" holds what is not a text");
+      case Place::kPriors: refuse("\"priors\" holds what is not a text");
       case Place::kOptions:
         if (name == "layers") refuse("\"layers\" of the options is neither \"auto\" nor a count");
         if (name == "metres") refuse("\"metres\" is not true or false");
@@ -259,6 +276,17 @@ class SoundingsReader final : public nlohmann::json_sax<Json> {
         sides.push_back(std::move(*side));
         break;
       }
+      case Place::kPriors: {
+        std::vector<std::string>& values = soundings_.back().layers.back().priors;
+        auto* what = std::get_if<std::string>(&value);
+        if (!what) refuse("\"priors\" holds what is not a text");
+        if (*what != "resistivity" && *what != "bottom")
+          refuse("\"priors\" names " + Quoted(*what) + ", neither resistivity nor bottom");
+        if (std::find(values.begin(), values.end(), *what) != values.end())
+          refuse("\"priors\" names " + Quoted(*what) + " twice");
+        values.push_back(std::move(*what));
+        break;
+      }
       case Place::kOptions: optionsMember(name, value); break;
       case Place::kSkipped: break;
     }
@@ -291,6 +319,10 @@ class SoundingsReader final : public nlohmann::json_sax<Json> {
       if (!std::holds_alternative<std::nullptr_t>(value)) refuse("\"layers\" is not a list");
     } else if (name == "options") {
       if (!std::holds_alternative<std::nullptr_t>(value)) refuse("\"options\" is not an object");
+    } else if (name == "doi_m") {
+      s.doiMetres = positive(value, name);
+    } else if (name == "ranges") {
+      s.ranges = text(value, name);
     }
   }
 
@@ -313,6 +345,8 @@ class SoundingsReader final : public nlohmann::json_sax<Json> {
       layer.bottomMax = positive(value, name);
     } else if (name == "unbounded") {
       if (!std::holds_alternative<std::nullptr_t>(value)) refuse("\"unbounded\" is not a list");
+    } else if (name == "priors") {
+      if (!std::holds_alternative<std::nullptr_t>(value)) refuse("\"priors\" is not a list");
     }
   }
 
@@ -345,6 +379,8 @@ class SoundingsReader final : public nlohmann::json_sax<Json> {
       const auto* metres = std::get_if<bool>(&value);
       if (!metres) refuse("\"metres\" is not true or false");
       options.metres = *metres;
+    } else if (name == "lateral") {
+      options.lateral = positive(value, name);
     }
   }
 
@@ -371,12 +407,12 @@ class SoundingsReader final : public nlohmann::json_sax<Json> {
       refuse("a title longer than " + std::to_string(kMaxTitleCharacters) + " characters");
     if (Characters(s.message) > kMaxMessageCharacters)
       refuse("a message longer than " + std::to_string(kMaxMessageCharacters) + " characters");
-    if (!s.method.empty() && s.method != "smooth" && s.method != "blocky")
-      refuse("\"method\" is neither smooth nor blocky");
+    if (!s.method.empty() && s.method != "smooth" && s.method != "blocky" && s.method != "line")
+      refuse("\"method\" is none of smooth, blocky and line");
     if (!s.status.empty() && s.status != "ok" && s.status != "check" && s.status != "failed")
       refuse("\"status\" is none of ok, check and failed");
     // The fit searches within its limits; the smooth method's values are what a LYR file holds.
-    const bool blocky = s.method == "blocky";
+    const bool blocky = s.method == "blocky" || s.method == "line";
     const double low = blocky ? keltra::kMinResistivity : 1e-30;
     const double high = blocky ? keltra::kMaxResistivity : 1e30;
     double above = 0;

@@ -2,8 +2,9 @@
 
 // Reading back the JSON that `interpret --json` writes: an array with one object per sounding
 // (file, title, method, status, message, points, rms_percent, exact_rms_percent, layers
-// from the surface down with their ranges, null where unknown, and the sides of the ranges that
-// reached the search's limit, and the options the model was made with).
+// from the surface down with their ranges, null where unknown, the sides of the ranges that
+// reached the search's limit and the values that carried a prior, doi_m, chi2, ranges,
+// and the options the model was made with).
 
 #include <cstddef>
 #include <optional>
@@ -20,9 +21,10 @@ namespace survey {
 struct InterpretedOptions {
   std::string layers;  // blocky: "auto" or the count; empty for the smooth method
   std::optional<double> layersPerCycle;
-  std::optional<double> shift;   // none: searched
-  std::optional<double> bottom;  // the bottom layer's resistivity, ohm-m; none: free
-  bool metres = false;           // spacings in feet converted to metres first
+  std::optional<double> shift;    // none: searched
+  std::optional<double> bottom;   // the bottom layer's resistivity, ohm-m; none: free
+  bool metres = false;            // spacings in feet converted to metres first
+  std::optional<double> lateral;  // line: the tie between neighbours
   bool operator==(const InterpretedOptions&) const = default;
 };
 
@@ -31,6 +33,8 @@ struct InterpretedSounding {
   std::optional<InterpretedOptions> options;  // none in a JSON without them
   std::optional<int> points;
   std::optional<double> rmsPercent, exactRmsPercent;
+  std::optional<double> doiMetres;  // the depth of investigation; none from an older JSON
+  std::string ranges;               // "profiled", "linearised" or empty
   std::vector<LayerValues> layers;
 };
 

@@ -19,7 +19,8 @@ json LayerJson(const LayerValues& layer) {
           {"bottom", Optional(layer.bottom)},
           {"bottom_min", Optional(layer.bottomMin)},
           {"bottom_max", Optional(layer.bottomMax)},
-          {"unbounded", layer.unbounded}};
+          {"unbounded", layer.unbounded},
+          {"priors", layer.priors}};
 }
 
 // A float option as the decimal it was typed as (0.3, not 0.30000001192092896).
@@ -33,7 +34,7 @@ json Typed(float value) {
 json OptionsJson(const InterpretCommand& command) {
   const keltra::InterpretationOptions& o = command.options;
   json layers = nullptr;
-  if (command.method == Method::kBlocky)
+  if (command.method != Method::kSmooth)
     layers = command.layers > 0 ? json(command.layers) : "auto";
   json options = {{"layers", layers},
                   {"layers_per_cycle", Typed(o.layersPerCycle)},
@@ -41,6 +42,8 @@ json OptionsJson(const InterpretCommand& command) {
                   {"bottom", o.lastLayerRho > 0 ? Typed(o.lastLayerRho) : json(nullptr)},
                   {"metres", command.metres}};
   if (command.method == Method::kOccam) options["target_percent"] = command.targetPercent;
+  if (command.method == Method::kLine) options["lateral"] = command.lateral;
+  if (!command.priorPath.empty()) options["prior"] = command.priorPath;
   return options;
 }
 
@@ -87,7 +90,9 @@ std::string FormatJson(std::span<const SoundingResult> results, const InterpretC
          {"x", Optional(r.x)},
          {"y", Optional(r.y)},
          {"elevation", Optional(r.elevation)},
-         {"date", r.date.empty() ? json(nullptr) : json(r.date)}});
+         {"date", r.date.empty() ? json(nullptr) : json(r.date)},
+         {"doi_m", interpreted && r.doiMetres ? json(*r.doiMetres) : json(nullptr)},
+         {"ranges", interpreted && !r.ranges.empty() ? json(r.ranges) : json(nullptr)}});
   }
   // Texts from files need not be UTF-8: bytes that are not are replaced, not refused.
   return soundings.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -44,7 +44,8 @@ Row Fields(const SoundingResult& r, const std::string& missing) {
           std::string(MethodText(r.method)),
           r.array,
           interpreted && r.chiSquaredPerReading ? Fixed(*r.chiSquaredPerReading) : missing,
-          interpreted ? Residuals(r) : std::string()};
+          interpreted ? Residuals(r) : std::string(),
+          interpreted && r.doiMetres ? Fixed(*r.doiMetres) : missing};
 }
 
 std::string Printable(std::string text) {
@@ -54,7 +55,7 @@ std::string Printable(std::string text) {
 }
 
 // Figures stand right-aligned, texts left-aligned.
-bool RightAligned(std::size_t column) { return column >= 2 && column <= 6; }
+bool RightAligned(std::size_t column) { return (column >= 2 && column <= 6) || column == 13; }
 
 // A text field as the table shows it, and never taken by a spreadsheet for a formula: one that
 // begins as a formula does is kept as text by a leading apostrophe.
@@ -87,7 +88,7 @@ constexpr std::size_t kMessageColumn = 8;
 static_assert(std::string_view(kColumns[kMessageColumn]) == "message");
 // The figures' headings where the table must be narrow, in the columns' order ("" keeps one).
 constexpr const char* kShortHeadings[kColumnCount] = {
-    "", "", "pts", "lay", "pass", "rms%", "exact%", "", "", "", "", "", ""};
+    "", "", "pts", "lay", "pass", "rms%", "exact%", "", "", "", "", "", "", ""};
 // The columns from the array on are the CSV's alone.
 constexpr std::size_t kFirstCsvColumn = 10;
 static_assert(std::string_view(kColumns[kFirstCsvColumn]) == "array");

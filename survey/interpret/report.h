@@ -10,10 +10,10 @@
 
 namespace survey {
 
-/// The columns, in order, as the CSV header names them.
+/// The columns, in order, as the CSV header names them; the table has all but doi_m.
 inline constexpr const char* kColumns[] = {
-    "file",   "title",   "points", "layers", "passes", "rms_percent",      "exact_rms_percent",
-    "status", "message", "method", "array",  "chi2",   "residuals_percent"};
+    "file",   "title",   "points", "layers", "passes", "rms_percent",       "exact_rms_percent",
+    "status", "message", "method", "array",  "chi2",   "residuals_percent", "doi_m"};
 
 /// The table: a header row, then a row per sounding, columns aligned, misfits to 3 decimals, "-"
 /// for figures a failed sounding does not have. Control characters in texts show as "?". The

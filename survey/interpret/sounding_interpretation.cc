@@ -82,6 +82,7 @@ std::string_view MethodText(Method method) {
   switch (method) {
     case Method::kBlocky: return "blocky";
     case Method::kOccam: return "occam";
+    case Method::kLine: return "line";
     case Method::kSmooth: break;
   }
   return "smooth";
@@ -269,6 +270,28 @@ std::optional<double> FilterMisfit(const keltra::Sounding& s, const keltra::Laye
   return keltra::RmsPercent(s.digitizedResistivities, *calculated, s.pointCount);
 }
 
+void SaveAndJudge(const SurveyFiles& files, const PreparedSounding& prepared,
+                  const keltra::LayeredModel& saved, const SoundingFile& file,
+                  const InterpretCommand& command, SoundingResult& result) {
+  const keltra::Sounding& s = prepared.sounding;
+  if (!command.dryRun)
+    WriteLayeredModelFile(files, keltra::ReplaceExtension(s.fileName, "LYR"), s.title,
+                          prepared.unit, saved);
+  result.status = JudgeFit(result.rmsPercent, result.exactRmsPercent, result.message);
+  for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
+    result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
+  // The few-layer fit of an FLD file has read every point; the smooth one only the first 45.
+  const bool everyPointFitted = command.method != Method::kSmooth && !file.fieldFileName.empty();
+  if (prepared.pointsInFile > keltra::kMaxPoints && !everyPointFitted) {
+    // The rest of the curve is not in the model: the row must not say ok.
+    result.message = "read " + std::to_string(keltra::kMaxPoints) + " of " +
+                     std::to_string(prepared.pointsInFile) +
+                     " points, as many as a sounding holds" + (result.message.empty() ? "" : "; ") +
+                     result.message;
+    if (result.status == Status::kOk) result.status = Status::kCheck;
+  }
+}
+
 namespace {
 
 // Each point's fit by the model's exact Wenner response, the JSON's residuals.
@@ -350,6 +373,9 @@ void FitReadingsInto(const SurveyFiles& files, std::span<const keltra::Reading> 
   }
   result.layers = static_cast<int>(fit.layers.size());
   result.layerValues = fit.layers;
+  const double doi = ReadingsDoi(readings, ModelOfLayers(fit.layers), fit.rmsPercent);
+  result.doiMetres = unit == keltra::kFeetText ? doi * keltra::kMetresPerFootExact : doi;
+  if (command.method == Method::kBlocky) result.ranges = "profiled";
   if (!command.dryRun) {
     step = "saving " + lyrName + ":";
     WriteLayeredModelFile(files, lyrName, title, unit, fit.saved);
@@ -361,7 +387,8 @@ void FitReadingsInto(const SurveyFiles& files, std::span<const keltra::Reading> 
 }  // namespace
 
 SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFile& file,
-                                     const InterpretCommand& command) {
+                                     const InterpretCommand& command,
+                                     const std::vector<SoundingPrior>& priors) {
   SoundingResult result;
   result.file = file.fileName;
   result.method = command.method;
@@ -453,12 +480,16 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
       }
       // The row counts the points fitted, also when the fit refuses them.
       result.points = static_cast<int>(points.spacings.size());
-      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command);
+      const bool feet = prepared.unit == keltra::kFeetText;
+      const BlockyFit blocky = FitBlocky(points.spacings, points.resistivities, fit.model, command,
+                                         command.layers, EnginePriors(priors, 0, feet));
       result.rmsPercent = result.exactRmsPercent = blocky.exactRmsPercent;
       result.rangeThresholdPercent = blocky.thresholdPercent;
       result.readings = WennerReadingFits(points.spacings, points.resistivities, blocky.calculated);
       layers = blocky.layers;
       saved = blocky.saved;
+      result.doiMetres = feet ? blocky.doi * keltra::kMetresPerFootExact : blocky.doi;
+      result.ranges = blocky.linearisedRanges ? "linearised" : "profiled";
     }
     result.layers = static_cast<int>(layers.size());  // from here on the row has its figures
     result.layerValues = std::move(layers);
@@ -473,7 +504,7 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
     // The blocky fit of an FLD file or a table has read every point; the smooth one only the
     // first 45.
     const bool everyPointFitted =
-        command.method == Method::kBlocky && (!file.fieldFileName.empty() || array);
+        command.method != Method::kSmooth && (!file.fieldFileName.empty() || array);
     if (prepared.pointsInFile > keltra::kMaxPoints && !everyPointFitted) {
       // The rest of the curve is not in the model: the row must not say ok.
       result.message = "read " + std::to_string(keltra::kMaxPoints) + " of " +

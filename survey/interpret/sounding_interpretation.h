@@ -14,6 +14,7 @@
 #include "survey/files/survey_directory.h"
 #include "survey/interpret/blocky_fit.h"
 #include "survey/interpret/interpret_options.h"
+#include "survey/interpret/prior_file.h"
 
 namespace survey {
 
@@ -51,6 +52,10 @@ struct SoundingResult {
   /// elevation and date); none for FLD and DGT files.
   std::optional<double> x, y, elevation;
   std::string date;
+  /// blocky, line and occam: the depth of investigation from the model's sensitivity, metres.
+  std::optional<double> doiMetres;
+  /// How the ranges were found: "profiled" (blocky), "linearised" (line, or blocky with priors).
+  std::string ranges;
 };
 
 /// The status rule: `check` when either misfit is above 5 %, or the exact one is more than 2
@@ -116,10 +121,18 @@ FieldPoints PointsToFit(const SurveyFiles& files, const SoundingFile& file, bool
                         const keltra::Sounding& digitized);
 
 /// Interprets one sounding of the directory on drive S of `files`, by the command's method (blocky:
-/// the points of its FLD file when it has one, else of its DGT file). Every failure is told in the
-/// result, never thrown. Writes `<base name>.LYR` unless `command.dryRun`.
+/// the points of its FLD file when it has one, else of its DGT file; with `priors`, the sounding's
+/// own, as terms of its fit). Every failure is told in the result, never thrown. Writes
+/// `<base name>.LYR` unless `command.dryRun`.
 SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFile& sounding,
-                                     const InterpretCommand& command);
+                                     const InterpretCommand& command,
+                                     const std::vector<SoundingPrior>& priors = {});
+
+/// The end of a few-layer sounding's interpretation: its LYR file saved (unless a dry run), its
+/// status judged, the notes of its points and of points not read put before its message.
+void SaveAndJudge(const SurveyFiles& files, const PreparedSounding& prepared,
+                  const keltra::LayeredModel& saved, const SoundingFile& file,
+                  const InterpretCommand& command, SoundingResult& result);
 
 /// A file's failure in words, for the message column; the engine's failures come with their own
 /// words.

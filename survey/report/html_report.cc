@@ -96,6 +96,9 @@ std::string StatusClass(Status status) { return "status-" + std::string(StatusTe
 std::string WithRange(const LayerValues& layer, const std::string& name, double value,
                       const std::optional<double>& low, const std::optional<double>& high) {
   std::string text = Significant(value);
+  // A value a prior held or drew is marked.
+  if (std::find(layer.priors.begin(), layer.priors.end(), name) != layer.priors.end())
+    text += "<sup class=\"prior\" title=\"carried a prior\">&#9660;prior</sup>";
   if (!low || !high) return text;
   return text + " (" + (IsUnbounded(layer, name + "_min") ? "&#8804;" : "") + Significant(*low) +
          "&#8211;" + (IsUnbounded(layer, name + "_max") ? "&#8805;" : "") + Significant(*high) +

@@ -336,9 +336,10 @@ void TakeInterpreted(const InterpretedSounding& j, ReportSounding& r) {
     r.message =
         "status \"" + j.status + "\" in the JSON" + (r.message.empty() ? "" : ": " + r.message);
   r.points = j.points;
-  // The blocky and occam methods' rms_percent is their exact misfit again: no filter went into
-  // it.
-  r.rmsPercent = j.method == "blocky" || j.method == "occam" ? std::nullopt : j.rmsPercent;
+  // The few-layer, occam and line methods' rms_percent is their exact misfit again: no filter
+  // went into it.
+  r.rmsPercent = j.method == "blocky" || j.method == "occam" || j.method == "line" ? std::nullopt
+                                                                                   : j.rmsPercent;
   r.exactRmsPercent = j.exactRmsPercent;
   if (r.title.empty()) r.title = j.title;
   if (!j.layers.empty()) r.layers = j.layers;
@@ -363,7 +364,7 @@ void CheckJsonFigures(const SurveyFiles& files, const SoundingFiles& f,
   }
   // The fits take the field points (every reading of a sounding of any array, whose residuals
   // are its own array's); the smooth method the digitized curve.
-  const bool fitted = j.method == "blocky" || j.method == "occam";
+  const bool fitted = j.method == "blocky" || j.method == "occam" || j.method == "line";
   const std::vector<CurvePoint>& measured =
       fitted && !r.fieldPoints.empty() ? r.fieldPoints : r.digitized;
   if (!r.layers.empty() && !measured.empty()) {
@@ -470,7 +471,7 @@ ReportSounding GatherSounding(const SurveyFiles& files, const SoundingFiles& f,
       if (failure.empty() && !interpreted) JudgeArrayModel(r);
     } else {
       // Only a smooth model has the filter's curve: the fits are the exact response's alone.
-      const bool fitted = r.method == "blocky" || r.method == "occam";
+      const bool fitted = r.method == "blocky" || r.method == "occam" || r.method == "line";
       ComputeCurves(r, prepared.sounding, fitted ? std::nullopt : model);
       if (failure.empty() && !interpreted) JudgeModel(r);
     }
@@ -579,6 +580,13 @@ std::string OptionsInWords(const std::string& method, const InterpretedOptions& 
     words = o.layers.empty() || o.layers == "auto" ? "layer count chosen for each sounding"
                                                    : o.layers + " layers";
     words += ", started from the smooth model of " + cycle + " layers a decade and " + shift;
+  } else if (method == "line") {
+    words = o.layers.empty() || o.layers == "auto" ? "one layer count for the line"
+                                                   : o.layers + " layers";
+    words +=
+        ", the soundings fitted together from their blocky fits, each value tied to its "
+        "neighbours' within a factor " +
+        (o.lateral ? Number(*o.lateral) : std::string("1.3")) + " (lateral), linearised ranges";
   } else {
     words = cycle + " layers a decade, " + shift;
   }

@@ -27,10 +27,12 @@ struct SectionColumn {
   };
   std::vector<Crossing> crossings;
   /// How deep the sounding sees: half its largest spacing (of another array than Wenner: its
-  /// widest reading's median depth of investigation, `medianDepth`); 0 when its sounding is not
-  /// known. Below it the column is greyed and carries no contour.
+  /// widest reading's median depth of investigation, `medianDepth`), or its model's depth of
+  /// investigation from interpret's JSON (`seenFromModel`); 0 when its sounding is not known.
+  /// Below it the column is greyed and carries no contour.
   double visibleDepth = 0;
   bool medianDepth = false;
+  bool seenFromModel = false;
   /// The model's exact misfit against its digitized curve, percent; none without the sounding.
   std::optional<double> exactRmsPercent;
   bool check = false;  // the status rule says `check`
@@ -47,6 +49,10 @@ struct SectionColumn {
   /// and `failure` says why.
   bool failed = false;
   std::string failure;
+  /// A line model's interfaces as interpret's JSON has them (the LYR file holds thin parts
+  /// beside each), and those of them a prior set or drew; empty when not known.
+  std::vector<double> interfaces;
+  std::vector<double> priorDepths;
 };
 
 enum class DepthUnit { kMetres, kFeet };
@@ -58,7 +64,10 @@ struct Section {
   std::string title;                         // the survey directory's name
   DepthUnit depthUnit = DepthUnit::kMetres;  // mixed units are drawn in metres
   bool positioned = false;                   // distances from a positions file
-  std::vector<SectionColumn> columns;        // in order of distance
+  /// The models were fitted as one line: their interfaces are joined from column to column, with
+  /// their ranges as bands.
+  bool lineModel = false;
+  std::vector<SectionColumn> columns;  // in order of distance
 };
 
 enum class DepthScale { kLinear, kLog };

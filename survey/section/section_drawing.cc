@@ -151,7 +151,9 @@ void DrawGaps(const SectionLayout& l, std::vector<Shape>& shapes) {
 }
 
 // Bars across the depths each interface could take; an interface outside the axis is left out.
+// A line's ranges are bands instead.
 void DrawDepthRanges(const Section& section, const SectionLayout& l, std::vector<Shape>& shapes) {
+  if (section.lineModel) return;
   for (std::size_t j = 0; j < section.columns.size(); ++j) {
     const double x = l.columnCentre[j];
     for (const auto& [top, bottom] : section.columns[j].depthRanges) {
@@ -163,6 +165,94 @@ void DrawDepthRanges(const Section& section, const SectionLayout& l, std::vector
         shapes.push_back(Line(x - 4, y0, x + 4, y0, colour, width, "depth-ranges"));
         shapes.push_back(Line(x - 4, y1, x + 4, y1, colour, width, "depth-ranges"));
       }
+    }
+  }
+}
+
+// Whether a gap of the profile lies between two columns.
+bool GapBetween(const SectionLayout& l, std::size_t a, std::size_t b) {
+  return std::any_of(l.gaps.begin(), l.gaps.end(), [&](const auto& gap) {
+    return gap.first >= l.columnCentre[a] && gap.second <= l.columnCentre[b];
+  });
+}
+
+// A line model's interfaces joined from column to column, each over a band of its ranges; a
+// gap of the profile, or a column without the interface, ends a run.
+void DrawLineInterfaces(const Section& section, const SectionLayout& l,
+                        std::vector<Shape>& shapes) {
+  std::size_t most = 0;
+  for (const SectionColumn& c : section.columns) most = std::max(most, c.interfaces.size());
+  // Through the columns' centres, from the first's left edge to the last's right edge.
+  auto through = [&](const std::vector<std::size_t>& run, auto depthOf) {
+    std::vector<std::pair<double, double>> points{
+        {l.columnLeft[run.front()], l.DepthY(depthOf(run.front()))}};
+    for (std::size_t j : run) points.push_back({l.columnCentre[j], l.DepthY(depthOf(j))});
+    points.push_back({l.columnRight[run.back()], l.DepthY(depthOf(run.back()))});
+    return points;
+  };
+  for (std::size_t k = 0; k < most; ++k) {
+    std::vector<std::size_t> run;
+    auto finish = [&] {
+      if (run.empty()) return;
+      const bool ranged = std::all_of(run.begin(), run.end(), [&](std::size_t j) {
+        return section.columns[j].depthRanges.size() > k;
+      });
+      if (ranged) {
+        Shape band;
+        band.kind = Shape::Kind::kPolygon;
+        band.colour = kWhite;
+        band.opacity = 0.45;
+        band.group = "line-ranges";
+        band.points =
+            through(run, [&](std::size_t j) { return section.columns[j].depthRanges[k].first; });
+        const auto foot =
+            through(run, [&](std::size_t j) { return section.columns[j].depthRanges[k].second; });
+        band.points.insert(band.points.end(), foot.rbegin(), foot.rend());
+        shapes.push_back(band);
+      }
+      const auto line =
+          through(run, [&](std::size_t j) { return section.columns[j].interfaces[k]; });
+      for (double width : {4.0, 2.0})
+        for (std::size_t i = 0; i + 1 < line.size(); ++i)
+          shapes.push_back(Line(line[i].first, line[i].second, line[i + 1].first,
+                                line[i + 1].second, width > 2 ? kWhite : kBlack, width,
+                                "line-interfaces"));
+      run.clear();
+    };
+    for (std::size_t j = 0; j < section.columns.size(); ++j) {
+      if (section.columns[j].interfaces.size() <= k) {
+        finish();
+        continue;
+      }
+      if (!run.empty() && GapBetween(l, run.back(), j)) finish();
+      run.push_back(j);
+    }
+    finish();
+  }
+}
+
+// A borehole at each column with a known depth: a line from the surface to it, a tick there and
+// the depth beside it.
+void DrawBoreholes(const Section& section, const SectionLayout& l, std::vector<Shape>& shapes) {
+  for (std::size_t j = 0; j < section.columns.size(); ++j) {
+    const SectionColumn& c = section.columns[j];
+    if (c.priorDepths.empty()) continue;
+    const double x = l.columnCentre[j];
+    const double deepest = *std::max_element(c.priorDepths.begin(), c.priorDepths.end());
+    for (double width : {5.0, 3.0})
+      shapes.push_back(Line(x, l.DepthY(l.depthTop), x, l.DepthY(deepest),
+                            width > 3 ? kWhite : kBlack, width, "boreholes"));
+    for (double depth : c.priorDepths) {
+      const double at = l.DepthY(depth);
+      shapes.push_back(Line(x - 6, at, x + 6, at, kBlack, 3, "boreholes"));
+      char text[32];
+      // With its unit: the contours' labels beside it are resistivities.
+      std::snprintf(text, sizeof text, "%.3g %s", depth,
+                    section.depthUnit == DepthUnit::kFeet ? "ft" : "m");
+      Shape label =
+          Text(x + 9, at + kLabelSize * 0.36, text, kLabelSize, Shape::Anchor::kStart, "boreholes");
+      label.boxed = true;
+      shapes.push_back(label);
     }
   }
 }
@@ -397,7 +487,8 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l,
   DrawGaps(l, shapes);
   // The labels keep clear of the bars where they can, and are drawn over them where not.
   std::vector<Shape> bars;
-  if (l.rangeBands)
+  // A line's interfaces are joined over bands of their ranges instead (DrawLineInterfaces).
+  if (l.rangeBands && !section.lineModel)
     DrawRangeBands(section, l, shapes);
   else
     DrawDepthRanges(section, l, bars);
@@ -408,12 +499,16 @@ std::vector<Shape> DrawSection(const Section& section, const SectionLayout& l,
                         std::max(bar.x0, bar.x1) + half, std::max(bar.y0, bar.y1) + half});
   }
   std::vector<Shape> labels;
-  if (l.interfacesOnly)
-    DrawInterfaces(section, l, shapes);
-  else
-    DrawContours(section, l, shapes, labels, barBoxes);
+  if (!section.lineModel) {
+    if (l.interfacesOnly)
+      DrawInterfaces(section, l, shapes);
+    else
+      DrawContours(section, l, shapes, labels, barBoxes);
+  }
   shapes.insert(shapes.end(), bars.begin(), bars.end());
+  if (section.lineModel) DrawLineInterfaces(section, l, shapes);
   shapes.insert(shapes.end(), labels.begin(), labels.end());
+  DrawBoreholes(section, l, shapes);
   DrawFrame(l, shapes);
   DrawDepthAxis(section, l, shapes);
   DrawMarkersAndMisfits(section, l, shapes);

@@ -26,6 +26,7 @@ struct Shape {
   bool upwards = false;  // text turned a quarter to read upwards
   bool boxed = false;    // text on a white box
   std::string group;     // what it belongs to, for the SVG's structure ("layers", "contours", ...)
+  double opacity = 1;    // a polygon's: below 1 the colour is laid over what is beneath
 };
 
 /// A text's box on the picture: left, top, right, bottom.

@@ -64,7 +64,11 @@ void ChooseLegend(const Section& section, const SectionOptions& options, Section
   auto any = [&](auto test) {
     return std::any_of(section.columns.begin(), section.columns.end(), test);
   };
-  const bool unseen = any([](const SectionColumn& c) { return c.visibleDepth > 0; });
+  const bool byModel =
+      any([](const SectionColumn& c) { return c.visibleDepth > 0 && c.seenFromModel; });
+  const bool bySpacing =
+      any([](const SectionColumn& c) { return c.visibleDepth > 0 && !c.seenFromModel; });
+  const bool priors = any([](const SectionColumn& c) { return !c.priorDepths.empty(); });
   const bool check = any([](const SectionColumn& c) { return c.check && !c.failed; });
   const bool unresolved = any([](const SectionColumn& c) {
     return !c.failed &&
@@ -75,16 +79,25 @@ void ChooseLegend(const Section& section, const SectionOptions& options, Section
   if (l.labelEvery > 1) misfit += ", of every " + Ordinal(l.labelEvery) + " sounding";
   l.legend = {{misfit, false}};
   const bool median = any([](const SectionColumn& c) { return c.medianDepth; });
-  if (unseen)
+  if (bySpacing)
     l.legend.push_back(
         {median ? "grey: below what each sounding sees" : "grey: below half the largest spacing",
          false});
+  if (byModel)
+    l.legend.push_back(
+        {"grey: below the depth of investigation of each model (its sensitivity)", false});
+  if (section.lineModel)
+    l.legend.push_back({"lines: the line's interfaces, bands their ranges", false});
+  if (priors) l.legend.push_back({"borehole: a depth known (prior)", false});
   if (check) l.legend.push_back({"red: status check", true});
   if (unresolved)
     l.legend.push_back(
         {"not resolved (at a limit, or range open)", false, LegendEntry::Mark::kHatched});
-  if (ranges && l.rangeBands) l.legend.push_back({"light bands: interface depth ranges", false});
-  if (l.interfacesOnly) l.legend.push_back({"lines: interfaces of the few-layer models", false});
+  // A line's interfaces and their bands are drawn its own way, and said above.
+  if (ranges && l.rangeBands && !section.lineModel)
+    l.legend.push_back({"light bands: interface depth ranges", false});
+  if (l.interfacesOnly && !section.lineModel)
+    l.legend.push_back({"lines: interfaces of the few-layer models", false});
   l.legend.push_back(
       {options.range ? "colour scale: as given" : "colour scale: the resolved values seen", false});
   // Each failed sounding with why, the first few in full.

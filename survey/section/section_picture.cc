@@ -49,8 +49,19 @@ class Canvas {
       if (e2 <= dx) error += dx, ay += sy;
     }
   }
+  // A colour laid over the pixel's with `opacity`.
+  void blend(long x, long y, Rgb c, double opacity) {
+    if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return;
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) +
+                            static_cast<std::size_t>(x)) *
+                           3;
+    const std::uint8_t over[3] = {c.r, c.g, c.b};
+    for (int k = 0; k < 3; ++k)
+      image_.rgb[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::lround(
+          opacity * over[k] + (1 - opacity) * image_.rgb[at + static_cast<std::size_t>(k)]));
+  }
   // The pixels whose centres lie inside the polygon (even-odd).
-  void polygon(const std::vector<std::pair<double, double>>& points, Rgb c) {
+  void polygon(const std::vector<std::pair<double, double>>& points, Rgb c, double opacity = 1) {
     if (points.size() < 3) return;
     double top = points[0].second, foot = points[0].second;
     for (const auto& p : points) top = std::min(top, p.second), foot = std::max(foot, p.second);
@@ -67,7 +78,10 @@ class Canvas {
       for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
         for (long x = std::lround(std::ceil(crossings[i] - 0.5));
              static_cast<double>(x) + 0.5 <= crossings[i + 1]; ++x)
-          pixel(x, y, c);
+          if (opacity < 1)
+            blend(x, y, c, opacity);
+          else
+            pixel(x, y, c);
     }
   }
   platform::RgbImage& image() { return image_; }
@@ -123,7 +137,7 @@ platform::RgbImage RasteriseShapes(const std::vector<Shape>& shapes, int width, 
     switch (s.kind) {
       case Shape::Kind::kRect: canvas.fill(s.x0, s.y0, s.x1, s.y1, s.colour); break;
       case Shape::Kind::kLine: canvas.line(s.x0, s.y0, s.x1, s.y1, s.lineWidth, s.colour); break;
-      case Shape::Kind::kPolygon: canvas.polygon(s.points, s.colour); break;
+      case Shape::Kind::kPolygon: canvas.polygon(s.points, s.colour, s.opacity); break;
       case Shape::Kind::kText: {
         if (s.boxed) {
           const TextBox box = BoxOf(s);
@@ -204,7 +218,8 @@ std::string ShapesToSvg(const std::vector<Shape>& shapes, int width, int height)
         std::string points;
         for (const auto& [x, y] : s.points)
           points += (points.empty() ? "" : " ") + Number(x) + "," + Number(y);
-        svg += "<polygon points=\"" + points + "\" fill=\"" + HexColour(s.colour) + "\"/>\n";
+        svg += "<polygon points=\"" + points + "\" fill=\"" + HexColour(s.colour) + "\"" +
+               (s.opacity < 1 ? " fill-opacity=\"" + Number(s.opacity) + "\"" : "") + "/>\n";
         break;
       }
       case Shape::Kind::kText: {

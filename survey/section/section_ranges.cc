@@ -73,6 +73,21 @@ void AddDepthRanges(const std::vector<InterpretedSounding>& interpreted, Section
     for (const LayerValues& layer : told)
       if (layer.bottom && layer.bottomMin && layer.bottomMax)
         column.depthRanges.emplace_back(*layer.bottomMin * *scale, *layer.bottomMax * *scale);
+    const InterpretedSounding& s = *found->second;
+    if (s.doiMetres) {
+      column.visibleDepth =
+          section.depthUnit == DepthUnit::kFeet ? *s.doiMetres / kMetresPerFoot : *s.doiMetres;
+      column.seenFromModel = true;
+    }
+    if (s.method == "line") {
+      section.lineModel = true;
+      for (const LayerValues& layer : told) {
+        if (!layer.bottom) continue;
+        column.interfaces.push_back(*layer.bottom * *scale);
+        if (std::find(layer.priors.begin(), layer.priors.end(), "bottom") != layer.priors.end())
+          column.priorDepths.push_back(*layer.bottom * *scale);
+      }
+    }
   }
 }
 

@@ -111,12 +111,21 @@ TEST(CommandLine, WrongCommandLines) {
       {{"interpret", "D", "--dry-run=yes"}, "--dry-run takes no value"},
       {{"interpret", "D", "--colour"}, "unknown option --colour for interpret"},
       {{"interpret", "D", "--method", "fuzzy"},
-       "--method is smooth, blocky or occam, not \"fuzzy\""},
+       "--method is smooth, blocky, occam or line, not \"fuzzy\""},
       {{"interpret", "D", "--method", "blocky", "--layers", "9"},
        "--layers is a count from 2 to 8 or auto, not \"9\""},
       {{"interpret", "D", "--method", "blocky", "--layers", "1"},
        "--layers is a count from 2 to 8 or auto, not \"1\""},
-      {{"interpret", "D", "--layers", "3"}, "--layers needs --method blocky"},
+      {{"interpret", "D", "--layers", "3"}, "--layers needs --method blocky or line"},
+      {{"interpret", "D", "--prior", "p.csv"}, "--prior needs --method blocky or line"},
+      {{"interpret", "D", "--method", "blocky", "--positions", "p.csv"},
+       "--positions for interpret needs --method line"},
+      {{"interpret", "D", "--lateral", "2"}, "--lateral for interpret needs --method line"},
+      {{"interpret", "D", "--method", "line", "--lateral", "1"},
+       "--lateral must be a factor above 1 (1.3: about 30 % from one sounding to the next), not "
+       "1"},
+      {{"interpret", "D", "--method", "line", "--bottom", "2e6"},
+       "--bottom for --method line must be from 0.001 to 1000000 ohm-m, not 2e6"},
       {{"interpret", "D", "--method", "blocky", "--bottom", "2e6"},
        "--bottom for --method blocky must be from 0.001 to 1000000 ohm-m, not 2e6"},
       {{"interpret", "D", "--bottom", "0.0005", "--method", "blocky"},
@@ -160,17 +169,17 @@ TEST(Report, CsvQuotesWhatNeedsIt) {
   EXPECT_EQ(
       FormatCsv(rows),
       "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,array,"
-      "chi2,residuals_percent\r\n"
-      "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,,smooth,wenner,,\r\n");
+      "chi2,residuals_percent,doi_m\r\n"
+      "A1.FLD,\"AREA \"\"NORTH\"\", 1\",12,12,2,1.234,2.500,ok,,smooth,wenner,,,\r\n");
   // With errors: chi-squared; and each reading's residual.
   r.chiSquaredPerReading = 1.04251;
   r.readings = {{1, std::nullopt, 10, 9.9, 1.0, 3.0}, {2, std::nullopt, 12, 12.1, -0.8333, 3.0}};
   const std::vector<SoundingResult> weighted{r};
-  EXPECT_TRUE(FormatCsv(weighted).ends_with(",ok,,smooth,wenner,1.043,1.000 -0.833\r\n"))
+  EXPECT_TRUE(FormatCsv(weighted).ends_with(",ok,,smooth,wenner,1.043,1.000 -0.833,\r\n"))
       << FormatCsv(weighted);
   std::swap(r.readings[0], r.readings[1]);  // a list that begins with a minus sign is a text
   const std::vector<SoundingResult> negative{r};
-  EXPECT_TRUE(FormatCsv(negative).ends_with(",1.043,'-0.833 1.000\r\n")) << FormatCsv(negative);
+  EXPECT_TRUE(FormatCsv(negative).ends_with(",1.043,'-0.833 1.000,\r\n")) << FormatCsv(negative);
   r.chiSquaredPerReading.reset();
   r.readings.clear();
   r.title = "bad\x1b[2Jtitle";
@@ -270,7 +279,7 @@ TEST(Report, CsvTextsAreNeitherControlsNorFormulas) {
     const std::vector<SoundingResult> rows{r};
     const std::string csv = FormatCsv(rows);
     EXPECT_EQ(csv.substr(csv.find("\r\n") + 2),
-              "'@1.FLD," + c.field + ",,,,,,failed,'-reading: ?[31mred,smooth,wenner,,\r\n")
+              "'@1.FLD," + c.field + ",,,,,,failed,'-reading: ?[31mred,smooth,wenner,,,\r\n")
         << c.title;
   }
 }

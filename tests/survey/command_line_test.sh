@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # keltra-survey as a user runs it from a shell: help and version, exit statuses, the table on
 # standard output with nothing else there, no progress bar when standard error is no terminal,
-# the same bytes for -j 1 and -j 8, and the section's two pictures.
+# the same bytes for -j 1 and -j 8, the section's two pictures, and the line method.
 set -uo pipefail
 unset COLUMNS  # the table as a file gets it, whatever the shell running the test exports
 bin=$(cd "${1:?usage: command_line_test.sh BUILD/bin}" && pwd)
@@ -63,7 +63,7 @@ grep -q 'cut short' err && fail "a file's table said it was cut: $(cat err)"
 "$tool" interpret northval --dry-run -j 8 --csv eight.csv >eight 2>/dev/null
 cmp -s one eight || fail "-j 1 and -j 8 tables differ"
 cmp -s one.csv eight.csv || fail "-j 1 and -j 8 CSV files differ"
-head -1 one.csv | grep -q $'^file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,array,chi2,residuals_percent\r$' ||
+head -1 one.csv | grep -q $'^file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,array,chi2,residuals_percent,doi_m\r$' ||
   fail "CSV header: $(head -1 one.csv)"
 
 # A table that cannot be written is refused before any work; with no soundings it is a header.
@@ -75,7 +75,7 @@ ls northval | grep -q '\.LYR$' && fail "work was done before the --csv path was 
 [ -s out ] && fail "a table was written though the --csv path was refused"
 mkdir nothing
 "$tool" interpret nothing --csv none.csv >out 2>err; expect_status 1 $? "interpret of no soundings"
-[ "$(cat none.csv)" = $'file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,array,chi2,residuals_percent\r' ] ||
+[ "$(cat none.csv)" = $'file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,array,chi2,residuals_percent,doi_m\r' ] ||
   fail "the CSV of no soundings: $(cat none.csv)"
 # A table written through a link goes into the file it names (an earlier table, not a foreign
 # file, which is refused); into a FIFO (or /dev/stdout) as it stands: neither is replaced by a
@@ -221,6 +221,31 @@ grep -q 'depth-ranges' ranges.svg || fail "the section draws no depth ranges"
 printf '{"file": 1}' >bad.json
 "$tool" section northval -o ranges.svg --json bad.json 2>err; expect_status 1 $? "section --json of no array"
 grep -q '^keltra-survey: bad.json: ' err || fail "bad JSON: $(cat err)"
+
+# The line method over a profile with a gap, a borehole's depth held, and its section.
+"$bin/survey-fixture" --profile profile || fail "no profile fixture"
+printf 'sounding,what,value,uncertainty\n3,depth 2,12,fixed\n' >hole.csv
+"$tool" interpret profile --method line --positions profile/profile.csv --prior hole.csv \
+  --json line.json >table 2>err; expect_status 0 $? "interpret line"
+grep -q '^PROF3.FLD .* ok  *line$' table || fail "line table: $(grep PROF3 table)"
+grep -qx 'keltra-survey: 12 soundings on the line, 3 layers each' err || fail "line notes: $(cat err)"
+grep -q '^keltra-survey: the line breaks between soundings 6 and 7' err || fail "no break: $(cat err)"
+"$tool" section profile -o line.svg --positions profile/profile.csv --json line.json 2>err
+expect_status 0 $? "section of a line"
+for group in line-interfaces line-ranges boreholes; do
+  grep -q "class=\"$group\"" line.svg || fail "the line's section has no $group"
+done
+grep -q 'below the depth of investigation of each model' line.svg || fail "no rule of the grey"
+# The report of the line takes its figures as interpret wrote them: none stale.
+"$tool" report profile -o line.html --positions profile/profile.csv --json line.json 2>err
+expect_status 0 $? "report of a line"
+grep -q 'stale' err && fail "the line's report calls figures stale: $(cat err)"
+printf '3,depth 3,12,fixed\n' >hole.csv
+"$tool" interpret profile --method line --layers 3 --prior hole.csv >out 2>err
+expect_status 1 $? "a prior beyond the layers"
+grep -qx 'keltra-survey: --prior hole.csv: line 1 "3,depth 3,12,fixed": it needs 4 layers; --layers is 3' err ||
+  fail "bad prior: $(cat err)"
+[ -s out ] && fail "a table was written though the prior file was refused"
 
 if [ "$failures" -gt 0 ]; then echo "$failures failures"; exit 1; fi
 echo "all passed"

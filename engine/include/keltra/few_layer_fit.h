@@ -74,6 +74,9 @@ inline constexpr int kMaxFewLayers = 8;
 struct FewLayerOptions {
   int layers = 0;                // kMinFewLayers..kMaxFewLayers; 0 chooses the count
   double bottomResistivity = 0;  // above 0: the last layer's resistivity, fixed
+  /// false: no range is profiled (each is the value itself), for a fit that only starts another
+  /// (the line fit, whose ranges are its own).
+  bool ranges = true;
 };
 
 /// The values a value takes over every model of the same count whose exact misfit is within the

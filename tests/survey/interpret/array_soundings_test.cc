@@ -115,6 +115,9 @@ TEST_F(ArraySurvey, EachMethodTakesTheArraysItCan) {
       EXPECT_EQ(r.status, Status::kOk) << r.message;
       EXPECT_LT(r.exactRmsPercent, method == Method::kBlocky ? 0.05 : 2.5);
       ASSERT_EQ(r.readings.size(), static_cast<std::size_t>(r.points));
+      // Every array's model tells how deep its readings see.
+      ASSERT_TRUE(r.doiMetres);
+      EXPECT_GT(*r.doiMetres, 1.0);
       // With errors (2 %) the fit weighs them and tells chi-squared.
       EXPECT_EQ(r.chiSquaredPerReading.has_value(), file == "ARRA2.CSV");
       if (method != Method::kBlocky || r.layerValues.size() != 2) continue;

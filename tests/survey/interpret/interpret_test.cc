@@ -240,11 +240,27 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
   for (const nlohmann::ordered_json& s : json) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : s.items()) keys.push_back(key);
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{
-                  "file", "title", "method", "status", "message", "points", "rms_percent",
-                  "exact_rms_percent", "layers", "options", "chi2", "array", "range_threshold_chi2",
-                  "range_threshold_percent", "readings", "x", "y", "elevation", "date"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"file",
+                                              "title",
+                                              "method",
+                                              "status",
+                                              "message",
+                                              "points",
+                                              "rms_percent",
+                                              "exact_rms_percent",
+                                              "layers",
+                                              "options",
+                                              "chi2",
+                                              "array",
+                                              "range_threshold_chi2",
+                                              "range_threshold_percent",
+                                              "readings",
+                                              "x",
+                                              "y",
+                                              "elevation",
+                                              "date",
+                                              "doi_m",
+                                              "ranges"}));
     EXPECT_EQ(s["method"], "blocky");
     byFile[s["file"]] = s;
   }
@@ -348,6 +364,11 @@ TEST_F(SurveyTest, BlockyFitsFewLayersToTheFieldPointsAndTellsTheirRangesAsJson)
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_NE(csv.find("\r\nNORT10.FLD,NORTH VALLEY 10,17,2,1,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",ok,,blocky,wenner,,"), std::string::npos);
+  // Every blocky model tells the depth its readings see, in metres (NORT12B's feet converted).
+  for (const auto& [file, s] : byFile) {
+    if (s["status"] == "failed") continue;
+    EXPECT_GT(s["doi_m"].get<double>(), 1.0) << file;
+  }
 }
 
 TEST(WholeLayers, PartsOfOneSinglePrecisionResistivityJoinAndNoOthers) {
@@ -641,9 +662,9 @@ TEST_F(SurveyTest, ADryRunWritesNoLayeringButItsCsv) {
   const std::string csv = ScriptedMachine::readHostFile(command.csvPath);
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
             "file,title,points,layers,passes,rms_percent,exact_rms_percent,status,message,method,"
-            "array,chi2,residuals_percent");
+            "array,chi2,residuals_percent,doi_m");
   EXPECT_NE(csv.find("\r\nNORT4.FLD,,,,,,,failed,reading: the file ends inside a point,smooth,"
-                     "wenner,,\r\n"),
+                     "wenner,,,\r\n"),
             std::string::npos)
       << csv;
   EXPECT_NE(err.str().find("(dry run: no LYR file written)"), std::string::npos);

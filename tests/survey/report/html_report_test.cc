@@ -239,7 +239,7 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   blocky.points = 17;
   blocky.layers = 2;
   blocky.rmsPercent = blocky.exactRmsPercent = 2.5;
-  LayerValues top{100, 95, 104, 2, 1.8, 2.3, {}}, bottom{10, 0.001, 11, {}, {}, {}, {}};
+  LayerValues top{100, 95, 104, 2, 1.8, 2.3, {}, {}}, bottom{10, 0.001, 11, {}, {}, {}, {}, {}};
   bottom.unbounded = {"resistivity_min"};
   blocky.layerValues = {top, bottom};
   SoundingResult failed;
@@ -272,12 +272,12 @@ TEST(InterpretationJson, ReadsBackWhatInterpretWrites) {
   EXPECT_EQ(read[1].message, failed.message);
   EXPECT_FALSE(read[1].rmsPercent);
   // The run's options, as typed (0.3, not the float's 0.30000001...), for every sounding.
-  const InterpretedOptions options{"3", 8.0, 0.3, 100.0, true};
+  const InterpretedOptions options{"3", 8.0, 0.3, 100.0, true, {}};
   EXPECT_EQ(read[0].options, options);
   EXPECT_EQ(read[1].options, options);
   const std::vector<InterpretedSounding> smooth =
       ParseInterpretationJson(FormatJson(results, InterpretCommand{}));
-  EXPECT_EQ(smooth[0].options, (InterpretedOptions{"", 8.0, {}, {}, false}));
+  EXPECT_EQ(smooth[0].options, (InterpretedOptions{"", 8.0, {}, {}, false, {}}));
 }
 
 // Interpret's own JSON of a survey far beyond the 11 000 soundings that once were refused is
@@ -292,9 +292,9 @@ TEST(InterpretationJson, AnyOfInterpretsOwnIsReadBackAndWhatItCannotWriteRefused
   one.points = 19;
   one.layers = 3;
   one.rmsPercent = one.exactRmsPercent = 1.25;
-  one.layerValues = {{100, 95, 104, 2, 1.8, 2.3, {}},
-                     {10, 9, 11, 12, 10, 14, {}},
-                     {500, 300, 1e6, {}, {}, {}, {"resistivity_max"}}};
+  one.layerValues = {{100, 95, 104, 2, 1.8, 2.3, {}, {}},
+                     {10, 9, 11, 12, 10, 14, {}, {}},
+                     {500, 300, 1e6, {}, {}, {}, {"resistivity_max"}, {}}};
   const std::vector<SoundingResult> survey(20000, one);
   const fs::path file =
       fs::temp_directory_path() / ("keltra-json-test-" + std::to_string(getpid()) + ".json");
@@ -574,6 +574,28 @@ TEST_F(ReportTest, TheJsonGivesMethodStatusAndRanges) {
       << rows;
 }
 
+TEST_F(ReportTest, ALineModelsHeaderNamesItsTieAndItsPriorsAreMarked) {
+  inputs.jsonName = "line.json";
+  inputs.interpreted = ParseInterpretationJson(R"([
+    {"file": "NORT1.FLD", "method": "line", "status": "ok", "points": 19, "rms_percent": 1.5,
+     "exact_rms_percent": 1.5, "doi_m": 40, "ranges": "linearised",
+     "layers": [{"resistivity": 100, "resistivity_min": 90, "resistivity_max": 110,
+                 "bottom": 2, "bottom_min": 1.5, "bottom_max": 2.5, "priors": ["bottom"]},
+                {"resistivity": 10, "resistivity_min": 9, "resistivity_max": 11}],
+     "options": {"layers": 2, "layers_per_cycle": 8, "metres": false, "lateral": 1.5}}
+  ])");
+  const SurveyReport report = Gather();
+  EXPECT_NE(report.methodNote.find("line method for 1 sounding (2 layers, the soundings fitted "
+                                   "together from their blocky fits, each value tied to its "
+                                   "neighbours' within a factor 1.5 (lateral)"),
+            std::string::npos)
+      << report.methodNote;
+  EXPECT_FALSE(report.soundings.front().rmsPercent);  // the exact misfit only, as blocky's
+  const std::string html = HtmlReport(report);
+  EXPECT_NE(html.find("2.00<sup class=\"prior\""), std::string::npos);
+  EXPECT_EQ(html.find("100<sup class=\"prior\""), std::string::npos);  // its resistivity had none
+}
+
 TEST_F(ReportTest, AJsonOfTheModelsOnTheDiskIsTakenAsTheirs) {
   // interpret --method blocky writes the LYR files and the JSON together: each panel's model is
   // its file's (a two-layer fit's split half-space and the feet sounding included), and the
@@ -720,9 +742,9 @@ TEST_F(ReportTest, NoSvgAttributeOfThePageIsEverNotANumber) {
   odd.status = "ok";
   odd.points = 19;
   odd.rmsPercent = odd.exactRmsPercent = 1;
-  odd.layers = {{1e-300, {}, {}, 1e-300, {}, {}, {}},
-                {1e300, {}, {}, 1e300, {}, {}, {}},
-                {10, {}, {}, {}, {}, {}, {}}};
+  odd.layers = {{1e-300, {}, {}, 1e-300, {}, {}, {}, {}},
+                {1e300, {}, {}, 1e300, {}, {}, {}, {}},
+                {10, {}, {}, {}, {}, {}, {}, {}}};
   inputs.interpreted = {odd};
   const SurveyReport report = Gather();
   const std::string html = HtmlReport(report);
@@ -868,8 +890,8 @@ TEST(SoundingPlot, TheAxesReachTheBoundedEndsOfTheRanges) {
   s.number = "1";
   s.unit = "m";
   s.fieldPoints = {{1, 30}, {3, 25}, {10, 60}, {30, 150}, {100, 300}};
-  LayerValues top{25, 20, 30, 2, 0.3, 4, {}};
-  LayerValues bottom{500, 100, 5000, {}, {}, {}, {}};
+  LayerValues top{25, 20, 30, 2, 0.3, 4, {}, {}};
+  LayerValues bottom{500, 100, 5000, {}, {}, {}, {}, {}};
   s.layers = {top, bottom};
   const std::string bounded = SoundingPlotSvg(s);
   EXPECT_NE(bounded.find(">10000<"), std::string::npos);  // the resistivity axis to 10 000

@@ -534,8 +534,8 @@ TEST(SectionRanges, TheJsonsRangesLieOnTheColumnsWhoseModelTheyDescribe) {
     InterpretedSounding s;
     s.file = std::move(file);
     for (double b : bottoms)
-      s.layers.push_back({s.layers.empty() ? 10.0 : 100.0, 90, 110, b, b * 0.8, b * 1.3, {}});
-    s.layers.push_back({1000, 900, 1100, {}, {}, {}, {}});
+      s.layers.push_back({s.layers.empty() ? 10.0 : 100.0, 90, 110, b, b * 0.8, b * 1.3, {}, {}});
+    s.layers.push_back({1000, 900, 1100, {}, {}, {}, {}, {}});
     return s;
   };
   const std::vector<InterpretedSounding> json = {
@@ -561,6 +561,80 @@ TEST(SectionRanges, TheJsonsRangesLieOnTheColumnsWhoseModelTheyDescribe) {
                 "JSON file",
                 "no depth ranges for HAND5.LYR: its model is not the one HAND5.FLD has in the "
                 "JSON file"}));
+}
+
+TEST(SectionRanges, ALineModelBringsItsInterfacesPriorsAndDepthOfInvestigation) {
+  for (const DepthUnit unit : {DepthUnit::kMetres, DepthUnit::kFeet}) {
+    Section section = HandMade({0, 1});
+    section.depthUnit = unit;
+    section.columns[0].fileName = "HAND1.LYR";
+    section.columns[1].fileName = "HAND2.LYR";
+    std::vector<InterpretedSounding> json(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+      json[i].file = "HAND" + std::to_string(i + 1) + ".FLD";
+      json[i].method = "line";
+      json[i].doiMetres = 30.48;
+      json[i].layers = {{10, 9, 11, 2, 1.8, 2.2, {}, {}},
+                        {100, 90, 110, 10, 9, 11, {}, {}},
+                        {1000, 900, 1100, {}, {}, {}, {}, {}}};
+    }
+    json[1].layers[1].priors = {"bottom"};
+    std::vector<std::string> messages;
+    AddDepthRanges(json, section, messages);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(section.lineModel);
+    for (const SectionColumn& c : section.columns) {
+      EXPECT_TRUE(c.seenFromModel);
+      EXPECT_NEAR(c.visibleDepth, unit == DepthUnit::kFeet ? 100 : 30.48, 1e-9);
+      EXPECT_EQ(c.interfaces, (std::vector<double>{2, 10}));
+    }
+    EXPECT_TRUE(section.columns[0].priorDepths.empty());
+    EXPECT_EQ(section.columns[1].priorDepths, std::vector<double>{10});
+  }
+}
+
+TEST(SectionDrawing, ALineModelsInterfacesAreJoinedOverBandsWithItsBoreholes) {
+  Section section = HandMade({0, 1, 2});
+  section.lineModel = true;
+  for (SectionColumn& c : section.columns) {
+    c.interfaces = {2, 10};
+    c.depthRanges = {{1.8, 2.2}, {8, 12}};
+    c.seenFromModel = true;
+  }
+  section.columns[2].interfaces = {2, 14};
+  section.columns[1].priorDepths = {10};
+  const SectionLayout l = LayOutSection(section, {});
+  const std::vector<Shape> shapes = DrawSection(section, l, {});
+  EXPECT_TRUE(ShapesOf(shapes, "depth-ranges").empty());  // bands, not bars
+  std::vector<Shape> lines;
+  for (const Shape& s : ShapesOf(shapes, "line-interfaces"))
+    if (s.colour == kBlack) lines.push_back(s);
+  // Two interfaces, each from the first column's left edge through the centres to the last's
+  // right edge: four pieces.
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_DOUBLE_EQ(lines[0].x0, l.columnLeft[0]);
+  EXPECT_DOUBLE_EQ(lines[3].x1, l.columnRight[2]);
+  EXPECT_DOUBLE_EQ(lines[6].x0, l.columnCentre[1]);
+  EXPECT_DOUBLE_EQ(lines[6].y1, l.DepthY(14));
+  const std::vector<Shape> bands = ShapesOf(shapes, "line-ranges");
+  ASSERT_EQ(bands.size(), 2u);
+  EXPECT_LT(bands[1].opacity, 1);
+  EXPECT_DOUBLE_EQ(bands[1].points.front().second, l.DepthY(8));
+  bool labelled = false;
+  for (const Shape& s : ShapesOf(shapes, "boreholes")) labelled |= s.text == "10 m";
+  EXPECT_TRUE(labelled);
+  std::vector<std::string> legend;
+  for (const LegendEntry& e : l.legend) legend.push_back(e.text);
+  for (const char* text :
+       {"grey: below the depth of investigation of each model (its sensitivity)",
+        "lines: the line's interfaces, bands their ranges", "borehole: a depth known (prior)"})
+    EXPECT_NE(std::find(legend.begin(), legend.end(), text), legend.end()) << text;
+  // The band is laid over the layers in the picture: lighter than the layer, not white.
+  const platform::RgbImage png = RasteriseShapes(shapes, l.width, l.height);
+  const double x = (l.columnCentre[0] + l.columnCentre[1]) / 2, y = l.DepthY(11);
+  const Rgb over = PixelAt(png, x, y), layer = l.ColourOf(100);
+  EXPECT_GT(over.r + over.g + over.b, layer.r + layer.g + layer.b);
+  EXPECT_FALSE(over == kWhite);
 }
 
 TEST_F(SectionTest, ContoursJoinNeighboursAndTheSvgIsWellFormedWithRealText) {
@@ -813,9 +887,9 @@ TEST(SectionLoading, ValuesAtTheFitsLimitOrWithOpenRangesAreUnresolved) {
   // The JSON tells the 25's range open upwards: both its parts are unresolved.
   InterpretedSounding told;
   told.file = "LINE1.FLD";
-  told.layers = {{150, 140, 160, 2, 1.9, 2.1, {}},
-                 {25, 24, 26, 10, 9, 11, {"resistivity_max"}},
-                 {1e6, 500, 1e6, {}, {}, {}, {"resistivity_max"}}};
+  told.layers = {{150, 140, 160, 2, 1.9, 2.1, {}, {}},
+                 {25, 24, 26, 10, 9, 11, {"resistivity_max"}, {}},
+                 {1e6, 500, 1e6, {}, {}, {}, {"resistivity_max"}, {}}};
   AddDepthRanges({told}, section, messages);
   EXPECT_EQ(section.columns[0].unresolved, (std::vector<bool>{false, true, true, true}));
   fs::remove_all(dir);
