@@ -1,5 +1,6 @@
 #include "survey/interpret/readings_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "keltra/engine_error.h"
 #include "keltra/exact_response.h"
 #include "keltra/few_layer_fit.h"
+#include "keltra/line_fit.h"
 #include "keltra/occam_fit.h"
 #include "survey/interpret/sounding_interpretation.h"
 
@@ -47,12 +49,76 @@ void CheckAgainstExact(std::span<const keltra::Reading> readings, const keltra::
   fit.chiSquaredPerReading = sum / static_cast<double>(readings.size());
 }
 
+// The fit with priors: the line fit of a line of one, from the blocky model, each reading with
+// its own electrodes and error. A bottom resistivity given by --bottom is held as a prior.
+ReadingsFit FitReadingsWithPriors(std::span<const keltra::Reading> readings,
+                                  const keltra::Earth& start, const InterpretCommand& command,
+                                  std::vector<keltra::LinePrior> priors) {
+  std::vector<keltra::Electrodes> electrodes;
+  std::vector<double> observed, errors;
+  double nearest = 0, widest = 0;
+  for (const keltra::Reading& r : readings) {
+    electrodes.push_back(r.electrodes);
+    observed.push_back(r.apparentResistivity);
+    if (r.relativeError > 0) errors.push_back(r.relativeError);
+    const double spread = keltra::HalfSpread(r.electrodes);
+    nearest = nearest == 0 ? spread : std::min(nearest, spread);
+    widest = std::max(widest, spread);
+  }
+  if (errors.size() != readings.size()) errors.clear();
+  const keltra::ArrayForward forward(electrodes);
+  const keltra::LineSounding sounding{&forward,
+                                      observed,
+                                      errors,
+                                      0,
+                                      start,
+                                      keltra::kShallowestInterface * nearest,
+                                      keltra::kDeepestInterface * widest};
+  if (command.options.lastLayerRho > 0)
+    priors.push_back({0, keltra::PriorKind::kResistivity, start.resistivities.size() - 1,
+                      command.options.lastLayerRho, 0, true});
+  keltra::LineFitOptions options;
+  options.priors = priors;
+  const keltra::LineFitResult line = keltra::FitLine(std::span(&sounding, 1), options);
+  const keltra::LineSoundingResult& one = line.soundings.front();
+  ReadingsFit result;
+  result.layers = LayersOfLineFit(one);
+  result.saved = SavedBlockyModel(one.model);
+  result.linearisedRanges = true;
+  CheckAgainstExact(readings, one.model, result);
+  if (result.chiSquaredPerReading) {
+    result.status = Status::kOk;
+    if (*result.chiSquaredPerReading > 4) {
+      result.status = Status::kCheck;
+      result.message = "chi-squared per reading " + Figure(*result.chiSquaredPerReading) +
+                       " is far above 1 with the priors held: the errors are understated, or "
+                       "the priors disagree with the readings";
+    }
+  } else {
+    result.status = JudgeFit(result.rmsPercent, result.rmsPercent, result.message);
+  }
+  return result;
+}
+
 ReadingsFit FitBlockyReadings(std::span<const keltra::Reading> readings,
-                              const InterpretCommand& command) {
+                              const InterpretCommand& command,
+                              const std::vector<keltra::LinePrior>& priors) {
   keltra::FewLayerOptions options;
   options.layers = command.layers;
   options.bottomResistivity = command.options.lastLayerRho;
-  const keltra::FewLayerResult fit = keltra::FitFewLayers(readings, options);
+  options.ranges = priors.empty();
+  keltra::FewLayerResult fit = keltra::FitFewLayers(readings, options);
+  if (!priors.empty()) {
+    // The priors' layers must be there; then the fit again with them as terms.
+    std::size_t needed = 0;
+    for (const keltra::LinePrior& p : priors)
+      needed = std::max(needed, p.kind == keltra::PriorKind::kDepth ? p.index + 2 : p.index + 1);
+    if (fit.layers.size() < needed) {
+      options.layers = static_cast<int>(needed);
+      fit = keltra::FitFewLayers(readings, options);
+    }
+    return FitReadingsWithPriors(readings, fit.model, command, priors);
+  }
   ReadingsFit result;
   result.layers = LayersOfFit(fit);
   result.saved = SavedBlockyModel(fit.model);
@@ -111,9 +177,10 @@ ReadingsFit FitOccamReadings(std::span<const keltra::Reading> readings,
 }  // namespace
 
 ReadingsFit FitReadings(std::span<const keltra::Reading> readings, keltra::ArrayKind,
-                        const InterpretCommand& command) {
+                        const InterpretCommand& command,
+                        const std::vector<keltra::LinePrior>& priors) {
   return command.method == Method::kOccam ? FitOccamReadings(readings, command)
-                                          : FitBlockyReadings(readings, command);
+                                          : FitBlockyReadings(readings, command, priors);
 }
 
 }  // namespace survey

@@ -12,6 +12,7 @@
 #include "keltra/array_sounding.h"
 #include "keltra/detail/sounding.h"
 #include "keltra/earth.h"
+#include "keltra/line_fit.h"
 #include "keltra/reading.h"
 #include "survey/interpret/blocky_fit.h"
 #include "survey/interpret/interpret_options.h"
@@ -30,6 +31,8 @@ struct ReadingsFit {
   std::vector<double> calculated;  // the model's exact response at each reading
   Status status;
   std::string message;  // what to check; empty when ok
+  /// The ranges are the linearised ones of a fit with priors, not profiled.
+  bool linearisedRanges = false;
 };
 
 /// The exact apparent resistivity of `earth` at each of `electrodes` (any array).
@@ -38,9 +41,12 @@ std::vector<double> ExactResponseAt(const keltra::Earth& earth,
 
 /// Fits `readings` of `array` by the command's method (blocky or occam). Without errors a
 /// misfit above 5 % is `check`; with errors a chi-squared far above its degrees of freedom
-/// (errors understated, or no layered earth), and for occam a target not reached, are. Throws
-/// keltra::EngineError with the reason in words.
+/// (errors understated, or no layered earth), and for occam a target not reached, are. Blocky
+/// with `priors` (their sounding 0, values in the electrodes' unit) is fitted again with them as
+/// terms, at least with the layers they name, and its ranges are that fit's linearised ones.
+/// Throws keltra::EngineError with the reason in words.
 ReadingsFit FitReadings(std::span<const keltra::Reading> readings, keltra::ArrayKind array,
-                        const InterpretCommand& command);
+                        const InterpretCommand& command,
+                        const std::vector<keltra::LinePrior>& priors = {});
 
 }  // namespace survey

@@ -352,10 +352,12 @@ std::string ProfileNotSounding(const keltra::ArraySounding& sounding) {
 void FitReadingsInto(const SurveyFiles& files, std::span<const keltra::Reading> readings,
                      keltra::ArrayKind array, const std::string& lyrName, const std::string& title,
                      const std::string& unit, const InterpretCommand& command,
-                     SoundingResult& result, std::string& step) {
+                     const std::vector<SoundingPrior>& priors, SoundingResult& result,
+                     std::string& step) {
   step = "fitting:";
   result.points = static_cast<int>(readings.size());
-  const ReadingsFit fit = FitReadings(readings, array, command);
+  const ReadingsFit fit =
+      FitReadings(readings, array, command, EnginePriors(priors, 0, unit == keltra::kFeetText));
   result.rmsPercent = result.exactRmsPercent = fit.rmsPercent;
   result.passes = 1;
   result.chiSquaredPerReading = fit.chiSquaredPerReading;
@@ -375,7 +377,8 @@ void FitReadingsInto(const SurveyFiles& files, std::span<const keltra::Reading> 
   result.layerValues = fit.layers;
   const double doi = ReadingsDoi(readings, ModelOfLayers(fit.layers), fit.rmsPercent);
   result.doiMetres = unit == keltra::kFeetText ? doi * keltra::kMetresPerFootExact : doi;
-  if (command.method == Method::kBlocky) result.ranges = "profiled";
+  if (command.method == Method::kBlocky)
+    result.ranges = fit.linearisedRanges ? "linearised" : "profiled";
   if (!command.dryRun) {
     step = "saving " + lyrName + ":";
     WriteLayeredModelFile(files, lyrName, title, unit, fit.saved);
@@ -419,7 +422,7 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
       if (command.method == Method::kOccam || !wenner || array->sounding.hasErrors()) {
         const std::vector<keltra::Reading> readings = ReadingsOf(array->sounding);
         FitReadingsInto(files, readings, array->sounding.array, lyrName, array->sounding.title,
-                        array->unit, command, result, step);
+                        array->unit, command, priors, result, step);
         if (const std::string profile = ProfileNotSounding(array->sounding); !profile.empty()) {
           result.message = profile + (result.message.empty() ? "" : "; ") + result.message;
           if (result.status == Status::kOk) result.status = Status::kCheck;
@@ -441,7 +444,7 @@ SoundingResult InterpretSoundingFile(const SurveyFiles& files, const SoundingFil
       // Occam needs no smooth start: it fits the field points (a DGT file's digitized ones).
       const FieldPoints points = PointsToFit(files, file, command.metres, s);
       FitReadingsInto(files, WennerReadings(points), keltra::ArrayKind::kWenner, lyrName, s.title,
-                      prepared.unit, command, result, step);
+                      prepared.unit, command, {}, result, step);
       for (auto note = prepared.notes.rbegin(); note != prepared.notes.rend(); ++note)
         result.message = *note + (result.message.empty() ? "" : "; ") + result.message;
       return result;

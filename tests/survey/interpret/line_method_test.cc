@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -204,6 +205,34 @@ TEST_F(LineMethodTest, BlockyTakesItsPriorsAsTermsOfItsFit) {
   EXPECT_EQ(json[1]["ranges"], "linearised");
   EXPECT_EQ(json[0]["ranges"], "profiled");
   EXPECT_EQ(json[0]["options"]["prior"], file("hole.csv").string());
+}
+
+TEST_F(LineMethodTest, BlockyHoldsAPriorOfASoundingOfAnyArrayWithErrors) {
+  // ARRA2.CSV: Schlumberger with two MN/2 segments and 2 % errors, its interface at 6 m.
+  survey_fixture::WriteArraySurvey(root_ / "ARRA");
+  Write("hole.csv", "2,depth 1,5.5,fixed\n");
+  std::vector<std::string_view> words = {"interpret", "", "--method", "blocky",
+                                         "--prior",   "", "--json",   ""};
+  const std::string dir = (root_ / "ARRA").string(), prior = file("hole.csv").string(),
+                    json = file("arrays.json").string();
+  words[1] = dir, words[5] = prior, words[7] = json;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunInterpret(ParseCommandLine(words).interpret, out, err, false), 1);  // ARRA6 fails
+  const nlohmann::json rows = nlohmann::json::parse(ScriptedMachine::readHostFile(json));
+  const auto held = std::find_if(rows.begin(), rows.end(),
+                                 [](const nlohmann::json& s) { return s["file"] == "ARRA2.CSV"; });
+  ASSERT_NE(held, rows.end());
+  EXPECT_EQ((*held)["array"], "schlumberger");
+  EXPECT_EQ((*held)["layers"][0]["bottom"].get<double>(), 5.5);
+  EXPECT_EQ((*held)["layers"][0]["priors"], nlohmann::json::array({"bottom"}));
+  EXPECT_EQ((*held)["ranges"], "linearised");
+  // Held 0.5 m above the truth, the fit with 2 % errors is told as far from its readings.
+  EXPECT_GT((*held)["chi2"].get<double>(), 1.0);
+  for (const nlohmann::json& s : rows) {
+    if (s["file"] != "ARRA2.CSV" && s["status"] != "failed") {
+      EXPECT_EQ(s["ranges"], "profiled");
+    }
+  }
 }
 
 }  // namespace
