@@ -174,11 +174,8 @@ BlockyFit FitWithPriors(std::span<const double> spacings, std::span<const double
                                       start,
                                       keltra::kShallowestInterface * *lowest,
                                       keltra::kDeepestInterface * *highest};
-  if (command.options.lastLayerRho > 0)
-    priors.push_back({0, keltra::PriorKind::kResistivity, start.resistivities.size() - 1,
-                      command.options.lastLayerRho, 0, true});
   keltra::LineFitOptions options;
-  options.priors = priors;
+  options.priors = WithBottomHeld(std::move(priors), start.resistivities.size(), command);
   const keltra::LineFitResult fit = keltra::FitLine(std::span(&sounding, 1), options);
   const keltra::LineSoundingResult& one = fit.soundings.front();
   BlockyFit result;
@@ -195,6 +192,21 @@ BlockyFit FitWithPriors(std::span<const double> spacings, std::span<const double
 
 }  // namespace
 
+std::size_t LayersThePriorsName(const std::vector<keltra::LinePrior>& priors) {
+  std::size_t needed = 0;
+  for (const keltra::LinePrior& p : priors)
+    needed = std::max(needed, p.kind == keltra::PriorKind::kDepth ? p.index + 2 : p.index + 1);
+  return needed;
+}
+
+std::vector<keltra::LinePrior> WithBottomHeld(std::vector<keltra::LinePrior> priors,
+                                              std::size_t layers, const InterpretCommand& command) {
+  if (command.options.lastLayerRho > 0)
+    priors.push_back(
+        {0, keltra::PriorKind::kResistivity, layers - 1, command.options.lastLayerRho, 0, true});
+  return priors;
+}
+
 BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> apparent,
                     const keltra::LayeredModel& smooth, const InterpretCommand& command, int layers,
                     const std::vector<keltra::LinePrior>& priors, bool ranges) {
@@ -206,10 +218,7 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
   keltra::FewLayerResult fit = keltra::FitFewLayers(spacings, apparent, start, options);
   if (!priors.empty()) {
     // The priors' layers must be there; then the fit again with them as terms.
-    std::size_t needed = 0;
-    for (const keltra::LinePrior& p : priors)
-      needed = std::max(needed, p.kind == keltra::PriorKind::kDepth ? p.index + 2 : p.index + 1);
-    if (fit.layers.size() < needed) {
+    if (const std::size_t needed = LayersThePriorsName(priors); fit.layers.size() < needed) {
       options.layers = static_cast<int>(needed);
       fit = keltra::FitFewLayers(spacings, apparent, start, options);
     }

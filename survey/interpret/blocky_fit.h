@@ -72,6 +72,13 @@ BlockyFit FitBlocky(std::span<const double> spacings, std::span<const double> ap
                     const keltra::LayeredModel& smooth, const InterpretCommand& command, int layers,
                     const std::vector<keltra::LinePrior>& priors = {}, bool ranges = true);
 
+/// The fewest layers that hold every one of `priors` (a depth N needs N + 1 layers).
+std::size_t LayersThePriorsName(const std::vector<keltra::LinePrior>& priors);
+
+/// The priors of a one-sounding fit of `layers` layers, with the command's --bottom held as one.
+std::vector<keltra::LinePrior> WithBottomHeld(std::vector<keltra::LinePrior> priors,
+                                              std::size_t layers, const InterpretCommand& command);
+
 /// The layers of a line or prior fit's sounding as the JSON tells them.
 std::vector<LayerValues> LayersOfLineFit(const keltra::LineSoundingResult& fit);
 

@@ -74,11 +74,8 @@ ReadingsFit FitReadingsWithPriors(std::span<const keltra::Reading> readings,
                                       start,
                                       keltra::kShallowestInterface * nearest,
                                       keltra::kDeepestInterface * widest};
-  if (command.options.lastLayerRho > 0)
-    priors.push_back({0, keltra::PriorKind::kResistivity, start.resistivities.size() - 1,
-                      command.options.lastLayerRho, 0, true});
   keltra::LineFitOptions options;
-  options.priors = priors;
+  options.priors = WithBottomHeld(std::move(priors), start.resistivities.size(), command);
   const keltra::LineFitResult line = keltra::FitLine(std::span(&sounding, 1), options);
   const keltra::LineSoundingResult& one = line.soundings.front();
   ReadingsFit result;
@@ -110,10 +107,7 @@ ReadingsFit FitBlockyReadings(std::span<const keltra::Reading> readings,
   keltra::FewLayerResult fit = keltra::FitFewLayers(readings, options);
   if (!priors.empty()) {
     // The priors' layers must be there; then the fit again with them as terms.
-    std::size_t needed = 0;
-    for (const keltra::LinePrior& p : priors)
-      needed = std::max(needed, p.kind == keltra::PriorKind::kDepth ? p.index + 2 : p.index + 1);
-    if (fit.layers.size() < needed) {
+    if (const std::size_t needed = LayersThePriorsName(priors); fit.layers.size() < needed) {
       options.layers = static_cast<int>(needed);
       fit = keltra::FitFewLayers(readings, options);
     }
