@@ -24,7 +24,7 @@ DepthModel ModelOf(const Parameters& p, std::size_t n) {
   return model;
 }
 
-bool SolveSymmetric(std::vector<double>& a, std::vector<double>& b, std::size_t m) {
+bool CholeskyFactor(double* a, std::size_t m) {
   for (std::size_t j = 0; j < m; ++j) {
     double d = a[j * m + j];
     for (std::size_t k = 0; k < j; ++k) d -= a[j * m + k] * a[j * m + k];
@@ -37,6 +37,11 @@ bool SolveSymmetric(std::vector<double>& a, std::vector<double>& b, std::size_t 
       a[i * m + j] = v / d;
     }
   }
+  return true;
+}
+
+bool SolveSymmetric(std::vector<double>& a, std::vector<double>& b, std::size_t m) {
+  if (!CholeskyFactor(a.data(), m)) return false;
   for (std::size_t i = 0; i < m; ++i) {
     double v = b[i];
     for (std::size_t k = 0; k < i; ++k) v -= a[i * m + k] * b[k];

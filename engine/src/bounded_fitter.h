@@ -19,6 +19,10 @@ using Parameters = std::vector<double>;
 
 DepthModel ModelOf(const Parameters& p, std::size_t n);
 
+/// The Cholesky factor of a symmetric m x m matrix (row-major) in place, in its lower triangle;
+/// false when it is not positive definite.
+bool CholeskyFactor(double* a, std::size_t m);
+
 /// Solves A x = b for symmetric positive definite A (size m, row-major) by Cholesky, in place
 /// (b becomes x); false when A is not positive definite.
 bool SolveSymmetric(std::vector<double>& a, std::vector<double>& b, std::size_t m);

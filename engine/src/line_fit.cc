@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "bounded_fitter.h"
+
 namespace keltra {
 
 WennerForward::WennerForward(std::span<const double> spacings) : response_(spacings) {}
@@ -387,23 +389,6 @@ class Evaluator {
   std::vector<double> logResponse_, jacobian_;
 };
 
-// Cholesky of a symmetric m x m block in place (lower triangle); false when not positive definite.
-bool Factor(double* a, std::size_t m) {
-  for (std::size_t j = 0; j < m; ++j) {
-    double d = a[j * m + j];
-    for (std::size_t k = 0; k < j; ++k) d -= a[j * m + k] * a[j * m + k];
-    if (!(d > 0)) return false;
-    d = std::sqrt(d);
-    a[j * m + j] = d;
-    for (std::size_t i = j + 1; i < m; ++i) {
-      double v = a[i * m + j];
-      for (std::size_t k = 0; k < j; ++k) v -= a[i * m + k] * a[j * m + k];
-      a[i * m + j] = v / d;
-    }
-  }
-  return true;
-}
-
 // The inverse of a block from its Cholesky factor.
 void InverseOf(const double* factor, double* inverse, std::size_t m) {
   std::vector<double> column(m);
@@ -443,7 +428,7 @@ class BlockTridiagonal {
         for (std::size_t i = 0; i < m; ++i)
           for (std::size_t j = 0; j < m; ++j) block[i * m + j] -= b[i] * before[i * m + j] * b[j];
       }
-      if (!Factor(block, m)) return false;
+      if (!detail::CholeskyFactor(block, m)) return false;
       InverseOf(block, &inverses_[s * m * m], m);
     }
     return true;
