@@ -11,25 +11,11 @@
 #include "keltra/detail/arithmetic.h"
 #include "keltra/detail/ascii.h"
 #include "keltra/few_layer_fit.h"
+#include "survey/files/table_cells.h"
 
 namespace survey {
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
-  return std::string(text.substr(a, b - a));
-}
-
-std::optional<double> Number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -96,7 +82,7 @@ std::vector<SoundingPrior> ParsePriors(const std::string& text) {
     const std::vector<std::string> fields = Fields(line);
     // A first line whose value is no number and whose `what` is none is a header.
     SoundingPrior probe;
-    const bool header = first && (fields.size() < 3 || !Number(fields[2])) &&
+    const bool header = first && (fields.size() < 3 || !CellNumber(fields[2])) &&
                         (fields.size() < 2 || !ParseWhat(fields[1], probe));
     first = false;
     if (header) continue;
@@ -116,7 +102,7 @@ std::vector<SoundingPrior> ParsePriors(const std::string& text) {
     if (prior.kind == keltra::PriorKind::kResistivity && prior.index > keltra::kMaxFewLayers)
       throw PriorError(prior, "resistivity " + std::to_string(prior.index) + " needs more than " +
                                   std::to_string(keltra::kMaxFewLayers) + " layers");
-    const std::optional<double> value = Number(fields[2]);
+    const std::optional<double> value = CellNumber(fields[2]);
     if (!value || !(*value > 0))
       throw PriorError(prior, "the value must be a number above 0, not \"" + fields[2] + "\"");
     if (prior.kind == keltra::PriorKind::kResistivity &&
@@ -126,7 +112,7 @@ std::vector<SoundingPrior> ParsePriors(const std::string& text) {
     if (keltra::AsciiUpper(fields[3]) == "FIXED") {
       prior.fixed = true;
     } else {
-      const std::optional<double> factor = Number(fields[3]);
+      const std::optional<double> factor = CellNumber(fields[3]);
       if (!factor || !(*factor > 1))
         throw PriorError(prior,
                          "the uncertainty is a factor above 1 (1.05: within 5 %) or "

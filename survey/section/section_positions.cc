@@ -8,27 +8,9 @@
 #include <string_view>
 
 #include "keltra/detail/ascii.h"
+#include "survey/files/table_cells.h"
 
 namespace survey {
-
-namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
-  return std::string(text.substr(a, b - a));
-}
-
-std::optional<double> Number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 std::map<std::string, double> ParsePositions(const std::string& text) {
   std::map<std::string, double> positions;
@@ -46,7 +28,7 @@ std::map<std::string, double> ParsePositions(const std::string& text) {
     const std::string number =
         keltra::KeepLettersDigits(comma == std::string::npos ? line : line.substr(0, comma));
     const std::optional<double> distance =
-        comma == std::string::npos ? std::nullopt : Number(Trim(line.substr(comma + 1)));
+        comma == std::string::npos ? std::nullopt : CellNumber(Trim(line.substr(comma + 1)));
     const bool header = first && !distance;
     first = false;
     if (header) continue;
